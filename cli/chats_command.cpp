@@ -1,0 +1,80 @@
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "cli/cli_command.h"
+#include "contacts/contact_name_cache.h"
+#include "store/chat_repository.h"
+#include "text/unicode_text.h"
+
+namespace vibeloom::cli {
+namespace {
+
+constexpr int32_t kChatListLimit = 200;
+
+nlohmann::json chatJson(const ChatThread& chat) {
+    return {
+        {"id", chat.id},
+        {"chatIdentifier", chat.chatIdentifier},
+        {"displayName", chat.displayName ? nlohmann::json(*chat.displayName) : nlohmann::json(nullptr)},
+        {"title", chat.title()},
+        {"messageCount", chat.messageCount},
+        {"participantCount", chat.participantCount},
+        {"participantHandles", chat.participantHandles},
+        {"searchIndex", chat.searchIndex},
+    };
+}
+
+bool matchesSearch(const ChatThread& chat, const std::string& search) {
+    const std::string query = text::trimWhitespaceAndNewlines(search);
+    return text::localizedCaseInsensitiveContains(chat.title(), query) ||
+           text::localizedCaseInsensitiveContains(chat.chatIdentifier, query);
+}
+
+void printTable(const std::vector<ChatThread>& chats) {
+    if (chats.empty()) {
+        std::cout << "No group chats found\n";
+        return;
+    }
+    for (const auto& chat : chats) {
+        std::cout << chat.id << "\t" << chat.messageCount << " messages\t" << chat.participantCount
+                  << " participants\t" << chat.title() << "\n";
+    }
+}
+
+}  // namespace
+
+int runChats(const GlobalOptions& options, const Arguments& args) {
+    bool all = false;
+    bool json = false;
+    std::string search;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--all") {
+            all = true;
+        } else if (args[i] == "--json") {
+            json = true;
+        } else if (args[i] == "--search" && i + 1 < args.size()) {
+            search = args[++i];
+        } else {
+            throw UsageError{"Unknown argument for chats: " + args[i]};
+        }
+    }
+    // Warm first so titles and search texts carry contact names.
+    ContactNameCache::shared().warmIfNeeded();
+    std::vector<ChatThread> chats = ChatRepository::loadChats(kChatListLimit, options.database);
+    if (!all) {
+        chats = filterChats(chats, search);
+    } else if (!text::trimWhitespaceAndNewlines(search).empty()) {
+        std::erase_if(chats, [&search](const ChatThread& chat) { return !matchesSearch(chat, search); });
+    }
+
+    if (json) {
+        nlohmann::json out = nlohmann::json::array();
+        for (const auto& chat : chats) out.push_back(chatJson(chat));
+        std::cout << out.dump(2) << "\n";
+    } else {
+        printTable(chats);
+    }
+    return 0;
+}
+
+}  // namespace vibeloom::cli

@@ -1,0 +1,15 @@
+#pragma once
+#include <filesystem>
+
+#include "contacts/address_book.h"
+
+namespace vibeloom::contacts {
+
+// A macOS AddressBook-v22.abcddb opened read-only: ZABCDRECORD names with
+// their ZABCDPHONENUMBER and ZABCDEMAILADDRESS rows. Throws ContactSourceError.
+void readAddressBookDatabase(const std::filesystem::path& path, const ContactVisitor& visit);
+
+// True when the file starts with the SQLite header.
+bool looksLikeSqliteFile(const std::filesystem::path& path);
+
+}  // namespace vibeloom::contacts

@@ -1,0 +1,157 @@
+#include "contacts/contact_name_cache.h"
+
+#include <unicode/uchar.h>
+
+#include "demo/demo_data.h"
+#include "text/unicode_text.h"
+
+namespace vibeloom {
+namespace {
+
+bool isNumericCharacter(char32_t c) {
+    if (c < 0x80) return c >= '0' && c <= '9';
+    const int8_t type = u_charType(static_cast<UChar32>(c));
+    return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+}
+
+void addPhoneKeys(std::unordered_map<std::string, std::string>& map, const std::string& digits,
+                  const std::string& name) {
+    map[digits] = name;
+    if (digits.size() == 10) map["1" + digits] = name;
+    if (digits.size() == 11 && digits[0] == '1') map[digits.substr(1)] = name;
+}
+
+}  // namespace
+
+ContactNameCache& ContactNameCache::shared() {
+    static ContactNameCache instance;  // created once, thread-safely
+    return instance;
+}
+
+std::string ContactNameCache::emailKey(std::string_view address) {
+    return text::lowercase(text::trimWhitespaceAndNewlines(address));
+}
+
+std::string ContactNameCache::numericCharacters(std::string_view value) {
+    std::string digits;
+    bool ascii = true;
+    for (char c : value) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (c >= '0' && c <= '9') digits.push_back(c);
+    }
+    if (ascii) return digits;
+    digits.clear();
+    for (char32_t c : text::toCodePoints(value)) {
+        if (isNumericCharacter(c)) text::appendCodePoint(digits, c);
+    }
+    return digits;
+}
+
+std::string contactDisplayName(const contacts::ContactRecord& contact) {
+    std::string name = text::trimWhitespaceAndNewlines(contact.givenName + " " + contact.familyName);
+    if (name.empty()) name = text::trimWhitespaceAndNewlines(contact.organizationName);
+    return name.empty() ? std::string("Unknown") : name;
+}
+
+void ContactNameCache::setAddressBook(std::shared_ptr<const contacts::AddressBook> addressBook) {
+    std::lock_guard guard(lock_);
+    addressBook_ = std::move(addressBook);
+}
+
+std::shared_ptr<const contacts::AddressBook> ContactNameCache::addressBook() const {
+    std::lock_guard guard(lock_);
+    return addressBook_;
+}
+
+bool ContactNameCache::isWarm() const {
+    std::lock_guard guard(lock_);
+    return warmed_;
+}
+
+void ContactNameCache::invalidate() {
+    std::lock_guard guard(lock_);
+    warmed_ = false;
+    warming_ = false;
+    map_.clear();
+}
+
+ContactNameCache::NameMap ContactNameCache::readAddressBook(const contacts::AddressBook& addressBook) {
+    NameMap collected;
+    std::string error;
+    const bool ok = addressBook.enumerateContacts(
+        [&collected](const contacts::ContactRecord& contact) {
+            const std::string name = contactDisplayName(contact);
+            if (name == "Unknown") return;
+            for (const auto& email : contact.emailAddresses) {
+                std::string key = emailKey(email);
+                if (!key.empty()) collected[std::move(key)] = name;
+            }
+            for (const auto& phone : contact.phoneNumbers) {
+                const std::string digits = numericCharacters(phone);
+                if (!digits.empty()) addPhoneKeys(collected, digits, name);
+            }
+        },
+        &error);
+    // A failed walk leaves nothing half-read behind.
+    if (!ok) collected.clear();
+    return collected;
+}
+
+void ContactNameCache::warmIfNeeded() {
+    std::shared_ptr<const contacts::AddressBook> source;
+    {
+        std::lock_guard guard(lock_);
+        if (warmed_ || warming_) return;
+        if (!addressBook_ ||
+            addressBook_->authorizationStatus() != contacts::AuthorizationStatus::Authorized) {
+            map_.clear();
+            return;
+        }
+        warming_ = true;
+        source = addressBook_;
+    }
+    NameMap fresh;
+    try {
+        fresh = readAddressBook(*source);
+    } catch (...) {
+        fresh.clear();
+    }
+    std::lock_guard guard(lock_);
+    map_ = std::move(fresh);
+    warmed_ = true;
+    warming_ = false;
+}
+
+std::optional<std::string> ContactNameCache::lookup(const std::string& key) const {
+    std::lock_guard guard(lock_);
+    const auto found = map_.find(key);
+    if (found == map_.end()) return std::nullopt;
+    return found->second;
+}
+
+std::string ContactNameCache::displayName(std::string_view handle) {
+    warmIfNeeded();
+    std::string trimmed = text::trimWhitespaceAndNewlines(handle);
+    if (trimmed.empty()) return "Unknown";
+    if (trimmed == "Me") return trimmed;
+    if (auto demoName = demo::demoNameForHandle(trimmed)) return std::string(*demoName);
+
+    if (trimmed.find('@') != std::string::npos) {
+        return lookup(text::lowercase(trimmed)).value_or(trimmed);
+    }
+    const std::string digits = numericCharacters(trimmed);
+    if (digits.empty()) return trimmed;
+    if (auto name = lookup(digits)) return *name;
+    if (digits.size() == 10) {
+        if (auto name = lookup("1" + digits)) return *name;
+    }
+    if (digits.size() == 11 && digits[0] == '1') {
+        if (auto name = lookup(digits.substr(1))) return *name;
+    }
+    return trimmed;
+}
+
+}  // namespace vibeloom

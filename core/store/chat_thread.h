@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vibeloom {
+
+// One chat of the catalogue. Identity is the id alone; the title is derived
+// on every read so it follows the contact name cache.
+struct ChatThread {
+    int64_t id = 0;
+    std::string chatIdentifier;
+    std::optional<std::string> displayName;
+    int messageCount = 0;
+    int participantCount = 0;
+    std::vector<std::string> participantHandles;
+    std::string searchIndex;
+
+    std::string title() const;
+
+    friend bool operator==(const ChatThread& a, const ChatThread& b) { return a.id == b.id; }
+};
+
+ChatThread makeChatThread(int64_t id, std::string chatIdentifier, std::optional<std::string> displayName,
+                          int messageCount, int participantCount, std::vector<std::string> participantHandles);
+
+// Accepts a trimmed, non-empty name with a letter, or with neither letters nor digits.
+bool isMeaningfulDisplayName(std::string_view text);
+
+// The chat list's filter: more than two participants, then containment of the
+// trimmed search text in the title or the identifier.
+std::vector<ChatThread> filterChats(const std::vector<ChatThread>& chats, std::string_view searchText);
+
+// Contact names of the handles, trimmed, without empty names and "Unknown".
+std::vector<std::string> participantNames(const std::vector<std::string>& handles);
+
+// The title from an already trimmed candidate name (empty when not meaningful) and participant names.
+std::string titleFrom(const std::string& meaningfulName, const std::vector<std::string>& names);
+
+}  // namespace vibeloom
+
+template <>
+struct std::hash<vibeloom::ChatThread> {
+    size_t operator()(const vibeloom::ChatThread& chat) const noexcept { return std::hash<int64_t>()(chat.id); }
+};

@@ -1,0 +1,92 @@
+#include "store/sqlite_handles.h"
+
+#include "store/domain_error.h"
+#include "text/unicode_text.h"
+
+namespace vibeloom {
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+    if (this != &other) {
+        close();
+        db_ = other.db_;
+        other.db_ = nullptr;
+    }
+    return *this;
+}
+
+void Connection::close() noexcept {
+    if (db_) {
+        // close_v2 defers the close until any forgotten statement is finalized.
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+std::string Connection::errorMessage() const {
+    const char* message = db_ ? sqlite3_errmsg(db_) : nullptr;
+    return message ? std::string(message) : std::string();
+}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+    if (this != &other) {
+        finalize();
+        stmt_ = other.stmt_;
+        other.stmt_ = nullptr;
+    }
+    return *this;
+}
+
+void Statement::finalize() noexcept {
+    if (stmt_) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+    }
+}
+
+Statement Statement::prepare(const Connection& connection, std::string_view sql, int errorCode) {
+    sqlite3_stmt* stmt = nullptr;
+    const std::string text(sql);
+    const int rc = sqlite3_prepare_v2(connection.get(), text.c_str(), -1, &stmt, nullptr);
+    if (rc != SQLITE_OK || stmt == nullptr) {
+        if (stmt) sqlite3_finalize(stmt);
+        std::string message = connection.errorMessage();
+        if (rc == SQLITE_OK) message = "Empty statement";
+        throw DomainError(errorCode, message);
+    }
+    return Statement(stmt);
+}
+
+void Statement::bindInt(int position, int32_t value) { sqlite3_bind_int(stmt_, position, value); }
+
+void Statement::bindInt64(int position, int64_t value) {
+    sqlite3_bind_int64(stmt_, position, static_cast<sqlite3_int64>(value));
+}
+
+bool Statement::step() noexcept { return stmt_ && sqlite3_step(stmt_) == SQLITE_ROW; }
+
+int32_t Statement::columnInt(int column) const noexcept { return sqlite3_column_int(stmt_, column); }
+
+int64_t Statement::columnInt64(int column) const noexcept {
+    return static_cast<int64_t>(sqlite3_column_int64(stmt_, column));
+}
+
+double Statement::columnDouble(int column) const noexcept {
+    return sqlite3_column_double(stmt_, column);
+}
+
+bool Statement::columnIsNull(int column) const noexcept {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+std::string Statement::columnText(int column) const {
+    return columnOptionalText(column).value_or(std::string());
+}
+
+std::optional<std::string> Statement::columnOptionalText(int column) const {
+    const unsigned char* raw = sqlite3_column_text(stmt_, column);
+    if (!raw) return std::nullopt;
+    const int bytes = sqlite3_column_bytes(stmt_, column);
+    return text::sanitizeUtf8(std::string_view(reinterpret_cast<const char*>(raw), static_cast<size_t>(bytes)));
+}
+
+}  // namespace vibeloom

@@ -1,0 +1,68 @@
+#pragma once
+// Owning wrappers over the SQLite C API: a connection is closed and a
+// statement finalized on every path, including unwinding.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vibeloom {
+
+class Connection {
+public:
+    Connection() = default;
+    explicit Connection(sqlite3* db) noexcept : db_(db) {}
+    Connection(Connection&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }
+    Connection& operator=(Connection&& other) noexcept;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() { close(); }
+
+    sqlite3* get() const noexcept { return db_; }
+    explicit operator bool() const noexcept { return db_ != nullptr; }
+    void close() noexcept;
+    std::string errorMessage() const;
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+class Statement {
+public:
+    Statement() = default;
+    Statement(Statement&& other) noexcept : stmt_(other.stmt_) { other.stmt_ = nullptr; }
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { finalize(); }
+
+    // Prepares sql on the connection; on failure throws DomainError(errorCode,
+    // sqlite3_errmsg). The caller's Connection closes as the error unwinds.
+    static Statement prepare(const Connection& connection, std::string_view sql, int errorCode);
+
+    void bindInt(int position, int32_t value);
+    void bindInt64(int position, int64_t value);
+
+    // True while a row is available; any other result (done, busy, error)
+    // ends reading without an error.
+    bool step() noexcept;
+
+    int32_t columnInt(int column) const noexcept;
+    int64_t columnInt64(int column) const noexcept;
+    double columnDouble(int column) const noexcept;
+    bool columnIsNull(int column) const noexcept;
+    // UTF-8 with invalid sequences replaced by U+FFFD; NULL reads as "".
+    std::string columnText(int column) const;
+    std::optional<std::string> columnOptionalText(int column) const;
+
+    sqlite3_stmt* get() const noexcept { return stmt_; }
+    void finalize() noexcept;
+
+private:
+    explicit Statement(sqlite3_stmt* stmt) noexcept : stmt_(stmt) {}
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace vibeloom

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "contacts/contact_name_cache.h"
+#include "demo/demo_data.h"
+#include "support/fake_address_book.h"
+
+namespace vibeloom {
+namespace {
+
+using contacts::AuthorizationStatus;
+using testing::FakeAddressBook;
+using testing::person;
+
+std::shared_ptr<FakeAddressBook> bookWith(std::vector<contacts::ContactRecord> people) {
+    auto book = std::make_shared<FakeAddressBook>();
+    book->contacts = std::move(people);
+    return book;
+}
+
+TEST(ContactNameCache, ResolvesPhoneAndEmailHandlesByTheirKeys) {
+    ContactNameCache cache;
+    cache.setAddressBook(bookWith({
+        person("Nina", "Park", {"+1 (555) 010-9999"}),
+        person("Omar", "", {"555-010-8888"}),
+        person("", "", {}, {"  Team@Example.COM "}, "Acme Corp"),
+        person("Zoë", "Ångström", {"+44 20 7946 0000"}),
+    }));
+    const struct {
+        const char* handle;
+        const char* name;
+    } cases[] = {
+        {"+15550109999", "Nina Park"},   {"5550109999", "Nina Park"},   {"(555) 010-9999", "Nina Park"},
+        {"+15550108888", "Omar"},        {"5550108888", "Omar"},        {"team@example.com", "Acme Corp"},
+        {"TEAM@EXAMPLE.COM", "Acme Corp"}, {"Stranger@Example.com", "Stranger@Example.com"},
+        {"+442079460000", "Zoë Ångström"}, {"   ", "Unknown"},           {"", "Unknown"},
+        {"Me", "Me"},                    {"me", "me"},                  {"Unknown", "Unknown"},
+        {"  +15550109999\n", "Nina Park"}, {"+19995550000", "+19995550000"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cache.displayName(c.handle), c.name) << c.handle;
+}
+
+TEST(ContactNameCache, SkipsUnnamedContactsAndLetsTheLaterContactWin) {
+    ContactNameCache cache;
+    cache.setAddressBook(bookWith({
+        person("", "", {"5550100001"}, {"ghost@example.com"}),
+        person("First", "", {"5550100002"}),
+        person("Second", "", {"+1 555 010 0002"}),
+    }));
+    EXPECT_EQ(cache.displayName("5550100001"), "5550100001");
+    EXPECT_EQ(cache.displayName("ghost@example.com"), "ghost@example.com");
+    EXPECT_EQ(cache.displayName("5550100002"), "Second");
+}
+
+TEST(ContactNameCache, UnauthorisedStaysColdAndChecksAgainNextTime) {
+    auto book = bookWith({person("Nina", "Park", {"5550109999"})});
+    book->status = AuthorizationStatus::Denied;
+    ContactNameCache cache;
+    cache.setAddressBook(book);
+    EXPECT_EQ(cache.displayName("5550109999"), "5550109999");
+    EXPECT_FALSE(cache.isWarm());
+    EXPECT_EQ(book->walks.load(), 0);
+
+    book->status = AuthorizationStatus::Authorized;
+    EXPECT_EQ(cache.displayName("5550109999"), "Nina Park");
+    EXPECT_TRUE(cache.isWarm());
+}
+
+TEST(ContactNameCache, FailedWalkLeavesAWarmEmptyCacheUntilInvalidated) {
+    auto book = bookWith({person("Nina", "Park", {"5550109999"})});
+    book->failWalk = true;
+    ContactNameCache cache;
+    cache.setAddressBook(book);
+    EXPECT_EQ(cache.displayName("5550109999"), "5550109999");
+    EXPECT_TRUE(cache.isWarm());
+    EXPECT_EQ(cache.displayName("5550109999"), "5550109999");
+    EXPECT_EQ(book->walks.load(), 1);
+
+    book->failWalk = false;
+    cache.invalidate();
+    EXPECT_EQ(cache.displayName("5550109999"), "Nina Park");
+    EXPECT_EQ(book->walks.load(), 2);
+}
+
+TEST(ContactNameCache, DemoHandlesWinOverTheAddressBook) {
+    const auto& [demoHandle, demoName] = demo::demoHandleMap().front();
+    ContactNameCache cache;
+    cache.setAddressBook(bookWith({person("Someone", "Else", {std::string(demoHandle)})}));
+    EXPECT_EQ(cache.displayName(demoHandle), demoName);
+}
+
+// A warm-up that blocks inside the walk, so a test can act while it runs.
+class GatedAddressBook : public FakeAddressBook {
+public:
+    std::atomic<bool> entered{false};
+    std::atomic<bool> release{false};
+    bool enumerateContacts(const contacts::ContactVisitor& visit, std::string* error) const override {
+        const_cast<GatedAddressBook*>(this)->entered = true;
+        while (!release) std::this_thread::yield();
+        return FakeAddressBook::enumerateContacts(visit, error);
+    }
+};
+
+TEST(ContactNameCache, OneWarmUpAtATimeAndInvalidateDuringItStillEndsWarm) {
+    auto book = std::make_shared<GatedAddressBook>();
+    book->contacts = {person("Nina", "Park", {"5550109999"})};
+    ContactNameCache cache;
+    cache.setAddressBook(book);
+
+    std::thread warmer([&cache] { cache.warmIfNeeded(); });
+    while (!book->entered) std::this_thread::yield();
+    // Lookups elsewhere do not wait for the walk, and start no second one.
+    EXPECT_EQ(cache.displayName("5550109999"), "5550109999");
+    cache.invalidate();
+    book->release = true;
+    warmer.join();
+
+    EXPECT_TRUE(cache.isWarm());
+    EXPECT_EQ(cache.displayName("5550109999"), "Nina Park");
+    EXPECT_GE(book->walks.load(), 1);
+}
+
+TEST(ContactNameCache, SharedInstanceIsCreatedOnceAcrossThreads) {
+    std::vector<ContactNameCache*> seen(8);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        threads.emplace_back([&seen, i] { seen[i] = &ContactNameCache::shared(); });
+    }
+    for (auto& t : threads) t.join();
+    for (auto* p : seen) EXPECT_EQ(p, seen.front());
+}
+
+}  // namespace
+}  // namespace vibeloom
