@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 namespace vibeloom::text {
 namespace {
@@ -28,7 +29,12 @@ std::string toUtf8(const icu::UnicodeString& u) {
 icu::Collator& secondaryStrengthCollator() {
     thread_local std::unique_ptr<icu::Collator> collator = [] {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+        // The C/POSIX locale maps to en_US_POSIX, whose collation is plain code
+        // point order; the root collation is what such a user expects.
+        const icu::Locale& preferred = icu::Locale::getDefault();
+        const bool posix = std::string_view(preferred.getVariant()) == "POSIX";
+        std::unique_ptr<icu::Collator> c(
+            icu::Collator::createInstance(posix ? icu::Locale::getRoot() : preferred, status));
         if (U_FAILURE(status) || !c) {
             status = U_ZERO_ERROR;
             c.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
