@@ -11,7 +11,8 @@ constexpr std::string_view kCheckPrompt =
 }
 
 int runGatewayCheck(const GlobalOptions&, const Arguments& args) {
-    if (!args.empty()) throw UsageError{"gateway-check takes no arguments"};
+    if (!args.empty())
+        throw UsageError{"gateway-check takes no arguments"};
     // The descriptor profile: the cheapest request the app really makes.
     const auto& profile = AnthropicClient::kPersonalityDescriptorProfile;
     std::cout << AnthropicClient::sendMessage(kCheckPrompt, profile.model, profile.maxTokens,

@@ -1,0 +1,461 @@
+#include "gateway/anthropic_client.h"
+
+#include <arpa/inet.h>
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "gateway/curl_handles.h"
+#include "text/unicode_text.h"
+
+namespace vibeloom::AnthropicClient {
+namespace {
+
+using json = nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kTokenLength = 64;
+constexpr std::size_t kErrorBodyCharacters = 200;
+// Far above the largest real answer (9000 tokens); stops a broken gateway from
+// filling memory.
+constexpr std::size_t kMaxAnswerBytes = 16 * 1024 * 1024;
+// Connecting gets its own bound so a long answer timeout does not also mean
+// waiting minutes on an unreachable host.
+constexpr auto kMaxConnectTime = std::chrono::seconds(30);
+constexpr std::string_view kRedactedToken = "[app token]";
+
+// A checked endpoint and token, ready for requests.
+struct Gateway {
+    std::string url;   // normalised by curl
+    std::string host;  // host[:port], for error texts
+    std::string scheme;
+    bool loopback = false;
+    std::string token;
+};
+
+struct CheckedGateway {
+    std::optional<Gateway> gateway;
+    std::string problem;  // set when gateway is empty
+};
+
+std::optional<std::string> urlPart(CURLU* url, CURLUPart part) {
+    char* value = nullptr;
+    const CURLUcode rc = curl_url_get(url, part, &value, 0);
+    const curl::CurlString owned(value);
+    if (rc != CURLUE_OK || !owned)
+        return std::nullopt;
+    return std::string(owned.get());
+}
+
+bool isLoopbackHost(std::string host) {
+    std::transform(host.begin(), host.end(), host.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    // curl answers "localhost" itself with loopback addresses, never via DNS.
+    if (host == "localhost")
+        return true;
+    in_addr v4{};
+    if (inet_pton(AF_INET, host.c_str(), &v4) == 1) {
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    }
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        in6_addr v6{};
+        const std::string inner = host.substr(1, host.size() - 2);
+        return inet_pton(AF_INET6, inner.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+    }
+    return false;
+}
+
+bool isLowercaseHexToken(std::string_view token) {
+    return token.size() == kTokenLength && std::all_of(token.begin(), token.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+CheckedGateway checkGateway(const GatewaySettings& settings, std::string_view source) {
+    const std::string where(source);
+    const auto fail = [](std::string problem) { return CheckedGateway{std::nullopt, problem}; };
+
+    if (settings.endpoint.empty()) {
+        return fail("The model gateway is not configured: set endpoint under [gateway] in " +
+                    where);
+    }
+    const std::string expected = " (expected https://HOST/messages)";
+    curl::UrlHandle url = curl::makeUrlHandle();
+    if (curl_url_set(url.get(), CURLUPART_URL, settings.endpoint.c_str(), 0) != CURLUE_OK) {
+        return fail("The model gateway endpoint in " + where + " is not an absolute URL" +
+                    expected);
+    }
+    const std::string scheme = urlPart(url.get(), CURLUPART_SCHEME).value_or("");
+    const std::string host = urlPart(url.get(), CURLUPART_HOST).value_or("");
+    const bool loopback = isLoopbackHost(host);
+    if (scheme != "https" && !(scheme == "http" && loopback)) {
+        return fail("The model gateway endpoint in " + where +
+                    " must use https; plain http is accepted only for a loopback host" + expected);
+    }
+    // Credentials of its own would travel to the gateway with every request.
+    if (urlPart(url.get(), CURLUPART_USER) || urlPart(url.get(), CURLUPART_PASSWORD)) {
+        return fail("The model gateway endpoint in " + where +
+                    " must not contain a user name or password" + expected);
+    }
+    if (urlPart(url.get(), CURLUPART_PATH).value_or("") != "/messages") {
+        return fail("The model gateway endpoint in " + where + " must have the path /messages" +
+                    expected);
+    }
+    if (urlPart(url.get(), CURLUPART_QUERY) || urlPart(url.get(), CURLUPART_FRAGMENT)) {
+        return fail("The model gateway endpoint in " + where +
+                    " must not have a query or fragment" + expected);
+    }
+
+    if (settings.token.empty()) {
+        return fail("The model gateway app token is not configured: set token under [gateway] in " +
+                    where);
+    }
+    if (!isLowercaseHexToken(settings.token)) {
+        return fail("The model gateway app token in " + where +
+                    " is not valid: it must be 64 lowercase hexadecimal characters");
+    }
+
+    Gateway gateway;
+    gateway.url = urlPart(url.get(), CURLUPART_URL).value_or(settings.endpoint);
+    gateway.host = host;
+    if (auto port = urlPart(url.get(), CURLUPART_PORT))
+        gateway.host += ":" + *port;
+    gateway.scheme = scheme;
+    gateway.loopback = loopback;
+    gateway.token = settings.token;
+    return CheckedGateway{std::move(gateway), {}};
+}
+
+// The deployment settings' gateway, checked once for the whole process.
+const CheckedGateway& configuredGateway() {
+    static const CheckedGateway checked = [] {
+        const DeploymentSettings& settings = deploymentSettings();
+        return checkGateway(settings.gateway, settings.source.string());
+    }();
+    return checked;
+}
+
+std::string redacted(std::string text, std::string_view token) {
+    if (token.empty())
+        return text;
+    for (auto at = text.find(token); at != std::string::npos; at = text.find(token, at)) {
+        text.replace(at, token.size(), kRedactedToken);
+        at += kRedactedToken.size();
+    }
+    return text;
+}
+
+bool isValidUtf8(std::string_view bytes) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto length = static_cast<int32_t>(bytes.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(data, i, length, c);
+        if (c < 0)
+            return false;
+    }
+    return true;
+}
+
+// The first `count` user-perceived characters (extended grapheme clusters).
+std::string firstCharacters(std::string_view utf8, std::size_t count) {
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> characters(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !characters) {
+        throw std::runtime_error("ICU character break iterator unavailable");
+    }
+    characters->setText(text);
+    int32_t end = characters->first();
+    for (std::size_t i = 0; i < count; ++i) {
+        const int32_t next = characters->next();
+        if (next == icu::BreakIterator::DONE)
+            break;
+        end = next;
+    }
+    std::string out;
+    text.tempSubString(0, end).toUTF8String(out);
+    return out;
+}
+
+std::string secondsText(Timeout timeout) {
+    std::ostringstream out;
+    out << timeout.count() << " s";
+    return out.str();
+}
+
+// Per-request state shared with curl's callbacks.
+struct Transfer {
+    std::string body;
+    bool tooLarge = false;
+    Timeout idleLimit{};
+    Clock::time_point lastActivity = Clock::now();
+    curl_off_t bytesSeen = 0;  // header bytes + body bytes down + body bytes up
+    curl_off_t headerBytes = 0;
+    bool idleExpired = false;
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    if (transfer->body.size() + bytes > kMaxAnswerBytes) {
+        transfer->tooLarge = true;
+        return 0;  // makes curl stop with CURLE_WRITE_ERROR
+    }
+    transfer->body.append(data, bytes);
+    return bytes;
+}
+
+size_t onHeader(char*, size_t size, size_t count, void* user) {
+    static_cast<Transfer*>(user)->headerBytes += static_cast<curl_off_t>(size * count);
+    return size * count;
+}
+
+// curl's own timeouts are either total (CURLOPT_TIMEOUT) or whole-second
+// speed limits; the contract here is "no progress for `timeout`", so it is
+// measured from the last byte that moved in either direction.
+int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const curl_off_t seen = downloaded + uploaded + transfer->headerBytes;
+    const auto now = Clock::now();
+    if (seen != transfer->bytesSeen) {
+        transfer->bytesSeen = seen;
+        transfer->lastActivity = now;
+        return 0;
+    }
+    if (now - transfer->lastActivity >= transfer->idleLimit) {
+        transfer->idleExpired = true;
+        return 1;
+    }
+    return 0;
+}
+
+template <typename T>
+void setOption(CURL* handle, CURLoption option, T value) {
+    if (const CURLcode rc = curl_easy_setopt(handle, option, value); rc != CURLE_OK) {
+        throw GatewayTransportError(
+            GatewayTransportError::Kind::other, rc,
+            std::string("Could not prepare the gateway request: ") + curl_easy_strerror(rc));
+    }
+}
+
+[[noreturn]] void throwTransportError(CURLcode rc, const char* detail, const Gateway& gateway) {
+    using Kind = GatewayTransportError::Kind;
+    const std::string reason = redacted(*detail ? detail : curl_easy_strerror(rc), gateway.token);
+    const std::string at = " at " + gateway.host;
+    switch (rc) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            throw GatewayTransportError(
+                Kind::hostNotFound, rc,
+                "Could not find the model gateway" + at + " (" + reason +
+                    "); check the network connection and the endpoint setting");
+        case CURLE_COULDNT_CONNECT:
+            throw GatewayTransportError(Kind::cannotConnect, rc,
+                                        "Could not connect to the model gateway" + at + " (" +
+                                            reason + "); check that it is running and reachable");
+        case CURLE_OPERATION_TIMEDOUT:
+            throw GatewayTransportError(
+                Kind::timedOut, rc,
+                "Could not connect to the model gateway" + at + " in time (" + reason + ")");
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_SSL_CRL_BADFILE:
+        case CURLE_USE_SSL_FAILED:
+            throw GatewayTransportError(Kind::secureConnectionFailed, rc,
+                                        "Could not make a secure connection to the model gateway" +
+                                            at + " (" + reason + ")");
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_PARTIAL_FILE:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM:
+            throw GatewayTransportError(Kind::connectionLost, rc,
+                                        "The connection to the model gateway" + at +
+                                            " was lost before the answer was complete (" + reason +
+                                            ")");
+        default:
+            throw GatewayTransportError(
+                Kind::other, rc,
+                "The request to the model gateway" + at + " failed (" + reason + ")");
+    }
+}
+
+std::string requestBody(std::string_view prompt, std::string_view model, int maxTokens) {
+    const json body = {
+        {"model", std::string(model)},
+        {"max_tokens", maxTokens},
+        {"messages", json::array({json{{"role", "user"}, {"content", std::string(prompt)}}})},
+    };
+    // Invalid UTF-8 in the prompt becomes U+FFFD rather than failing the call.
+    return body.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// The parser's explanation without its "[json.exception...]" tag and without
+// the "last read" excerpt, which quotes the answer and could quote part of a
+// token echoed back by the gateway.
+std::string parserReason(std::string_view what, std::string_view token) {
+    if (what.starts_with("[json.exception.")) {
+        if (const auto close = what.find("] "); close != std::string_view::npos) {
+            what.remove_prefix(close + 2);
+        }
+    }
+    what = what.substr(0, what.find("; last read:"));
+    return redacted(std::string(what), token);
+}
+
+std::string answerText(const std::string& body, const std::string& token) {
+    json answer;
+    try {
+        answer = json::parse(body);
+    } catch (const json::parse_error& e) {
+        throw GatewayJsonError(e.byte, "The model gateway's answer is not valid JSON (" +
+                                           parserReason(e.what(), token) + ")");
+    }
+    const APIError wrongShape("Unexpected API response format");
+    if (!answer.is_object())
+        throw wrongShape;
+    const auto content = answer.find("content");
+    if (content == answer.end() || !content->is_array() || content->empty())
+        throw wrongShape;
+    if (!std::all_of(content->begin(), content->end(),
+                     [](const json& block) { return block.is_object(); })) {
+        throw wrongShape;
+    }
+    const json& first = content->front();
+    const auto text = first.find("text");
+    if (text == first.end() || !text->is_string())
+        throw wrongShape;
+    return text::trimWhitespaceAndNewlines(text->get_ref<const std::string&>());
+}
+
+std::string send(const Gateway& gateway, std::string_view prompt, std::string_view model,
+                 int maxTokens, std::string_view route, Timeout timeout) {
+    if (!(timeout.count() > 0) || !std::isfinite(timeout.count())) {
+        throw std::invalid_argument("The gateway timeout must be a positive number of seconds");
+    }
+    if (route.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+        throw std::invalid_argument("The gateway route must be a single line");
+    }
+
+    const std::string body = requestBody(prompt, model, maxTokens);
+
+    curl::HeaderList headers;
+    headers.append("X-App-Token: " + gateway.token);
+    headers.append("X-Endpoint: " + std::string(route));
+    headers.append("anthropic-version: 2023-06-01");
+    headers.append("Content-Type: application/json");
+    // Suppress "Expect: 100-continue", which would stall large prompts on
+    // servers that never send the interim answer.
+    headers.append("Expect:");
+
+    Transfer transfer;
+    transfer.idleLimit = timeout;
+    char errorText[CURL_ERROR_SIZE] = "";
+
+    curl::EasyHandle handle = curl::makeEasyHandle();
+    CURL* h = handle.get();
+    const auto connectLimit =
+        std::min<Timeout>(timeout, std::chrono::duration_cast<Timeout>(kMaxConnectTime));
+    setOption(h, CURLOPT_URL, gateway.url.c_str());
+    setOption(h, CURLOPT_PROTOCOLS_STR, gateway.scheme.c_str());
+    setOption(h, CURLOPT_FOLLOWLOCATION, 0L);
+    setOption(h, CURLOPT_NOSIGNAL, 1L);
+    setOption(h, CURLOPT_ERRORBUFFER, errorText);
+    setOption(h, CURLOPT_HTTPHEADER, headers.get());
+    setOption(h, CURLOPT_POSTFIELDS, body.data());
+    setOption(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    setOption(h, CURLOPT_ACCEPT_ENCODING, "");
+    setOption(h, CURLOPT_WRITEFUNCTION, onBody);
+    setOption(h, CURLOPT_WRITEDATA, &transfer);
+    setOption(h, CURLOPT_HEADERFUNCTION, onHeader);
+    setOption(h, CURLOPT_HEADERDATA, &transfer);
+    setOption(h, CURLOPT_NOPROGRESS, 0L);
+    setOption(h, CURLOPT_XFERINFOFUNCTION, onProgress);
+    setOption(h, CURLOPT_XFERINFODATA, &transfer);
+    setOption(h, CURLOPT_CONNECTTIMEOUT_MS,
+              static_cast<long>(std::ceil(connectLimit.count() * 1000)));
+    // The answer to a long prompt can take minutes; keep NAT mappings alive.
+    setOption(h, CURLOPT_TCP_KEEPALIVE, 1L);
+    setOption(h, CURLOPT_TCP_KEEPIDLE, 30L);
+    setOption(h, CURLOPT_TCP_KEEPINTVL, 15L);
+    // A proxy has no business between us and a gateway on this machine.
+    if (gateway.loopback)
+        setOption(h, CURLOPT_NOPROXY, "*");
+
+    const CURLcode rc = curl_easy_perform(h);
+    if (transfer.idleExpired) {
+        throw GatewayTransportError(GatewayTransportError::Kind::timedOut, rc,
+                                    "The model gateway at " + gateway.host +
+                                        " did not answer within " + secondsText(timeout));
+    }
+    if (transfer.tooLarge) {
+        throw GatewayTransportError(GatewayTransportError::Kind::answerTooLarge, 0,
+                                    "The model gateway's answer is larger than " +
+                                        std::to_string(kMaxAnswerBytes / (1024 * 1024)) + " MiB");
+    }
+    // A reply that is not HTTP at all: libcurl refuses it as HTTP/0.9 or as a
+    // malformed status line. The scheme was checked, so neither has another cause.
+    if (rc == CURLE_UNSUPPORTED_PROTOCOL || rc == CURLE_WEIRD_SERVER_REPLY) {
+        throw APIError("No HTTP response");
+    }
+    if (rc != CURLE_OK)
+        throwTransportError(rc, errorText, gateway);
+
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    if (status == 0)
+        throw APIError("No HTTP response");
+    if (status != 200) {
+        const std::string text = isValidUtf8(transfer.body) ? transfer.body : std::string();
+        throw APIError("Proxy error " + std::to_string(status) + ": " +
+                       firstCharacters(redacted(text, gateway.token), kErrorBodyCharacters));
+    }
+    return answerText(transfer.body, gateway.token);
+}
+
+}  // namespace
+
+std::optional<std::string> configurationProblem(const GatewaySettings& settings,
+                                                std::string_view settingsSource) {
+    CheckedGateway checked = checkGateway(settings, settingsSource);
+    if (checked.gateway)
+        return std::nullopt;
+    return std::move(checked.problem);
+}
+
+std::string sendMessage(std::string_view prompt, std::string_view model, int maxTokens,
+                        std::string_view endpoint, Timeout timeout) {
+    const CheckedGateway& checked = configuredGateway();
+    if (!checked.gateway)
+        throw APIError(checked.problem);
+    return send(*checked.gateway, prompt, model, maxTokens, endpoint, timeout);
+}
+
+std::string sendMessage(const GatewaySettings& settings, std::string_view prompt,
+                        std::string_view model, int maxTokens, std::string_view endpoint,
+                        Timeout timeout) {
+    const CheckedGateway checked = checkGateway(settings, "the gateway settings");
+    if (!checked.gateway)
+        throw APIError(checked.problem);
+    return send(*checked.gateway, prompt, model, maxTokens, endpoint, timeout);
+}
+
+}  // namespace vibeloom::AnthropicClient
