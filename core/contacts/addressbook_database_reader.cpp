@@ -1,0 +1,153 @@
+#include "contacts/addressbook_database_reader.h"
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "store/domain_error.h"
+#include "store/sqlite_handles.h"
+
+namespace vibeloom::contacts {
+namespace {
+
+constexpr int kOpenFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
+constexpr int kBusyTimeoutMs = 1500;
+// Error codes only travel inside DomainError here; the message is what counts.
+constexpr int kPrepareErrorCode = 1;
+
+constexpr const char* kRecordsSql =
+    "SELECT Z_PK, ZFIRSTNAME, ZLASTNAME, ZORGANIZATION FROM ZABCDRECORD ORDER BY Z_PK";
+constexpr const char* kPhonesSql =
+    "SELECT ZOWNER, ZFULLNUMBER FROM ZABCDPHONENUMBER WHERE ZOWNER IS NOT NULL ORDER BY Z_PK";
+constexpr const char* kEmailsSql =
+    "SELECT ZOWNER, ZADDRESS, ZADDRESSNORMALIZED FROM ZABCDEMAILADDRESS "
+    "WHERE ZOWNER IS NOT NULL ORDER BY Z_PK";
+
+// Header bytes 18 and 19 are 2 for write-ahead logging: such a database
+// can only be read with its wal-index (-shm) file.
+bool isWalModeFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    char header[20] = {};
+    if (!in.read(header, sizeof header))
+        return false;
+    return std::memcmp(header, "SQLite format 3", 16) == 0 && header[18] == 2 && header[19] == 2;
+}
+
+using ValuesByOwner = std::unordered_map<int64_t, std::vector<std::string>>;
+
+class DatabaseReader {
+  public:
+    explicit DatabaseReader(const std::filesystem::path& path) : path_(path) {
+        std::error_code ec;
+        // Absolute, so the name can never be taken for a file: URI.
+        std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+        if (ec)
+            absolute = path;
+        sqlite3* raw = nullptr;
+        const int rc = sqlite3_open_v2(absolute.c_str(), &raw, kOpenFlags, nullptr);
+        connection_ = Connection(raw);
+        if (rc != SQLITE_OK)
+            fail(connection_ ? connection_.errorMessage() : sqlite3_errstr(rc));
+        sqlite3_busy_timeout(connection_.get(), kBusyTimeoutMs);
+    }
+
+    Statement prepare(const char* sql) {
+        try {
+            return Statement::prepare(connection_, sql, kPrepareErrorCode);
+        } catch (const DomainError& error) {
+            fail(error.message());
+        }
+    }
+
+    // Statement::step hides errors; a walk cut short must be reported, not
+    // passed off as a smaller address book.
+    bool step(Statement& statement) {
+        const int rc = sqlite3_step(statement.get());
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        fail(connection_.errorMessage());
+    }
+
+    ValuesByOwner phones() {
+        ValuesByOwner byOwner;
+        Statement statement = prepare(kPhonesSql);
+        while (step(statement)) {
+            std::string number = statement.columnText(1);
+            if (!number.empty())
+                byOwner[statement.columnInt64(0)].push_back(std::move(number));
+        }
+        return byOwner;
+    }
+
+    ValuesByOwner emails() {
+        ValuesByOwner byOwner;
+        Statement statement = prepare(kEmailsSql);
+        while (step(statement)) {
+            std::string address = statement.columnText(1);
+            if (address.empty())
+                address = statement.columnText(2);
+            if (!address.empty())
+                byOwner[statement.columnInt64(0)].push_back(std::move(address));
+        }
+        return byOwner;
+    }
+
+    void visitRecords(ValuesByOwner& phones, ValuesByOwner& emails, const ContactVisitor& visit) {
+        Statement statement = prepare(kRecordsSql);
+        while (step(statement)) {
+            const int64_t key = statement.columnInt64(0);
+            ContactRecord record;
+            record.givenName = statement.columnText(1);
+            record.familyName = statement.columnText(2);
+            record.organizationName = statement.columnText(3);
+            if (auto found = phones.find(key); found != phones.end()) {
+                record.phoneNumbers = std::move(found->second);
+            }
+            if (auto found = emails.find(key); found != emails.end()) {
+                record.emailAddresses = std::move(found->second);
+            }
+            visit(record);
+        }
+    }
+
+  private:
+    [[noreturn]] void fail(const std::string& message) const {
+        std::string text = path_.string() + ": " + (message.empty() ? "cannot be read" : message);
+        const int code = connection_ ? sqlite3_errcode(connection_.get()) : SQLITE_OK;
+        if ((code == SQLITE_CANTOPEN || code == SQLITE_READONLY) && isWalModeFile(path_)) {
+            text +=
+                " (a WAL-mode database: SQLite needs its -shm and -wal files beside it, "
+                "or a folder it may create them in)";
+        }
+        throw ContactSourceError(text);
+    }
+
+    std::filesystem::path path_;
+    Connection connection_;
+};
+
+}  // namespace
+
+void readAddressBookDatabase(const std::filesystem::path& path, const ContactVisitor& visit) {
+    DatabaseReader reader(path);
+    // Children first, so each record is visited complete in one pass.
+    ValuesByOwner phones = reader.phones();
+    ValuesByOwner emails = reader.emails();
+    reader.visitRecords(phones, emails, visit);
+}
+
+bool looksLikeSqliteFile(const std::filesystem::path& path) {
+    static constexpr char kHeader[] = "SQLite format 3";  // 16 bytes with its NUL
+    std::ifstream in(path, std::ios::binary);
+    char bytes[sizeof kHeader] = {};
+    if (!in.read(bytes, sizeof bytes))
+        return false;
+    return std::memcmp(bytes, kHeader, sizeof kHeader) == 0;
+}
+
+}  // namespace vibeloom::contacts
