@@ -1,5 +1,7 @@
 #include "contacts/addressbook_database_reader.h"
 
+#include "store/messages_store.h"
+
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -13,7 +15,6 @@
 namespace vibeloom::contacts {
 namespace {
 
-constexpr int kOpenFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
 constexpr int kBusyTimeoutMs = 1500;
 // Error codes only travel inside DomainError here; the message is what counts.
 constexpr int kPrepareErrorCode = 1;
@@ -46,9 +47,7 @@ class DatabaseReader {
         std::filesystem::path absolute = std::filesystem::absolute(path, ec);
         if (ec)
             absolute = path;
-        sqlite3* raw = nullptr;
-        const int rc = sqlite3_open_v2(absolute.c_str(), &raw, kOpenFlags, nullptr);
-        connection_ = Connection(raw);
+        const int rc = openReadOnlyDatabase(absolute, connection_);
         if (rc != SQLITE_OK)
             fail(connection_ ? connection_.errorMessage() : sqlite3_errstr(rc));
         sqlite3_busy_timeout(connection_.get(), kBusyTimeoutMs);

@@ -22,11 +22,6 @@ std::filesystem::path homeDirectory() {
     return std::filesystem::path("/");
 }
 
-struct OpenResult {
-    int code;
-    Connection connection;
-};
-
 // A WAL-mode file copied without its -wal log: a plain read-only open would
 // create -wal and -shm beside it (or fail in a folder it may not write to).
 // With no log there is nothing beyond the main file to read, so it is opened
@@ -56,7 +51,9 @@ std::string immutableUri(const std::filesystem::path& path) {
     return uri + "?immutable=1";
 }
 
-OpenResult openReadOnly(const std::filesystem::path& path) {
+}  // namespace
+
+int openReadOnlyDatabase(const std::filesystem::path& path, Connection& out) {
     sqlite3* raw = nullptr;
     int rc;
     if (isWalFileWithoutLog(path)) {
@@ -64,10 +61,9 @@ OpenResult openReadOnly(const std::filesystem::path& path) {
     } else {
         rc = sqlite3_open_v2(path.c_str(), &raw, kOpenFlags, nullptr);
     }
-    return OpenResult{rc, Connection(raw)};
+    out = Connection(raw);
+    return rc;
 }
-
-}  // namespace
 
 std::filesystem::path messagesDatabasePath() {
     return homeDirectory() / "Library" / "Messages" / "chat.db";
@@ -82,20 +78,20 @@ std::filesystem::path resolveMessagesDatabasePath(const std::filesystem::path& o
 
 Connection openMessagesStore(int openErrorCode, const std::string& fallbackMessage,
                              const std::filesystem::path& database) {
-    OpenResult opened = openReadOnly(resolveMessagesDatabasePath(database));
-    if (opened.code != SQLITE_OK) {
-        std::string message = opened.connection.errorMessage();
+    Connection connection;
+    if (openReadOnlyDatabase(resolveMessagesDatabasePath(database), connection) != SQLITE_OK) {
+        std::string message = connection.errorMessage();
         if (message.empty()) message = fallbackMessage;
-        opened.connection.close();
+        connection.close();
         throw DomainError(openErrorCode, message);
     }
-    sqlite3_busy_timeout(opened.connection.get(), kBusyTimeoutMs);
-    return std::move(opened.connection);
+    sqlite3_busy_timeout(connection.get(), kBusyTimeoutMs);
+    return connection;
 }
 
 bool canReadMessagesStore(const std::filesystem::path& database) {
-    OpenResult opened = openReadOnly(resolveMessagesDatabasePath(database));
-    return opened.code == SQLITE_OK;
+    Connection connection;
+    return openReadOnlyDatabase(resolveMessagesDatabasePath(database), connection) == SQLITE_OK;
 }
 
 double messageDateToReferenceSeconds(int64_t value) {

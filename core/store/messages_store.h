@@ -21,6 +21,11 @@ std::filesystem::path messagesDatabasePath();
 // absolute, so SQLite never reads it as a "file:" URI.
 std::filesystem::path resolveMessagesDatabasePath(const std::filesystem::path& override = {});
 
+// sqlite3_open_v2 read-only and without mutex on an absolute path. A WAL-mode
+// file copied without its -wal log is opened immutable so that nothing is
+// created beside it. Returns the SQLite result code; out holds any handle.
+int openReadOnlyDatabase(const std::filesystem::path& path, Connection& out);
+
 // Opens read-only with a 1500 ms busy timeout, or throws DomainError(openErrorCode, ...).
 // An empty path means messagesDatabasePath().
 Connection openMessagesStore(int openErrorCode, const std::string& fallbackMessage,
