@@ -55,7 +55,8 @@ std::string chatDbSchemaSql(SchemaStrictness strictness) {
            " date_retracted INTEGER DEFAULT 0, date_edited INTEGER DEFAULT 0,"
            " was_detonated INTEGER DEFAULT 0, part_count INTEGER, is_stewie INTEGER DEFAULT 0,"
            " is_kt_verified INTEGER DEFAULT 0, is_sos INTEGER DEFAULT 0, is_critical INTEGER DEFAULT 0,"
-           " bia_reference_id TEXT DEFAULT NULL, fallback_hash TEXT DEFAULT NULL);\n";
+           " bia_reference_id TEXT DEFAULT NULL, fallback_hash TEXT DEFAULT NULL,"
+           " associated_message_emoji TEXT DEFAULT NULL);\n";
     sql += "CREATE TABLE chat_message_join (chat_id INTEGER REFERENCES chat (ROWID) ON DELETE CASCADE,"
            " message_id INTEGER REFERENCES message (ROWID) ON DELETE CASCADE,"
            " message_date INTEGER DEFAULT 0, PRIMARY KEY (chat_id, message_id));\n";

@@ -6,6 +6,7 @@
 // exactly, so no libm differences can creep in.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <span>
 #include <vector>
@@ -22,7 +23,7 @@ constexpr uint64_t mix64(uint64_t x) noexcept {
 }
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed) : engine_(seed) {}
 
     uint64_t next() { return engine_(); }
@@ -53,13 +54,10 @@ public:
 
     bool chance(double probability) { return unit() < probability; }
 
-    template <class T>
-    const T& pick(std::span<const T> items) {
-        return items[below(items.size())];
-    }
-    template <class T>
-    const T& pick(const std::vector<T>& items) {
-        return items[below(items.size())];
+    // One element of a non-empty array, span or vector.
+    template <class Range>
+    const auto& pick(const Range& items) {
+        return items[below(std::size(items))];
     }
 
     template <class T>
@@ -69,14 +67,14 @@ public:
         }
     }
 
-private:
+  private:
     std::mt19937_64 engine_;
 };
 
 // Sampling from fixed non-negative weights by binary search over the
 // cumulative sums. At least one weight must be positive.
 class WeightedChoice {
-public:
+  public:
     WeightedChoice() = default;
     explicit WeightedChoice(std::span<const double> weights);
 
@@ -84,7 +82,7 @@ public:
     size_t size() const noexcept { return cumulative_.size(); }
     bool empty() const noexcept { return cumulative_.empty(); }
 
-private:
+  private:
     std::vector<double> cumulative_;
 };
 

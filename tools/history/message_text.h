@@ -45,9 +45,14 @@ std::string tapbackText(int associatedType, std::string_view target, std::string
 // Emoji for custom-emoji tapbacks (associated type 2006).
 std::string_view randomTapbackEmoji(Random& random);
 
-// Group titles as people type them, including blank, digits-only, emoji-only
-// and non-Latin ones.
+// Group titles as people type them, some non-Latin or with emoji.
 std::string groupDisplayName(Random& random);
+// Titles that say nothing: blank, digits-only, emoji-only, punctuation; the
+// ordinal walks through all of them.
+std::string oddGroupDisplayName(size_t ordinal);
+
+// ASCII letters lowered, whatever the C locale; other bytes unchanged.
+std::string asciiLower(std::string_view text);
 
 // Name parts for e-mail handles.
 std::string_view randomFirstName(Random& random);
