@@ -1,0 +1,11 @@
+#include "personality/personality_database.h"
+
+#include "store/messages_store.h"
+
+namespace vibeloom::PersonalityStatsRepository {
+
+Connection openDatabase(const std::filesystem::path& database) {
+    return openMessagesStore(kOpenErrorCode, kOpenFallbackMessage, database);
+}
+
+}  // namespace vibeloom::PersonalityStatsRepository

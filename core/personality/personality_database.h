@@ -1,0 +1,18 @@
+#pragma once
+// The one way every PersonalityStatsRepository query (chat profiles and the
+// life analysis) opens the Messages database.
+#include <filesystem>
+
+#include "store/sqlite_handles.h"
+
+namespace vibeloom::PersonalityStatsRepository {
+
+inline constexpr int kOpenErrorCode = 901;
+inline constexpr const char* kOpenFallbackMessage = "Unknown error";
+
+// A read-only connection for one query, owned by the caller.
+// Throws DomainError(901, SQLite's message or "Unknown error").
+// An empty path means the default Messages database.
+Connection openDatabase(const std::filesystem::path& database = {});
+
+}  // namespace vibeloom::PersonalityStatsRepository

@@ -1,0 +1,156 @@
+#include "personality/personality_traits.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <unordered_set>
+
+#include "personality/word_tokens.h"
+#include "text/unicode_text.h"
+
+namespace vibeloom::personality {
+namespace {
+
+constexpr int kMinimumWarmthCharacters = 4;
+constexpr double kFullEmojiDensity = 0.03;
+constexpr double kEmojiWeight = 0.6;
+constexpr double kFullExclaimerShare = 0.3;
+constexpr double kExclaimWeight = 0.4;
+constexpr double kVerbosityFloorWords = 2;
+constexpr double kVerbositySpanWords = 28;
+constexpr size_t kMinimumLexicalWords = 11;
+constexpr double kLexicalFloorRatio = 0.3;
+
+double clamp01(double x) {
+    return std::clamp(x, 0.0, 1.0);
+}
+
+size_t countContaining(const std::vector<std::string>& messages, char c) {
+    return static_cast<size_t>(
+        std::count_if(messages.begin(), messages.end(),
+                      [c](const std::string& m) { return m.find(c) != std::string::npos; }));
+}
+
+double share(size_t part, size_t whole) {
+    return std::min(static_cast<double>(part) / static_cast<double>(std::max<size_t>(whole, 1)),
+                    1.0);
+}
+
+size_t whiteSpaceSeparatedWords(std::string_view message) {
+    size_t words = 0;
+    bool inWord = false;
+    for (char32_t c : text::toCodePoints(message)) {
+        const bool separator = isWhiteSpace(c);
+        if (!separator && !inWord) ++words;
+        inWord = !separator;
+    }
+    return words;
+}
+
+}  // namespace
+
+std::vector<std::string> cleanMessages(const std::vector<std::string>& messages) {
+    std::vector<std::string> cleaned;
+    cleaned.reserve(messages.size());
+    for (const auto& message : messages) {
+        std::string trimmed = text::trimWhitespaceAndNewlines(message);
+        if (trimmed.empty() || trimmed == kAttachmentPlaceholderUtf8) continue;
+        cleaned.push_back(std::move(trimmed));
+    }
+    return cleaned;
+}
+
+std::optional<double> parseSentimentTag(std::string_view tag) {
+    // from_chars takes no "+"; a decimal number may have one.
+    if (tag.size() > 1 && tag[0] == '+' && tag[1] != '-' && tag[1] != '+') tag.remove_prefix(1);
+    double value = 0;
+    const char* end = tag.data() + tag.size();
+    const auto [ptr, ec] = std::from_chars(tag.data(), end, value, std::chars_format::general);
+    if (tag.empty() || ec != std::errc() || ptr != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+double warmthScore(const std::vector<std::string>& messages, const SentimentScorer& scorer) {
+    const size_t considered = std::min(messages.size(), kWarmthMessageCap);
+    CharacterCounter characters;
+    double sum = 0;
+    size_t counted = 0;
+    for (size_t i = 0; i < considered; ++i) {
+        if (characters.count(messages[i]) < kMinimumWarmthCharacters) continue;
+        const std::optional<std::string> tag = scorer.paragraphSentimentTag(messages[i]);
+        const std::optional<double> value = tag ? parseSentimentTag(*tag) : std::nullopt;
+        if (!value) continue;
+        sum += *value;
+        ++counted;
+    }
+    if (counted == 0) return 0.5;
+    return clamp01((sum / static_cast<double>(counted) + 1) * 0.5);
+}
+
+double expressivenessScore(const std::vector<std::string>& messages) {
+    if (messages.empty()) return 0;
+    CharacterCounter characters;
+    size_t totalCharacters = 0;
+    size_t emoji = 0;
+    for (const auto& message : messages) {
+        totalCharacters += static_cast<size_t>(characters.count(message));
+        emoji += static_cast<size_t>(emojiPresentationCount(message));
+    }
+    const double emojiPart =
+        totalCharacters < 1 ? 0
+                            : std::min(static_cast<double>(emoji) /
+                                           static_cast<double>(totalCharacters) / kFullEmojiDensity,
+                                       1.0) *
+                                  kEmojiWeight;
+    const double exclaimPart =
+        std::min(static_cast<double>(countContaining(messages, '!')) /
+                     static_cast<double>(messages.size()) / kFullExclaimerShare,
+                 1.0) *
+        kExclaimWeight;
+    return emojiPart + exclaimPart;
+}
+
+double verbosityScore(const std::vector<std::string>& messages) {
+    if (messages.empty()) return 0;
+    size_t words = 0;
+    for (const auto& message : messages) words += whiteSpaceSeparatedWords(message);
+    const double average = static_cast<double>(words) / static_cast<double>(messages.size());
+    return clamp01((average - kVerbosityFloorWords) / kVerbositySpanWords);
+}
+
+double curiosityScore(const std::vector<std::string>& messages) {
+    return share(countContaining(messages, '?'), messages.size());
+}
+
+double enthusiasmScore(const std::vector<std::string>& messages) {
+    return share(countContaining(messages, '!'), messages.size());
+}
+
+double lexicalRichnessScore(const std::vector<std::string>& messages) {
+    const size_t considered = std::min(messages.size(), kLexicalMessageCap);
+    std::string joined;
+    for (size_t i = 0; i < considered; ++i) {
+        if (i) joined += ' ';
+        joined += messages[i];
+    }
+    std::vector<std::string> words;
+    for (const WordToken& token : wordTokens(joined)) {
+        if (token.isWord) words.push_back(text::lowercase(token.text));
+    }
+    if (words.size() < kMinimumLexicalWords) return 0.5;
+    const std::unordered_set<std::string> distinct(words.begin(), words.end());
+    const double ratio = static_cast<double>(distinct.size()) / static_cast<double>(words.size());
+    return clamp01((ratio - kLexicalFloorRatio) * 2);
+}
+
+PersonalityTraits scoreTraits(const std::vector<std::string>& messages,
+                              const SentimentScorer& scorer) {
+    return PersonalityTraits{
+        warmthScore(messages, scorer), expressivenessScore(messages),
+        verbosityScore(messages),      curiosityScore(messages),
+        enthusiasmScore(messages),     lexicalRichnessScore(messages),
+    };
+}
+
+}  // namespace vibeloom::personality

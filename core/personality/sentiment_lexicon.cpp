@@ -1,0 +1,124 @@
+#include "personality/sentiment_lexicon.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace vibeloom::personality {
+namespace {
+
+constexpr std::string_view kLexiconFileName = "vader_lexicon.txt";
+
+// Our own valences for common emoji: the word lexicon has emoticons but no
+// emoji, and chat sentiment leans on them heavily.
+constexpr std::array<std::pair<char32_t, double>, 75> kEmojiValences{{
+    {U'\U0001F600', 2.2},  {U'\U0001F603', 2.3},  {U'\U0001F604', 2.3},  {U'\U0001F601', 2.2},
+    {U'\U0001F606', 2.0},  {U'\U0001F605', 1.0},  {U'\U0001F923', 2.3},  {U'\U0001F602', 2.0},
+    {U'\U0001F642', 1.3},  {U'\U0001F60A', 2.4},  {U'\U0001F607', 1.9},  {U'\U0001F970', 3.0},
+    {U'\U0001F60D', 3.0},  {U'\U0001F929', 2.8},  {U'\U0001F618', 2.5},  {U'\U0001F617', 1.6},
+    {U'\U0001F619', 1.8},  {U'\U0001F61A', 1.9},  {U'\U0001F60B', 1.8},  {U'\U0001F60E', 1.7},
+    {U'\U0001F917', 2.3},  {U'\U0001F973', 2.8},  {U'\U0001F60C', 1.4},  {U'\U0001F979', 1.5},
+    {U'\u263A', 2.0},      {U'\u2764', 3.0},      {U'\U0001F495', 2.9},  {U'\U0001F496', 3.0},
+    {U'\U0001F497', 2.8},  {U'\U0001F493', 2.7},  {U'\U0001F49E', 2.8},  {U'\U0001F498', 2.5},
+    {U'\U0001F499', 2.6},  {U'\U0001F49A', 2.6},  {U'\U0001F49B', 2.6},  {U'\U0001F49C', 2.6},
+    {U'\U0001F9E1', 2.6},  {U'\U0001F90D', 2.4},  {U'\U0001F44D', 1.8},  {U'\U0001F44F', 2.0},
+    {U'\U0001F64C', 2.2},  {U'\U0001F64F', 1.5},  {U'\U0001F4AF', 2.0},  {U'\U0001F389', 2.6},
+    {U'\U0001F38A', 2.3},  {U'\u2728', 1.4},      {U'\U0001F525', 1.8},  {U'\U0001F4AA', 1.6},
+    {U'\U0001F44E', -1.8}, {U'\U0001F622', -2.2}, {U'\U0001F62D', -1.2}, {U'\U0001F61E', -2.1},
+    {U'\U0001F614', -1.8}, {U'\U0001F61F', -1.7}, {U'\U0001F615', -1.2}, {U'\U0001F641', -1.6},
+    {U'\u2639', -1.9},     {U'\U0001F623', -1.8}, {U'\U0001F616', -2.0}, {U'\U0001F62B', -2.0},
+    {U'\U0001F629', -1.8}, {U'\U0001F624', -1.5}, {U'\U0001F620', -2.6}, {U'\U0001F621', -2.9},
+    {U'\U0001F92C', -3.0}, {U'\U0001F494', -2.6}, {U'\U0001F630', -2.0}, {U'\U0001F628', -2.1},
+    {U'\U0001F631', -1.8}, {U'\U0001F612', -1.7}, {U'\U0001F644', -1.3}, {U'\U0001F922', -2.2},
+    {U'\U0001F92E', -2.5}, {U'\U0001F4A9', -1.5}, {U'\U0001F613', -1.4},
+}};
+
+std::optional<double> parseValence(std::string_view field) {
+    double value = 0;
+    const char* end = field.data() + field.size();
+    auto [ptr, ec] = std::from_chars(field.data(), end, value);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
+
+std::filesystem::path executableDirectory() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : exe.parent_path();
+}
+
+}  // namespace
+
+SentimentLexicon SentimentLexicon::parse(std::string_view text) {
+    SentimentLexicon lexicon;
+    while (!text.empty()) {
+        const size_t eol = text.find('\n');
+        std::string_view line = text.substr(0, eol);
+        text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+        const size_t tab = line.find('\t');
+        if (tab == 0 || tab == std::string_view::npos) continue;
+        std::string_view rest = line.substr(tab + 1);
+        const std::optional<double> valence = parseValence(rest.substr(0, rest.find('\t')));
+        if (!valence) continue;
+        lexicon.words_.insert_or_assign(std::string(line.substr(0, tab)), *valence);
+    }
+    return lexicon;
+}
+
+SentimentLexicon SentimentLexicon::load(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("Cannot read the sentiment lexicon " + file.string());
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    SentimentLexicon lexicon = parse(contents.str());
+    if (lexicon.size() == 0)
+        throw std::runtime_error("The sentiment lexicon " + file.string() + " is empty");
+    return lexicon;
+}
+
+std::vector<std::filesystem::path> SentimentLexicon::lexiconSearchPaths() {
+    std::vector<std::filesystem::path> paths;
+    if (const std::filesystem::path dir = executableDirectory(); !dir.empty()) {
+        paths.push_back(dir / "data" / kLexiconFileName);
+        paths.push_back(dir.parent_path() / "share" / "vibeloom" / kLexiconFileName);
+    }
+    paths.push_back(std::filesystem::path(VIBELOOM_DATA_DIR) / kLexiconFileName);
+    return paths;
+}
+
+const SentimentLexicon& SentimentLexicon::shared() {
+    // A throwing initialiser leaves the static unset, so the next call retries.
+    static const SentimentLexicon lexicon = [] {
+        std::string tried;
+        for (const auto& path : lexiconSearchPaths()) {
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(path, ec)) return load(path);
+            tried += "\n  " + path.string();
+        }
+        throw std::runtime_error("The sentiment lexicon " + std::string(kLexiconFileName) +
+                                 " was not found; looked in:" + tried);
+    }();
+    return lexicon;
+}
+
+std::optional<double> SentimentLexicon::wordValence(std::string_view lowercased) const {
+    const auto found = words_.find(lowercased);
+    if (found == words_.end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<double> SentimentLexicon::emojiValence(char32_t base) {
+    const auto found = std::find_if(kEmojiValences.begin(), kEmojiValences.end(),
+                                    [base](const auto& entry) { return entry.first == base; });
+    if (found == kEmojiValences.end()) return std::nullopt;
+    return found->second;
+}
+
+}  // namespace vibeloom::personality
