@@ -1,11 +1,178 @@
-#include <stdexcept>
+#include <cstdio>
+#include <iomanip>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 
 #include "cli/cli_command.h"
+#include "contacts/contact_name_cache.h"
+#include "stats/premium_stats_repository.h"
+#include "stats/reaction_stats_repository.h"
+#include "stats/stat_text_format.h"
 
 namespace vibeloom::cli {
+namespace {
 
-int runStats(const GlobalOptions&, const Arguments&) {
-    throw std::runtime_error("This command is not available in this build yet");
+// The chat detail screen's arguments.
+constexpr int64_t kShareMaxRows = 50;
+constexpr int64_t kShareMinMessages = 5;
+constexpr int64_t kRankingMaxRows = 10;
+constexpr int64_t kRankingMinMessages = 30;
+constexpr int64_t kReceivedLimit = 50'000;
+constexpr int64_t kAdvancedLimit = 120'000;
+
+struct ChatStats {
+    int64_t totalMessages = 0;
+    int64_t totalReactions = 0;
+    std::vector<ShareRow> messageShare;
+    RatiosByKind givenRatios;
+    RatiosByKind receivedRatios;
+    std::vector<PremiumStat> advancedStats;
+};
+
+struct StatsRequest {
+    long long chatId = 0;
+    bool json = false;
+};
+
+StatsRequest parseArguments(const Arguments& args) {
+    StatsRequest request;
+    std::optional<long long> chatId;
+    for (const auto& arg : args) {
+        if (arg == "--json") {
+            request.json = true;
+        } else if (arg.starts_with("--") || chatId) {
+            throw UsageError{"Unknown argument for stats: " + arg};
+        } else {
+            chatId = parseChatId(arg);
+        }
+    }
+    if (!chatId)
+        throw UsageError{"stats needs a CHAT_ID"};
+    request.chatId = *chatId;
+    return request;
+}
+
+ChatStats computeStats(long long chatId, const std::filesystem::path& database) {
+    namespace reactions = ReactionStatsRepository;
+    const auto& kinds = reaction_kind::displayOrder;
+    ChatStats stats;
+    stats.totalMessages = reactions::totalMessages(chatId, database);
+    stats.totalReactions = reactions::totalReactions(chatId, database);
+    stats.messageShare =
+        reactions::messageShare(chatId, kShareMaxRows, kShareMinMessages, database);
+    stats.givenRatios =
+        reactions::givenRatios(chatId, kinds, kRankingMaxRows, kRankingMinMessages, database);
+    stats.receivedRatios =
+        reactions::receivedRatios(chatId, kinds, kRankingMaxRows, kRankingMinMessages,
+                                  kReceivedLimit, kReceivedLimit, database);
+    stats.advancedStats = PremiumStatsRepository::computeAdvancedStats(chatId, kAdvancedLimit,
+                                                                       kAdvancedLimit, database);
+    return stats;
+}
+
+const std::vector<RatioRow>& rowsOf(const RatiosByKind& rankings, ReactionKind kind) {
+    static const std::vector<RatioRow> none;
+    const auto found = rankings.find(kind);
+    return found == rankings.end() ? none : found->second;
+}
+
+// Kinds keyed by label, in display order.
+nlohmann::ordered_json rankingsJson(const RatiosByKind& rankings) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    for (ReactionKind kind : reaction_kind::displayOrder) {
+        nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+        for (const auto& row : rowsOf(rankings, kind)) {
+            rows.push_back({{"name", row.name},
+                            {"numerator", row.numerator},
+                            {"denominator", row.denominator},
+                            {"ratio", row.ratio}});
+        }
+        out[std::string(reaction_kind::label(kind))] = std::move(rows);
+    }
+    return out;
+}
+
+nlohmann::ordered_json statsJson(const ChatStats& stats) {
+    nlohmann::ordered_json share = nlohmann::ordered_json::array();
+    for (const auto& row : stats.messageShare) {
+        share.push_back({{"name", row.name}, {"messages", row.messages}, {"share", row.share}});
+    }
+    nlohmann::ordered_json advanced = nlohmann::ordered_json::array();
+    for (const auto& stat : stats.advancedStats) {
+        advanced.push_back({{"kind", PremiumStat::nameOf(stat.kind)},
+                            {"title", stat.title},
+                            {"subtitle", stat.subtitle},
+                            {"score", stat.score}});
+    }
+    nlohmann::ordered_json out;
+    out["totalMessages"] = stats.totalMessages;
+    out["totalReactions"] = stats.totalReactions;
+    out["messageShare"] = std::move(share);
+    out["givenRatios"] = rankingsJson(stats.givenRatios);
+    out["receivedRatios"] = rankingsJson(stats.receivedRatios);
+    out["advancedStats"] = std::move(advanced);
+    return out;
+}
+
+std::string ratioText(double ratio) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f", ratio);
+    return buffer;
+}
+
+void printRanking(const std::string& title, const std::vector<RatioRow>& rows) {
+    std::cout << "  " << title << "\n";
+    if (rows.empty()) {
+        std::cout << "    No data yet.\n";
+        return;
+    }
+    for (const auto& row : rows) {
+        std::cout << "    " << ratioText(row.ratio) << "  " << row.name << "  (" << row.numerator
+                  << " " << row.numeratorLabel << " \u2022 " << row.denominator << " "
+                  << row.denominatorLabel << ")\n";
+    }
+}
+
+void printReport(long long chatId, const ChatStats& stats) {
+    std::cout << "Chat " << chatId << "\n"
+              << "Total messages: " << stats.totalMessages << "\n"
+              << "Total reactions: " << stats.totalReactions << "\n\n"
+              << "Main character (share of messages)\n";
+    if (stats.messageShare.empty())
+        std::cout << "  No data yet.\n";
+    for (const auto& row : stats.messageShare) {
+        std::cout << "  " << std::setw(3) << stat_text::percent(row.share) << "%  " << row.name
+                  << "  (" << row.messages << " msgs)\n";
+    }
+    std::cout << "\nAdvanced (adjusted for message volume)\n";
+    for (const auto& stat : stats.advancedStats)
+        std::cout << "  " << stat.title << ": " << stat.subtitle << "\n";
+    for (ReactionKind kind : reaction_kind::displayOrder) {
+        const std::string emoji(reaction_kind::emoji(kind));
+        std::cout << "\n" << emoji << " " << reaction_kind::label(kind) << "\n";
+        printRanking(emoji + " Given per message", rowsOf(stats.givenRatios, kind));
+        printRanking(emoji + " Received per message", rowsOf(stats.receivedRatios, kind));
+    }
+}
+
+}  // namespace
+
+int runStats(const GlobalOptions& options, const Arguments& args) {
+    const StatsRequest request = parseArguments(args);
+    // Warm first so members carry contact names.
+    ContactNameCache::shared().warmIfNeeded();
+    const ChatStats stats = computeStats(request.chatId, options.database);
+    if (request.json) {
+        // Names come from the user's data; never let a stray byte abort the output.
+        std::cout << statsJson(stats).dump(2, ' ', false,
+                                           nlohmann::ordered_json::error_handler_t::replace)
+                  << "\n";
+    } else {
+        printReport(request.chatId, stats);
+    }
+    return 0;
 }
 
 }  // namespace vibeloom::cli

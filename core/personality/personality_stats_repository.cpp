@@ -1,5 +1,7 @@
 #include "personality/personality_stats_repository.h"
 
+#include "store/attributed_body.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <unordered_map>
@@ -49,7 +51,7 @@ std::vector<SenderMessages> messagesBySender(int64_t chatId, int32_t limit,
     if (limit < 0) throw std::invalid_argument("The message limit must not be negative");
     Connection connection = openDatabase(database);
     Statement statement =
-        Statement::prepare(connection, kMessagesBySenderSql, kMessagesBySenderPrepareCode);
+        Statement::prepare(connection, readingEffectiveText(connection, kMessagesBySenderSql), kMessagesBySenderPrepareCode);
     statement.bindInt64(1, chatId);
     statement.bindInt(2, limit);
 

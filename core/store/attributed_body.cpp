@@ -1,5 +1,6 @@
 #include "store/attributed_body.h"
 
+#include <cctype>
 #include <cstdint>
 
 #include "text/unicode_text.h"
@@ -96,6 +97,28 @@ std::string messageTextExpression(const Connection& connection, std::string_view
     const std::string a(alias);
     if (!hasAttributedBodyColumn(connection)) return a + ".text";
     return "message_text(" + a + ".text, " + a + ".attributedBody)";
+}
+
+std::string readingEffectiveText(const Connection& connection, std::string_view sql, std::string_view alias) {
+    if (!hasAttributedBodyColumn(connection)) return std::string(sql);
+    registerMessageTextFunction(connection);
+    const std::string column = std::string(alias) + ".text";
+    const std::string replacement = messageTextExpression(connection, alias);
+    const auto isIdentifier = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    std::string out;
+    size_t at = 0;
+    while (true) {
+        const size_t found = sql.find(column, at);
+        if (found == std::string_view::npos) break;
+        const size_t end = found + column.size();
+        const bool standalone = (found == 0 || (!isIdentifier(sql[found - 1]) && sql[found - 1] != '.')) &&
+                                (end == sql.size() || !isIdentifier(sql[end]));
+        out.append(sql.substr(at, found - at));
+        out.append(standalone ? replacement : column);
+        at = end;
+    }
+    out.append(sql.substr(at));
+    return out;
 }
 
 }  // namespace vibeloom

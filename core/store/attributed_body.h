@@ -29,4 +29,9 @@ bool hasAttributedBodyColumn(const Connection& connection);
 // "message_text(m.text, m.attributedBody)" or "m.text", for the connection's history.
 std::string messageTextExpression(const Connection& connection, std::string_view alias = "m");
 
+// The statement text with every alias.text read as the effective message text
+// (and the function registered) when the history has attributedBody; the
+// statement unchanged otherwise. Filters, counts and limits stay in SQL.
+std::string readingEffectiveText(const Connection& connection, std::string_view sql, std::string_view alias = "m");
+
 }  // namespace vibeloom

@@ -3,6 +3,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "attributed_body_writer.h"
 #include "personality/personality_stats_repository.h"
 #include "store/domain_error.h"
 #include "support/chat_db_fixture.h"
@@ -220,6 +221,31 @@ TEST_F(ProfilesTest, AContactNamedYouDoesNotTakeTheUsersPlace) {
     ASSERT_EQ(result.size(), 2u);
     EXPECT_EQ(result[0].messageCount, 5);  // the user, though the contact has more
     EXPECT_EQ(result[1].messageCount, 9);
+}
+
+TEST_F(ProfilesTest, TextKeptOnlyInAttributedBodyCounts) {
+    for (int i = 0; i < 5; ++i) {
+        FixtureMessage m;
+        m.chatId = chat;
+        m.handleId = bob;
+        m.text = i % 2 ? std::optional<std::string>() : std::optional<std::string>("");
+        m.attributedBody = history::encodeAttributedBody("from the body " + std::to_string(i));
+        db.addMessage(m);
+    }
+    FixtureMessage undecodable;
+    undecodable.chatId = chat;
+    undecodable.handleId = bob;
+    undecodable.text.reset();
+    undecodable.attributedBody = std::string("\x04\x0bstreamtyped");
+    db.addMessage(undecodable);
+
+    FakeDescriptor fake;
+    const auto result = profiles(fake);
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_EQ(result[0].messageCount, 5);
+    ASSERT_EQ(fake.requests.size(), 1u);
+    EXPECT_EQ(fake.requests[0].size(), 5u);
+    for (const auto& text : fake.requests[0]) EXPECT_EQ(text.rfind("from the body ", 0), 0u) << text;
 }
 
 TEST(Profiles, DemoChatAnswersFromTheDemoTablesWithoutDatabaseOrRequest) {

@@ -103,3 +103,26 @@ TEST(AttributedBody, HistoriesWithoutTheColumnReadTextAlone) {
 
 }  // namespace
 }  // namespace vibeloom
+
+namespace vibeloom {
+namespace {
+
+TEST(AttributedBody, StatementsReadTheEffectiveTextWhereverTheyReadText) {
+    testing::TempDir dir;
+    testing::ChatDbFixture db(dir.path());
+    Connection connection = openMessagesStore(901, "Unknown error", db.path());
+    const std::string fn = "message_text(m.text, m.attributedBody)";
+    const struct {
+        const char* sql;
+        std::string expected;
+    } cases[] = {
+        {"SELECT m.text FROM message m WHERE m.text IS NOT NULL AND m.text != ''",
+         "SELECT " + fn + " FROM message m WHERE " + fn + " IS NOT NULL AND " + fn + " != ''"},
+        {"SELECT m.text_hash, mm.text, m.texts FROM message m", "SELECT m.text_hash, mm.text, m.texts FROM message m"},
+        {"SELECT (m.text) FROM message m", "SELECT (" + fn + ") FROM message m"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(readingEffectiveText(connection, c.sql), c.expected) << c.sql;
+}
+
+}  // namespace
+}  // namespace vibeloom

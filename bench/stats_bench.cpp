@@ -1,0 +1,333 @@
+// The chat detail computation (totals, share, both rankings for six kinds,
+// the advanced statistics) for the largest group chat of a generated
+// history, against the very same statements run bare through the C API.
+//
+// Histories are cached in $VIBELOOM_BENCH_DIR (default: <tmp>/vibeloom-bench).
+// Counters: peak_rss_MB is the process's peak resident set since the
+// benchmark started (peaks are reset at its start but the heap kept from
+// earlier benchmarks still counts: run one per process with
+// --benchmark_filter for a clean figure); rows is what the statements read.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "history_generator.h"
+#include "stats/premium_stats_repository.h"
+#include "stats/reaction_stats_repository.h"
+#include "stats/stats_sql.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vibeloom;
+
+struct Corpus {
+    int64_t messages;
+    fs::path path;
+    int64_t chatId;
+    int64_t chatRows;
+};
+
+// The detail screen's arguments.
+constexpr int64_t kShareRows = 50, kShareMin = 5, kRankRows = 10, kRankMin = 30;
+constexpr int32_t kReceivedLimit = 50'000, kAdvancedLimit = 120'000;
+
+fs::path benchDirectory() {
+    if (const char* dir = std::getenv("VIBELOOM_BENCH_DIR"); dir && *dir)
+        return dir;
+    return fs::temp_directory_path() / "vibeloom-bench";
+}
+
+class RawDb {
+  public:
+    explicit RawDb(const fs::path& path) {
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            sqlite3_close(db_);
+            throw std::runtime_error("cannot open " + path.string());
+        }
+    }
+    ~RawDb() { sqlite3_close(db_); }
+    RawDb(const RawDb&) = delete;
+    RawDb& operator=(const RawDb&) = delete;
+    sqlite3* get() const { return db_; }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+class RawStatement {
+  public:
+    RawStatement(const RawDb& db, const std::string& sql) {
+        if (sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK) {
+            throw std::runtime_error(sqlite3_errmsg(db.get()));
+        }
+    }
+    ~RawStatement() { sqlite3_finalize(stmt_); }
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
+    sqlite3_stmt* get() const { return stmt_; }
+
+  private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+int64_t largestGroupChat(const fs::path& path, int64_t* rows) {
+    RawDb db(path);
+    RawStatement statement(db,
+                           "SELECT cmj.chat_id, COUNT(*) AS n FROM chat_message_join cmj\n"
+                           "WHERE cmj.chat_id IN (SELECT chat_id FROM chat_handle_join\n"
+                           "                      GROUP BY chat_id HAVING COUNT(*) > 1)\n"
+                           "GROUP BY cmj.chat_id ORDER BY n DESC LIMIT 1;");
+    if (sqlite3_step(statement.get()) != SQLITE_ROW)
+        throw std::runtime_error("no group chat");
+    *rows = sqlite3_column_int64(statement.get(), 1);
+    return sqlite3_column_int64(statement.get(), 0);
+}
+
+// In a child process, so the generator's memory never counts as ours.
+void generateHistoryFile(const fs::path& path, int64_t messages) {
+    const pid_t child = fork();
+    if (child == 0) {
+        try {
+            history::HistoryOptions options;
+            options.messageCount = messages;
+            options.seed = 1;
+            options.overwrite = true;
+            history::generateHistory(path, options);
+            _exit(0);
+        } catch (const std::exception& e) {
+            std::cerr << "generating " << path << ": " << e.what() << "\n";
+            _exit(1);
+        }
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        throw std::runtime_error("cannot generate " + path.string());
+    }
+}
+
+Corpus prepareCorpus(int64_t messages) {
+    fs::create_directories(benchDirectory());
+    const fs::path path = benchDirectory() / ("history-" + std::to_string(messages) + ".db");
+    if (!fs::exists(path))
+        generateHistoryFile(path, messages);
+    Corpus corpus{messages, path, 0, 0};
+    corpus.chatId = largestGroupChat(path, &corpus.chatRows);
+    return corpus;
+}
+
+// What every benchmark reports: peak memory since its start.
+void resetPeakRss() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double peakRssMegabytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+
+// --- the product's code path -------------------------------------------------
+
+void detailComputation(const Corpus& corpus) {
+    namespace reactions = ReactionStatsRepository;
+    const auto& kinds = reaction_kind::displayOrder;
+    const int64_t id = corpus.chatId;
+    const fs::path& db = corpus.path;
+    benchmark::DoNotOptimize(reactions::totalMessages(id, db));
+    benchmark::DoNotOptimize(reactions::totalReactions(id, db));
+    benchmark::DoNotOptimize(reactions::messageShare(id, kShareRows, kShareMin, db));
+    benchmark::DoNotOptimize(reactions::givenRatios(id, kinds, kRankRows, kRankMin, db));
+    benchmark::DoNotOptimize(reactions::receivedRatios(id, kinds, kRankRows, kRankMin,
+                                                       kReceivedLimit, kReceivedLimit, db));
+    benchmark::DoNotOptimize(
+        PremiumStatsRepository::computeAdvancedStats(id, kAdvancedLimit, kAdvancedLimit, db));
+}
+
+// --- the same statements, bare ----------------------------------------------
+
+struct Step {
+    std::string sql;
+    std::vector<int64_t> int64Binds;  // position 1
+    std::vector<int32_t> int32Binds;  // positions 2...
+};
+
+// The statements detailComputation runs, in its order.
+std::vector<Step> detailStatements(int64_t chatId) {
+    using namespace stats_sql;
+    const Step perPerson{kMessagesPerPerson, {chatId}, {}};
+    return {
+        {kTotalMessages, {chatId}, {}},
+        {kTotalReactions, {chatId}, {}},
+        perPerson,
+        {kReactionsGiven, {chatId}, {}},
+        perPerson,
+        {kSenderByGuid, {chatId}, {kReceivedLimit}},
+        {kReactionsReceived, {chatId}, {kReceivedLimit}},
+        perPerson,
+        {kSenderByGuid, {chatId}, {kAdvancedLimit}},
+        {kLaughEdges, {chatId}, {2003, kAdvancedLimit}},
+        {reactionAggregates(), {chatId}, {kAdvancedLimit}},
+        perPerson,
+    };
+}
+
+// Steps every row and touches every column the way the product reads it.
+int64_t runBare(const RawDb& db, const Step& step, int64_t* bytes) {
+    RawStatement statement(db, step.sql);
+    sqlite3_stmt* s = statement.get();
+    sqlite3_bind_int64(s, 1, step.int64Binds[0]);
+    for (size_t i = 0; i < step.int32Binds.size(); ++i)
+        sqlite3_bind_int(s, static_cast<int>(i + 2), step.int32Binds[i]);
+    int64_t rows = 0;
+    const int columns = sqlite3_column_count(s);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < columns; ++c) {
+            if (sqlite3_column_type(s, c) == SQLITE_TEXT) {
+                benchmark::DoNotOptimize(sqlite3_column_text(s, c));
+                *bytes += sqlite3_column_bytes(s, c);
+            } else {
+                *bytes += sqlite3_column_int64(s, c);
+            }
+        }
+    }
+    return rows;
+}
+
+int64_t bareStatements(const Corpus& corpus, int64_t* bytes) {
+    RawDb db(corpus.path);
+    int64_t rows = 0;
+    for (const Step& step : detailStatements(corpus.chatId)) rows += runBare(db, step, bytes);
+    return rows;
+}
+
+// The product opens a connection per query function; this isolates that cost.
+int64_t bareStatementsOwnConnections(const Corpus& corpus, int64_t* bytes) {
+    int64_t rows = 0;
+    for (const Step& step : detailStatements(corpus.chatId)) {
+        RawDb db(corpus.path);
+        sqlite3_busy_timeout(db.get(), 1500);
+        rows += runBare(db, step, bytes);
+    }
+    return rows;
+}
+
+void printQueryPlans(const Corpus& corpus) {
+    RawDb db(corpus.path);
+    std::cerr << "Query plans (" << corpus.path.filename().string() << ", chat " << corpus.chatId
+              << "):\n";
+    for (const Step& step : detailStatements(corpus.chatId)) {
+        RawStatement plan(db, "EXPLAIN QUERY PLAN " + step.sql);
+        std::cerr << "  " << step.sql.substr(0, step.sql.find('\n', 8)) << " ...\n";
+        while (sqlite3_step(plan.get()) == SQLITE_ROW) {
+            std::cerr << "      "
+                      << reinterpret_cast<const char*>(sqlite3_column_text(plan.get(), 3)) << "\n";
+        }
+    }
+}
+
+double threadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+template <typename F>
+double cpuMilliseconds(F&& f) {
+    const double start = threadCpuMilliseconds();
+    f();
+    return threadCpuMilliseconds() - start;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void addCorpusCounters(benchmark::State& state, const Corpus& corpus) {
+    state.counters["chat_rows"] = static_cast<double>(corpus.chatRows);
+    state.counters["peak_rss_MB"] = peakRssMegabytes();
+}
+
+void BM_DetailComputation(benchmark::State& state, const Corpus* corpus) {
+    resetPeakRss();
+    for (auto _ : state) detailComputation(*corpus);
+    addCorpusCounters(state, *corpus);
+}
+
+template <int64_t (*run)(const Corpus&, int64_t*)>
+void BM_Bare(benchmark::State& state, const Corpus* corpus) {
+    resetPeakRss();
+    int64_t rows = 0, bytes = 0;
+    for (auto _ : state) rows = run(*corpus, &bytes);
+    state.counters["rows"] = static_cast<double>(rows);
+    addCorpusCounters(state, *corpus);
+}
+
+// The three contenders alternately within each iteration, so a busy machine
+// slows them alike; CPU time of this thread, medians over the iterations.
+void BM_Paired(benchmark::State& state, const Corpus* corpus) {
+    std::vector<double> product, bare, bareOwn;
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        product.push_back(cpuMilliseconds([&] { detailComputation(*corpus); }));
+        bare.push_back(cpuMilliseconds([&] { bareStatements(*corpus, &bytes); }));
+        bareOwn.push_back(cpuMilliseconds([&] { bareStatementsOwnConnections(*corpus, &bytes); }));
+    }
+    state.counters["product_cpu_ms"] = median(product);
+    state.counters["bare_cpu_ms"] = median(bare);
+    state.counters["bare_own_conn_cpu_ms"] = median(bareOwn);
+    state.counters["ratio"] = median(product) / median(bare);
+    state.counters["ratio_own_conn"] = median(product) / median(bareOwn);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    std::vector<Corpus> corpora;
+    for (int64_t messages : {int64_t{100'000}, int64_t{1'000'000}}) {
+        corpora.push_back(prepareCorpus(messages));
+        int64_t bytes = 0;
+        bareStatements(corpora.back(), &bytes);  // warm the page cache for both contenders
+    }
+    printQueryPlans(corpora.back());
+    for (const Corpus& corpus : corpora) {
+        const std::string size = std::to_string(corpus.messages);
+        benchmark::RegisterBenchmark(("DetailComputation/" + size).c_str(), BM_DetailComputation,
+                                     &corpus)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("BareStatements/" + size).c_str(), BM_Bare<bareStatements>,
+                                     &corpus)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("BareStatementsOwnConnections/" + size).c_str(),
+                                     BM_Bare<bareStatementsOwnConnections>, &corpus)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("Paired/" + size).c_str(), BM_Paired, &corpus)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(corpus.messages >= 1'000'000 ? 7 : 31);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,41 @@
+#include "stats/message_senders.h"
+
+#include <algorithm>
+
+#include "stats/column_text.h"
+#include "stats/display_name_memo.h"
+#include "stats/stats_sql.h"
+#include "stats/target_guid.h"
+#include "store/messages_store.h"
+
+namespace vibeloom {
+namespace {
+
+// Reserving the full limit up front would let a huge (but valid) limit
+// allocate gigabytes for a small chat; past this the map grows as it fills.
+constexpr int32_t kMaxReservedSenders = 1 << 17;
+
+}  // namespace
+
+SendersByGuid readMessageSenders(int64_t chatId, int32_t messageLimit, StoreErrorCodes codes,
+                                 const std::filesystem::path& database) {
+    Connection connection = openMessagesStore(codes.open, "Unknown SQLite error", database);
+    Statement statement = Statement::prepare(connection, stats_sql::kSenderByGuid, codes.prepare);
+    statement.bindInt64(1, chatId);
+    statement.bindInt(2, messageLimit);
+
+    SendersByGuid senders;
+    senders.reserve(static_cast<size_t>(std::clamp(messageLimit, 0, kMaxReservedSenders)));
+    DisplayNameMemo names;
+    std::string guidScratch, senderScratch;
+    while (statement.step()) {
+        const std::optional<std::string_view> guid = columnTextView(statement, 0, guidScratch);
+        if (!guid)
+            continue;
+        const std::optional<std::string_view> sender = columnTextView(statement, 1, senderScratch);
+        target_guid::addSender(senders, *guid, names.displayName(sender.value_or("Unknown")));
+    }
+    return senders;
+}
+
+}  // namespace vibeloom

@@ -1,0 +1,22 @@
+#pragma once
+// The sender map shared by the rankings and the advanced statistics; each
+// caller keeps its own open and prepare error codes.
+#include <cstdint>
+#include <filesystem>
+
+#include "stats/count_maps.h"
+
+namespace vibeloom {
+
+struct StoreErrorCodes {
+    int open;
+    int prepare;
+};
+
+// Candidate guid -> sender display name over the messageLimit newest
+// ordinary messages of the chat; the newest message wins a shared candidate.
+// Opens and closes its own connection; throws DomainError with `codes`.
+SendersByGuid readMessageSenders(int64_t chatId, int32_t messageLimit, StoreErrorCodes codes,
+                                 const std::filesystem::path& database);
+
+}  // namespace vibeloom

@@ -1,0 +1,160 @@
+#include "stats/premium_stats_repository.h"
+
+#include <algorithm>
+
+#include "demo/demo_data.h"
+#include "stats/advanced_stat_rules.h"
+#include "stats/column_text.h"
+#include "stats/demo_stats.h"
+#include "stats/display_name_memo.h"
+#include "stats/message_senders.h"
+#include "stats/query_limits.h"
+#include "stats/reaction_stats_repository.h"
+#include "stats/stats_sql.h"
+#include "stats/target_guid.h"
+#include "store/messages_store.h"
+
+namespace vibeloom::PremiumStatsRepository {
+namespace {
+
+constexpr int kOpenCode = 9200;
+constexpr int kLaughEdgesCode = 9202;
+constexpr int kSendersCode = 9203;
+constexpr int kAggregatesCode = 9210;
+
+bool isDemo(int64_t chatId) {
+    return chatId == demo::kDemoChatId;
+}
+
+Statement prepareReactions(const Connection& connection, const char* sql, int code,
+                           int64_t chatId) {
+    Statement statement = Statement::prepare(connection, sql, code);
+    statement.bindInt64(1, chatId);
+    return statement;
+}
+
+// "Me" for the user's own reaction, else the reactor's handle through the name cache.
+const std::string& reactorName(const Statement& statement, int fromMeColumn, int handleColumn,
+                               DisplayNameMemo& names, std::string& scratch) {
+    if (statement.columnInt64(fromMeColumn) == 1)
+        return names.displayName("Me");
+    return names.displayName(columnTextView(statement, handleColumn, scratch).value_or("Unknown"));
+}
+
+std::vector<DirectedEdge> edgeList(const std::unordered_map<std::string, CountsByName>& links,
+                                   int64_t minCount) {
+    std::vector<DirectedEdge> edges;
+    for (const auto& [from, targets] : links) {
+        for (const auto& [to, count] : targets) {
+            if (count >= minCount)
+                edges.push_back({from, to, count});
+        }
+    }
+    return edges;
+}
+
+struct Totals {
+    int64_t messages;
+    int64_t members;
+    int64_t reactions;
+};
+
+Totals totalsOf(const CountsByName& messages, const ReactionAggregates& aggregates) {
+    int64_t sum = 0;
+    for (const auto& entry : messages) sum += entry.second;
+    return {std::max<int64_t>(sum, 1), std::max<int64_t>(static_cast<int64_t>(messages.size()), 1),
+            aggregates.total};
+}
+
+}  // namespace
+
+SendersByGuid messageSenderByGuid(int64_t chatId, int64_t messageLimit,
+                                  const std::filesystem::path& database) {
+    const int32_t limit = query_limits::sqlLimit(messageLimit, "messageLimit");
+    if (isDemo(chatId))
+        return {};
+    return readMessageSenders(chatId, limit, {kOpenCode, kSendersCode}, database);
+}
+
+std::vector<DirectedEdge> laughEdges(int64_t chatId, const SendersByGuid& senders, int64_t minCount,
+                                     int64_t reactionLimit, const std::filesystem::path& database) {
+    const int32_t limit = query_limits::sqlLimit(reactionLimit, "reactionLimit");
+    if (isDemo(chatId))
+        return demo_stats::laughEdges(minCount);
+
+    Connection connection = openMessagesStore(kOpenCode, "Unknown SQLite error", database);
+    Statement statement =
+        prepareReactions(connection, stats_sql::kLaughEdges, kLaughEdgesCode, chatId);
+    statement.bindInt(2, reaction_kind::rawValue(ReactionKind::laughed));
+    statement.bindInt(3, limit);
+    std::unordered_map<std::string, CountsByName> links;
+    DisplayNameMemo names;
+    std::string guidScratch, handleScratch;
+    while (statement.step()) {
+        const std::optional<std::string_view> guid = columnTextView(statement, 0, guidScratch);
+        if (!guid)
+            continue;
+        const std::string& reactor = reactorName(statement, 1, 2, names, handleScratch);
+        if (const std::string* target = target_guid::findSender(senders, *guid))
+            links[reactor][*target] += 1;
+    }
+    return edgeList(links, minCount);
+}
+
+ReactionAggregates reactionAggregates(int64_t chatId, const SendersByGuid& senders,
+                                      int64_t reactionLimit,
+                                      const std::filesystem::path& database) {
+    const int32_t limit = query_limits::sqlLimit(reactionLimit, "reactionLimit");
+    if (isDemo(chatId))
+        return demo_stats::reactionAggregates();
+
+    Connection connection = openMessagesStore(kOpenCode, "Unknown SQLite error", database);
+    Statement statement = prepareReactions(connection, stats_sql::reactionAggregates().c_str(),
+                                           kAggregatesCode, chatId);
+    statement.bindInt(2, limit);
+    ReactionAggregates aggregates;
+    DisplayNameMemo names;
+    std::string guidScratch, handleScratch;
+    while (statement.step()) {
+        const std::optional<std::string_view> guid = columnTextView(statement, 0, guidScratch);
+        const std::optional<ReactionKind> kind =
+            reaction_kind::fromRawValue(statement.columnInt64(1));
+        if (!guid || !kind)
+            continue;
+        const std::string* target = target_guid::findSender(senders, *guid);
+        if (!target)
+            continue;
+        const std::string& reactor = reactorName(statement, 2, 3, names, handleScratch);
+        aggregates.total += 1;
+        aggregates.givenByPerson[reactor] += 1;
+        aggregates.receivedByPerson[*target] += 1;
+        aggregates.givenByPersonAndKind[reactor][*kind] += 1;
+    }
+    return aggregates;
+}
+
+std::vector<PremiumStat> computeAdvancedStats(int64_t chatId, int64_t reactionLimit,
+                                              int64_t messageLimit,
+                                              const std::filesystem::path& database) {
+    query_limits::sqlLimit(reactionLimit, "reactionLimit");
+    query_limits::sqlLimit(messageLimit, "messageLimit");
+    const SendersByGuid senders = messageSenderByGuid(chatId, messageLimit, database);
+    const std::vector<DirectedEdge> laughs =
+        laughEdges(chatId, senders, 1, reactionLimit, database);
+    const ReactionAggregates aggregates =
+        reactionAggregates(chatId, senders, reactionLimit, database);
+    const CountsByName messages = ReactionStatsRepository::messagesPerPerson(chatId, database);
+    const Totals totals = totalsOf(messages, aggregates);
+
+    using namespace advanced_stat_rules;
+    return {
+        glazerStat(laughs, messages, totals.messages),
+        mutualGlazerStat(laughs, messages, totals.messages),
+        reactionKingStat(messages, totals.messages, aggregates.receivedByPerson, totals.reactions),
+        mostIgnoredStat(messages, totals.messages, aggregates.receivedByPerson, totals.reactions),
+        reactionPersonalityStat(aggregates.givenByPersonAndKind),
+        silentWatcherStat(messages, totals.messages, totals.members, aggregates.givenByPerson),
+    };
+}
+
+}  // namespace vibeloom::PremiumStatsRepository

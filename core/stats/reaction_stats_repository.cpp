@@ -1,0 +1,159 @@
+#include "stats/reaction_stats_repository.h"
+
+#include "demo/demo_data.h"
+#include "stats/column_text.h"
+#include "stats/demo_stats.h"
+#include "stats/display_name_memo.h"
+#include "stats/message_senders.h"
+#include "stats/query_limits.h"
+#include "stats/stats_sql.h"
+#include "stats/target_guid.h"
+#include "store/messages_store.h"
+
+namespace vibeloom::ReactionStatsRepository {
+namespace {
+
+constexpr int kOpenCode = 900;
+constexpr int kTotalReactionsCode = 120;
+constexpr int kTotalMessagesCode = 121;
+constexpr int kMessagesPerPersonCode = 130;
+constexpr int kSendersCode = 301;
+constexpr int kReactionsReceivedCode = 302;
+constexpr int kReactionsGivenCode = 401;
+
+bool isDemo(int64_t chatId) {
+    return chatId == demo::kDemoChatId;
+}
+
+Connection openStore(const std::filesystem::path& database) {
+    return openMessagesStore(kOpenCode, "Unknown SQLite error", database);
+}
+
+int64_t countForChat(int64_t chatId, const char* sql, int prepareCode,
+                     const std::filesystem::path& database) {
+    Connection connection = openStore(database);
+    Statement statement = Statement::prepare(connection, sql, prepareCode);
+    statement.bindInt64(1, chatId);
+    return statement.step() ? statement.columnInt64(0) : 0;
+}
+
+}  // namespace
+
+int64_t totalMessages(int64_t chatId, const std::filesystem::path& database) {
+    if (isDemo(chatId))
+        return demo_stats::totalMessages();
+    return countForChat(chatId, stats_sql::kTotalMessages, kTotalMessagesCode, database);
+}
+
+int64_t totalReactions(int64_t chatId, const std::filesystem::path& database) {
+    if (isDemo(chatId))
+        return demo_stats::totalReactions();
+    return countForChat(chatId, stats_sql::kTotalReactions, kTotalReactionsCode, database);
+}
+
+CountsByName messagesPerPerson(int64_t chatId, const std::filesystem::path& database) {
+    if (isDemo(chatId))
+        return demo_stats::messagesPerPerson();
+    Connection connection = openStore(database);
+    Statement statement =
+        Statement::prepare(connection, stats_sql::kMessagesPerPerson, kMessagesPerPersonCode);
+    statement.bindInt64(1, chatId);
+    CountsByName counts;
+    DisplayNameMemo names;
+    std::string scratch;
+    while (statement.step()) {
+        const std::string_view person = columnTextView(statement, 0, scratch).value_or("Unknown");
+        counts[names.displayName(person)] += statement.columnInt64(1);
+    }
+    return counts;
+}
+
+std::vector<ShareRow> messageShare(int64_t chatId, int64_t maxRows, int64_t minMessages,
+                                   const std::filesystem::path& database) {
+    query_limits::nonNegative(maxRows, "maxRows");
+    query_limits::nonNegative(minMessages, "minMessages");
+    return buildMessageShare(messagesPerPerson(chatId, database), maxRows, minMessages);
+}
+
+CountsByKind reactionsGivenByKind(int64_t chatId, const std::filesystem::path& database) {
+    if (isDemo(chatId))
+        return demo_stats::givenByKind();
+    Connection connection = openStore(database);
+    Statement statement =
+        Statement::prepare(connection, stats_sql::kReactionsGiven, kReactionsGivenCode);
+    statement.bindInt64(1, chatId);
+    CountsByKind given;
+    DisplayNameMemo names;
+    std::string scratch;
+    while (statement.step()) {
+        const std::optional<ReactionKind> kind =
+            reaction_kind::fromRawValue(statement.columnInt64(0));
+        if (!kind)
+            continue;
+        const std::string_view person = columnTextView(statement, 1, scratch).value_or("Unknown");
+        given[*kind][names.displayName(person)] += statement.columnInt64(2);
+    }
+    return given;
+}
+
+RatiosByKind givenRatios(int64_t chatId, std::span<const ReactionKind> kinds, int64_t maxRows,
+                         int64_t minMessages, const std::filesystem::path& database) {
+    query_limits::nonNegative(maxRows, "maxRows");
+    query_limits::nonNegative(minMessages, "minMessages");
+    const CountsByKind given = reactionsGivenByKind(chatId, database);
+    const CountsByName messages = messagesPerPerson(chatId, database);
+    return buildRatioRankings(given, messages, kinds, maxRows, minMessages, RatioDirection::given);
+}
+
+std::vector<std::string> targetGuidCandidates(std::string_view associatedGuid) {
+    return target_guid::candidates(associatedGuid);
+}
+
+SendersByGuid messageSenderByGuid(int64_t chatId, int64_t messageLimit,
+                                  const std::filesystem::path& database) {
+    const int32_t limit = query_limits::sqlLimit(messageLimit, "messageLimit");
+    if (isDemo(chatId))
+        return {};
+    return readMessageSenders(chatId, limit, {kOpenCode, kSendersCode}, database);
+}
+
+CountsByKind reactionsReceivedByKind(int64_t chatId, int64_t reactionLimit, int64_t messageLimit,
+                                     const std::filesystem::path& database) {
+    const int32_t reactions = query_limits::sqlLimit(reactionLimit, "reactionLimit");
+    query_limits::sqlLimit(messageLimit, "messageLimit");
+    if (isDemo(chatId))
+        return demo_stats::receivedByKind();
+
+    const SendersByGuid senders = messageSenderByGuid(chatId, messageLimit, database);
+    Connection connection = openStore(database);
+    Statement statement =
+        Statement::prepare(connection, stats_sql::kReactionsReceived, kReactionsReceivedCode);
+    statement.bindInt64(1, chatId);
+    statement.bindInt(2, reactions);
+    CountsByKind received;
+    std::string scratch;
+    while (statement.step()) {
+        const std::optional<std::string_view> guid = columnTextView(statement, 0, scratch);
+        const std::optional<ReactionKind> kind =
+            reaction_kind::fromRawValue(statement.columnInt64(1));
+        if (!guid || !kind)
+            continue;
+        if (const std::string* target = target_guid::findSender(senders, *guid))
+            received[*kind][*target] += 1;
+    }
+    return received;
+}
+
+RatiosByKind receivedRatios(int64_t chatId, std::span<const ReactionKind> kinds, int64_t maxRows,
+                            int64_t minMessages, int64_t reactionLimit, int64_t messageLimit,
+                            const std::filesystem::path& database) {
+    query_limits::nonNegative(maxRows, "maxRows");
+    query_limits::nonNegative(minMessages, "minMessages");
+    const CountsByKind received =
+        reactionsReceivedByKind(chatId, reactionLimit, messageLimit, database);
+    const CountsByName messages = messagesPerPerson(chatId, database);
+    return buildRatioRankings(received, messages, kinds, maxRows, minMessages,
+                              RatioDirection::received);
+}
+
+}  // namespace vibeloom::ReactionStatsRepository

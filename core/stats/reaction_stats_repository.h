@@ -1,0 +1,67 @@
+#pragma once
+// A chat's totals, message share and per-kind reaction rankings. Every
+// function is synchronous, opens its own read-only connection(s) and closes
+// them before returning, so several may run at once on different threads.
+//
+// Chat id -1 is the demo chat: answered from the demo tables, no database.
+// Store failures throw DomainError: 900 when the store cannot be opened,
+// else the failing statement's prepare code (listed per function). A step
+// that fails part-way ends reading; the rows read so far are the result.
+// Limits outside 0...INT32_MAX and negative maxRows / minMessages throw
+// std::invalid_argument before anything is opened.
+// `database` empty means the default Messages path.
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "stats/count_maps.h"
+#include "stats/reaction_kind.h"
+#include "stats/stats_ranking.h"
+#include "stats/stats_rows.h"
+
+namespace vibeloom::ReactionStatsRepository {
+
+// Ordinary messages of the chat (prepare code 121).
+int64_t totalMessages(int64_t chatId, const std::filesystem::path& database = {});
+
+// Reactions of codes 2000...2005 (prepare code 120).
+int64_t totalReactions(int64_t chatId, const std::filesystem::path& database = {});
+
+// Display name -> ordinary messages; handles that resolve to one name are
+// summed (prepare code 130).
+CountsByName messagesPerPerson(int64_t chatId, const std::filesystem::path& database = {});
+
+// The screen passes maxRows 50, minMessages 5.
+std::vector<ShareRow> messageShare(int64_t chatId, int64_t maxRows, int64_t minMessages,
+                                   const std::filesystem::path& database = {});
+
+// Kind -> giver -> reactions, whatever they point at (prepare code 401).
+CountsByKind reactionsGivenByKind(int64_t chatId, const std::filesystem::path& database = {});
+
+// The screen passes displayOrder, 10, 30.
+RatiosByKind givenRatios(int64_t chatId, std::span<const ReactionKind> kinds, int64_t maxRows,
+                         int64_t minMessages, const std::filesystem::path& database = {});
+
+// The strings that may equal a reaction target's message guid, in the order
+// they are tried, each once.
+std::vector<std::string> targetGuidCandidates(std::string_view associatedGuid);
+
+// Candidate guid -> sender over the messageLimit newest ordinary messages
+// (prepare code 301).
+SendersByGuid messageSenderByGuid(int64_t chatId, int64_t messageLimit,
+                                  const std::filesystem::path& database = {});
+
+// Kind -> receiver -> reactions, over the reactionLimit newest reactions whose
+// target is among the messageLimit newest messages (prepare codes 301, 302).
+CountsByKind reactionsReceivedByKind(int64_t chatId, int64_t reactionLimit, int64_t messageLimit,
+                                     const std::filesystem::path& database = {});
+
+// The screen passes displayOrder, 10, 30, 50000, 50000.
+RatiosByKind receivedRatios(int64_t chatId, std::span<const ReactionKind> kinds, int64_t maxRows,
+                            int64_t minMessages, int64_t reactionLimit, int64_t messageLimit,
+                            const std::filesystem::path& database = {});
+
+}  // namespace vibeloom::ReactionStatsRepository

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "support/chat_db_fixture.h"
+
+namespace vibeloom {
+namespace {
+
+using testing::TempDir;
+
+struct CliRun {
+    int exitCode;
+    std::string out, err;
+};
+
+std::string quoted(const std::string& arg) {
+    std::string out = "'";
+    for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class StatsCommand : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!std::getenv("VIBELOOM_CLI"))
+            GTEST_SKIP() << "VIBELOOM_CLI is not set (run via ctest)";
+    }
+
+    CliRun cli(const std::vector<std::string>& args) {
+        std::string command =
+            "HOME=" + quoted(dir.path().string()) + " " + quoted(std::getenv("VIBELOOM_CLI"));
+        for (const auto& arg : args) command += " " + quoted(arg);
+        command += " >" + quoted((dir.path() / "out").string()) + " 2>" +
+                   quoted((dir.path() / "err").string());
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(dir.path() / "out"),
+                readFile(dir.path() / "err")};
+    }
+
+    TempDir dir;
+};
+
+TEST_F(StatsCommand, DemoChatAsJsonHasTheDocumentedShape) {
+    const CliRun run = cli({"stats", "-1", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto json = nlohmann::ordered_json::parse(run.out);
+    EXPECT_EQ(json["totalMessages"], 847);
+    EXPECT_EQ(json["totalReactions"], 734);
+    ASSERT_EQ(json["messageShare"].size(), 12u);
+    EXPECT_EQ(json["messageShare"][0]["messages"], 156);
+    EXPECT_DOUBLE_EQ(json["messageShare"][0]["share"].get<double>(), 156.0 / 847.0);
+    EXPECT_TRUE(json["messageShare"][0]["name"].is_string());
+
+    for (const char* side : {"givenRatios", "receivedRatios"}) {
+        std::vector<std::string> labels;
+        for (const auto& [label, rows] : json[side].items()) {
+            labels.push_back(label);
+            ASSERT_TRUE(rows.is_array());
+            for (const auto& row : rows) {
+                EXPECT_EQ(row.size(), 4u);
+                EXPECT_TRUE(row["name"].is_string() && row["numerator"].is_number_integer() &&
+                            row["denominator"].is_number_integer() && row["ratio"].is_number());
+            }
+        }
+        EXPECT_EQ(labels, (std::vector<std::string>{"Haha", "Like", "Love", "Emphasize", "Question",
+                                                    "Dislike"}));
+        EXPECT_EQ(json[side]["Haha"].size(), 9u);
+    }
+    EXPECT_EQ(json["receivedRatios"]["Haha"][0]["numerator"], 306);
+
+    const auto& advanced = json["advancedStats"];
+    ASSERT_EQ(advanced.size(), 6u);
+    const char* kinds[] = {"biggestGlazer", "biggestMutualGlazer", "reactionKing",
+                           "mostIgnored",   "reactionPersonality", "silentWatcher"};
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(advanced[i]["kind"], kinds[i]);
+        EXPECT_TRUE(advanced[i]["title"].is_string() && advanced[i]["subtitle"].is_string());
+        EXPECT_GT(advanced[i]["score"].get<double>(), 0.0);
+    }
+    EXPECT_EQ(advanced[2]["title"], "Reaction King/Queen");
+}
+
+TEST_F(StatsCommand, ReadableReportAndRealDatabase) {
+    const CliRun demo = cli({"stats", "-1"});
+    ASSERT_EQ(demo.exitCode, 0) << demo.err;
+    EXPECT_NE(demo.out.find("Total messages: 847"), std::string::npos);
+    EXPECT_NE(demo.out.find("Reaction King/Queen: "), std::string::npos);
+    EXPECT_NE(demo.out.find("\U0001F602 given \u2022 156 msgs"), std::string::npos) << demo.out;
+
+    int64_t chat = 0;
+    {
+        testing::ChatDbFixture db(dir.path());
+        chat = db.addChat("chat");
+        db.addMessages(chat, db.addHandle("+15550001"), false, 7);
+    }
+    const CliRun real =
+        cli({"--db", (dir.path() / "chat.db").string(), "stats", "--json", std::to_string(chat)});
+    ASSERT_EQ(real.exitCode, 0) << real.err;
+    const auto json = nlohmann::json::parse(real.out);
+    EXPECT_EQ(json["totalMessages"], 7);
+    EXPECT_EQ(json["messageShare"][0]["name"], "+15550001");
+    EXPECT_EQ(json["advancedStats"][0]["subtitle"],
+              "Not enough \U0001F602 reactions in this chat yet.");
+}
+
+TEST_F(StatsCommand, FailuresAndBadArguments) {
+    const CliRun missing = cli({"--db", (dir.path() / "none.db").string(), "stats", "3"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err.rfind("Error: ", 0), 0u) << missing.err;
+    EXPECT_TRUE(missing.out.empty());
+
+    const std::vector<std::vector<std::string>> usage = {
+        {"stats"},           {"stats", "abc"},
+        {"stats", "1", "2"}, {"stats", "--bogus", "1"},
+        {"stats", "--json"}, {"stats", "99999999999999999999"},
+    };
+    for (const auto& args : usage) {
+        const CliRun run = cli(args);
+        EXPECT_EQ(run.exitCode, 2) << args.back();
+        EXPECT_TRUE(run.out.empty()) << args.back();
+    }
+}
+
+}  // namespace
+}  // namespace vibeloom
