@@ -1,0 +1,185 @@
+// The life analysis's data gathering (everything before the request) on
+// generated 100,000- and 1,000,000-message histories, against its two large
+// statements (the sent messages and the conversation snippets) and against
+// all four of its statements, stepped bare through the C API; and the
+// resident memory the gathering peaks at. For the cleanest memory figure run
+// the memory benchmark alone (--benchmark_filter=Memory).
+//
+// Three of four handles get a contact name, so names, contact summaries,
+// rosters and the contact bonus all do real work.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <string>
+
+#include "bench_history.h"
+#include "contacts/contact_name_cache.h"
+#include "personality/contact_summaries.h"
+#include "personality/conversation_snippets.h"
+#include "personality/group_chat_rosters.h"
+#include "personality/life_analysis.h"
+#include "personality/sent_messages.h"
+#include "store/attributed_body.h"
+#include "store/messages_store.h"
+#include "support/fake_address_book.h"
+
+namespace {
+
+using namespace vibeloom;
+namespace repo = PersonalityStatsRepository;
+
+std::filesystem::path historyFor(const benchmark::State& state) {
+    return bench::benchHistory(state.range(0));
+}
+
+std::vector<std::string> handlesOf(const std::filesystem::path& database) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT id FROM handle WHERE id IS NOT NULL", -1, &statement, nullptr);
+    std::vector<std::string> handles;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        handles.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return handles;
+}
+
+// An address book naming three of every four handles of the history; one
+// name in five is a single word.
+void useAddressBookFor(const std::filesystem::path& database) {
+    static const char* given[] = {"Nina", "Omar", "Priya", "Sam", "Lena",
+                                  "Kofi", "Mei",  "Jonas", "Ava", "Luis"};
+    static const char* family[] = {"Park", "Haddad", "Rao",  "Ortiz",
+                                   "Berg", "Mensah", "Chen", "Weber"};
+    auto book = std::make_shared<testing::FakeAddressBook>();
+    const auto handles = handlesOf(database);
+    for (size_t i = 0; i < handles.size(); ++i) {
+        if (i % 4 == 3)
+            continue;
+        const bool email = handles[i].find('@') != std::string::npos;
+        book->contacts.push_back(
+            testing::person(given[i % 10], i % 5 == 0 ? "" : family[(i / 10) % 8],
+                            email ? std::vector<std::string>{} : std::vector{handles[i]},
+                            email ? std::vector{handles[i]} : std::vector<std::string>{}));
+    }
+    ContactNameCache::shared().setAddressBook(book);
+    ContactNameCache::shared().invalidate();
+}
+
+void BM_LifeAnalysisGathering(benchmark::State& state) {
+    const auto path = historyFor(state);
+    useAddressBookFor(path);
+    size_t periods = 0;
+    for (auto _ : state) {
+        auto inputs = repo::gatherLifeAnalysisInputs(path);
+        periods = inputs ? inputs->periods.size() : 0;
+        benchmark::DoNotOptimize(inputs);
+    }
+    state.counters["periods"] = static_cast<double>(periods);
+}
+BENCHMARK(BM_LifeAnalysisGathering)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// Steps a statement to the end through the C API, reading every column. The
+// statement reads message text as the gathering does: through the effective
+// text function when the history has attributedBody.
+size_t stepBare(const Connection& connection, const char* sql) {
+    const std::string effective = readingEffectiveText(connection, sql);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(connection.get(), effective.c_str(), -1, &statement, nullptr);
+    size_t touched = 0;
+    const int columns = sqlite3_column_count(statement);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            if (sqlite3_column_type(statement, c) == SQLITE_TEXT) {
+                touched += sqlite3_column_text(statement, c) != nullptr
+                               ? sqlite3_column_bytes(statement, c)
+                               : 0;
+            } else {
+                touched += static_cast<size_t>(sqlite3_column_int64(statement, c));
+            }
+        }
+    }
+    sqlite3_finalize(statement);
+    return touched;
+}
+
+void runBare(benchmark::State& state, std::initializer_list<const char*> statements) {
+    const auto path = historyFor(state);
+    for (auto _ : state) {
+        const Connection connection = openMessagesStore(901, "Unknown error", path);
+        size_t touched = 0;
+        for (const char* sql : statements) touched += stepBare(connection, sql);
+        benchmark::DoNotOptimize(touched);
+    }
+}
+
+// The sent-messages and snippet statements stepped to the end, every column read.
+void BM_BareLifeAnalysisSql(benchmark::State& state) {
+    runBare(state, {repo::kSentMessagesSql, repo::kConversationSnippetsSql});
+}
+BENCHMARK(BM_BareLifeAnalysisSql)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// All four statements of the gathering: the floor under its time, since the
+// contact summary statement scans every text message too.
+void BM_BareLifeAnalysisAllSql(benchmark::State& state) {
+    runBare(state, {repo::kSentMessagesSql, repo::kConversationSnippetsSql,
+                    repo::kGroupChatRostersSql, repo::kContactSummariesSql});
+}
+BENCHMARK(BM_BareLifeAnalysisAllSql)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// Resident set size in MB from /proc/self/status ("VmRSS:" or "VmHWM:").
+double residentMegabytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(field, 0) == 0)
+            return std::stod(line.substr(field.size())) / 1024.0;
+    }
+    return 0;
+}
+
+// Lets the next VmHWM reading start from the current resident size.
+void resetPeakResident() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// One run each, in this process: what the gathering adds at its peak over
+// the resident size before it, and how big its two largest holdings are.
+void BM_LifeAnalysisGatheringMemory(benchmark::State& state) {
+    const auto path = historyFor(state);
+    useAddressBookFor(path);
+    for (auto _ : state) {
+        malloc_trim(0);  // earlier benchmarks' freed heap would otherwise hide growth
+        const double before = residentMegabytes("VmRSS:");
+        resetPeakResident();
+        auto inputs = repo::gatherLifeAnalysisInputs(path);
+        state.counters["peak_growth_MB"] = residentMegabytes("VmHWM:") - before;
+        benchmark::DoNotOptimize(inputs);
+
+        state.PauseTiming();
+        const auto sent = repo::yourSentMessages(path);
+        double sentBytes = 0;
+        for (const auto& m : sent) sentBytes += static_cast<double>(sizeof m + m.text.capacity());
+        const auto snippets = repo::conversationSnippets(path);
+        double snippetBytes = 0;
+        for (const auto& s : snippets)
+            snippetBytes += static_cast<double>(sizeof s + s.text.capacity());
+        state.counters["sent_messages"] = static_cast<double>(sent.size());
+        state.counters["sent_MB"] = sentBytes / (1024 * 1024);
+        state.counters["snippets"] = static_cast<double>(snippets.size());
+        state.counters["snippets_MB"] = snippetBytes / (1024 * 1024);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LifeAnalysisGatheringMemory)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

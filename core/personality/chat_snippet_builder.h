@@ -1,0 +1,55 @@
+#pragma once
+// Turns one chat's messages, fed in date order, into conversation snippets:
+// the user's consecutive messages merge into lines, and every line of the
+// user's becomes a snippet with up to two lines either side. Only the lines
+// a window still needs are kept, so a chat of any length costs a few lines
+// of memory.
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "personality/life_analysis_types.h"
+#include "personality/snippet_scoring.h"
+#include "personality/transcript_line.h"
+
+namespace vibeloom::personality {
+
+class ChatSnippetBuilder {
+  public:
+    // Snippets are appended to `snippets`, in the order of their lines.
+    explicit ChatSnippetBuilder(std::vector<ConversationSnippet>& snippets);
+
+    // The chat's next message; sender is the handle, empty when none.
+    void add(std::string text, Instant date, bool isFromMe, std::string sender);
+
+    // Ends the chat: the last snippets are written and every snippet of the
+    // chat learns whether exactly one other person wrote in it.
+    void finish();
+
+  private:
+    struct Line {
+        PersonalityStatsRepository::Collapsed collapsed;
+        std::string text;  // rendered on first use
+        std::optional<LineScoreParts> score;
+    };
+
+    void close();
+    void emit(size_t centre, size_t last);
+    bool isUsers(size_t position) const;
+    Line& line(size_t position);  // rendered
+    void noteSender(const std::string& sender);
+
+    std::vector<ConversationSnippet>& snippets_;
+    const size_t firstSnippet_;
+    std::optional<PersonalityStatsRepository::Collapsed>
+        open_;                 // the line messages may still merge into
+    std::deque<Line> window_;  // the closed lines still needed, from position windowStart_
+    size_t windowStart_ = 0;
+    size_t closed_ = 0;  // lines closed so far
+    SenderLabels labels_;
+    std::optional<std::string> otherSender_;  // the first sender other than the user
+    bool severalOthers_ = false;
+};
+
+}  // namespace vibeloom::personality

@@ -1,0 +1,41 @@
+#pragma once
+// Finds whether a text contains any of many contact names, case ignored the
+// way text::localizedCaseInsensitiveContains ignores it (NFC, then Unicode
+// case folding), in one pass over the text however many names there are.
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vibeloom::personality {
+
+class ContactNameMatcher {
+  public:
+    // Empty names never match, as with localizedCaseInsensitiveContains.
+    explicit ContactNameMatcher(const std::vector<std::string>& names);
+
+    // Same answer as any_of(names, localizedCaseInsensitiveContains(text, name)).
+    bool foundIn(std::string_view text) const;
+    bool empty() const { return nodes_.size() == 1; }
+
+  private:
+    // An Aho-Corasick automaton over UTF-16 code units of the folded names.
+    struct Node {
+        std::vector<std::pair<char16_t, int>> next;  // sorted by code unit
+        int fallback = 0;
+        bool endsName = false;  // here or at a fallback
+    };
+
+    int child(int node, char16_t unit) const;  // -1 when there is no edge
+    int advance(int node, char16_t unit) const;
+    void add(const std::u16string& foldedName);
+    void link();
+
+    std::vector<Node> nodes_;
+    // Most units leave the root at once; a table answers those without a search.
+    static constexpr size_t kRootTableSize = 128;
+    std::array<int, kRootTableSize> rootTable_{};
+};
+
+}  // namespace vibeloom::personality

@@ -1,0 +1,100 @@
+#include "personality/conversation_snippets.h"
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+#include <unordered_set>
+
+#include "personality/blank_text.h"
+#include "personality/chat_snippet_builder.h"
+#include "personality/personality_database.h"
+#include "store/attributed_body.h"
+
+namespace vibeloom::PersonalityStatsRepository {
+namespace {
+
+// Message ids already given to a chat. Ids are small dense integers in
+// practice, so a bitmap keeps a million of them in 125 KB; others fall back
+// to a hash set.
+class SeenMessageIds {
+  public:
+    // False when id was seen before.
+    bool insert(int64_t id) {
+        if (id < 0 || id >= kBitmapLimit)
+            return others_.insert(id).second;
+        const auto word = static_cast<size_t>(id / 64);
+        const uint64_t bit = uint64_t{1} << (id % 64);
+        if (word >= bits_.size())
+            bits_.resize(std::max(word + 1, bits_.size() * 3 / 2), 0);
+        const bool fresh = (bits_[word] & bit) == 0;
+        bits_[word] |= bit;
+        return fresh;
+    }
+
+  private:
+    static constexpr int64_t kBitmapLimit = int64_t{1} << 27;  // at most 16 MB of bits
+    std::vector<uint64_t> bits_;
+    std::unordered_set<int64_t> others_;
+};
+
+// Oldest first, keeping the order of equal dates, like a stable sort, but
+// through an index instead of a buffer of half the snippets.
+void sortByDate(std::vector<ConversationSnippet>& snippets) {
+    std::vector<size_t> source(snippets.size());  // source[i]: what belongs at i
+    std::iota(source.begin(), source.end(), size_t{0});
+    std::sort(source.begin(), source.end(), [&](size_t a, size_t b) {
+        return snippets[a].date < snippets[b].date ||
+               (snippets[a].date == snippets[b].date && a < b);
+    });
+    for (size_t start = 0; start < source.size(); ++start) {
+        if (source[start] == start)
+            continue;
+        ConversationSnippet held = std::move(snippets[start]);
+        size_t at = start;
+        while (source[at] != start) {
+            const size_t from = source[at];
+            snippets[at] = std::move(snippets[from]);
+            source[at] = at;
+            at = from;
+        }
+        snippets[at] = std::move(held);
+        source[at] = at;
+    }
+}
+
+}  // namespace
+
+std::vector<ConversationSnippet> conversationSnippets(const std::filesystem::path& database) {
+    const Connection connection = openDatabase(database);
+    Statement statement =
+        Statement::prepare(connection, readingEffectiveText(connection, kConversationSnippetsSql),
+                           kConversationSnippetsPrepareErrorCode);
+    std::vector<ConversationSnippet> snippets;
+    std::optional<personality::ChatSnippetBuilder> chat;
+    int64_t chatId = 0;
+    SeenMessageIds seen;
+    while (statement.step()) {
+        if (statement.columnIsNull(1) || !seen.insert(statement.columnInt64(0)))
+            continue;
+        std::string text = statement.columnText(1);
+        if (personality::isBlank(text))
+            continue;
+        const int64_t rowChat = statement.columnInt64(5);
+        if (!chat || rowChat != chatId) {
+            if (chat)
+                chat->finish();
+            chat.emplace(snippets);
+            chatId = rowChat;
+        }
+        const bool isFromMe = statement.columnInt(3) == 1;
+        chat->add(
+            std::move(text), messageDateToInstant(statement.columnInt64(2)), isFromMe,
+            isFromMe ? std::string() : statement.columnText(4));  // the user's lines need no handle
+    }
+    if (chat)
+        chat->finish();
+    sortByDate(snippets);
+    return snippets;
+}
+
+}  // namespace vibeloom::PersonalityStatsRepository

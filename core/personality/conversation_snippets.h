@@ -1,0 +1,32 @@
+#pragma once
+// Short transcript windows around each of the user's lines, over every chat
+// of the history: the raw material of the life analysis's time periods.
+#include <filesystem>
+#include <vector>
+
+#include "personality/life_analysis_types.h"
+
+namespace vibeloom::PersonalityStatsRepository {
+
+inline constexpr int kConversationSnippetsPrepareErrorCode = 905;
+
+inline constexpr const char* kConversationSnippetsSql =
+    R"sql(SELECT m.ROWID, m.text, m.date, m.is_from_me,
+       COALESCE(h.id, '') AS sender_handle,
+       cmj.chat_id
+FROM message m
+LEFT JOIN handle h ON h.ROWID = m.handle_id
+JOIN chat_message_join cmj ON cmj.message_id = m.ROWID
+WHERE m.text IS NOT NULL AND m.text != ''
+  AND m.associated_message_guid IS NULL
+ORDER BY cmj.chat_id, m.date ASC;)sql";
+
+// For every line of the user's in every chat (the user's messages merged
+// while within ten minutes of a line's first one), that line and up to two
+// lines either side, rendered by transcriptLine; oldest first. A message
+// linked to several chats counts only in the one with the smallest id.
+// Built chat by chat as the rows arrive, holding a few lines at a time
+// besides the snippets. Throws DomainError 901 (open) or 905 (prepare).
+std::vector<ConversationSnippet> conversationSnippets(const std::filesystem::path& database = {});
+
+}  // namespace vibeloom::PersonalityStatsRepository

@@ -1,0 +1,128 @@
+#include "personality/life_analysis.h"
+
+#include <algorithm>
+
+#include "contacts/contact_name_cache.h"
+#include "personality/blank_text.h"
+#include "personality/contact_summaries.h"
+#include "personality/conversation_snippets.h"
+#include "personality/group_chat_rosters.h"
+#include "personality/life_analysis_dates.h"
+#include "personality/life_analysis_prompt.h"
+#include "personality/sent_messages.h"
+#include "personality/time_periods.h"
+
+namespace vibeloom::PersonalityStatsRepository {
+namespace {
+
+// The user's sent texts that say something, trimmed, with their dates.
+struct UsableMessages {
+    std::vector<std::string> texts;
+    std::vector<Instant> dates;
+};
+
+UsableMessages usableMessages(std::vector<SentMessage> sent) {
+    UsableMessages usable;
+    usable.texts.reserve(sent.size());
+    usable.dates.reserve(sent.size());
+    for (SentMessage& message : sent) {
+        const std::string_view trimmed = personality::trimmedView(message.text);
+        if (trimmed.empty() || trimmed == personality::kAttachmentPlaceholderUtf8)
+            continue;
+        // Texts rarely need trimming, so most move over without a copy.
+        usable.texts.push_back(trimmed.size() == message.text.size() ? std::move(message.text)
+                                                                     : std::string(trimmed));
+        usable.dates.push_back(message.date);
+    }
+    return usable;
+}
+
+std::string dateRangeOf(std::vector<Instant> dates) {
+    std::stable_sort(dates.begin(), dates.end());
+    return dateRangeText(dates.front(), dates.back());
+}
+
+std::vector<TimePeriod> periodsOf(std::vector<ConversationSnippet> snippets,
+                                  const std::vector<ContactSummary>& contacts) {
+    std::vector<std::string> contactNames;
+    contactNames.reserve(contacts.size());
+    for (const ContactSummary& contact : contacts) contactNames.push_back(contact.name);
+    const auto byDate = [](const ConversationSnippet& a, const ConversationSnippet& b) {
+        return a.date < b.date;
+    };
+    if (!std::is_sorted(snippets.begin(), snippets.end(), byDate)) {
+        std::stable_sort(snippets.begin(), snippets.end(), byDate);
+    }
+    return timePeriods(snippets, contactNames);
+}
+
+std::string defaultSend(std::string_view prompt, std::string_view model, int maxTokens,
+                        std::string_view endpoint, AnthropicClient::Timeout timeout) {
+    return AnthropicClient::sendMessage(prompt, model, maxTokens, endpoint, timeout);
+}
+
+}  // namespace
+
+std::optional<LifeAnalysisInputs> gatherLifeAnalysisInputs(const std::filesystem::path& database) {
+    LifeAnalysisInputs inputs;
+    {
+        // The texts already are what cleanMessages keeps (trimmed, neither
+        // empty nor a lone attachment placeholder).
+        const UsableMessages usable = usableMessages(yourSentMessages(database));
+        if (usable.texts.size() < kMinimumUsableSentMessages)
+            return std::nullopt;
+        inputs.traits = personality::scoreTraits(usable.texts);
+        inputs.messageCount = static_cast<int>(usable.texts.size());
+        inputs.dateRange = dateRangeOf(usable.dates);
+    }
+    std::vector<ConversationSnippet> snippets = conversationSnippets(database);
+    ContactNameCache::shared().warmIfNeeded();
+    inputs.groups = groupChatRosters(database);
+    inputs.contacts = contactSummaries(database);
+    inputs.periods = periodsOf(std::move(snippets), inputs.contacts);
+    return inputs;
+}
+
+std::string lifeAnalysisPrompt(const LifeAnalysisInputs& inputs) {
+    return lifeAnalysisPrompt(inputs.periods, inputs.contacts, inputs.groups, inputs.messageCount,
+                              inputs.dateRange);
+}
+
+LifeAnalysisSections lifeAnalysisSections(const std::vector<TimePeriod>& periods,
+                                          const std::vector<ContactSummary>& contacts,
+                                          const std::vector<GroupChatRoster>& groups,
+                                          int messageCount, std::string_view dateRange,
+                                          const PromptSender& send) {
+    const std::string prompt =
+        lifeAnalysisPrompt(periods, contacts, groups, messageCount, dateRange);
+    const auto& profile = AnthropicClient::kLifeAnalysisProfile;
+    const PromptSender& sender = send ? send : PromptSender(defaultSend);
+    return parseLifeAnalysisSections(
+        sender(prompt, profile.model, profile.maxTokens, profile.endpoint, profile.timeout));
+}
+
+std::optional<LifeAnalysis> lifeAnalysis(const std::filesystem::path& database,
+                                         const PromptSender& send) {
+    const std::optional<LifeAnalysisInputs> inputs = gatherLifeAnalysisInputs(database);
+    if (!inputs)
+        return std::nullopt;
+    LifeAnalysisSections sections =
+        lifeAnalysisSections(inputs->periods, inputs->contacts, inputs->groups,
+                             inputs->messageCount, inputs->dateRange, send);
+    const personality::PersonalityTraits& traits = inputs->traits;
+    return LifeAnalysis{std::move(sections.archetype),
+                        std::move(sections.personality),
+                        std::move(sections.timeline),
+                        std::move(sections.foresight),
+                        std::move(sections.patterns),
+                        inputs->messageCount,
+                        inputs->dateRange,
+                        traits.warmth,
+                        traits.expressiveness,
+                        traits.verbosity,
+                        traits.curiosity,
+                        traits.enthusiasm,
+                        traits.lexical};
+}
+
+}  // namespace vibeloom::PersonalityStatsRepository

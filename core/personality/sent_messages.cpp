@@ -1,0 +1,24 @@
+#include "personality/sent_messages.h"
+
+#include "personality/blank_text.h"
+#include "personality/personality_database.h"
+#include "store/attributed_body.h"
+
+namespace vibeloom::PersonalityStatsRepository {
+
+std::vector<SentMessage> yourSentMessages(const std::filesystem::path& database) {
+    const Connection connection = openDatabase(database);
+    Statement statement =
+        Statement::prepare(connection, readingEffectiveText(connection, kSentMessagesSql),
+                           kSentMessagesPrepareErrorCode);
+    std::vector<SentMessage> sent;
+    while (statement.step()) {
+        std::optional<std::string> text = statement.columnOptionalText(0);
+        if (!text || personality::isBlank(*text))
+            continue;
+        sent.push_back({std::move(*text), messageDateToInstant(statement.columnInt64(1))});
+    }
+    return sent;
+}
+
+}  // namespace vibeloom::PersonalityStatsRepository

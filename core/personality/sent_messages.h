@@ -1,0 +1,25 @@
+#pragma once
+// The user's own text messages over the whole history: the life analysis
+// scores them and dates its range with them.
+#include <filesystem>
+#include <vector>
+
+#include "personality/life_analysis_types.h"
+
+namespace vibeloom::PersonalityStatsRepository {
+
+inline constexpr int kSentMessagesPrepareErrorCode = 904;
+
+inline constexpr const char* kSentMessagesSql = R"sql(SELECT m.text, m.date
+FROM message m
+WHERE m.is_from_me = 1
+  AND m.text IS NOT NULL
+  AND m.text != ''
+  AND m.associated_message_guid IS NULL
+ORDER BY m.date ASC;)sql";
+
+// Every sent text that is not blank (white space and line breaks only), as
+// stored, oldest first. Throws DomainError 901 (open) or 904 (prepare).
+std::vector<SentMessage> yourSentMessages(const std::filesystem::path& database = {});
+
+}  // namespace vibeloom::PersonalityStatsRepository

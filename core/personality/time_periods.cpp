@@ -1,0 +1,108 @@
+#include "personality/time_periods.h"
+
+#include <unicode/utf8.h>
+
+#include <map>
+#include <optional>
+
+#include "personality/character_prefix.h"
+#include "personality/contact_name_matcher.h"
+#include "personality/life_analysis_dates.h"
+#include "personality/period_samples.h"
+#include "personality/snippet_scoring.h"
+#include "personality/text_terms.h"
+#include "personality/user_calendar.h"
+
+namespace vibeloom::PersonalityStatsRepository {
+namespace {
+
+using personality::ScoredSnippet;
+using personality::UserCalendar;
+
+// Snippet positions of each period, keyed by the period's start.
+using PeriodMembers = std::map<Instant, std::vector<size_t>>;
+
+PeriodMembers groupIntoPeriods(const std::vector<ConversationSnippet>& snippets,
+                               UserCalendar& calendar, bool quarterly) {
+    PeriodMembers periods;
+    std::vector<size_t>* current = nullptr;  // sorted input mostly stays in one period
+    Instant currentStart;
+    for (size_t i = 0; i < snippets.size(); ++i) {
+        const std::optional<UserCalendar::Day> day = calendar.day(snippets[i].date);
+        if (!day)
+            continue;  // no period start can be formed
+        const Instant start = quarterly ? day->quarterStart : day->monthStart;
+        if (!current || start != currentStart) {
+            current = &periods[start];
+            currentStart = start;
+        }
+        current->push_back(i);
+    }
+    while (periods.size() > kMaxTimePeriods) periods.erase(periods.begin());
+    return periods;
+}
+
+// Empty once white space (not line breaks) is trimmed.
+bool trimsToNothing(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0 || !personality::isWhiteSpace(static_cast<char32_t>(c)))
+            return false;
+    }
+    return true;
+}
+
+bool isCandidate(const ConversationSnippet& snippet) {
+    return snippet.text != personality::kAttachmentPlaceholderUtf8 && !trimsToNothing(snippet.text);
+}
+
+double score(const ConversationSnippet& snippet, const personality::ContactNameMatcher& names) {
+    const double partial = snippet.partialScore ? *snippet.partialScore
+                                                : personality::partialSnippetScore(snippet.text);
+    return personality::completeSnippetScore(partial, !names.empty() && names.foundIn(snippet.text),
+                                             snippet.isDM);
+}
+
+std::vector<std::string> samplesOf(const std::vector<ConversationSnippet>& snippets,
+                                   const std::vector<size_t>& members, UserCalendar& calendar,
+                                   const personality::ContactNameMatcher& names) {
+    std::vector<ScoredSnippet> candidates;
+    for (size_t position : members) {
+        const ConversationSnippet& snippet = snippets[position];
+        if (!isCandidate(snippet))
+            continue;
+        const std::optional<UserCalendar::Day> day = calendar.day(snippet.date);
+        const int week = day ? day->year * 100 + day->weekOfYear : 0;
+        candidates.push_back(ScoredSnippet{candidates.size(), snippet.text, snippet.date,
+                                           score(snippet, names), week});
+    }
+    std::vector<std::string> samples;
+    for (size_t position : personality::samplePositions(candidates)) {
+        samples.emplace_back(
+            personality::firstCharacters(candidates[position].text, kSampleCharacters));
+    }
+    return samples;
+}
+
+}  // namespace
+
+std::vector<TimePeriod> timePeriods(const std::vector<ConversationSnippet>& snippets,
+                                    const std::vector<std::string>& contactNames) {
+    if (snippets.size() < 2)
+        return {};
+    UserCalendar calendar;
+    const bool quarterly = calendar.wholeMonthsBetween(
+                               snippets.front().date, snippets.back().date) >= kQuarterlySpanMonths;
+    const personality::ContactNameMatcher names(contactNames);
+    std::vector<TimePeriod> periods;
+    for (const auto& [start, members] : groupIntoPeriods(snippets, calendar, quarterly)) {
+        periods.push_back(TimePeriod{quarterly ? quarterLabel(start) : monthYearLabel(start),
+                                     samplesOf(snippets, members, calendar, names)});
+    }
+    return periods;
+}
+
+}  // namespace vibeloom::PersonalityStatsRepository

@@ -1,0 +1,22 @@
+#pragma once
+// The life analysis's condensed history: months (quarters for a history of
+// 25 months or more), the latest 48, each with its best snippets as samples.
+#include <string>
+#include <vector>
+
+#include "personality/life_analysis_types.h"
+
+namespace vibeloom::PersonalityStatsRepository {
+
+inline constexpr size_t kMaxTimePeriods = 48;
+inline constexpr int kQuarterlySpanMonths = 25;
+inline constexpr size_t kSampleCharacters = 650;
+
+// snippets sorted by date, oldest first; contactNames are the display names
+// whose mention earns a snippet a bonus. Periods come oldest first; fewer
+// than two snippets give none. Calendar fields are the user's (ICU's default
+// time zone and locale).
+std::vector<TimePeriod> timePeriods(const std::vector<ConversationSnippet>& snippets,
+                                    const std::vector<std::string>& contactNames);
+
+}  // namespace vibeloom::PersonalityStatsRepository

@@ -1,0 +1,49 @@
+#include "personality/transcript_line.h"
+
+#include "contacts/contact_name_cache.h"
+#include "personality/character_prefix.h"
+#include "personality/redaction.h"
+
+namespace vibeloom::personality {
+namespace {
+
+constexpr size_t kLineCharacters = 120;
+constexpr std::string_view kUserLabel = "You";
+
+std::string otherSenderLabel(const std::string& sender) {
+    std::string name = ContactNameCache::shared().displayName(sender);
+    return name.empty() || name == sender ? std::string("Friend") : name;
+}
+
+}  // namespace
+
+const std::string& SenderLabels::of(const std::string& sender) {
+    for (const auto& [handle, label] : labels_) {
+        if (handle == sender)
+            return label;
+    }
+    return labels_.emplace_back(sender, otherSenderLabel(sender)).second;
+}
+
+std::string transcriptLine(std::string_view label, std::string_view text) {
+    const std::string_view body = firstCharacters(text, kLineCharacters);
+    std::string line;
+    line.reserve(label.size() + 2 + body.size());
+    line += label;
+    line += ": ";
+    appendRedacted(line, body);
+    return line;
+}
+
+}  // namespace vibeloom::personality
+
+namespace vibeloom::PersonalityStatsRepository {
+
+std::string transcriptLine(const Collapsed& line) {
+    if (line.isFromMe)
+        return personality::transcriptLine(personality::kUserLabel, line.text);
+    personality::SenderLabels labels;
+    return personality::transcriptLine(labels.of(line.sender), line.text);
+}
+
+}  // namespace vibeloom::PersonalityStatsRepository

@@ -1,0 +1,376 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "attributed_body_writer.h"
+#include "life_analysis_test_support.h"
+#include "personality/contact_summaries.h"
+#include "personality/conversation_snippets.h"
+#include "personality/group_chat_rosters.h"
+#include "personality/life_analysis_dates.h"
+#include "personality/sent_messages.h"
+#include "personality/snippet_scoring.h"
+#include "personality/transcript_line.h"
+#include "store/domain_error.h"
+#include "support/chat_db_fixture.h"
+#include "support/fake_address_book.h"
+
+namespace vibeloom::PersonalityStatsRepository {
+namespace {
+
+using life_analysis_test::fixtureMessage;
+using life_analysis_test::instantAt;
+using life_analysis_test::nanosecondDate;
+using life_analysis_test::secondDate;
+using life_analysis_test::unixSeconds;
+using life_analysis_test::UserLocaleScope;
+using testing::ChatDbFixture;
+using testing::FixtureMessage;
+using testing::person;
+using testing::SharedCacheScope;
+using testing::TempDir;
+
+constexpr int64_t kJan2020 = 1'577'880'000;  // 2020-01-01 12:00 UTC
+
+class LifeAnalysisGathering : public ::testing::Test {
+  protected:
+    LifeAnalysisGathering() {
+        db.exec("PRAGMA synchronous = OFF");  // a scratch file: no need to wait for the disk
+        contacts.book().contacts = {
+            person("Nina", "Park", {"+15550100001"}, {"nina@example.com"}),
+            person("Omar", "", {"+15550100002", "+15550100003"}),
+            person("", "", {"+15550100004"}, {}, "Acme Corp"),
+            person("Amy", "", {"+15550100011"}),
+            person("Ben", "", {"+15550100012"}),
+            person("Cy", "", {"+15550100013"}),
+            person("Dee", "", {"+15550100014"}),
+        };
+    }
+
+    int64_t handle(const std::string& id) { return db.addHandle(id); }
+
+    int64_t chatWith(std::vector<int64_t> handles, std::optional<std::string> name = std::nullopt,
+                     std::optional<std::string> identifier = std::string("chat")) {
+        const int64_t chat = db.addChat(identifier, name);
+        for (int64_t h : handles) db.addParticipant(chat, h);
+        return chat;
+    }
+
+    // A message `minutes` after 2020-01-01 12:00 UTC, dated in nanoseconds.
+    int64_t say(int64_t chat, int64_t from, std::optional<std::string> text, double minutes) {
+        FixtureMessage m;
+        m.chatId = chat;
+        m.handleId = from;
+        m.fromMe = from == 0;
+        m.text = std::move(text);
+        m.date = nanosecondDate(kJan2020) + static_cast<int64_t>(minutes * 60e9);
+        return db.addMessage(m);
+    }
+
+    // Snippets, each checked to carry the score its text has.
+    std::vector<ConversationSnippet> snippets() {
+        auto result = conversationSnippets(db.path());
+        for (const auto& s : result) {
+            EXPECT_TRUE(s.partialScore.has_value());
+            if (s.partialScore) {
+                EXPECT_EQ(*s.partialScore, personality::partialSnippetScore(s.text)) << s.text;
+            }
+        }
+        return result;
+    }
+
+    std::vector<std::string> snippetTexts() {
+        std::vector<std::string> texts;
+        for (const auto& s : snippets()) texts.push_back(s.text);
+        return texts;
+    }
+
+    SharedCacheScope contacts;
+    UserLocaleScope locale;
+    TempDir dir;
+    ChatDbFixture db{dir.path()};
+};
+
+TEST_F(LifeAnalysisGathering, SentMessagesAreTheUsersNonBlankTextsAsStored) {
+    const int64_t nina = handle("+15550100001");
+    const int64_t chat = chatWith({nina});
+    say(chat, 0, "  hi there \n", 1);
+    say(chat, 0, " \n\t", 2);
+    say(chat, 0, std::nullopt, 3);
+    say(chat, 0, "", 4);
+    say(chat, 0, "\uFFFC", 5);
+    say(chat, nina, "from Nina", 6);
+    db.addMessage(fixtureMessage(chat, "Loved “hi”", true, 0, nanosecondDate(kJan2020 + 600),
+                                 "p:0/" + db.guidOf(1), 2000));
+    db.addMessage(fixtureMessage(0, "from 2015", true, 0, secondDate(unixSeconds(2015, 3, 1))));
+
+    const auto sent = yourSentMessages(db.path());
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].text, "from 2015");
+    EXPECT_EQ(sent[0].date, instantAt(unixSeconds(2015, 3, 1)));
+    EXPECT_EQ(sent[1].text, "  hi there \n");
+    EXPECT_EQ(sent[1].date, instantAt(kJan2020 + 60));
+    EXPECT_EQ(sent[2].text, "\uFFFC");
+}
+
+TEST_F(LifeAnalysisGathering, ReadsTextKeptOnlyInTheAttributedBody) {
+    const int64_t nina = handle("+15550100001");
+    const int64_t chat = chatWith({nina});
+    auto fromNina = fixtureMessage(chat, std::nullopt, false, nina, nanosecondDate(kJan2020));
+    fromNina.attributedBody = history::encodeAttributedBody("body only from Nina");
+    db.addMessage(fromNina);
+    auto mine = fixtureMessage(chat, "", true, 0, nanosecondDate(kJan2020 + 60));
+    mine.attributedBody = history::encodeAttributedBody("body only from me");
+    db.addMessage(mine);
+
+    const auto sent = yourSentMessages(db.path());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].text, "body only from me");
+    EXPECT_THAT(snippetTexts(),
+                ::testing::ElementsAre("Nina Park: body only from Nina\nYou: body only from me"));
+    const auto summaries = contactSummaries(db.path());
+    ASSERT_EQ(summaries.size(), 1u);
+    EXPECT_EQ(summaries[0].messageCount, 1);
+}
+
+TEST_F(LifeAnalysisGathering, QueriesFailWithTheirCodes) {
+    const auto expectCode = [](auto query, int code) {
+        try {
+            query();
+            ADD_FAILURE() << "no error, expected " << code;
+        } catch (const DomainError& e) {
+            EXPECT_EQ(e.code(), code) << e.message();
+        }
+    };
+    const auto missing = dir.path() / "missing.db";
+    expectCode([&] { yourSentMessages(missing); }, 901);
+    expectCode([&] { conversationSnippets(missing); }, 901);
+    EXPECT_TRUE(groupChatRosters(missing).empty());
+    EXPECT_TRUE(contactSummaries(missing).empty());
+
+    db.exec("DROP TABLE chat_message_join");
+    EXPECT_NO_THROW(yourSentMessages(db.path()));
+    expectCode([&] { conversationSnippets(db.path()); }, 905);
+    db.exec("DROP TABLE message");
+    expectCode([&] { yourSentMessages(db.path()); }, 904);
+    EXPECT_TRUE(contactSummaries(db.path()).empty());
+}
+
+TEST_F(LifeAnalysisGathering, TheUsersRunsMergeWhileWithinTenMinutesOfTheirFirstMessage) {
+    const int64_t nina = handle("+15550100001");
+    const int64_t chat = chatWith({nina});
+    say(chat, 0, "a", 0);
+    say(chat, 0, "b", 5);
+    say(chat, 0, "c", 11);  // six minutes after b, eleven after a
+    say(chat, nina, "d", 12);
+    say(chat, nina, "e", 12.5);  // other people's messages never merge
+    const auto result = snippets();
+    ASSERT_EQ(result.size(), 2u);
+    EXPECT_EQ(result[0].text, "You: a b\nYou: c\nNina Park: d");
+    EXPECT_EQ(result[0].date, instantAt(kJan2020));
+    EXPECT_EQ(result[1].text, "You: a b\nYou: c\nNina Park: d\nNina Park: e");
+    EXPECT_EQ(result[1].date, instantAt(kJan2020 + 11 * 60));
+    EXPECT_TRUE(result[0].isDM);
+}
+
+TEST_F(LifeAnalysisGathering, WindowsTakeUpToTwoLinesEitherSide) {
+    const int64_t nina = handle("+15550100001");
+    const int64_t middle = chatWith({nina});
+    for (int i = 1; i <= 3; ++i) say(middle, nina, "n" + std::to_string(i), i);
+    say(middle, 0, "me", 4);
+    for (int i = 4; i <= 6; ++i) say(middle, nina, "n" + std::to_string(i), i + 1);
+    const int64_t start = chatWith({nina});
+    say(start, 0, "first", 100);
+    for (int i = 1; i <= 3; ++i) say(start, nina, "m" + std::to_string(i), 100 + i);
+    const int64_t lone = chatWith({nina});
+    say(lone, 0, "alone", 200);
+
+    EXPECT_THAT(snippetTexts(),
+                ::testing::ElementsAre(
+                    "Nina Park: n2\nNina Park: n3\nYou: me\nNina Park: n4\nNina Park: n5",
+                    "You: first\nNina Park: m1\nNina Park: m2", "You: alone"));
+}
+
+// A long chat fed line by line: windows far from the start and the end, and
+// a second writer who turns up only after the first snippets were made.
+TEST_F(LifeAnalysisGathering, LongChatsGiveEveryUserLineItsFullWindow) {
+    const int64_t nina = handle("+15550100001");
+    const int64_t omar = handle("+15550100002");
+    const int64_t chat = chatWith({nina, omar});
+    const std::vector<int> userLines = {0, 3, 4, 9, 11};
+    for (int i = 0; i < 12; ++i) {
+        const bool mine = std::find(userLines.begin(), userLines.end(), i) != userLines.end();
+        say(chat, mine ? 0 : (i == 10 ? omar : nina), "L" + std::to_string(i), i * 20.0);
+    }
+    const auto lines = [](std::initializer_list<int> numbers) {
+        std::string text;
+        for (int i : numbers) {
+            const bool mine = i == 0 || i == 3 || i == 4 || i == 9 || i == 11;
+            text += (text.empty() ? "" : "\n") +
+                    std::string(mine      ? "You"
+                                : i == 10 ? "Omar"
+                                          : "Nina Park") +
+                    ": L" + std::to_string(i);
+        }
+        return text;
+    };
+    const auto result = snippets();
+    std::vector<std::string> texts;
+    for (const auto& s : result) {
+        texts.push_back(s.text);
+        EXPECT_FALSE(s.isDM);
+    }
+    EXPECT_THAT(texts, ::testing::ElementsAre(lines({0, 1, 2}), lines({1, 2, 3, 4, 5}),
+                                              lines({2, 3, 4, 5, 6}), lines({7, 8, 9, 10, 11}),
+                                              lines({9, 10, 11})));
+}
+
+TEST_F(LifeAnalysisGathering, LinesNameSendersByContactOrFriend) {
+    const int64_t acme = handle("+15550100004");
+    const int64_t stranger = handle("+19995550000");
+    const int64_t chat = chatWith({acme, stranger});
+    say(chat, acme, "from a company", 1);
+    say(chat, stranger, "from a stranger", 2);
+    say(chat, 0, "me", 3);
+    say(chat, 9999, "from a handle that is gone", 4);
+    EXPECT_THAT(snippetTexts(), ::testing::ElementsAre(
+                                    "Acme Corp: from a company\nFriend: from a stranger\nYou: me\n"
+                                    "Unknown: from a handle that is gone"));
+}
+
+TEST_F(LifeAnalysisGathering, TranscriptLinesCutTo120CharactersThenRedact) {
+    const std::string filler(114, 'a');
+    const struct {
+        Collapsed line;
+        std::string expected;
+    } cases[] = {
+        {{filler + " kike!", {}, true, ""}, "You: " + filler + " [redacted]!"},
+        {{filler + " a kike", {}, true, ""},
+         "You: " + filler + " a kik"},  // the cut leaves a fragment
+        {{std::string(130, 'b'), {}, false, "+15550100001"}, "Nina Park: " + std::string(120, 'b')},
+        {{"hi", {}, false, "+19995550000"}, "Friend: hi"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(transcriptLine(c.line), c.expected);
+}
+
+TEST_F(LifeAnalysisGathering, AMessageInTwoChatsCountsInTheSmallerChatOnly) {
+    const int64_t nina = handle("+15550100001");
+    const int64_t omar = handle("+15550100002");
+    const int64_t smaller = chatWith({nina});
+    const int64_t larger = chatWith({omar});
+    say(smaller, nina, "nina says", 0);
+    say(larger, omar, "omar says", 1);
+    const int64_t shared = say(larger, 0, "shared", 2);
+    db.exec("INSERT INTO chat_message_join (chat_id, message_id) VALUES (" +
+            std::to_string(smaller) + ", " + std::to_string(shared) + ")");
+    EXPECT_THAT(snippetTexts(), ::testing::ElementsAre("Nina Park: nina says\nYou: shared"));
+}
+
+TEST_F(LifeAnalysisGathering, OneToOneMeansExactlyOneOtherWriter) {
+    const int64_t amy = handle("+15550100011");
+    const int64_t ben = handle("+15550100012");
+    const int64_t cy = handle("+15550100013");
+    const int64_t quietGroup = chatWith({amy, ben, cy});
+    say(quietGroup, amy, "only Amy talks", 0);
+    say(quietGroup, 0, "me", 1);
+    const int64_t group = chatWith({amy, ben});
+    say(group, amy, "Amy", 10);
+    say(group, ben, "Ben", 11);
+    say(group, 0, "me", 12);
+    const int64_t monologue = chatWith({amy});
+    say(monologue, 0, "talking to myself", 20);
+    std::vector<bool> isDM;
+    for (const auto& s : snippets()) isDM.push_back(s.isDM);
+    EXPECT_EQ(isDM, (std::vector<bool>{true, false, false}));
+}
+
+TEST_F(LifeAnalysisGathering, SnippetsComeOldestFirstAcrossChatsAndDateFormats) {
+    const int64_t nina = handle("+15550100001");
+    const int64_t first = chatWith({nina});
+    const int64_t second = chatWith({nina});
+    const int64_t third = chatWith({nina});
+    say(first, 0, "2020", 0);
+    say(third, 0, "2021", 60.0 * 24 * 366);
+    db.addMessage(fixtureMessage(second, "2016", true, 0, secondDate(unixSeconds(2016, 5, 1))));
+    EXPECT_THAT(snippetTexts(), ::testing::ElementsAre("You: 2016", "You: 2020", "You: 2021"));
+}
+
+TEST_F(LifeAnalysisGathering, RostersListNamedMembersOfGroupsOfThreeOrMore) {
+    const int64_t amy = handle("+15550100011"), ben = handle("+15550100012"),
+                  cy = handle("+15550100013"), dee = handle("+15550100014"),
+                  stranger = handle("+19995550000"), ninaPhone = handle("+15550100001"),
+                  ninaMail = handle("nina@example.com");
+    chatWith({amy, ben, cy, stranger, dee}, "Climbing");
+    chatWith({ninaPhone, ninaMail, ben, stranger});           // two names only: dropped
+    chatWith({amy, ben, cy}, "", std::string("chat-by-id"));  // no name: its identifier
+    chatWith({amy, ben, cy}, std::nullopt, std::nullopt);     // no name at all: skipped
+    const auto rosters = groupChatRosters(db.path());
+    ASSERT_EQ(rosters.size(), 2u);
+    EXPECT_EQ(rosters[0].name, "Climbing");
+    EXPECT_THAT(rosters[0].members, ::testing::UnorderedElementsAre("Amy", "Ben", "Cy", "Dee"));
+    EXPECT_EQ(rosters[1].name, "chat-by-id");
+    EXPECT_THAT(rosters[1].members, ::testing::UnorderedElementsAre("Amy", "Ben", "Cy"));
+}
+
+TEST_F(LifeAnalysisGathering, RostersStopAtFifteen) {
+    const int64_t amy = handle("+15550100011"), ben = handle("+15550100012"),
+                  cy = handle("+15550100013"), dee = handle("+15550100014");
+    for (int i = 0; i < 17; ++i) chatWith({amy, ben, cy}, "trio " + std::to_string(i));
+    chatWith({amy, ben, cy, dee}, "quartet");
+    const auto rosters = groupChatRosters(db.path());
+    ASSERT_EQ(rosters.size(), 15u);
+    EXPECT_EQ(rosters[0].name, "quartet");
+}
+
+TEST_F(LifeAnalysisGathering, ContactSummariesMergeFullNamesAcrossHandlesOnly) {
+    const int64_t ninaPhone = handle("+15550100001"), ninaMail = handle("nina@example.com"),
+                  omar1 = handle("+15550100002"), omar2 = handle("+15550100003"),
+                  stranger = handle("+19995550000");
+    const int64_t direct = chatWith({ninaPhone});
+    const int64_t g1 = chatWith({ninaMail, omar1, omar2});
+    const int64_t g2 = chatWith({ninaPhone, omar1});
+    const auto at = [&](int64_t chat, int64_t from, int64_t unix) {
+        db.addMessage(fixtureMessage(chat, "x", false, from, nanosecondDate(unix)));
+    };
+    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    const int64_t day = 86'400;
+    for (int i = 0; i < 3; ++i) at(direct, ninaPhone, unixSeconds(2019, 2, 10 + i));
+    at(g1, ninaMail, unixSeconds(2018, 8, 1));
+    at(g1, ninaMail, now - 89 * day);
+    at(g2, ninaPhone, unixSeconds(2020, 5, 1));
+    at(g1, omar1, unixSeconds(2021, 1, 5));
+    at(g1, omar1, unixSeconds(2021, 1, 6));
+    at(g2, omar1, now - 91 * day);
+    for (int i = 0; i < 4; ++i) at(g1, omar2, unixSeconds(2022, 4, 1 + i));
+    for (int i = 0; i < 9; ++i) at(direct, stranger, unixSeconds(2022, 4, 1 + i));
+    db.addMessage(fixtureMessage(g1, std::nullopt, false, omar2, 0));
+    db.addMessage(fixtureMessage(g1, "", false, omar2, 0));
+    db.addMessage(fixtureMessage(g1, "Liked “x”", false, omar2, 0, "p:0/GUID-1", 2001));
+
+    const auto summaries = contactSummaries(db.path());
+    ASSERT_EQ(summaries.size(), 3u);
+    const auto& nina = summaries[0];
+    EXPECT_EQ(nina.name, "Nina Park");
+    EXPECT_EQ(nina.messageCount, 6);
+    EXPECT_EQ(nina.dmMessageCount, 3);
+    EXPECT_EQ(nina.firstSeen, "Q3 2018");
+    EXPECT_EQ(nina.lastSeen, "present");
+    EXPECT_EQ(nina.sharedGroupChats, 1);
+    EXPECT_EQ(summaries[1].name, "Omar");  // the second Omar handle, kept apart
+    EXPECT_EQ(summaries[1].messageCount, 4);
+    EXPECT_EQ(summaries[1].firstSeen, "Q2 2022");
+    EXPECT_EQ(summaries[1].sharedGroupChats, 1);
+    EXPECT_EQ(summaries[2].name, "Omar");
+    EXPECT_EQ(summaries[2].messageCount, 3);
+    EXPECT_EQ(summaries[2].dmMessageCount, 0);
+    EXPECT_EQ(summaries[2].sharedGroupChats, 2);
+    EXPECT_EQ(summaries[2].firstSeen, "Q1 2021");
+    EXPECT_EQ(summaries[2].lastSeen, quarterLabel(instantAt(now - 91 * day)));
+}
+
+}  // namespace
+}  // namespace vibeloom::PersonalityStatsRepository
