@@ -1,0 +1,33 @@
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QtQml/QQmlExtensionPlugin>
+#include <cstdio>
+
+#include "app_appearance.h"
+#include "app_context.h"
+#include "app_engine.h"
+#include "app_options.h"
+
+Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Vibeloom"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("vibeloom"));
+
+    const auto parsed = vibeloom::app::parseAppOptions(QGuiApplication::arguments());
+    if (!parsed.options) {
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(parsed.error), qPrintable(vibeloom::app::appUsage()));
+        return 2;
+    }
+
+    vibeloom::app::applyAppearance(app);
+    vibeloom::app::AppContext context(vibeloom::app::Preferences::defaultFileName(),
+                                      parsed.options->messagesDatabase);
+    QQmlApplicationEngine engine;
+    vibeloom::app::configureEngine(engine);
+    engine.setInitialProperties({{QStringLiteral("appContext"), QVariant::fromValue(&context)}});
+    engine.load(QUrl(QStringLiteral("qrc:/Vibeloom/qml/VibeloomLiteApp.qml")));
+    if (engine.rootObjects().isEmpty()) return 1;
+    return QGuiApplication::exec();
+}

@@ -1,0 +1,255 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vibeloom
+
+// Everything computed about one chat, filled in as the results arrive.
+Page {
+    id: page
+    required property AppContext appContext
+    required property chatThread chat
+    readonly property alias viewModel: detail
+    signal back()
+
+    ChatDetailViewModel {
+        id: detail
+        context: page.appContext
+        chat: page.chat
+    }
+
+    // Every appearance starts a fresh load.
+    StackView.onActivated: detail.loadDetail()
+
+    background: Rectangle { color: Theme.palette.window }
+
+    header: ToolBar {
+        background: Rectangle {
+            color: Theme.palette.window
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: Theme.hairline
+            }
+        }
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 8
+            anchors.rightMargin: 12
+            spacing: 6
+            ToolbarButton {
+                objectName: "back"
+                iconName: "chevron-left"
+                text: "Chats"
+                onClicked: page.back()
+            }
+            Label {
+                text: "Vibeloom"
+                font.pointSize: Theme.title3
+                font.bold: true
+                Layout.leftMargin: 8
+            }
+            Item { Layout.fillWidth: true }
+            ToolbarButton {
+                objectName: "contacts"
+                iconName: "id-card"
+                tooltip: detail.contactsButtonTooltip
+                buttonEnabled: detail.contactsButtonEnabled
+                onClicked: detail.handleContactsButton()
+            }
+        }
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 2 * Theme.pagePadding
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            x: Theme.pagePadding
+            y: Theme.pagePadding
+            width: Math.min(flick.width - 2 * Theme.pagePadding, Theme.contentMaxWidth)
+            spacing: 18
+
+            ColumnLayout {
+                spacing: 2
+                Layout.fillWidth: true
+                Label {
+                    objectName: "chatTitle"
+                    text: detail.chatTitle
+                    font.pointSize: Theme.title
+                    font.bold: true
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    textFormat: Text.PlainText
+                    Layout.fillWidth: true
+                }
+                SecondaryLabel {
+                    objectName: "chatRowId"
+                    text: "Chat ROWID: " + detail.chatIdText
+                }
+            }
+
+            ContactsNudgeBanner {
+                objectName: "contactsNudgeBanner"
+                visible: detail.showContactsNudge
+                contacts: page.appContext.contacts
+                onOpenContactsSettings: detail.openContactsPrivacySettings()
+                onRequestContacts: detail.requestContactsAccess()
+                onNotNow: detail.snoozeContactsNudge()
+            }
+
+            RowLayout {
+                visible: detail.loadingSummary
+                spacing: 10
+                BusyIndicator {
+                    objectName: "summarySpinner"
+                    running: detail.loadingSummary
+                    implicitWidth: 22
+                    implicitHeight: 22
+                    padding: 0
+                }
+                SecondaryLabel { text: "Loading summary…" }
+            }
+
+            Label {
+                objectName: "detailError"
+                visible: detail.hasError
+                text: "Error: " + detail.error
+                color: Theme.red
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                Layout.fillWidth: true
+            }
+
+            RowLayout {
+                spacing: Theme.spacing
+                Layout.fillWidth: true
+                StatCard {
+                    objectName: "totalMessagesCard"
+                    title: "Total messages"
+                    value: detail.totalMessagesText
+                    Layout.fillWidth: true
+                }
+                StatCard {
+                    objectName: "totalReactionsCard"
+                    title: "Total reactions"
+                    value: detail.totalReactionsText
+                    Layout.fillWidth: true
+                }
+            }
+
+            SectionBox {
+                title: "Message dynamics"
+                SecondaryLabel {
+                    visible: detail.messageShare.length === 0
+                    text: "No data yet."
+                }
+                Label {
+                    visible: detail.messageShare.length > 0
+                    text: "Main character (share of messages)"
+                    font.pointSize: Theme.headline
+                    font.bold: true
+                }
+                Repeater {
+                    model: detail.messageShare
+                    delegate: ColumnLayout {
+                        required property var modelData
+                        spacing: 1
+                        Layout.fillWidth: true
+                        RowLayout {
+                            Layout.fillWidth: true
+                            Label {
+                                text: modelData.name
+                                font.pointSize: Theme.subheadline
+                                elide: Text.ElideMiddle
+                                maximumLineCount: 1
+                                textFormat: Text.PlainText
+                                Layout.fillWidth: true
+                            }
+                            SecondaryLabel {
+                                text: modelData.shareText
+                                horizontalAlignment: Text.AlignRight
+                            }
+                        }
+                        SecondaryLabel {
+                            text: modelData.messagesText
+                            font.pointSize: Theme.caption
+                        }
+                    }
+                }
+            }
+
+            SectionBox {
+                title: "Advanced (adjusted for message volume)"
+                PremiumLoadingCard {
+                    objectName: "premiumLoadingCard"
+                    visible: detail.loadingPremium
+                }
+                Repeater {
+                    model: detail.loadingPremium ? [] : detail.premiumStats
+                    delegate: PremiumStatRowView {
+                        required property var modelData
+                        stat: modelData
+                    }
+                }
+                SecondaryLabel {
+                    visible: !detail.loadingPremium && detail.premiumStats.length === 0
+                    text: "Not enough data yet."
+                }
+            }
+
+            RowLayout {
+                spacing: 10
+                LoadingPill {
+                    objectName: "givenPill"
+                    title: "Given"
+                    isLoading: detail.loadingGiven
+                }
+                LoadingPill {
+                    objectName: "receivedPill"
+                    title: "Received"
+                    isLoading: detail.loadingReceived
+                }
+            }
+
+            Repeater {
+                model: detail.kindSections
+                delegate: SectionBox {
+                    required property var modelData
+                    RowLayout {
+                        spacing: 10
+                        Label {
+                            text: modelData.emoji
+                            font.pointSize: Theme.title2
+                        }
+                        Label {
+                            text: modelData.label
+                            font.pointSize: Theme.headline
+                            font.bold: true
+                        }
+                    }
+                    RatioList {
+                        title: modelData.emoji + " Given per message"
+                        rows: modelData.given
+                    }
+                    Rectangle {
+                        Layout.fillWidth: true
+                        implicitHeight: 1
+                        color: Theme.text
+                        opacity: 0.35 * 0.3
+                    }
+                    RatioList {
+                        title: modelData.emoji + " Received per message"
+                        rows: modelData.received
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vibeloom
+
+// One group chat in the list; the whole row opens it.
+ItemDelegate {
+    id: row
+    required property chatThread chat
+    required property string title
+    required property int index
+    property bool showDivider: true
+
+    implicitHeight: 50
+    leftPadding: 20
+    rightPadding: 20
+
+    contentItem: RowLayout {
+        spacing: 12
+        SymbolIcon {
+            name: "message-circle-fill"
+            color: Theme.blue
+            size: 18
+        }
+        Label {
+            text: row.title
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            textFormat: Text.PlainText
+            Layout.fillWidth: true
+        }
+        SymbolIcon {
+            name: "chevron-right"
+            color: Theme.faint
+            size: 14
+        }
+    }
+    background: Item {
+        Rectangle {
+            anchors.fill: parent
+            color: row.down ? Qt.darker(Theme.hover, 1.5) : (row.hovered ? Theme.hover : "transparent")
+        }
+        Rectangle {
+            visible: row.showDivider
+            anchors.bottom: parent.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 50
+            height: 1
+            color: Theme.hairline
+        }
+    }
+}

@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vibeloom
+
+// Stands in for the system's Contacts privacy pane: where names come from,
+// and whether Vibeloom may read them.
+Dialog {
+    id: dialog
+    required property ContactsAccess contacts
+    signal chooseVCardFile()
+    signal chooseAddressBookFolder()
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    width: Math.min(560, parent ? parent.width - 40 : 560)
+    padding: 24
+    header: Label {
+        text: "Contacts"
+        font.pointSize: Theme.title3
+        font.bold: true
+        padding: 24
+        bottomPadding: 0
+    }
+
+    readonly property var statusTexts: ["Not asked yet", "Restricted", "Not allowed", "Allowed"]
+
+    contentItem: ColumnLayout {
+        spacing: 14
+        SecondaryLabel {
+            text: "Vibeloom shows names from a vCard file, or from the AddressBook folder copied from your Mac (Library/Application Support/AddressBook). Names never leave this computer."
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        Label {
+            text: "Address source"
+            font.bold: true
+        }
+        Label {
+            objectName: "contactsSource"
+            text: dialog.contacts.source
+            elide: Text.ElideMiddle
+            textFormat: Text.PlainText
+            Layout.fillWidth: true
+        }
+        RowLayout {
+            spacing: 8
+            Button {
+                text: "Choose vCard File…"
+                onClicked: dialog.chooseVCardFile()
+            }
+            Button {
+                text: "Choose AddressBook Folder…"
+                onClicked: dialog.chooseAddressBookFolder()
+            }
+        }
+        RowLayout {
+            spacing: 8
+            Layout.topMargin: 6
+            Layout.fillWidth: true
+            Label {
+                text: "Access: " + (dialog.statusTexts[dialog.contacts.status] || "Not allowed")
+                font.bold: true
+                Layout.fillWidth: true
+            }
+            Button {
+                objectName: "contactsAccessToggle"
+                text: dialog.contacts.status === ContactsAccess.Authorized ? "Revoke Access" : "Allow Access"
+                onClicked: dialog.contacts.setAllowed(dialog.contacts.status !== ContactsAccess.Authorized)
+            }
+        }
+    }
+
+    footer: RowLayout {
+        Item { Layout.fillWidth: true }
+        ProminentButton {
+            text: "Done"
+            Layout.rightMargin: 20
+            Layout.bottomMargin: 20
+            onClicked: dialog.close()
+        }
+    }
+
+    // Closing counts as coming back from the settings: the screens re-check.
+    onClosed: dialog.contacts.closeSettings()
+}

@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls
+import Vibeloom
+
+// The window's whole content: the access gate until the Messages database
+// can be read, then the chat list with its navigation stack.
+Item {
+    id: root
+    required property AppContext appContext
+    readonly property alias viewModel: content
+    signal chooseDatabase()
+
+    ContentViewModel {
+        id: content
+        context: root.appContext
+        onDatabaseChooserRequested: root.chooseDatabase()
+    }
+
+    Loader {
+        id: face
+        objectName: "face"
+        anchors.fill: parent
+        sourceComponent: content.hasMessagesAccess ? listFace : gateFace
+    }
+
+    Component {
+        id: gateFace
+        AccessGateView {
+            objectName: "accessGate"
+            onRetry: content.recheckAndReload()
+            onOpenSettings: content.openFullDiskAccessSettings()
+        }
+    }
+
+    Component {
+        id: listFace
+        StackView {
+            id: stack
+            objectName: "navigation"
+            initialItem: ChatListPage {
+                objectName: "chatListPage"
+                viewModel: content
+                contacts: root.appContext.contacts
+                onChatChosen: chat => stack.push(detailPage, {"chat": chat})
+            }
+        }
+    }
+
+    Component {
+        id: detailPage
+        ChatDetailView {
+            objectName: "chatDetail"
+            appContext: root.appContext
+            onBack: StackView.view.pop()
+        }
+    }
+}

@@ -1,0 +1,62 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vibeloom
+
+// One ranking: who gives or receives a kind of reaction most per message written.
+ColumnLayout {
+    id: list
+    property string title
+    property var rows: []
+
+    spacing: 10
+    Layout.fillWidth: true
+
+    Label {
+        text: list.title
+        font.pointSize: Theme.headline
+        font.bold: true
+        textFormat: Text.PlainText
+    }
+    SecondaryLabel {
+        visible: list.rows.length === 0
+        text: "No data yet."
+    }
+    Repeater {
+        model: list.rows
+        delegate: ColumnLayout {
+            required property var modelData
+            spacing: 2
+            Layout.fillWidth: true
+            RowLayout {
+                Layout.fillWidth: true
+                Label {
+                    text: modelData.name
+                    elide: Text.ElideMiddle
+                    maximumLineCount: 1
+                    textFormat: Text.PlainText
+                    Layout.fillWidth: true
+                }
+                SecondaryLabel {
+                    text: modelData.ratioText
+                    horizontalAlignment: Text.AlignRight
+                }
+            }
+            RowLayout {
+                spacing: 6
+                SecondaryLabel {
+                    text: modelData.numeratorText
+                    font.pointSize: Theme.caption
+                }
+                SecondaryLabel {
+                    text: "•"
+                    font.pointSize: Theme.caption
+                }
+                SecondaryLabel {
+                    text: modelData.denominatorText
+                    font.pointSize: Theme.caption
+                }
+            }
+        }
+    }
+}

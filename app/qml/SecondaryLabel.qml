@@ -1,0 +1,7 @@
+import QtQuick
+import QtQuick.Controls
+
+Label {
+    color: Theme.secondaryText
+    textFormat: Text.PlainText
+}

@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vibeloom
+
+Item {
+    id: card
+    property string title
+    property string value
+
+    implicitWidth: 200
+    implicitHeight: column.implicitHeight + 30
+
+    ContinuousRectangle {
+        anchors.fill: parent
+        color: Theme.card
+        borderColor: Theme.hairline
+        borderWidth: 1
+        radius: Theme.cardRadius
+    }
+    ColumnLayout {
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.margins: 18
+        spacing: 4
+        SecondaryLabel {
+            text: card.title
+            font.pointSize: Theme.caption
+        }
+        Label {
+            objectName: "statValue"
+            text: card.value
+            font.pointSize: Theme.title2
+            font.bold: true
+            textFormat: Text.PlainText
+        }
+    }
+}

@@ -1,0 +1,17 @@
+import QtQuick
+import QtQuick.Window
+
+// A bundled Lucide icon drawn in one colour.
+Image {
+    id: icon
+    property string name
+    property color color: Theme.text
+    property real size: 16
+
+    width: size
+    height: size
+    sourceSize: Qt.size(Math.ceil(size * Screen.devicePixelRatio), Math.ceil(size * Screen.devicePixelRatio))
+    source: name.length > 0 ? "image://icons/" + name + "/" + String(color).substring(1) : ""
+    fillMode: Image.PreserveAspectFit
+    smooth: true
+}

@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vibeloom
+
+// A toolbar button with a text and/or an icon whose tooltip shows even while
+// it is disabled (a disabled control gets no hover of its own).
+Item {
+    id: item
+    property string text
+    property string iconName
+    property string tooltip
+    property bool buttonEnabled: true
+    signal clicked()
+
+    implicitWidth: button.implicitWidth
+    implicitHeight: button.implicitHeight
+
+    HoverHandler { id: hover }
+    ToolTip.visible: hover.hovered && item.tooltip.length > 0
+    ToolTip.text: item.tooltip
+    ToolTip.delay: 500
+
+    ToolButton {
+        id: button
+        objectName: item.objectName + "Button"
+        anchors.fill: parent
+        enabled: item.buttonEnabled
+        leftPadding: 10
+        rightPadding: 10
+        contentItem: RowLayout {
+            spacing: 6
+            SymbolIcon {
+                visible: item.iconName.length > 0
+                name: item.iconName
+                color: button.enabled ? Theme.text : Theme.faint
+                size: 18
+            }
+            Label {
+                visible: item.text.length > 0
+                text: item.text
+                color: button.enabled ? Theme.text : Theme.faint
+                textFormat: Text.PlainText
+            }
+        }
+        onClicked: item.clicked()
+    }
+}

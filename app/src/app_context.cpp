@@ -1,0 +1,22 @@
+#include "app_context.h"
+
+#include <QDateTime>
+#include <QGuiApplication>
+
+namespace vibeloom::app {
+
+AppContext::AppContext(const QString& preferencesFile, const QString& databaseFlag, QObject* parent)
+    : QObject(parent),
+      preferences_(preferencesFile, this),
+      database_(&preferences_, databaseFlag, this),
+      contacts_(&preferences_, this),
+      statsSource_(coreChatStatsSource()),
+      clock_([] { return QDateTime::currentMSecsSinceEpoch() / 1000.0; }) {
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) emit applicationActivated();
+        });
+    }
+}
+
+}  // namespace vibeloom::app

@@ -1,0 +1,191 @@
+#include "chat_detail_view_model.h"
+
+#include <QLocale>
+
+#include "app_context.h"
+#include "background_task.h"
+#include "contacts/contact_name_cache.h"
+#include "contacts_nudge.h"
+#include "stat_rows_for_qml.h"
+
+namespace vibeloom::app {
+
+ChatDetailViewModel::ChatDetailViewModel(QObject* parent) : QObject(parent) {}
+
+void ChatDetailViewModel::setContext(AppContext* context) {
+    if (context_ || !context) return;
+    context_ = context;
+    contactsStatus_ = context->contacts()->status();
+    auto refresh = [this] { refreshContactsStatus(); };
+    connect(context, &AppContext::applicationActivated, this, refresh);
+    connect(context->contacts(), &ContactsAccess::accessAnswered, this, refresh);
+    connect(context->contacts(), &ContactsAccess::returnedFromSettings, this, refresh);
+    connect(context->preferences(), &Preferences::contactsNudgeDismissedUntilEpochChanged, this,
+            &ChatDetailViewModel::contactsNudgeChanged);
+    emit contextChanged();
+    emit contactsStatusChanged();
+    emit contactsNudgeChanged();
+}
+
+void ChatDetailViewModel::setChat(const ChatValue& chat) {
+    chat_ = chat;
+    emit chatChanged();
+}
+
+QString ChatDetailViewModel::chatIdText() const { return QString::number(chat_.id()); }
+
+QString ChatDetailViewModel::totalMessagesText() const { return QLocale().toString(totalMessages_); }
+
+QString ChatDetailViewModel::totalReactionsText() const { return QLocale().toString(totalReactions_); }
+
+QVariantList ChatDetailViewModel::kindSections() const {
+    return kindSectionsForQml(givenRatiosByKind_, receivedRatiosByKind_);
+}
+
+bool ChatDetailViewModel::showContactsNudge() const {
+    if (!context_) return false;
+    return contacts_nudge::isVisible(context_->preferences()->contactsNudgeDismissedUntilEpoch(), context_->now(),
+                                     contactsStatus_);
+}
+
+QString ChatDetailViewModel::contactsButtonTooltip() const { return contacts_nudge::toolbarTooltip(contactsStatus_); }
+
+bool ChatDetailViewModel::contactsButtonEnabled() const { return contactsStatus_ != contacts_nudge::kAuthorized; }
+
+void ChatDetailViewModel::loadDetail() {
+    if (!context_) return;
+    refreshContactsStatus();
+    const uint64_t generation = ++generation_;
+    resetResults();
+
+    context_->pools().utility().start([] { ContactNameCache::shared().warmIfNeeded(); });
+
+    const auto summary = context_->statsSource().summary;
+    const int64_t chatId = chat_.id();
+    const auto database = context_->database()->path();
+    runInBackground(
+        context_->pools().userInitiated(), this, [summary, chatId, database] { return summary(chatId, database); },
+        [this, generation](const Outcome<ChatSummary>& outcome) {
+            if (generation != generation_) return;
+            if (!outcome.value) {
+                failFirstWave(outcome.error);
+                return;
+            }
+            showSummary(*outcome.value);
+            startSecondWave(generation);
+        });
+}
+
+void ChatDetailViewModel::resetResults() {
+    error_ = QString();
+    totalMessages_ = totalReactions_ = 0;
+    messageShare_.clear();
+    premiumStats_.clear();
+    givenRatiosByKind_.clear();
+    receivedRatiosByKind_.clear();
+    setLoading(true, true, true, true);
+    emit errorChanged();
+    emit summaryChanged();
+    emit premiumStatsChanged();
+    emit kindSectionsChanged();
+}
+
+void ChatDetailViewModel::showSummary(const ChatSummary& summary) {
+    totalMessages_ = summary.totalMessages;
+    totalReactions_ = summary.totalReactions;
+    messageShare_ = shareRowsForQml(summary.messageShare);
+    emit summaryChanged();
+    setLoading(false, loadingGiven_, loadingReceived_, loadingPremium_);
+}
+
+void ChatDetailViewModel::failFirstWave(const QString& error) {
+    error_ = error.isNull() ? QStringLiteral("") : error;
+    emit errorChanged();
+    setLoading(false, false, false, false);
+}
+
+void ChatDetailViewModel::startSecondWave(uint64_t generation) {
+    const ChatStatsSource& source = context_->statsSource();
+    const int64_t chatId = chat_.id();
+    const auto database = context_->database()->path();
+    QThreadPool& pool = context_->pools().userInitiated();
+    auto current = [this, generation] { return generation == generation_; };
+
+    // A failed ranking or verdict only ends its loading state: the section shows its empty text.
+    runInBackground(
+        pool, this, [f = source.givenRatios, chatId, database] { return f(chatId, database); },
+        [this, current](const Outcome<RatiosByKind>& outcome) {
+            if (!current()) return;
+            if (outcome.value) {
+                givenRatiosByKind_ = *outcome.value;
+                emit kindSectionsChanged();
+            }
+            setLoading(loadingSummary_, false, loadingReceived_, loadingPremium_);
+        });
+    runInBackground(
+        pool, this, [f = source.receivedRatios, chatId, database] { return f(chatId, database); },
+        [this, current](const Outcome<RatiosByKind>& outcome) {
+            if (!current()) return;
+            if (outcome.value) {
+                receivedRatiosByKind_ = *outcome.value;
+                emit kindSectionsChanged();
+            }
+            setLoading(loadingSummary_, loadingGiven_, false, loadingPremium_);
+        });
+    runInBackground(
+        pool, this, [f = source.advancedStats, chatId, database] { return f(chatId, database); },
+        [this, current](const Outcome<std::vector<PremiumStat>>& outcome) {
+            if (!current()) return;
+            if (outcome.value) {
+                premiumStats_ = premiumStatsForQml(*outcome.value);
+                emit premiumStatsChanged();
+            }
+            setLoading(loadingSummary_, loadingGiven_, loadingReceived_, false);
+        });
+}
+
+void ChatDetailViewModel::setLoading(bool summary, bool given, bool received, bool premium) {
+    if (summary == loadingSummary_ && given == loadingGiven_ && received == loadingReceived_ &&
+        premium == loadingPremium_) {
+        return;
+    }
+    loadingSummary_ = summary;
+    loadingGiven_ = given;
+    loadingReceived_ = received;
+    loadingPremium_ = premium;
+    emit loadingChanged();
+}
+
+void ChatDetailViewModel::refreshContactsStatus() {
+    if (!context_) return;
+    const int status = context_->contacts()->status();
+    if (status != contactsStatus_) {
+        contactsStatus_ = status;
+        emit contactsStatusChanged();
+    }
+    if (status != contacts_nudge::kAuthorized) context_->preferences()->setContactsNudgeDismissedUntilEpoch(0);
+    emit contactsNudgeChanged();
+}
+
+void ChatDetailViewModel::snoozeContactsNudge() {
+    if (!context_) return;
+    context_->preferences()->setContactsNudgeDismissedUntilEpoch(context_->now() + contacts_nudge::kSnoozeSeconds);
+}
+
+void ChatDetailViewModel::requestContactsAccess() {
+    if (context_) context_->contacts()->requestAccess();
+}
+
+void ChatDetailViewModel::handleContactsButton() {
+    switch (contacts_nudge::buttonAction(contactsStatus_)) {
+        case contacts_nudge::ButtonAction::RequestAccess: requestContactsAccess(); break;
+        case contacts_nudge::ButtonAction::Nothing: break;
+        case contacts_nudge::ButtonAction::OpenSettings: openContactsPrivacySettings(); break;
+    }
+}
+
+void ChatDetailViewModel::openContactsPrivacySettings() {
+    if (context_) context_->contacts()->openSettings();
+}
+
+}  // namespace vibeloom::app

@@ -1,0 +1,117 @@
+#pragma once
+// The state of ChatDetailView for one chat: totals and share (first wave),
+// then given and received rankings and the advanced verdicts (second wave),
+// each filled in as it arrives. Results of an earlier load, or for a screen
+// that has gone, are dropped.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <cstdint>
+
+#include "chat_stats_source.h"
+#include "chat_value.h"
+
+namespace vibeloom::app {
+
+class AppContext;
+
+class ChatDetailViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppContext* context READ context WRITE setContext NOTIFY contextChanged)
+    Q_PROPERTY(vibeloom::app::ChatValue chat READ chat WRITE setChat NOTIFY chatChanged)
+    Q_PROPERTY(QString chatTitle READ chatTitle NOTIFY chatChanged)
+    Q_PROPERTY(QString chatIdText READ chatIdText NOTIFY chatChanged)
+    Q_PROPERTY(bool loadingSummary READ loadingSummary NOTIFY loadingChanged)
+    Q_PROPERTY(bool loadingGiven READ loadingGiven NOTIFY loadingChanged)
+    Q_PROPERTY(bool loadingReceived READ loadingReceived NOTIFY loadingChanged)
+    Q_PROPERTY(bool loadingPremium READ loadingPremium NOTIFY loadingChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
+    Q_PROPERTY(qint64 totalMessages READ totalMessages NOTIFY summaryChanged)
+    Q_PROPERTY(qint64 totalReactions READ totalReactions NOTIFY summaryChanged)
+    Q_PROPERTY(QString totalMessagesText READ totalMessagesText NOTIFY summaryChanged)
+    Q_PROPERTY(QString totalReactionsText READ totalReactionsText NOTIFY summaryChanged)
+    Q_PROPERTY(QVariantList messageShare READ messageShare NOTIFY summaryChanged)
+    Q_PROPERTY(QVariantList kindSections READ kindSections NOTIFY kindSectionsChanged)
+    Q_PROPERTY(QVariantList premiumStats READ premiumStats NOTIFY premiumStatsChanged)
+    Q_PROPERTY(int contactsStatus READ contactsStatus NOTIFY contactsStatusChanged)
+    Q_PROPERTY(bool showContactsNudge READ showContactsNudge NOTIFY contactsNudgeChanged)
+    Q_PROPERTY(QString contactsButtonTooltip READ contactsButtonTooltip NOTIFY contactsStatusChanged)
+    Q_PROPERTY(bool contactsButtonEnabled READ contactsButtonEnabled NOTIFY contactsStatusChanged)
+
+public:
+    explicit ChatDetailViewModel(QObject* parent = nullptr);
+
+    AppContext* context() const { return context_; }
+    void setContext(AppContext* context);
+    ChatValue chat() const { return chat_; }
+    void setChat(const ChatValue& chat);
+
+    QString chatTitle() const { return chat_.title(); }
+    QString chatIdText() const;
+    bool loadingSummary() const { return loadingSummary_; }
+    bool loadingGiven() const { return loadingGiven_; }
+    bool loadingReceived() const { return loadingReceived_; }
+    bool loadingPremium() const { return loadingPremium_; }
+    QString error() const { return error_; }
+    bool hasError() const { return !error_.isNull(); }
+    qint64 totalMessages() const { return totalMessages_; }
+    qint64 totalReactions() const { return totalReactions_; }
+    // With the user's locale's digit grouping.
+    QString totalMessagesText() const;
+    QString totalReactionsText() const;
+    QVariantList messageShare() const { return messageShare_; }
+    QVariantList kindSections() const;
+    QVariantList premiumStats() const { return premiumStats_; }
+    int contactsStatus() const { return contactsStatus_; }
+    bool showContactsNudge() const;
+    QString contactsButtonTooltip() const;
+    bool contactsButtonEnabled() const;
+
+    // Resets every result and starts the two waves; runs on every appearance.
+    Q_INVOKABLE void loadDetail();
+    Q_INVOKABLE void refreshContactsStatus();
+    Q_INVOKABLE void snoozeContactsNudge();
+    Q_INVOKABLE void requestContactsAccess();
+    Q_INVOKABLE void handleContactsButton();
+    Q_INVOKABLE void openContactsPrivacySettings();
+
+signals:
+    void contextChanged();
+    void chatChanged();
+    void loadingChanged();
+    void errorChanged();
+    void summaryChanged();
+    void kindSectionsChanged();
+    void premiumStatsChanged();
+    void contactsStatusChanged();
+    void contactsNudgeChanged();
+
+private:
+    void resetResults();
+    void startSecondWave(uint64_t generation);
+    void showSummary(const ChatSummary& summary);
+    void failFirstWave(const QString& error);
+    void setLoading(bool summary, bool given, bool received, bool premium);
+
+    QPointer<AppContext> context_;
+    ChatValue chat_;
+    uint64_t generation_ = 0;
+    bool loadingSummary_ = true;
+    bool loadingGiven_ = true;
+    bool loadingReceived_ = true;
+    bool loadingPremium_ = false;
+    QString error_;
+    qint64 totalMessages_ = 0;
+    qint64 totalReactions_ = 0;
+    QVariantList messageShare_;
+    RatiosByKind givenRatiosByKind_;
+    RatiosByKind receivedRatiosByKind_;
+    QVariantList premiumStats_;
+    int contactsStatus_ = 0;
+};
+
+}  // namespace vibeloom::app

@@ -1,0 +1,45 @@
+#pragma once
+// The chat list's rows: the loaded catalogue, filtered by the search text.
+// Every change resets the model, so titles are read again from the name cache.
+#include <QAbstractListModel>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <vector>
+
+#include "store/chat_thread.h"
+
+namespace vibeloom::app {
+
+class ChatListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by ContentViewModel")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { ChatRole = Qt::UserRole + 1, TitleRole, ChatIdRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    // The unfiltered catalogue.
+    const std::vector<ChatThread>& chats() const { return chats_; }
+    void setChats(std::vector<ChatThread> chats);
+    void setSearchText(const QString& searchText);
+    // Rebuilds the rows from scratch (contactsRevision changed).
+    void rebuild();
+
+    int count() const { return static_cast<int>(visible_.size()); }
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void countChanged();
+
+private:
+    std::vector<ChatThread> chats_;
+    std::vector<ChatThread> visible_;
+    std::string searchText_;
+};
+
+}  // namespace vibeloom::app

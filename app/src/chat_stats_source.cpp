@@ -1,0 +1,47 @@
+#include "chat_stats_source.h"
+
+#include "stats/premium_stats_repository.h"
+#include "stats/reaction_kind.h"
+#include "stats/reaction_stats_repository.h"
+
+namespace vibeloom::app {
+namespace {
+
+namespace Reactions = ReactionStatsRepository;
+
+constexpr int64_t kShareRows = 50;
+constexpr int64_t kShareMinMessages = 5;
+constexpr int64_t kRankingRows = 10;
+constexpr int64_t kRankingMinMessages = 30;
+constexpr int64_t kReceivedReactionLimit = 50000;
+constexpr int64_t kReceivedMessageLimit = 50000;
+constexpr int64_t kAdvancedReactionLimit = 120000;
+constexpr int64_t kAdvancedMessageLimit = 120000;
+
+}  // namespace
+
+ChatStatsSource coreChatStatsSource() {
+    ChatStatsSource source;
+    source.summary = [](int64_t chatId, const ChatStatsSource::Database& database) {
+        ChatSummary summary;
+        summary.totalMessages = Reactions::totalMessages(chatId, database);
+        summary.totalReactions = Reactions::totalReactions(chatId, database);
+        summary.messageShare = Reactions::messageShare(chatId, kShareRows, kShareMinMessages, database);
+        return summary;
+    };
+    source.givenRatios = [](int64_t chatId, const ChatStatsSource::Database& database) {
+        return Reactions::givenRatios(chatId, reaction_kind::displayOrder, kRankingRows, kRankingMinMessages,
+                                      database);
+    };
+    source.receivedRatios = [](int64_t chatId, const ChatStatsSource::Database& database) {
+        return Reactions::receivedRatios(chatId, reaction_kind::displayOrder, kRankingRows, kRankingMinMessages,
+                                         kReceivedReactionLimit, kReceivedMessageLimit, database);
+    };
+    source.advancedStats = [](int64_t chatId, const ChatStatsSource::Database& database) {
+        return PremiumStatsRepository::computeAdvancedStats(chatId, kAdvancedReactionLimit,
+                                                            kAdvancedMessageLimit, database);
+    };
+    return source;
+}
+
+}  // namespace vibeloom::app

@@ -1,0 +1,47 @@
+#pragma once
+// The user's preferences, kept in an INI file under the XDG config folder.
+#include <QObject>
+#include <QSettings>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace vibeloom::app {
+
+class Preferences : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by AppContext")
+    Q_PROPERTY(double contactsNudgeDismissedUntilEpoch READ contactsNudgeDismissedUntilEpoch WRITE
+                   setContactsNudgeDismissedUntilEpoch NOTIFY contactsNudgeDismissedUntilEpochChanged)
+
+public:
+    explicit Preferences(const QString& fileName, QObject* parent = nullptr);
+
+    // ~/.config/vibeloom/preferences.conf (vibeloom.conf holds the deployment settings).
+    static QString defaultFileName();
+
+    // Seconds since 1970; the contacts nudge stays hidden until then. Default 0.
+    double contactsNudgeDismissedUntilEpoch() const;
+    void setContactsNudgeDismissedUntilEpoch(double epochSeconds);
+
+    // The chat.db chosen in the access gate; empty when none was chosen.
+    QString messagesDatabasePath() const;
+    void setMessagesDatabasePath(const QString& path);
+
+    // The app's own contacts permission, 0...3; a stored value outside that
+    // range reads as denied (2), an absent one as not determined (0).
+    int contactsAuthorizationStatus() const;
+    void setContactsAuthorizationStatus(int status);
+
+    // The vCard file or AddressBook folder chosen in the contacts dialog.
+    QString contactsSource() const;
+    void setContactsSource(const QString& path);
+
+signals:
+    void contactsNudgeDismissedUntilEpochChanged();
+
+private:
+    QSettings settings_;
+};
+
+}  // namespace vibeloom::app

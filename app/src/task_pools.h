@@ -1,0 +1,23 @@
+#pragma once
+// The two pools that core calls run on: user-initiated for what the user is
+// waiting for (chat list, statistics), utility for warm-ups.
+#include <QThreadPool>
+
+namespace vibeloom::app {
+
+class TaskPools {
+public:
+    TaskPools();
+    ~TaskPools();
+    TaskPools(const TaskPools&) = delete;
+    TaskPools& operator=(const TaskPools&) = delete;
+
+    QThreadPool& userInitiated() { return userInitiated_; }
+    QThreadPool& utility() { return utility_; }
+
+private:
+    QThreadPool userInitiated_;
+    QThreadPool utility_;
+};
+
+}  // namespace vibeloom::app

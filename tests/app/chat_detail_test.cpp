@@ -1,0 +1,296 @@
+// ChatDetailView: the two waves, their failures, stale and orphaned results,
+// the contacts refresh, and the demo chat end to end.
+#include <QtQml/QQmlExtensionPlugin>
+#include <QQuickWindow>
+#include <QtTest>
+#include <atomic>
+
+#include "app_engine.h"
+#include "app_test_support.h"
+#include "chat_detail_view_model.h"
+#include "contacts/contact_name_cache.h"
+#include "content_view_model.h"
+#include "demo/demo_data.h"
+#include "store/domain_error.h"
+
+Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
+
+using namespace vibeloom;
+using namespace vibeloom::app;
+using apptest::AppTestEnvironment;
+
+namespace {
+
+ChatValue someChat(int64_t id = 42) {
+    return ChatValue(makeChatThread(id, "chat42", std::string("Book Club"), 100, 4, {"+15550101"}));
+}
+
+ChatSummary summaryOf(int64_t messages, int64_t reactions) {
+    return {messages, reactions, {makeShareRow("Ada", messages, 1.0)}};
+}
+
+// A source whose every call answers at once with small fixed results.
+ChatStatsSource quickSource(int64_t messages = 10, int64_t reactions = 3) {
+    ChatStatsSource source;
+    source.summary = [=](int64_t, const ChatStatsSource::Database&) { return summaryOf(messages, reactions); };
+    auto ratios = [](int64_t, const ChatStatsSource::Database&) {
+        RatiosByKind result;
+        result[ReactionKind::laughed] = {makeRatioRow("Ada", 5, 40, "😂 given")};
+        return result;
+    };
+    source.givenRatios = ratios;
+    source.receivedRatios = ratios;
+    source.advancedStats = [](int64_t, const ChatStatsSource::Database&) {
+        return std::vector<PremiumStat>{PremiumStat::make(PremiumStat::Kind::biggestGlazer, "Ada → Bo", 1)};
+    };
+    return source;
+}
+
+bool anyLoading(const ChatDetailViewModel& detail) {
+    return detail.loadingSummary() || detail.loadingGiven() || detail.loadingReceived() || detail.loadingPremium();
+}
+
+std::unique_ptr<QQuickItem> detailView(QQmlEngine& engine, AppContext* context, const ChatValue& chat) {
+    configureEngine(engine);
+    return apptest::createQmlItem(engine, "ChatDetailView.qml",
+                                  {{"appContext", QVariant::fromValue(context)}, {"chat", QVariant::fromValue(chat)}});
+}
+
+ChatDetailViewModel* modelOf(QQuickItem* view) { return view->property("viewModel").value<ChatDetailViewModel*>(); }
+
+}  // namespace
+
+class ChatDetailTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { ContactNameCache::shared().invalidate(); }
+
+    void demoChatShowsItsTotalsEverywhere() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        AppTestEnvironment environment;
+        auto context = environment.makeContext(environment.path("no-database.db"));
+        QQmlEngine engine;
+        auto view = detailView(engine, context.get(), ChatValue(demo::demoChatThread()));
+        ChatDetailViewModel* detail = modelOf(view.get());
+        detail->loadDetail();
+        QTRY_VERIFY_WITH_TIMEOUT(!anyLoading(*detail), 20000);
+        QVERIFY(!detail->hasError());
+        QCOMPARE(detail->totalMessagesText(), QString("847"));
+        QCOMPARE(detail->totalReactionsText(), QString("734"));
+        QCOMPARE(detail->premiumStats().size(), 6);
+        const QStringList texts = apptest::visibleTexts(view.get());
+        QVERIFY(texts.contains("847"));
+        QVERIFY(texts.contains("734"));
+        QVERIFY(texts.contains("Chat ROWID: -1"));
+        QVERIFY(texts.contains("World Leaders Summit 🌍"));
+        QVERIFY(texts.contains("😂 Given per message"));
+        QVERIFY(texts.contains("Main character (share of messages)"));
+        QVERIFY(apptest::runningSpinners(view.get()).isEmpty());
+        const QVariantList haha = detail->kindSections().first().toMap().value("given").toList();
+        QVERIFY(!haha.isEmpty());
+    }
+
+    void totalsUseTheLocalesGrouping() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        AppTestEnvironment environment;
+        auto context = environment.makeContext(environment.path("x.db"));
+        context->setStatsSource(quickSource(1234567, 2000));
+        ChatDetailViewModel detail;
+        detail.setContext(context.get());
+        detail.setChat(someChat());
+        detail.loadDetail();
+        QTRY_VERIFY(!detail.loadingSummary());
+        QCOMPARE(detail.totalMessagesText(), QString("1,234,567"));
+        QCOMPARE(detail.totalReactionsText(), QString("2,000"));
+        QCOMPARE(detail.totalMessages(), qint64(1234567));
+    }
+
+    void firstWaveFailureLeavesNoSpinnerAnywhere() {
+        AppTestEnvironment environment;
+        auto context = environment.makeContext(environment.path("x.db"));
+        std::atomic<int> secondWaveCalls{0};
+        ChatStatsSource source = quickSource();
+        source.summary = [](int64_t, const ChatStatsSource::Database&) -> ChatSummary {
+            throw DomainError(900, "unable to open database file");
+        };
+        source.givenRatios = [&](int64_t, const ChatStatsSource::Database&) {
+            ++secondWaveCalls;
+            return RatiosByKind{};
+        };
+        context->setStatsSource(source);
+        QQmlEngine engine;
+        auto view = detailView(engine, context.get(), someChat());
+        ChatDetailViewModel* detail = modelOf(view.get());
+        detail->loadDetail();
+        QVERIFY(!apptest::runningSpinners(view.get()).isEmpty());  // the first wave is running
+        QTRY_VERIFY(detail->hasError());
+        QCOMPARE(detail->error(), QString("unable to open database file"));
+        QVERIFY(!anyLoading(*detail));
+        QVERIFY(apptest::runningSpinners(view.get()).isEmpty());
+        const QStringList texts = apptest::visibleTexts(view.get());
+        QVERIFY(texts.contains("Error: unable to open database file"));
+        QVERIFY(texts.contains("Not enough data yet."));
+        QCOMPARE(texts.count("No data yet."), 1 + 12);  // the share group and both lists of six kinds
+        QCOMPARE(detail->totalMessagesText(), QString("0"));
+        QTest::qWait(50);
+        QCOMPARE(secondWaveCalls.load(), 0);
+    }
+
+    void secondWaveFailuresEndOnlyTheirOwnLoading() {
+        AppTestEnvironment environment;
+        auto context = environment.makeContext(environment.path("x.db"));
+        ChatStatsSource source = quickSource();
+        source.givenRatios = [](int64_t, const ChatStatsSource::Database&) -> RatiosByKind {
+            throw DomainError(401, "no such table: message");
+        };
+        source.advancedStats = [](int64_t, const ChatStatsSource::Database&) -> std::vector<PremiumStat> {
+            throw DomainError(9200, "disk I/O error");
+        };
+        context->setStatsSource(source);
+        ChatDetailViewModel detail;
+        detail.setContext(context.get());
+        detail.setChat(someChat());
+        detail.loadDetail();
+        QTRY_VERIFY(!anyLoading(detail));
+        QVERIFY(!detail.hasError());  // no error text for the second wave
+        QCOMPARE(detail.totalMessages(), qint64(10));
+        QVERIFY(detail.premiumStats().isEmpty());
+        const QVariantMap haha = detail.kindSections().first().toMap();
+        QVERIFY(haha.value("given").toList().isEmpty());
+        QCOMPARE(haha.value("received").toList().size(), 1);
+    }
+
+    void closedScreenIsNotWrittenTo() {
+        AppTestEnvironment environment;
+        apptest::Latch latch;
+        std::atomic<int> finished{0};
+        auto context = environment.makeContext(environment.path("x.db"));
+        auto releaseOnExit = qScopeGuard([&latch] { latch.release(); });  // before the pools wait
+        ChatStatsSource source = quickSource();
+        source.summary = [&](int64_t, const ChatStatsSource::Database&) {
+            latch.wait();
+            ++finished;
+            return summaryOf(5, 5);
+        };
+        context->setStatsSource(source);
+        QQmlEngine engine;
+        {
+            auto view = detailView(engine, context.get(), someChat());
+            modelOf(view.get())->loadDetail();
+        }  // the screen goes away while its first wave runs
+        latch.release();
+        QTRY_COMPARE(finished.load(), 1);
+        QTest::qWait(50);  // the hand-back, had it not been dropped, would have run by now
+        context->pools().userInitiated().waitForDone();
+        QCoreApplication::processEvents();
+    }
+
+    void resultsOfAnEarlierVisitNeverShow() {
+        AppTestEnvironment environment;
+        apptest::Latch firstVisit;
+        std::atomic<int> finished{0};
+        auto context = environment.makeContext(environment.path("x.db"));
+        auto releaseOnExit = qScopeGuard([&firstVisit] { firstVisit.release(); });
+        auto sourceFor = [&](int visit, bool slow) {
+            ChatStatsSource source = quickSource();
+            source.summary = [&finished, &firstVisit, visit, slow](int64_t, const ChatStatsSource::Database&) {
+                if (slow) firstVisit.wait();
+                ++finished;
+                return summaryOf(visit * 111, visit);
+            };
+            source.advancedStats = [visit](int64_t, const ChatStatsSource::Database&) {
+                return std::vector<PremiumStat>{
+                    PremiumStat::make(PremiumStat::Kind::silentWatcher, "visit " + std::to_string(visit), 0)};
+            };
+            return source;
+        };
+        ChatDetailViewModel detail;
+        detail.setContext(context.get());
+        detail.setChat(someChat());
+        context->setStatsSource(sourceFor(1, true));
+        detail.loadDetail();
+        context->setStatsSource(sourceFor(2, false));
+        detail.loadDetail();  // shown again before the first load ended
+        QTRY_VERIFY(!anyLoading(detail));
+        QCOMPARE(detail.totalMessages(), qint64(222));
+        firstVisit.release();
+        QTRY_COMPARE(finished.load(), 2);
+        QTest::qWait(100);
+        QCOMPARE(detail.totalMessages(), qint64(222));
+        QVERIFY(!anyLoading(detail));
+        QCOMPARE(detail.premiumStats().size(), 1);
+        QCOMPARE(detail.premiumStats().first().toMap().value("subtitle").toString(), QString("visit 2"));
+    }
+
+    void deniedContactsRefreshClearsTheSnooze() {
+        AppTestEnvironment environment;
+        auto context = environment.makeContext(environment.path("x.db"));
+        context->setStatsSource(quickSource());
+        context->contacts()->answerPrompt(false);  // denied
+        ChatDetailViewModel detail;
+        detail.setContext(context.get());
+        detail.setChat(someChat());
+        QVERIFY(detail.showContactsNudge());
+        QCOMPARE(detail.contactsButtonTooltip(), QString("Enable Contacts"));
+        QVERIFY(detail.contactsButtonEnabled());
+
+        detail.snoozeContactsNudge();
+        QVERIFY(!detail.showContactsNudge());
+        emit context->applicationActivated();  // refresh with denied contacts
+        QCOMPARE(context->preferences()->contactsNudgeDismissedUntilEpoch(), 0.0);
+        QVERIFY(detail.showContactsNudge());
+
+        detail.snoozeContactsNudge();
+        ContentViewModel list;  // the snooze is shared with the chat list
+        list.setContext(context.get());
+        QVERIFY(!list.shouldShowContactsNudge());
+        detail.loadDetail();  // every load refreshes too
+        QVERIFY(detail.showContactsNudge());
+        QVERIFY(list.shouldShowContactsNudge());
+        QTRY_VERIFY(!anyLoading(detail));
+    }
+
+    void authorizedRefreshKeepsTheSnoozeAndHidesTheNudge() {
+        AppTestEnvironment environment;
+        auto context = environment.makeContext(environment.path("x.db"));
+        context->contacts()->answerPrompt(true);
+        ChatDetailViewModel detail;
+        detail.setContext(context.get());
+        context->preferences()->setContactsNudgeDismissedUntilEpoch(123);
+        detail.refreshContactsStatus();
+        QCOMPARE(context->preferences()->contactsNudgeDismissedUntilEpoch(), 123.0);
+        QVERIFY(!detail.showContactsNudge());
+        QCOMPARE(detail.contactsButtonTooltip(), QString("Contacts enabled"));
+        QVERIFY(!detail.contactsButtonEnabled());
+    }
+
+    void demoRowOpensItsDetailInTheWindow() {
+        AppTestEnvironment environment;
+        auto context = environment.makeContext(apptest::writeChatDatabase(environment.path(""), {}));
+        QQmlEngine engine;
+        configureEngine(engine);
+        QQmlComponent component(&engine, QUrl("qrc:/Vibeloom/qml/VibeloomLiteApp.qml"));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QObject> window(
+            component.createWithInitialProperties({{"appContext", QVariant::fromValue(context.get())}}));
+        QVERIFY2(window, qPrintable(component.errorString()));
+        auto* root = qobject_cast<QQuickWindow*>(window.get())->contentItem();
+        QTRY_VERIFY(apptest::findItem(root, "emptyState"));
+        auto* demoButton = apptest::findItem(root, "loadDemoForAdButton");
+        QVERIFY(demoButton);
+        QMetaObject::invokeMethod(demoButton, "clicked");
+        QTRY_VERIFY(apptest::visibleTexts(root).contains("World Leaders Summit 🌍"));
+        QTRY_VERIFY(!apptest::findItem(root, "emptyState"));
+
+        QTRY_VERIFY(apptest::findItem(root, "chatRow"));
+        QMetaObject::invokeMethod(apptest::findItem(root, "chatRow"), "clicked");
+        QTRY_VERIFY(apptest::findItem(root, "chatDetail"));
+        QTRY_VERIFY_WITH_TIMEOUT(apptest::visibleTexts(root).contains("734"), 20000);
+        QVERIFY(apptest::visibleTexts(root).contains("847"));
+        QVERIFY(apptest::visibleTexts(root).contains("Chat ROWID: -1"));
+    }
+};
+
+QTEST_MAIN(ChatDetailTest)
+#include "chat_detail_test.moc"

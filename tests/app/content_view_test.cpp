@@ -1,0 +1,295 @@
+// ContentView: the gate and the list, re-checks, loading states, search,
+// the contacts nudge and the contacts stand-ins, the demo.
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtTest>
+#include <filesystem>
+
+#include "app_engine.h"
+#include "app_test_support.h"
+#include "contacts/contact_name_cache.h"
+#include "content_view_model.h"
+
+Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
+
+using namespace vibeloom;
+using namespace vibeloom::app;
+using apptest::AppTestEnvironment;
+
+namespace {
+
+constexpr double kNow = 1'700'000'000;
+constexpr double kSevenDays = 604800;
+
+QStringList rowTitles(ChatListModel* model) {
+    QStringList titles;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        titles << model->data(model->index(row), ChatListModel::TitleRole).toString();
+    }
+    return titles;
+}
+
+const char* kVCard =
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lovelace;Ada;;;\r\nFN:Ada Lovelace\r\nTEL:+1 555 0101\r\nEND:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Hopper;Grace;;;\r\nFN:Grace Hopper\r\nTEL:+1 555 0202\r\nEND:VCARD\r\n";
+
+}  // namespace
+
+class ContentViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { ContactNameCache::shared().invalidate(); }
+
+    void gateAndListSwitchOnRecheck() {
+        AppTestEnvironment environment;
+        const QString folder = environment.path("messages");
+        QDir().mkpath(folder);
+        auto context = environment.makeContext(folder + "/chat.db");
+        ContentViewModel model;
+        model.setContext(context.get());
+        QVERIFY(!model.hasMessagesAccess());
+
+        model.recheckAndReload();  // still missing: the gate stays and nothing loads
+        QVERIFY(!model.hasMessagesAccess());
+        QVERIFY(!model.isLoadingChats());
+
+        apptest::writeChatDatabase(folder, apptest::groupChats(3));
+        emit context->applicationActivated();  // coming back to the app is enough
+        QVERIFY(model.hasMessagesAccess());
+        QTRY_COMPARE(model.chatList()->count(), 3);
+        QVERIFY(!model.isLoadingChats());
+
+        QFile::remove(folder + "/chat.db");
+        model.recheckAndReload();
+        QVERIFY(!model.hasMessagesAccess());
+    }
+
+    void facesFollowTheStateInQml() {
+        AppTestEnvironment environment;
+        const QString folder = environment.path("messages");
+        QDir().mkpath(folder);
+        auto context = environment.makeContext(folder + "/chat.db");
+        QQmlEngine engine;
+        configureEngine(engine);
+        auto view = apptest::createQmlItem(engine, "ContentView.qml", {{"appContext", QVariant::fromValue(context.get())}});
+        QVERIFY(apptest::findItem(view.get(), "accessGate"));
+        QVERIFY(!apptest::findItem(view.get(), "chatListPage"));
+        QVERIFY(apptest::visibleTexts(view.get()).contains("I've Enabled Access — Retry"));
+
+        apptest::writeChatDatabase(folder, apptest::groupChats(2));
+        emit context->applicationActivated();
+        QTRY_VERIFY(apptest::findItem(view.get(), "chatListPage"));
+        QVERIFY(!apptest::findItem(view.get(), "accessGate"));
+        auto* model = view->property("viewModel").value<ContentViewModel*>();
+        QTRY_COMPARE(model->chatList()->count(), 2);
+        QTRY_VERIFY(apptest::runningSpinners(view.get()).isEmpty());
+    }
+
+    void searchWithoutMatchShowsTheEmptyState() {
+        AppTestEnvironment environment;
+        const QString database = apptest::writeChatDatabase(environment.path(""), apptest::groupChats(3));
+        auto context = environment.makeContext(database);
+        QQmlEngine engine;
+        configureEngine(engine);
+        auto view = apptest::createQmlItem(engine, "ContentView.qml", {{"appContext", QVariant::fromValue(context.get())}});
+        auto* model = view->property("viewModel").value<ContentViewModel*>();
+        QTRY_COMPARE(model->chatList()->count(), 3);
+        QVERIFY(!apptest::findItem(view.get(), "emptyState"));
+
+        model->setSearchText("no such chat");
+        QCOMPARE(model->chatList()->chats().size(), size_t(3));  // still loaded
+        QVERIFY(model->showEmptyState());
+        QVERIFY(apptest::findItem(view.get(), "emptyState"));
+        QVERIFY(apptest::visibleTexts(view.get()).contains("No chats found."));
+
+        model->setSearchText("group 2");
+        QCOMPARE(rowTitles(model->chatList()), QStringList{"Group 2"});
+        QVERIFY(!apptest::findItem(view.get(), "emptyState"));
+    }
+
+    void loadingShowsProgressNotTheEmptyState() {
+        AppTestEnvironment environment;
+        const QString database = apptest::writeChatDatabase(environment.path(""), apptest::groupChats(1));
+        auto context = environment.makeContext(database);
+        ContentViewModel model;
+        model.setContext(context.get());
+        model.loadChatList();
+        QVERIFY(model.isLoadingChats());
+        QVERIFY(!model.showEmptyState());
+        QTRY_VERIFY(!model.isLoadingChats());
+        QCOMPARE(model.chatList()->count(), 1);
+    }
+
+    void unreadableDatabaseShowsErrorAndRetryRecovers() {
+        AppTestEnvironment environment;
+        const QString folder = environment.path("messages");
+        const QString database = apptest::writeChatDatabase(folder, apptest::groupChats(2));
+        auto context = environment.makeContext(database);
+        ContentViewModel model;
+        model.setContext(context.get());
+        model.recheckAndReload();
+        QTRY_COMPARE(model.chatList()->count(), 2);
+
+        const QString saved = environment.path("saved.db");
+        QVERIFY(QFile::rename(database, saved));
+        apptest::writeTextFile(database, std::string(4096, 'x'));  // opens, but is no database
+        model.recheckAndReload();
+        QTRY_VERIFY(model.hasChatLoadError());
+        QVERIFY(!model.isLoadingChats());
+        QVERIFY(!model.chatLoadError().isEmpty());
+        QCOMPARE(model.chatList()->count(), 2);  // the previous rows stay
+
+        QVERIFY(QFile::remove(database));
+        QVERIFY(QFile::rename(saved, database));
+        model.recheckAndReload();  // "Retry"
+        QTRY_VERIFY(!model.isLoadingChats());
+        QVERIFY(!model.hasChatLoadError());
+        QCOMPARE(model.chatList()->count(), 2);
+    }
+
+    void notNowHidesTheBannerForSevenDays() {
+        AppTestEnvironment environment;
+        auto context = environment.makeContext(environment.path("none.db"));
+        double now = kNow;
+        context->setClock([&now] { return now; });
+        ContentViewModel model;
+        model.setContext(context.get());
+        QVERIFY(model.shouldShowContactsNudge());
+
+        QSignalSpy nudge(&model, &ContentViewModel::contactsNudgeChanged);
+        model.snoozeContactsNudge();
+        QVERIFY(nudge.size() >= 1);
+        QVERIFY(!model.shouldShowContactsNudge());
+        QCOMPARE(context->preferences()->contactsNudgeDismissedUntilEpoch(), kNow + kSevenDays);
+
+        now = kNow + kSevenDays - 1;
+        model.recheckAndReload();
+        QVERIFY(!model.shouldShowContactsNudge());
+        now = kNow + kSevenDays;
+        model.recheckAndReload();
+        QVERIFY(model.shouldShowContactsNudge());
+
+        context->contacts()->answerPrompt(true);  // authorized: never shown
+        QTRY_COMPARE(model.contactsStatus(), 3);
+        QVERIFY(!model.shouldShowContactsNudge());
+    }
+
+    void grantingContactsRedrawsRowsWithNames() {
+        AppTestEnvironment environment;
+        const QString database = apptest::writeChatDatabase(
+            environment.path(""), {{"", {"+15550101", "+15550202", "+15550303"}, 20}});
+        auto context = environment.makeContext(database);
+        context->contacts()->chooseSource(QUrl::fromLocalFile(apptest::writeTextFile(environment.path("c.vcf"), kVCard)));
+        ContentViewModel model;
+        model.setContext(context.get());
+        model.recheckAndReload();
+        QTRY_COMPARE(model.chatList()->count(), 1);
+        QCOMPARE(rowTitles(model.chatList()), QStringList{"+15550101, +15550202, +15550303"});
+
+        QSignalSpy prompt(context->contacts(), &ContactsAccess::promptRequested);
+        model.handleContactsButton();  // not determined: the app's own prompt
+        QCOMPARE(prompt.size(), 1);
+        const int revision = model.contactsRevision();
+        context->contacts()->answerPrompt(true);
+        QTRY_COMPARE(rowTitles(model.chatList()), QStringList{"Ada Lovelace, Grace Hopper, +15550303"});
+        QVERIFY(model.contactsRevision() > revision);
+        QCOMPARE(model.contactsButtonTooltip(), QString("Contacts enabled"));
+        QVERIFY(!model.contactsButtonEnabled());
+        // The search text now holds the names too.
+        QTRY_VERIFY(QString::fromStdString(model.chatList()->chats().front().searchIndex).contains("lovelace"));
+
+        QSignalSpy settings(context->contacts(), &ContactsAccess::settingsRequested);
+        context->contacts()->setAllowed(false);  // revoked in the contacts dialog
+        context->contacts()->closeSettings();
+        QTRY_COMPARE(rowTitles(model.chatList()), QStringList{"+15550101, +15550202, +15550303"});
+        model.handleContactsButton();  // denied: the contacts dialog
+        QCOMPARE(settings.size(), 1);
+    }
+
+    void recheckWithUnchangedStatusKeepsTheNameCache() {
+        AppTestEnvironment environment;
+        auto context = environment.makeContext(environment.path("none.db"));
+        context->contacts()->chooseSource(QUrl::fromLocalFile(apptest::writeTextFile(environment.path("c.vcf"), kVCard)));
+        context->contacts()->answerPrompt(true);
+        ContentViewModel model;
+        model.setContext(context.get());
+        ContactNameCache::shared().warmIfNeeded();
+        QVERIFY(ContactNameCache::shared().isWarm());
+        const int revision = model.contactsRevision();
+        model.recheckAndReload();
+        QVERIFY(ContactNameCache::shared().isWarm());
+        QCOMPARE(model.contactsRevision(), revision);
+    }
+
+    void unparseableContactsFileLeavesHandles() {
+        AppTestEnvironment environment;
+        const QString database =
+            apptest::writeChatDatabase(environment.path(""), {{"", {"+15550101", "+15550202", "+15550303"}, 20}});
+        auto context = environment.makeContext(database);
+        std::string garbage = "BEGIN:VCARD\r\nN:\xff\xfe;;\r\n";
+        garbage += std::string(3000, '\0');
+        context->contacts()->chooseSource(QUrl::fromLocalFile(apptest::writeTextFile(environment.path("bad.vcf"), garbage)));
+        context->contacts()->answerPrompt(true);
+        ContentViewModel model;
+        model.setContext(context.get());
+        model.recheckAndReload();
+        QTRY_VERIFY(model.contactsRevision() > 0);  // the warm-up finished and rows were rebuilt
+        QTRY_COMPARE(rowTitles(model.chatList()), QStringList{"+15550101, +15550202, +15550303"});
+    }
+
+    void demoReplacesTheListUntilTheNextReload() {
+        AppTestEnvironment environment;
+        const QString database = apptest::writeChatDatabase(environment.path(""), apptest::groupChats(2));
+        auto context = environment.makeContext(database);
+        ContentViewModel model;
+        model.setContext(context.get());
+        model.recheckAndReload();
+        model.loadDemo();  // a load still running must not replace the demo
+        QCOMPARE(rowTitles(model.chatList()), QStringList{"World Leaders Summit 🌍"});
+        QTest::qWait(200);
+        QCOMPARE(rowTitles(model.chatList()), QStringList{"World Leaders Summit 🌍"});
+        QVERIFY(!model.isLoadingChats());
+
+        emit context->applicationActivated();
+        QTRY_COMPARE(model.chatList()->count(), 2);
+        QVERIFY(!rowTitles(model.chatList()).contains("World Leaders Summit 🌍"));
+
+        model.setSearchText("zzz");  // the demo keeps the search text
+        model.loadDemo();
+        QCOMPARE(model.chatList()->count(), 0);
+        QVERIFY(model.showEmptyState());
+    }
+
+    void manyLongChatTitlesLoad() {
+        AppTestEnvironment environment;
+        std::vector<apptest::FixtureChat> chats;
+        for (int i = 0; i < 2000; ++i) {
+            chats.push_back({"🎉🔥 " + std::string(300, 'a' + i % 26) + " " + std::to_string(i),
+                             {"+1555" + std::to_string(1000000 + i), "+1666" + std::to_string(1000000 + i),
+                              "+1777" + std::to_string(1000000 + i)},
+                             1 + i % 50});
+        }
+        auto context = environment.makeContext(apptest::writeChatDatabase(environment.path(""), chats));
+        QQmlEngine engine;
+        configureEngine(engine);
+        auto view = apptest::createQmlItem(engine, "ContentView.qml", {{"appContext", QVariant::fromValue(context.get())}});
+        view->setSize(QSizeF(800, 600));
+        auto* model = view->property("viewModel").value<ContentViewModel*>();
+        QTRY_COMPARE_WITH_TIMEOUT(model->chatList()->count(), 200, 20000);
+        QTRY_VERIFY(apptest::findItem(view.get(), "chatList"));
+        auto* list = apptest::findItem(view.get(), "chatList");
+        QCOMPARE(list->width(), 800.0);
+        QTRY_VERIFY(apptest::findItem(view.get(), "chatRow"));
+        QQuickItem* row = apptest::findItem(view.get(), "chatRow");
+        QCOMPARE(row->width(), 800.0);  // a long title never widens its row
+        bool elided = false;
+        for (QQuickItem* text : row->findChildren<QQuickItem*>()) {
+            if (!text->inherits("QQuickText") || !text->property("truncated").toBool()) continue;
+            elided = text->mapToItem(row, QPointF(text->width(), 0)).x() <= row->width();
+        }
+        QVERIFY(elided);
+    }
+};
+
+QTEST_MAIN(ContentViewTest)
+#include "content_view_test.moc"
