@@ -83,6 +83,23 @@ void BM_LifeAnalysisGathering(benchmark::State& state) {
 }
 BENCHMARK(BM_LifeAnalysisGathering)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
+// The same gathering where a share (percent, second argument) of the texts
+// lives only in attributedBody, against the same history written text-only.
+void BM_LifeAnalysisGatheringBodyShare(benchmark::State& state) {
+    const auto path = bench::benchHistory(state.range(0), static_cast<double>(state.range(1)) / 100.0);
+    useAddressBookFor(path);
+    for (auto _ : state) {
+        auto inputs = repo::gatherLifeAnalysisInputs(path);
+        benchmark::DoNotOptimize(inputs);
+    }
+}
+BENCHMARK(BM_LifeAnalysisGatheringBodyShare)
+    ->Args({100'000, 0})
+    ->Args({100'000, 60})
+    ->Args({1'000'000, 0})
+    ->Args({1'000'000, 60})
+    ->Unit(benchmark::kMillisecond);
+
 // Steps a statement to the end through the C API, reading every column. The
 // statement reads message text as the gathering does: through the effective
 // text function when the history has attributedBody.
