@@ -11,11 +11,11 @@ namespace {
 
 constexpr int32_t kChatListLimit = 200;
 
-nlohmann::json chatJson(const ChatThread& chat) {
+nlohmann::ordered_json chatJson(const ChatThread& chat) {
     return {
         {"id", chat.id},
         {"chatIdentifier", chat.chatIdentifier},
-        {"displayName", chat.displayName ? nlohmann::json(*chat.displayName) : nlohmann::json(nullptr)},
+        {"displayName", chat.displayName ? nlohmann::ordered_json(*chat.displayName) : nlohmann::ordered_json(nullptr)},
         {"title", chat.title()},
         {"messageCount", chat.messageCount},
         {"participantCount", chat.participantCount},
@@ -68,7 +68,7 @@ int runChats(const GlobalOptions& options, const Arguments& args) {
     }
 
     if (json) {
-        nlohmann::json out = nlohmann::json::array();
+        nlohmann::ordered_json out = nlohmann::ordered_json::array();
         for (const auto& chat : chats) out.push_back(chatJson(chat));
         std::cout << out.dump(2) << "\n";
     } else {
