@@ -133,3 +133,31 @@ TEST(ContactNameCache, SharedInstanceIsCreatedOnceAcrossThreads) {
 
 }  // namespace
 }  // namespace vibeloom
+
+#include <fstream>
+
+#include "support/chat_db_fixture.h"
+
+namespace vibeloom {
+namespace {
+
+TEST(ContactNameCache, CorruptSourcesLeaveItWarmAndEmpty) {
+    testing::TempDir dir;
+    const auto garbage = dir.path() / "contacts.vcf";
+    std::ofstream(garbage, std::ios::binary) << std::string("\x00\xFF\x13garbage, not a card", 22);
+    const auto brokenDatabase = dir.path() / "AddressBook-v22.abcddb";
+    std::ofstream(brokenDatabase, std::ios::binary) << std::string("SQLite format 3\0", 16) << std::string(4000, '\x7F');
+    const auto good = dir.path() / "good.vcf";
+    std::ofstream(good) << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Park;Nina;;;\r\nTEL:+1 555 010 9999\r\nEND:VCARD\r\n";
+
+    for (const auto& broken : {garbage, brokenDatabase}) {
+        ContactNameCache cache;
+        cache.setAddressBook(std::make_shared<contacts::FileAddressBook>(
+            std::vector<std::filesystem::path>{good, broken}, [] { return AuthorizationStatus::Authorized; }));
+        EXPECT_EQ(cache.displayName("+15550109999"), "+15550109999") << broken;
+        EXPECT_TRUE(cache.isWarm()) << broken;
+    }
+}
+
+}  // namespace
+}  // namespace vibeloom
