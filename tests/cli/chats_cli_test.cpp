@@ -1,37 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "support/chat_db_fixture.h"
+#include "support/cli_process.h"
 
 namespace vibeloom {
 namespace {
 
-struct CliRun {
-    int exitCode;
-    std::string out;
-};
-
-// Runs the real binary; stderr is folded into the output.
-CliRun runCli(const std::string& args) {
-    const char* cli = std::getenv("VIBELOOM_CLI");
-    CliRun run{-1, {}};
-    FILE* pipe = popen((std::string(cli) + " " + args + " 2>&1").c_str(), "r");
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+using testing::CliRun;
 
 class ChatsCli : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("VIBELOOM_CLI")) GTEST_SKIP() << "run through ctest";
+        if (!testing::cliAvailable()) GTEST_SKIP() << "run through ctest";
         testing::ChatDbFixture db(dir_.path());
         const int64_t a = db.addHandle("+15550100"), b = db.addHandle("+15550111"),
                       c = db.addHandle("nina@example.com");
@@ -47,15 +31,18 @@ protected:
             << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Park;Nina;;;\r\nEMAIL:NINA@example.com\r\nEND:VCARD\r\n";
     }
 
-    std::string db() const { return "--db '" + database_.string() + "'"; }
+    CliRun cli(std::vector<std::string> args) const {
+        args.insert(args.begin(), {"--db", database_.string()});
+        return testing::runCli(args, dir_.path());
+    }
 
     testing::TempDir dir_;
     std::filesystem::path database_;
 };
 
 TEST_F(ChatsCli, ListsGroupChatsAsJsonWithNamesFromTheContactsFile) {
-    const CliRun run = runCli(db() + " --contacts '" + (dir_.path() / "contacts.vcf").string() + "' chats --json");
-    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const CliRun run = cli({"--contacts", (dir_.path() / "contacts.vcf").string(), "chats", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto chats = nlohmann::ordered_json::parse(run.out);
     ASSERT_EQ(chats.size(), 1u);
     std::vector<std::string> keys;
@@ -68,18 +55,18 @@ TEST_F(ChatsCli, ListsGroupChatsAsJsonWithNamesFromTheContactsFile) {
 }
 
 TEST_F(ChatsCli, AllAndSearchOptions) {
-    EXPECT_EQ(nlohmann::json::parse(runCli(db() + " chats --all --json").out).size(), 2u);
-    EXPECT_EQ(nlohmann::json::parse(runCli(db() + " chats --search GROUP --json").out).size(), 1u);
-    EXPECT_EQ(nlohmann::json::parse(runCli(db() + " chats --search nobody --json").out).size(), 0u);
+    EXPECT_EQ(nlohmann::json::parse(cli({"chats", "--all", "--json"}).out).size(), 2u);
+    EXPECT_EQ(nlohmann::json::parse(cli({"chats", "--search", "GROUP", "--json"}).out).size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(cli({"chats", "--search", "nobody", "--json"}).out).size(), 0u);
 }
 
 TEST_F(ChatsCli, FailuresAndUsage) {
-    const CliRun missing = runCli("--db /nonexistent/chat.db chats");
+    const CliRun missing = testing::runCli({"--db", "/nonexistent/chat.db", "chats"}, dir_.path());
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.out, "Error: unable to open database file\n");
-    EXPECT_EQ(runCli(db() + " chats --bogus").exitCode, 2);
-    EXPECT_EQ(runCli(db() + " nosuchcommand").exitCode, 2);
-    EXPECT_EQ(runCli("").exitCode, 2);
+    EXPECT_EQ(missing.err, "Error: unable to open database file\n");
+    EXPECT_EQ(cli({"chats", "--bogus"}).exitCode, 2);
+    EXPECT_EQ(cli({"nosuchcommand"}).exitCode, 2);
+    EXPECT_EQ(testing::runCli({}, dir_.path()).exitCode, 2);
 }
 
 }  // namespace

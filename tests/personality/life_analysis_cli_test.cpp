@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include "life_analysis_test_support.h"
 #include "personality/life_analysis.h"
 #include "support/chat_db_fixture.h"
+#include "support/cli_process.h"
 #include "support/loopback_http_server.h"
 
 namespace vibeloom {
@@ -24,28 +24,12 @@ using testing::TempDir;
 
 const std::string kToken(64, 'a');
 
-struct CliRun {
-    int exitCode;
-    std::string out, err;
-};
-
-std::string quoted(const std::string& arg) {
-    std::string out = "'";
-    for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::CliRun;
 
 class LifeAnalysisCommand : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!std::getenv("VIBELOOM_CLI"))
+        if (!testing::cliAvailable())
             GTEST_SKIP() << "VIBELOOM_CLI is not set (run via ctest)";
         db.exec("PRAGMA synchronous = OFF");
         const int64_t nina = db.addHandle("+15550100001");
@@ -62,17 +46,9 @@ class LifeAnalysisCommand : public ::testing::Test {
         }
     }
 
-    CliRun cli(const std::vector<std::string>& args) {
-        std::string command = "HOME=" + quoted(dir.path().string()) +
-                              " XDG_CONFIG_HOME=" + quoted((dir.path() / "config").string()) + " " +
-                              quoted(std::getenv("VIBELOOM_CLI")) + " --db " +
-                              quoted(db.path().string());
-        for (const auto& arg : args) command += " " + quoted(arg);
-        command += " >" + quoted((dir.path() / "out").string()) + " 2>" +
-                   quoted((dir.path() / "err").string());
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(dir.path() / "out"),
-                readFile(dir.path() / "err")};
+    CliRun cli(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--db", db.path().string()});
+        return testing::runCli(args, dir.path(), true);
     }
 
     void configureGateway(const std::string& endpoint) {

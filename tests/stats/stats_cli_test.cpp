@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -7,47 +6,23 @@
 #include <sstream>
 
 #include "support/chat_db_fixture.h"
+#include "support/cli_process.h"
 
 namespace vibeloom {
 namespace {
 
 using testing::TempDir;
 
-struct CliRun {
-    int exitCode;
-    std::string out, err;
-};
-
-std::string quoted(const std::string& arg) {
-    std::string out = "'";
-    for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::CliRun;
 
 class StatsCommand : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!std::getenv("VIBELOOM_CLI"))
+        if (!testing::cliAvailable())
             GTEST_SKIP() << "VIBELOOM_CLI is not set (run via ctest)";
     }
 
-    CliRun cli(const std::vector<std::string>& args) {
-        std::string command =
-            "HOME=" + quoted(dir.path().string()) + " " + quoted(std::getenv("VIBELOOM_CLI"));
-        for (const auto& arg : args) command += " " + quoted(arg);
-        command += " >" + quoted((dir.path() / "out").string()) + " 2>" +
-                   quoted((dir.path() / "err").string());
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(dir.path() / "out"),
-                readFile(dir.path() / "err")};
-    }
+    CliRun cli(const std::vector<std::string>& args) { return testing::runCli(args, dir.path()); }
 
     TempDir dir;
 };
