@@ -1,0 +1,27 @@
+#pragma once
+// Everything a story pack is drawn from: a snapshot of the detail screen's
+// results (or of a whole CLI load). A kind is absent from the ranking maps
+// until its ranking has been computed; a computed kind may map to no rows.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "stats/premium_stat.h"
+#include "stats/reaction_kind.h"
+#include "stats/stats_rows.h"
+
+namespace vibeloom {
+
+struct SharePackPayload {
+    std::string chatTitle;
+    int64_t totalMessages = 0;
+    int64_t totalReactions = 0;
+    std::vector<ShareRow> messageShare;
+    std::map<ReactionKind, std::vector<RatioRow>> givenRatiosByKind;
+    std::map<ReactionKind, std::vector<RatioRow>> receivedRatiosByKind;
+    std::vector<PremiumStat> premiumStats;
+    bool advancedStatsLoaded = false;
+};
+
+}  // namespace vibeloom
