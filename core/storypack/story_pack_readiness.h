@@ -1,0 +1,19 @@
+#pragma once
+// When a pack may be built from a payload snapshot.
+#include <span>
+
+#include "stats/reaction_kind.h"
+#include "storypack/share_pack_payload.h"
+
+namespace vibeloom::storypack {
+
+// The message share is non-empty and every kind has been ranked both ways
+// (present as a key in both maps, possibly with no rows).
+bool hasBaseStats(const SharePackPayload& payload, std::span<const ReactionKind> kinds);
+
+// Base statistics complete, and the advanced ones either arrived or are no
+// longer waited for (advancedTimeoutFired: the share sheet's timer ran out).
+bool isReadyToRender(const SharePackPayload& payload, std::span<const ReactionKind> kinds,
+                     bool advancedTimeoutFired);
+
+}  // namespace vibeloom::storypack
