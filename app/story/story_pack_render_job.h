@@ -1,0 +1,39 @@
+#pragma once
+// Builds one story pack on the UI thread's event loop: each page is laid out
+// and rendered on the UI thread (Qt Quick requires it), one after another,
+// while the previous page is encoded and written on a worker thread.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <memory>
+
+#include "storypack/share_pack_payload.h"
+
+namespace vibeloom::app {
+
+class StoryPackRenderJob : public QObject {
+    Q_OBJECT
+public:
+    // outputDirectory empty: a fresh makePackDirectory(); else pages go straight into it.
+    explicit StoryPackRenderJob(SharePackPayload payload, std::filesystem::path outputDirectory = {},
+                                QObject* parent = nullptr);
+    ~StoryPackRenderJob() override;
+
+    // Starts once; the signals arrive on later turns of the event loop.
+    void start();
+
+signals:
+    void progress(const QString& text);            // each plan text in order, then "Done."
+    void succeeded(const QStringList& filePaths);  // absolute paths in page order
+    void failed(const QString& message);           // the error's description; files already written stay
+
+private:
+    struct State;
+    void renderNextPage();
+    void finishWithError(const QString& message);
+
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace vibeloom::app
