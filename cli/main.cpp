@@ -5,6 +5,7 @@
 
 #include "cli/cli_command.h"
 #include "cli/cli_setup.h"
+#include "cli/terminal_output.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ using Runner = int (*)(const vibeloom::cli::GlobalOptions&, const vibeloom::cli:
 
 int main(int argc, char** argv) {
     using namespace vibeloom::cli;
+    const TerminalOutputEscaping escaping(asksForJson(argc, argv));
     const std::map<std::string, Runner> commands = {
         {"chats", runChats},           {"stats", runStats},
         {"profiles", runProfiles},     {"life-analysis", runLifeAnalysis},

@@ -61,12 +61,13 @@ void printProfiles(const std::vector<PersonalityProfile>& profiles) {
         return;
     }
     for (const auto& p : profiles) {
-        std::printf("%s (%d messages)\n", p.name.c_str(), p.messageCount);
+        // Names and descriptors go through std::cout, which escapes them on a terminal.
+        std::cout << p.name << " (" << p.messageCount << " messages)\n";
         std::printf(
             "  warmth %.2f  expressiveness %.2f  verbosity %.2f  curiosity %.2f  enthusiasm %.2f  "
             "lexical richness %.2f\n",
             p.warmth, p.expressiveness, p.verbosity, p.curiosity, p.enthusiasm, p.lexicalRichness);
-        std::printf("  %s\n\n", p.descriptor.c_str());
+        std::cout << "  " << p.descriptor << "\n\n";
     }
     std::fflush(stdout);
 }
