@@ -1,19 +1,19 @@
 #include "gateway/anthropic_client.h"
 
 #include <arpa/inet.h>
-#include <unicode/brkiter.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "gateway/curl_handles.h"
+#include "gateway/token_redaction.h"
+#include "text/grapheme_prefix.h"
 #include "text/unicode_text.h"
 
 namespace vibeloom::AnthropicClient {
@@ -24,13 +24,24 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kTokenLength = 64;
 constexpr std::size_t kErrorBodyCharacters = 200;
+// 200 characters of any real language or emoji fit; 200 clusters of endless
+// combining marks do not.
+constexpr std::size_t kErrorBodyBytes = 2048;
+// How much of an error body is searched for an echoed token before the cut,
+// so a token straddling the cut is hidden whole.
+constexpr std::size_t kErrorBodyRedactionWindow = 64 * 1024;
+// No error text of this client grows beyond this, whatever it quotes.
+constexpr std::size_t kMaxErrorTextBytes = 4096;
 // Far above the largest real answer (9000 tokens); stops a broken gateway from
 // filling memory.
 constexpr std::size_t kMaxAnswerBytes = 16 * 1024 * 1024;
 // Connecting gets its own bound so a long answer timeout does not also mean
 // waiting minutes on an unreachable host.
 constexpr auto kMaxConnectTime = std::chrono::seconds(30);
-constexpr std::string_view kRedactedToken = "[app token]";
+
+Timeout connectBound(Timeout timeout) {
+    return std::min<Timeout>(timeout, std::chrono::duration_cast<Timeout>(kMaxConnectTime));
+}
 
 // A checked endpoint and token, ready for requests.
 struct Gateway {
@@ -122,6 +133,11 @@ CheckedGateway checkGateway(const GatewaySettings& settings, std::string_view so
         return fail("The model gateway app token in " + where +
                     " is not valid: it must be 64 lowercase hexadecimal characters");
     }
+    // It would travel in clear through name resolution and come back in
+    // every error text that names the host.
+    if (containsToken(settings.endpoint, settings.token)) {
+        return fail("The model gateway endpoint in " + where + " must not contain the app token");
+    }
 
     Gateway gateway;
     gateway.url = urlPart(url.get(), CURLUPART_URL).value_or(settings.endpoint);
@@ -143,16 +159,6 @@ const CheckedGateway& configuredGateway() {
     return checked;
 }
 
-std::string redacted(std::string text, std::string_view token) {
-    if (token.empty())
-        return text;
-    for (auto at = text.find(token); at != std::string::npos; at = text.find(token, at)) {
-        text.replace(at, token.size(), kRedactedToken);
-        at += kRedactedToken.size();
-    }
-    return text;
-}
-
 bool isValidUtf8(std::string_view bytes) {
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     const auto length = static_cast<int32_t>(bytes.size());
@@ -165,27 +171,34 @@ bool isValidUtf8(std::string_view bytes) {
     return true;
 }
 
-// The first `count` user-perceived characters (extended grapheme clusters).
-std::string firstCharacters(std::string_view utf8, std::size_t count) {
-    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> characters(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !characters) {
-        throw std::runtime_error("ICU character break iterator unavailable");
+// The start of a failure answer's body as an error text shows it: hidden
+// when not UTF-8, the token removed before the cut so an echo straddling it
+// goes whole, then cut in characters and in bytes.
+std::string errorBodyExcerpt(std::string_view body, std::string_view token) {
+    if (!isValidUtf8(body))
+        return {};
+    const std::string redacted = withoutToken(body.substr(0, kErrorBodyRedactionWindow), token);
+    return std::string(text::graphemePrefix(redacted, kErrorBodyCharacters, kErrorBodyBytes));
+}
+
+// Every failure of a request leaves here with the token removed from its
+// text, whichever part of the request (the host, curl, the answer) supplied it.
+template <typename Request>
+std::string keepingTokenOutOfErrors(std::string_view token, Request request) {
+    const auto safe = [token](const char* what) {
+        return std::string(
+            text::graphemePrefix(withoutToken(what, token),
+                                 std::numeric_limits<std::size_t>::max(), kMaxErrorTextBytes));
+    };
+    try {
+        return request();
+    } catch (const APIError& e) {
+        throw APIError(safe(e.what()));
+    } catch (const GatewayTransportError& e) {
+        throw GatewayTransportError(e.kind(), e.curlCode(), safe(e.what()));
+    } catch (const GatewayJsonError& e) {
+        throw GatewayJsonError(e.byteOffset(), safe(e.what()));
     }
-    characters->setText(text);
-    int32_t end = characters->first();
-    for (std::size_t i = 0; i < count; ++i) {
-        const int32_t next = characters->next();
-        if (next == icu::BreakIterator::DONE)
-            break;
-        end = next;
-    }
-    std::string out;
-    text.tempSubString(0, end).toUTF8String(out);
-    return out;
 }
 
 std::string secondsText(Timeout timeout) {
@@ -200,9 +213,11 @@ struct Transfer {
     bool tooLarge = false;
     Timeout idleLimit{};
     Clock::time_point lastActivity = Clock::now();
+    Clock::time_point deadline = Clock::time_point::max();
     curl_off_t bytesSeen = 0;  // header bytes + body bytes down + body bytes up
     curl_off_t headerBytes = 0;
     bool idleExpired = false;
+    bool deadlineExpired = false;
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
@@ -228,6 +243,11 @@ int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
     auto* transfer = static_cast<Transfer*>(user);
     const curl_off_t seen = downloaded + uploaded + transfer->headerBytes;
     const auto now = Clock::now();
+    // A server that sends a byte now and then never trips the idle limit.
+    if (now >= transfer->deadline) {
+        transfer->deadlineExpired = true;
+        return 1;
+    }
     if (seen != transfer->bytesSeen) {
         transfer->bytesSeen = seen;
         transfer->lastActivity = now;
@@ -251,7 +271,7 @@ void setOption(CURL* handle, CURLoption option, T value) {
 
 [[noreturn]] void throwTransportError(CURLcode rc, const char* detail, const Gateway& gateway) {
     using Kind = GatewayTransportError::Kind;
-    const std::string reason = redacted(*detail ? detail : curl_easy_strerror(rc), gateway.token);
+    const std::string reason = *detail ? detail : curl_easy_strerror(rc);
     const std::string at = " at " + gateway.host;
     switch (rc) {
         case CURLE_COULDNT_RESOLVE_HOST:
@@ -309,25 +329,24 @@ std::string requestBody(std::string_view prompt, std::string_view model, int max
 }
 
 // The parser's explanation without its "[json.exception...]" tag and without
-// the "last read" excerpt, which quotes the answer and could quote part of a
-// token echoed back by the gateway.
-std::string parserReason(std::string_view what, std::string_view token) {
+// the "last read" excerpt, which quotes the answer.
+std::string parserReason(std::string_view what) {
     if (what.starts_with("[json.exception.")) {
         if (const auto close = what.find("] "); close != std::string_view::npos) {
             what.remove_prefix(close + 2);
         }
     }
     what = what.substr(0, what.find("; last read:"));
-    return redacted(std::string(what), token);
+    return std::string(what);
 }
 
-std::string answerText(const std::string& body, const std::string& token) {
+std::string answerText(const std::string& body) {
     json answer;
     try {
         answer = json::parse(body);
     } catch (const json::parse_error& e) {
         throw GatewayJsonError(e.byte, "The model gateway's answer is not valid JSON (" +
-                                           parserReason(e.what(), token) + ")");
+                                           parserReason(e.what()) + ")");
     }
     const APIError wrongShape("Unexpected API response format");
     if (!answer.is_object())
@@ -368,12 +387,13 @@ std::string send(const Gateway& gateway, std::string_view prompt, std::string_vi
 
     Transfer transfer;
     transfer.idleLimit = timeout;
+    const Timeout total = totalDeadline(timeout);
+    transfer.deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(total);
     char errorText[CURL_ERROR_SIZE] = "";
 
     curl::EasyHandle handle = curl::makeEasyHandle();
     CURL* h = handle.get();
-    const auto connectLimit =
-        std::min<Timeout>(timeout, std::chrono::duration_cast<Timeout>(kMaxConnectTime));
+    const Timeout connectLimit = connectBound(timeout);
     setOption(h, CURLOPT_URL, gateway.url.c_str());
     setOption(h, CURLOPT_PROTOCOLS_STR, gateway.scheme.c_str());
     setOption(h, CURLOPT_FOLLOWLOCATION, 0L);
@@ -401,6 +421,11 @@ std::string send(const Gateway& gateway, std::string_view prompt, std::string_vi
         setOption(h, CURLOPT_NOPROXY, "*");
 
     const CURLcode rc = curl_easy_perform(h);
+    if (transfer.deadlineExpired) {
+        throw GatewayTransportError(GatewayTransportError::Kind::timedOut, rc,
+                                    "The model gateway at " + gateway.host +
+                                        " did not finish its answer within " + secondsText(total));
+    }
     if (transfer.idleExpired) {
         throw GatewayTransportError(GatewayTransportError::Kind::timedOut, rc,
                                     "The model gateway at " + gateway.host +
@@ -424,14 +449,17 @@ std::string send(const Gateway& gateway, std::string_view prompt, std::string_vi
     if (status == 0)
         throw APIError("No HTTP response");
     if (status != 200) {
-        const std::string text = isValidUtf8(transfer.body) ? transfer.body : std::string();
         throw APIError("Proxy error " + std::to_string(status) + ": " +
-                       firstCharacters(redacted(text, gateway.token), kErrorBodyCharacters));
+                       errorBodyExcerpt(transfer.body, gateway.token));
     }
-    return answerText(transfer.body, gateway.token);
+    return answerText(transfer.body);
 }
 
 }  // namespace
+
+Timeout totalDeadline(Timeout timeout) {
+    return connectBound(timeout) + 2 * timeout;
+}
 
 std::optional<std::string> configurationProblem(const GatewaySettings& settings,
                                                 std::string_view settingsSource) {
@@ -446,7 +474,10 @@ std::string sendMessage(std::string_view prompt, std::string_view model, int max
     const CheckedGateway& checked = configuredGateway();
     if (!checked.gateway)
         throw APIError(checked.problem);
-    return send(*checked.gateway, prompt, model, maxTokens, endpoint, timeout);
+    const Gateway& gateway = *checked.gateway;
+    return keepingTokenOutOfErrors(gateway.token, [&] {
+        return send(gateway, prompt, model, maxTokens, endpoint, timeout);
+    });
 }
 
 std::string sendMessage(const GatewaySettings& settings, std::string_view prompt,
@@ -455,7 +486,10 @@ std::string sendMessage(const GatewaySettings& settings, std::string_view prompt
     const CheckedGateway checked = checkGateway(settings, "the gateway settings");
     if (!checked.gateway)
         throw APIError(checked.problem);
-    return send(*checked.gateway, prompt, model, maxTokens, endpoint, timeout);
+    const Gateway& gateway = *checked.gateway;
+    return keepingTokenOutOfErrors(gateway.token, [&] {
+        return send(gateway, prompt, model, maxTokens, endpoint, timeout);
+    });
 }
 
 }  // namespace vibeloom::AnthropicClient

@@ -11,9 +11,11 @@
 //  - AnthropicClient::APIError: the settings are unusable, the gateway answered
 //    with a status other than 200, or the answer has the wrong shape;
 //  - GatewayTransportError: no complete HTTP answer (offline, refused, TLS,
-//    timeout, connection lost);
+//    timeout, total deadline, connection lost);
 //  - GatewayJsonError: a 200 answer whose body is not JSON.
-// No error text ever contains the app token.
+// No error text ever contains the app token, in any letter case or grouping
+// (see token_redaction.h), and none is longer than 4 KiB; a failure answer's
+// body is quoted for at most 200 characters and 2 KiB.
 #include <chrono>
 #include <optional>
 #include <stdexcept>
@@ -34,6 +36,14 @@ class APIError : public std::runtime_error {
 
 // The longest wait for the answer to begin or, once begun, to continue.
 using Timeout = std::chrono::duration<double>;
+
+// The longest a whole request may take, however steadily bytes arrive: the
+// connect bound (the timeout, at most 30 s) plus twice the timeout; 150 s for
+// a descriptor, 630 s for the life analysis. The answer is not streamed, so a
+// healthy gateway may spend nearly one timeout before its first byte; the
+// second covers sending the prompt and receiving the answer on a slow link.
+// A server that drips a byte now and then is cut off here rather than never.
+Timeout totalDeadline(Timeout timeout);
 
 // What the two callers send; the client itself takes the four values separately.
 struct RequestProfile {

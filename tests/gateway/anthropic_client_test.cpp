@@ -356,6 +356,26 @@ TEST_F(AnthropicClientTest, AnOversizedAnswerIsCutOffNotBuffered) {
     }
 }
 
+TEST_F(AnthropicClientTest, AServerThatDripsBytesIsCutOffAtTheTotalDeadline) {
+    EXPECT_EQ(AnthropicClient::totalDeadline(60s), 150s);
+    EXPECT_EQ(AnthropicClient::totalDeadline(300s), 630s);
+    EXPECT_DOUBLE_EQ(AnthropicClient::totalDeadline(0.4s).count(), 1.2);
+    // One byte every 50 ms never trips the 0.4 s idle limit; the whole
+    // answer would take about 12 s.
+    const std::string body = answerWithText(std::string(100, 'd'));
+    server.enqueue(ScriptedReply::trickled(body, body.size(), 50ms));
+    try {
+        send("hi", 0.4s);
+        FAIL() << "a dripping server kept the request alive";
+    } catch (const GatewayTransportError& e) {
+        EXPECT_EQ(e.kind(), GatewayTransportError::Kind::timedOut);
+        EXPECT_EQ(std::string(e.what()), "The model gateway at 127.0.0.1:" +
+                                             std::to_string(server.port()) +
+                                             " did not finish its answer within 1.2 s");
+    }
+    EXPECT_EQ(server.connectionCount(), 1);
+}
+
 // --- Safety -------------------------------------------------------------------
 
 TEST_F(AnthropicClientTest, CookiesFromTheGatewayAreNotSentBack) {
@@ -391,6 +411,67 @@ TEST_F(AnthropicClientTest, TheTokenAppearsInNoErrorText) {
             EXPECT_THAT(e.what(), Not(HasSubstr(kToken.substr(0, 16))));
         }
     }
+}
+
+// Upper case, one group per (JSON-escaped) line, dashes: forms a proxy might
+// echo the token in, also when the echo straddles the 200-character cut.
+TEST_F(AnthropicClientTest, AnEchoedTokenIsHiddenInAnyCaseAndGrouping) {
+    std::string upper = kToken;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string byEscapedLines, byDashes;
+    for (std::size_t i = 0; i < kToken.size(); i += 4) {
+        byEscapedLines += kToken.substr(i, 4) + "\\r\\n";
+        byDashes += (i ? "-" : "") + upper.substr(i, 4);
+    }
+    struct Case {
+        std::string body;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"bad token " + upper, "Proxy error 401: bad token [app token]"},
+        {"{\"token\":\"" + byEscapedLines + "\"}", "Proxy error 401: {\"token\":\"[app token]\\r\\n\"}"},
+        {std::string(180, '.') + byDashes, "Proxy error 401: " + std::string(180, '.') + "[app token]"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(apiErrorFor(ScriptedReply::withStatus(401, c.body)), c.expected);
+    }
+}
+
+TEST_F(AnthropicClientTest, ATokenInTheEndpointIsRefusedBeforeAnythingIsSent) {
+    std::string upper = kToken;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string port = std::to_string(server.port());
+    const std::vector<std::string> endpoints = {
+        "https://" + kToken + ".gateway.example/messages",
+        "https://" + upper.substr(0, 32) + "-" + upper.substr(32) + ".example/messages",
+        // Only part of it.
+        "https://t" + kToken.substr(8, 24) + ".example:" + port + "/messages",
+    };
+    for (const auto& endpoint : endpoints) {
+        try {
+            AnthropicClient::sendMessage(GatewaySettings{endpoint, kToken}, "hi", "m", 1,
+                                         "personality", 5s);
+            ADD_FAILURE() << "sent to " << endpoint;
+        } catch (const AnthropicClient::APIError& e) {
+            EXPECT_THAT(e.message(), HasSubstr("must not contain the app token"));
+            EXPECT_THAT(e.message(), Not(HasSubstr(kToken.substr(8, 12))));
+        }
+        EXPECT_EQ(AnthropicClient::configurationProblem({endpoint, kToken}),
+                  "The model gateway endpoint in vibeloom.conf must not contain the app token");
+    }
+    EXPECT_EQ(server.connectionCount(), 0);
+}
+
+TEST_F(AnthropicClientTest, AProxyErrorIsCappedInBytesAtACharacterBoundary) {
+    // 200 characters, but each an a under 60 combining marks: 24 KB.
+    std::string heavy;
+    for (int i = 0; i < 200; ++i) heavy += "a" + repeat("\u0301", 60);
+    const std::string message = apiErrorFor(ScriptedReply::withStatus(500, heavy));
+    const std::string prefix = "Proxy error 500: ";
+    ASSERT_TRUE(message.starts_with(prefix)) << message.substr(0, 40);
+    const std::string kept = message.substr(prefix.size());
+    EXPECT_LE(kept.size(), 2048u);
+    EXPECT_EQ(kept, heavy.substr(0, (2048 / 121) * 121));
 }
 
 TEST_F(AnthropicClientTest, CallerArgumentsThatCannotBeSentAreRejectedBeforeSending) {
