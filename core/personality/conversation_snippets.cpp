@@ -7,6 +7,7 @@
 
 #include "personality/blank_text.h"
 #include "personality/chat_snippet_builder.h"
+#include "personality/message_text_limit.h"
 #include "personality/personality_database.h"
 #include "store/attributed_body.h"
 
@@ -79,6 +80,7 @@ std::vector<ConversationSnippet> conversationSnippets(const std::filesystem::pat
         std::string text = statement.columnText(1);
         if (personality::isBlank(text))
             continue;
+        personality::cutToMessageTextLimit(text);
         const int64_t rowChat = statement.columnInt64(5);
         if (!chat || rowChat != chatId) {
             if (chat)

@@ -9,6 +9,7 @@
 #include "contacts/contact_name_cache.h"
 #include "demo/demo_data.h"
 #include "personality/blank_text.h"
+#include "personality/message_text_limit.h"
 #include "personality/personality_descriptor.h"
 #include "text/uuid.h"
 
@@ -61,6 +62,7 @@ std::vector<SenderMessages> messagesBySender(int64_t chatId, int32_t limit,
         std::optional<std::string> sender = statement.columnOptionalText(0);
         std::optional<std::string> text = statement.columnOptionalText(1);
         if (!sender || !text || personality::isBlank(*text)) continue;
+        personality::cutToMessageTextLimit(*text);
         auto [found, inserted] = indexOf.try_emplace(*sender, bySender.size());
         if (inserted) bySender.push_back(SenderMessages{std::move(*sender), {}});
         bySender[found->second].texts.push_back(std::move(*text));

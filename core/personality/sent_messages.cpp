@@ -1,6 +1,7 @@
 #include "personality/sent_messages.h"
 
 #include "personality/blank_text.h"
+#include "personality/message_text_limit.h"
 #include "personality/personality_database.h"
 #include "store/attributed_body.h"
 
@@ -16,6 +17,7 @@ std::vector<SentMessage> yourSentMessages(const std::filesystem::path& database)
         std::optional<std::string> text = statement.columnOptionalText(0);
         if (!text || personality::isBlank(*text))
             continue;
+        personality::cutToMessageTextLimit(*text);
         sent.push_back({std::move(*text), messageDateToInstant(statement.columnInt64(1))});
     }
     return sent;

@@ -1,0 +1,93 @@
+#include "personality/message_text_limit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "personality/conversation_snippets.h"
+#include "personality/personality_stats_repository.h"
+#include "personality/sent_messages.h"
+#include "support/chat_db_fixture.h"
+#include "support/fake_address_book.h"
+
+namespace vibeloom::personality {
+namespace {
+
+std::string repeat(const std::string& piece, std::size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+const std::string kAccent = "e\u0301";  // one character, 3 bytes
+const std::string kFamily = "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // one, 18 bytes
+// One character of 2,001 bytes: a letter under a thousand combining marks.
+const std::string kHeavy = "a" + repeat("\u0301", 1000);
+
+TEST(MessageTextLimit, CutsLongTextsAtACharacterWithinTheByteBound) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"at the limit", std::string(20'000, 'x'), std::string(20'000, 'x')},
+        {"one over", std::string(20'001, 'x'), std::string(20'000, 'x')},
+        {"a pasted file", std::string(3'000'000, 'x'), std::string(20'000, 'x')},
+        {"accents count as one", repeat(kAccent, 25'000), repeat(kAccent, 20'000)},
+        {"no half emoji at the byte bound", repeat(kFamily, 5'000), repeat(kFamily, 80'000 / 18)},
+        {"heavy characters", repeat(kHeavy, 100), repeat(kHeavy, 80'000 / 2'001)},
+        {"short", "hello " + kFamily, "hello " + kFamily},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        cutToMessageTextLimit(text);
+        EXPECT_EQ(text.size(), c.expected.size()) << c.name;
+        EXPECT_TRUE(text == c.expected) << c.name;
+    }
+}
+
+// Every query that reads texts for a prompt hands over the cut text, so no
+// prompt (a descriptor's sample, a life-analysis line or sample) can carry
+// more of one message.
+TEST(MessageTextLimit, EveryPromptReaderGetsTheCutText) {
+    testing::TempDir dir;
+    testing::ChatDbFixture db(dir.path());
+    testing::SharedCacheScope cache;
+    const int64_t chat = db.addChat("chat-1", "Friends");
+    const int64_t alice = db.addHandle("+15550001111");
+    db.addParticipant(chat, alice);
+    const std::string pasted = std::string(50'000, 'p');
+    const std::string heavy = repeat(kHeavy, 150);  // 300 KB in 150 characters
+    for (const auto& [handle, text] : std::vector<std::pair<int64_t, std::string>>{
+             {alice, "hi"}, {0, pasted}, {alice, heavy}, {0, heavy}, {alice, "bye"}}) {
+        testing::FixtureMessage m;
+        m.chatId = chat;
+        m.handleId = handle;
+        m.fromMe = handle == 0;
+        m.text = text;
+        db.addMessage(m);
+    }
+    const std::string cutPasted(20'000, 'p');
+    const std::string cutHeavy = repeat(kHeavy, kMessageTextBytes / kHeavy.size());
+
+    std::vector<std::string> read;
+    for (const auto& sender : PersonalityStatsRepository::messagesBySender(chat, 100, db.path()))
+        read.insert(read.end(), sender.texts.begin(), sender.texts.end());
+    for (const auto& sent : PersonalityStatsRepository::yourSentMessages(db.path()))
+        read.push_back(sent.text);
+    for (const std::string& text : read) {
+        EXPECT_LE(text.size(), kMessageTextBytes);
+        EXPECT_TRUE(text.size() < 10 || text == cutPasted || text == cutHeavy) << text.size();
+    }
+    EXPECT_EQ(read.size(), 5u + 2u);
+
+    // A transcript line keeps 120 characters: without the cut, 240 KB here.
+    for (const auto& snippet : PersonalityStatsRepository::conversationSnippets(db.path())) {
+        EXPECT_LE(snippet.text.size(), 2 * kMessageTextBytes + 1'000);
+    }
+}
+
+}  // namespace
+}  // namespace vibeloom::personality
