@@ -5,31 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "cli/chat_statistics.h"
 #include "cli/cli_command.h"
 #include "contacts/contact_name_cache.h"
-#include "stats/premium_stats_repository.h"
-#include "stats/reaction_stats_repository.h"
 #include "stats/stat_text_format.h"
 
 namespace vibeloom::cli {
 namespace {
-
-// The chat detail screen's arguments.
-constexpr int64_t kShareMaxRows = 50;
-constexpr int64_t kShareMinMessages = 5;
-constexpr int64_t kRankingMaxRows = 10;
-constexpr int64_t kRankingMinMessages = 30;
-constexpr int64_t kReceivedLimit = 50'000;
-constexpr int64_t kAdvancedLimit = 120'000;
-
-struct ChatStats {
-    int64_t totalMessages = 0;
-    int64_t totalReactions = 0;
-    std::vector<ShareRow> messageShare;
-    RatiosByKind givenRatios;
-    RatiosByKind receivedRatios;
-    std::vector<PremiumStat> advancedStats;
-};
 
 struct StatsRequest {
     long long chatId = 0;
@@ -52,24 +34,6 @@ StatsRequest parseArguments(const Arguments& args) {
         throw UsageError{"stats needs a CHAT_ID"};
     request.chatId = *chatId;
     return request;
-}
-
-ChatStats computeStats(long long chatId, const std::filesystem::path& database) {
-    namespace reactions = ReactionStatsRepository;
-    const auto& kinds = reaction_kind::displayOrder;
-    ChatStats stats;
-    stats.totalMessages = reactions::totalMessages(chatId, database);
-    stats.totalReactions = reactions::totalReactions(chatId, database);
-    stats.messageShare =
-        reactions::messageShare(chatId, kShareMaxRows, kShareMinMessages, database);
-    stats.givenRatios =
-        reactions::givenRatios(chatId, kinds, kRankingMaxRows, kRankingMinMessages, database);
-    stats.receivedRatios =
-        reactions::receivedRatios(chatId, kinds, kRankingMaxRows, kRankingMinMessages,
-                                  kReceivedLimit, kReceivedLimit, database);
-    stats.advancedStats = PremiumStatsRepository::computeAdvancedStats(chatId, kAdvancedLimit,
-                                                                       kAdvancedLimit, database);
-    return stats;
 }
 
 const std::vector<RatioRow>& rowsOf(const RatiosByKind& rankings, ReactionKind kind) {

@@ -5,11 +5,11 @@
 #include <QQuickStyle>
 
 #include "color_scheme_watcher.h"
+#include "ui_fonts.h"
 
 namespace vibeloom::app {
 namespace {
 
-const QString kEmojiFamily = QStringLiteral("Noto Color Emoji");
 constexpr qreal kMinimumPointSize = 10.5;
 
 // Each colour role for the active and inactive groups, with a dimmed disabled group.
@@ -22,13 +22,8 @@ void setRole(QPalette& palette, QPalette::ColorRole role, const QColor& color, c
 }  // namespace
 
 QStringList appFontFamilies(const QStringList& installedFamilies) {
-    // None of these carries emoji glyphs (DejaVu does, and draws ❤️ 😂 in black).
-    static const QStringList kPreferred = {QStringLiteral("Inter"), QStringLiteral("Cantarell"),
-                                           QStringLiteral("Noto Sans"), QStringLiteral("Liberation Sans")};
-    for (const QString& family : kPreferred) {
-        if (installedFamilies.contains(family)) return {family, kEmojiFamily};
-    }
-    return {kEmojiFamily};
+    // The story pages are drawn with the same fonts.
+    return uiFontFamilies(installedFamilies);
 }
 
 QPalette paletteFor(ColorScheme scheme) {

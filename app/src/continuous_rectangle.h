@@ -3,9 +3,10 @@
 // eases into the straight edges instead of starting abruptly as a circular
 // arc does.
 #include <QColor>
-#include <QPainterPath>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
+
+#include "continuous_corners.h"
 
 namespace vibeloom::app {
 
@@ -42,9 +43,5 @@ private:
     qreal borderWidth_ = 0;
     qreal radius_ = 12;
 };
-
-// The outline of `rect` with continuous corners of the given radius (limited
-// so the corners never overlap).
-QPainterPath continuousRoundedRect(const QRectF& rect, qreal radius);
 
 }  // namespace vibeloom::app

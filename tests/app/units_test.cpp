@@ -263,7 +263,10 @@ private slots:
         QTest::addColumn<QStringList>("families");
         QTest::newRow("cantarell beside dejavu") << QStringList{"DejaVu Sans", "Cantarell", "Noto Color Emoji"}
                                                  << QStringList{"Cantarell", "Noto Color Emoji"};
-        QTest::newRow("inter preferred") << QStringList{"Cantarell", "Inter"} << QStringList{"Inter", "Noto Color Emoji"};
+        QTest::newRow("inter before cantarell") << QStringList{"Cantarell", "Inter"} << QStringList{"Inter", "Noto Color Emoji"};
+        QTest::newRow("noto sans for its tabular digits, symbols before emoji")
+            << QStringList{"Inter", "Noto Color Emoji", "Noto Sans Symbols", "Noto Sans", "DejaVu Sans"}
+            << QStringList{"Noto Sans", "Noto Sans Symbols", "Noto Color Emoji"};
         QTest::newRow("only dejavu") << QStringList{"DejaVu Sans"} << QStringList{"Noto Color Emoji"};
     }
     void fontFamiliesKeepEmojiInColour() {

@@ -1,0 +1,115 @@
+#include "story_pack_render_job.h"
+
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
+#include <filesystem>
+#include <vector>
+
+#include "story_page_renderer.h"
+#include "storypack/atomic_file.h"
+#include "storypack/pack_directory.h"
+#include "storypack/story_pack_config.h"
+#include "storypack/story_page_plan.h"
+
+namespace vibeloom::app {
+
+struct StoryPackRenderJob::State {
+    SharePackPayload payload;
+    std::filesystem::path directory;
+    std::vector<StoryPage> plan;
+    std::unique_ptr<StoryPageRenderer> renderer;
+    QStringList paths;
+    size_t nextPage = 0;
+    size_t pagesWritten = 0;
+    bool started = false;
+    bool finished = false;
+    // One writer thread keeps the pages' writes in order while the next page
+    // renders; declared last so it is drained first on destruction.
+    QThreadPool writer;
+};
+
+StoryPackRenderJob::StoryPackRenderJob(SharePackPayload payload, std::filesystem::path outputDirectory,
+                                       QObject* parent)
+    : QObject(parent), state_(std::make_unique<State>()) {
+    state_->payload = std::move(payload);
+    state_->directory = std::move(outputDirectory);
+    state_->writer.setMaxThreadCount(1);
+}
+
+StoryPackRenderJob::~StoryPackRenderJob() { state_->writer.waitForDone(); }
+
+void StoryPackRenderJob::start() {
+    if (state_->started) return;
+    state_->started = true;
+    QTimer::singleShot(0, this, [this] {
+        try {
+            if (state_->directory.empty()) state_->directory = storypack::makePackDirectory();
+            state_->plan = storypack::makePagePlan(state_->payload, storypack::kinds);
+            state_->paths.resize(static_cast<qsizetype>(state_->plan.size()));
+            const auto size = storypack::storySize;
+            state_->renderer = std::make_unique<StoryPageRenderer>(QSize(size.width, size.height));
+        } catch (const std::exception& e) {
+            finishWithError(QString::fromStdString(e.what()));
+            return;
+        }
+        renderNextPage();
+    });
+}
+
+void StoryPackRenderJob::renderNextPage() {
+    if (state_->finished) return;
+    if (state_->nextPage == state_->plan.size()) return;  // the writer reports the end
+    const size_t index = state_->nextPage++;
+    const StoryPage& page = state_->plan[index];
+    emit progress(QString::fromStdString(page.progressText));
+    QImage image;
+    try {
+        state_->renderer->layOut(page);
+        image = state_->renderer->render();
+    } catch (const std::exception& e) {
+        finishWithError(QString::fromStdString(e.what()));
+        return;
+    }
+
+    QPointer<StoryPackRenderJob> self(this);
+    state_->writer.start([self, image = std::move(image), directory = state_->directory,
+                          fileName = page.fileName, index] {
+        QString error;
+        QString path;
+        try {
+            const QByteArray png = encodePNG(image);
+            path = QString::fromStdString(
+                storypack::writeFileReplacing(directory, fileName, std::string_view(png.constData(), png.size()))
+                    .string());
+        } catch (const std::exception& e) {
+            error = QString::fromStdString(e.what());
+        }
+        if (!self) return;
+        QMetaObject::invokeMethod(self.data(), [self, error, path, index] {
+            if (!self || self->state_->finished) return;
+            if (!error.isEmpty()) {
+                self->finishWithError(error);
+                return;
+            }
+            self->state_->paths[static_cast<qsizetype>(index)] = path;
+            if (++self->state_->pagesWritten == self->state_->plan.size()) {
+                self->state_->finished = true;
+                self->state_->renderer.reset();
+                emit self->progress(QString::fromLatin1(storypack::doneProgressText));
+                emit self->succeeded(self->state_->paths);
+            }
+        }, Qt::QueuedConnection);
+    });
+    // Let the event loop breathe (progress shows, the UI stays live) before the next page.
+    QTimer::singleShot(0, this, &StoryPackRenderJob::renderNextPage);
+}
+
+void StoryPackRenderJob::finishWithError(const QString& message) {
+    if (state_->finished) return;
+    state_->finished = true;
+    state_->renderer.reset();
+    emit failed(message);
+}
+
+}  // namespace vibeloom::app

@@ -1,0 +1,74 @@
+// vibeloom-storypack-renderer: the Qt half of `vibeloom-cli storypack`, kept
+// in its own process so that no other command loads Qt. Reads a payload as
+// JSON on standard input and writes the pack into the folder given by --out:
+// progress texts on standard error as they happen, the file paths on
+// standard output when every page is written.
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "story_page_renderer.h"
+#include "story_pack_render_job.h"
+#include "storypack/payload_json.h"
+#include "ui_fonts.h"
+
+namespace {
+
+// Standard error carries the progress lines; Qt's own chatter (e.g. about
+// XDG_RUNTIME_DIR) stays out unless VIBELOOM_RENDERER_LOG is set.
+void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg || qEnvironmentVariableIsSet("VIBELOOM_RENDERER_LOG"))
+        std::cerr << message.toStdString() << std::endl;
+}
+
+std::string readAll(std::istream& in) {
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 || std::string(argv[1]) != "--out") {
+        std::cerr << "usage: vibeloom-storypack-renderer --out DIR < payload.json\n";
+        return 2;
+    }
+    const std::filesystem::path directory = argv[2];
+    vibeloom::SharePackPayload payload;
+    try {
+        payload = vibeloom::storypack::payloadFromJson(readAll(std::cin));
+    } catch (const std::exception& e) {
+        std::cerr << "Error: " << e.what() << "\n";
+        return 1;
+    }
+
+    qInstallMessageHandler(quietMessages);
+    // No display is ever needed; this process only draws into images.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    vibeloom::app::useSoftwareSceneGraph();
+    int qtArgc = 1;
+    QGuiApplication app(qtArgc, argv);
+    vibeloom::app::applyUiFont();
+
+    vibeloom::app::StoryPackRenderJob job(std::move(payload), directory);
+    int exitCode = 1;
+    QObject::connect(&job, &vibeloom::app::StoryPackRenderJob::progress, [](const QString& text) {
+        std::cerr << text.toStdString() << std::endl;
+    });
+    QObject::connect(&job, &vibeloom::app::StoryPackRenderJob::succeeded, [&](const QStringList& paths) {
+        for (const QString& path : paths) std::cout << path.toStdString() << "\n";
+        std::cout.flush();
+        exitCode = 0;
+        QGuiApplication::quit();
+    });
+    QObject::connect(&job, &vibeloom::app::StoryPackRenderJob::failed, [&](const QString& message) {
+        std::cerr << "Error: " << message.toStdString() << std::endl;
+        exitCode = 1;
+        QGuiApplication::quit();
+    });
+    job.start();
+    QGuiApplication::exec();
+    return exitCode;
+}

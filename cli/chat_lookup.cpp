@@ -1,0 +1,42 @@
+#include "cli/chat_lookup.h"
+
+#include "demo/demo_data.h"
+#include "store/chat_repository.h"
+#include "store/messages_store.h"
+
+namespace vibeloom::cli {
+namespace {
+
+// The chat list's own codes: open, chat list statement.
+constexpr int kOpenErrorCode = 1;
+constexpr int kChatPrepareCode = 2;
+
+constexpr const char* kChatByIdSql =
+    "SELECT\n"
+    "  c.chat_identifier,\n"
+    "  c.display_name,\n"
+    "  (SELECT COUNT(*) FROM chat_message_join cmj WHERE cmj.chat_id = c.ROWID) AS msg_count,\n"
+    "  (SELECT COUNT(*) FROM chat_handle_join chj WHERE chj.chat_id = c.ROWID) AS participant_count\n"
+    "FROM chat c\n"
+    "WHERE c.ROWID = ?;";
+
+}  // namespace
+
+std::optional<std::string> chatTitleById(long long chatId, const std::filesystem::path& database) {
+    if (chatId == demo::kDemoChatId) return demo::demoChatThread().title();
+    Connection connection = openMessagesStore(kOpenErrorCode, "Unknown SQLite error", database);
+    Statement statement = Statement::prepare(connection, kChatByIdSql, kChatPrepareCode);
+    statement.bindInt64(1, chatId);
+    if (!statement.step()) return std::nullopt;
+    std::string identifier = statement.columnText(0);
+    std::optional<std::string> displayName = statement.columnOptionalText(1);
+    const int messageCount = statement.columnInt(2);
+    const int participantCount = statement.columnInt(3);
+    auto participants = ChatRepository::loadParticipants(connection, {chatId});
+    std::vector<std::string> handles = std::move(participants[chatId]);
+    return makeChatThread(chatId, std::move(identifier), std::move(displayName), messageCount,
+                          participantCount, std::move(handles))
+        .title();
+}
+
+}  // namespace vibeloom::cli

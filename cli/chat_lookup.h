@@ -1,0 +1,14 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace vibeloom::cli {
+
+// The chat's title as the chat list shows it, found by id alone, so chats the
+// list leaves out (two people, beyond the first 200) have one too. The demo
+// chat (-1) needs no database. Empty when no chat has that id; throws the
+// store's DomainError when the database cannot be read.
+std::optional<std::string> chatTitleById(long long chatId, const std::filesystem::path& database);
+
+}  // namespace vibeloom::cli

@@ -1,0 +1,27 @@
+#pragma once
+// A whole load of one chat's statistics, with the chat detail screen's
+// arguments: what `stats` prints and what a story pack is drawn from.
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "stats/premium_stat.h"
+#include "stats/reaction_stats_repository.h"
+#include "stats/stats_rows.h"
+
+namespace vibeloom::cli {
+
+struct ChatStats {
+    int64_t totalMessages = 0;
+    int64_t totalReactions = 0;
+    std::vector<ShareRow> messageShare;
+    RatiosByKind givenRatios;
+    RatiosByKind receivedRatios;
+    std::vector<PremiumStat> advancedStats;
+};
+
+// Every statistic, the rankings for the kinds in display order. Throws the
+// store's DomainError.
+ChatStats computeStats(long long chatId, const std::filesystem::path& database);
+
+}  // namespace vibeloom::cli

@@ -1,0 +1,97 @@
+#include "cli/renderer_process.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "storypack/unique_fd.h"
+
+extern char** environ;
+
+namespace vibeloom::cli {
+namespace {
+
+using storypack::UniqueFd;
+
+constexpr const char* kRendererName = "vibeloom-storypack-renderer";
+
+std::filesystem::path rendererPath() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) throw std::runtime_error("Cannot find the story pack renderer: " + error.message());
+    return self.parent_path() / kRendererName;
+}
+
+void writeAll(int fd, const std::string& bytes) {
+    size_t offset = 0;
+    while (offset < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + offset, bytes.size() - offset);
+        if (written < 0 && errno == EINTR) continue;
+        // A renderer that stopped reading has failed and says why itself.
+        if (written <= 0) return;
+        offset += static_cast<size_t>(written);
+    }
+}
+
+// Owns the spawn attributes for the one call.
+struct SpawnActions {
+    posix_spawn_file_actions_t actions;
+    SpawnActions() { posix_spawn_file_actions_init(&actions); }
+    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+};
+
+int waitFor(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) throw std::runtime_error("Lost the story pack renderer");
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    throw std::runtime_error("The story pack renderer stopped with signal " +
+                             std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0));
+}
+
+}  // namespace
+
+int runStoryPackRenderer(const std::string& payloadJson, const std::filesystem::path& outputDirectory) {
+    const std::filesystem::path program = rendererPath();
+    if (::access(program.c_str(), X_OK) != 0)
+        throw std::runtime_error("The story pack renderer is missing: " + program.string());
+
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error(std::strerror(errno));
+    UniqueFd readEnd(ends[0]);
+    UniqueFd writeEnd(ends[1]);
+
+    SpawnActions spawn;
+    posix_spawn_file_actions_adddup2(&spawn.actions, readEnd.get(), STDIN_FILENO);
+    std::string programText = program.string();
+    std::string outFlag = "--out";
+    std::string directory = outputDirectory.string();
+    std::vector<char*> argv = {programText.data(), outFlag.data(), directory.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &spawn.actions, nullptr, argv.data(), environ);
+    if (spawned != 0)
+        throw std::runtime_error("Cannot start the story pack renderer: " + std::string(std::strerror(spawned)));
+    readEnd.close();
+
+    // A renderer that exits early must not kill us with SIGPIPE.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &previous);
+    writeAll(writeEnd.get(), payloadJson);
+    writeEnd.close();
+    ::sigaction(SIGPIPE, &previous, nullptr);
+    return waitFor(pid);
+}
+
+}  // namespace vibeloom::cli

@@ -1,0 +1,117 @@
+#include "storypack/payload_json.h"
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+namespace vibeloom::storypack {
+namespace {
+
+using Json = nlohmann::json;
+using Rankings = std::map<ReactionKind, std::vector<RatioRow>>;
+
+Json rankingsToJson(const Rankings& rankings) {
+    Json out = Json::object();
+    for (const auto& [kind, rows] : rankings) {
+        Json list = Json::array();
+        for (const auto& row : rows) {
+            list.push_back({{"id", row.id},
+                            {"name", row.name},
+                            {"numerator", row.numerator},
+                            {"denominator", row.denominator},
+                            {"ratio", row.ratio},
+                            {"numeratorLabel", row.numeratorLabel},
+                            {"denominatorLabel", row.denominatorLabel}});
+        }
+        out[std::to_string(reaction_kind::rawValue(kind))] = std::move(list);
+    }
+    return out;
+}
+
+Rankings rankingsFromJson(const Json& json) {
+    Rankings rankings;
+    for (const auto& [code, list] : json.items()) {
+        const auto kind = reaction_kind::fromRawValue(std::stoll(code));
+        if (!kind) throw std::invalid_argument("Unknown reaction kind " + code);
+        auto& rows = rankings[*kind];
+        for (const auto& row : list) {
+            RatioRow ratio;
+            ratio.id = row.at("id").get<std::string>();
+            ratio.name = row.at("name").get<std::string>();
+            ratio.numerator = row.at("numerator").get<int64_t>();
+            ratio.denominator = row.at("denominator").get<int64_t>();
+            ratio.ratio = row.at("ratio").get<double>();
+            ratio.numeratorLabel = row.at("numeratorLabel").get<std::string>();
+            ratio.denominatorLabel = row.at("denominatorLabel").get<std::string>();
+            rows.push_back(std::move(ratio));
+        }
+    }
+    return rankings;
+}
+
+PremiumStat::Kind premiumKindNamed(const std::string& name) {
+    for (PremiumStat::Kind kind : PremiumStat::allKinds) {
+        if (PremiumStat::nameOf(kind) == name) return kind;
+    }
+    throw std::invalid_argument("Unknown advanced statistic " + name);
+}
+
+}  // namespace
+
+std::string payloadToJson(const SharePackPayload& payload) {
+    Json share = Json::array();
+    for (const auto& row : payload.messageShare)
+        share.push_back({{"id", row.id}, {"name", row.name}, {"messages", row.messages}, {"share", row.share}});
+    Json stats = Json::array();
+    for (const auto& stat : payload.premiumStats) {
+        stats.push_back({{"id", stat.id},
+                         {"kind", PremiumStat::nameOf(stat.kind)},
+                         {"title", stat.title},
+                         {"subtitle", stat.subtitle},
+                         {"score", stat.score}});
+    }
+    const Json out = {{"chatTitle", payload.chatTitle},
+                      {"totalMessages", payload.totalMessages},
+                      {"totalReactions", payload.totalReactions},
+                      {"messageShare", std::move(share)},
+                      {"givenRatiosByKind", rankingsToJson(payload.givenRatiosByKind)},
+                      {"receivedRatiosByKind", rankingsToJson(payload.receivedRatiosByKind)},
+                      {"premiumStats", std::move(stats)},
+                      {"advancedStatsLoaded", payload.advancedStatsLoaded}};
+    // Names are the user's data: pass invalid UTF-8 through rather than fail.
+    return out.dump(-1, ' ', false, Json::error_handler_t::ignore);
+}
+
+SharePackPayload payloadFromJson(std::string_view text) {
+    try {
+        const Json json = Json::parse(text);
+        SharePackPayload payload;
+        payload.chatTitle = json.at("chatTitle").get<std::string>();
+        payload.totalMessages = json.at("totalMessages").get<int64_t>();
+        payload.totalReactions = json.at("totalReactions").get<int64_t>();
+        for (const auto& row : json.at("messageShare")) {
+            ShareRow share;
+            share.id = row.at("id").get<std::string>();
+            share.name = row.at("name").get<std::string>();
+            share.messages = row.at("messages").get<int64_t>();
+            share.share = row.at("share").get<double>();
+            payload.messageShare.push_back(std::move(share));
+        }
+        payload.givenRatiosByKind = rankingsFromJson(json.at("givenRatiosByKind"));
+        payload.receivedRatiosByKind = rankingsFromJson(json.at("receivedRatiosByKind"));
+        for (const auto& row : json.at("premiumStats")) {
+            PremiumStat stat;
+            stat.id = row.at("id").get<std::string>();
+            stat.kind = premiumKindNamed(row.at("kind").get<std::string>());
+            stat.title = row.at("title").get<std::string>();
+            stat.subtitle = row.at("subtitle").get<std::string>();
+            stat.score = row.at("score").get<double>();
+            payload.premiumStats.push_back(std::move(stat));
+        }
+        payload.advancedStatsLoaded = json.at("advancedStatsLoaded").get<bool>();
+        return payload;
+    } catch (const nlohmann::json::exception& e) {
+        throw std::invalid_argument(std::string("Not a story pack payload: ") + e.what());
+    }
+}
+
+}  // namespace vibeloom::storypack
