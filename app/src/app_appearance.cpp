@@ -5,6 +5,7 @@
 #include <QQuickStyle>
 
 #include "color_scheme_watcher.h"
+#include "story_page_renderer.h"
 #include "ui_fonts.h"
 
 namespace vibeloom::app {
@@ -59,6 +60,9 @@ QPalette paletteFor(ColorScheme scheme) {
 }
 
 void applyAppearance(QGuiApplication& app) {
+    // Story pages are drawn offscreen in this process, and Qt picks one scene
+    // graph per process: the software one draws both (no GPU needed).
+    useSoftwareSceneGraph();
     QFont font = QGuiApplication::font();
     font.setFamilies(appFontFamilies(QFontDatabase::families()));
     if (font.pointSizeF() < kMinimumPointSize) font.setPointSizeF(kMinimumPointSize);

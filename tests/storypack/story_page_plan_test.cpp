@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "storypack/file_stem.h"
+#include "storypack/story_pack_config.h"
+#include "storypack/story_page_plan.h"
+
+namespace vibeloom::storypack {
+namespace {
+
+std::vector<RatioRow> ratioRows(int count, const std::string& prefix) {
+    std::vector<RatioRow> rows;
+    for (int i = 0; i < count; ++i) rows.push_back(makeRatioRow(prefix + std::to_string(i), 10 - i, 40, "x given"));
+    return rows;
+}
+
+SharePackPayload payloadTitled(std::string title) {
+    SharePackPayload payload;
+    payload.chatTitle = std::move(title);
+    payload.totalMessages = 340;
+    payload.totalReactions = 12;
+    payload.messageShare = {makeShareRow("Ann", 200, 200.0 / 340), makeShareRow("Bo", 140, 140.0 / 340)};
+    return payload;
+}
+
+TEST(SanitizedFileStem, ReplacesEachSeparatorAndTrimsOnlyTheEnds) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Mom / Dad: 2024?", "Mom - Dad- 2024-"},
+        {"", "Chat"},
+        {"   ", "Chat"},
+        {" \n\t", "Chat"},
+        {"///", "---"},
+        {"a\\b:c?d%e*f|g\"h<i>j", "a-b-c-d-e-f-g-h-i-j"},
+        {"  Weekend  Plans \n", "Weekend  Plans"},
+        {" / ", "-"},
+        {"World Leaders Summit \U0001F30D", "World Leaders Summit \U0001F30D"},
+        {"caf\u00E9 \u2014 \u4E2D\u6587", "caf\u00E9 \u2014 \u4E2D\u6587"},
+        {"\u00A0Nbsp\u2003", "Nbsp"},
+    };
+    for (const auto& [title, stem] : cases) EXPECT_EQ(sanitizedFileStem(title), stem) << title;
+}
+
+TEST(PagePlan, EightPagesWithNamesProgressTextsAndKinds) {
+    const auto plan = makePagePlan(payloadTitled("Mom / Dad: 2024?"), kinds);
+    struct Expected {
+        StoryPageType type;
+        std::optional<ReactionKind> kind;
+        const char* fileName;
+        const char* progress;
+    };
+    const std::vector<Expected> expected = {
+        {StoryPageType::cover, {}, "Mom - Dad- 2024--01-Cover.png", "Rendering 1/8: cover\u2026"},
+        {StoryPageType::advanced, {}, "Mom - Dad- 2024--02-Advanced.png", "Rendering 2/8: Advanced\u2026"},
+        {StoryPageType::reaction, ReactionKind::laughed, "Mom - Dad- 2024--03-Haha.png", "Rendering 3/8: \U0001F602 Haha\u2026"},
+        {StoryPageType::reaction, ReactionKind::liked, "Mom - Dad- 2024--04-Like.png", "Rendering 4/8: \U0001F44D Like\u2026"},
+        {StoryPageType::reaction, ReactionKind::loved, "Mom - Dad- 2024--05-Love.png", "Rendering 5/8: \u2764\uFE0F Love\u2026"},
+        {StoryPageType::reaction, ReactionKind::emphasized, "Mom - Dad- 2024--06-Emphasize.png", "Rendering 6/8: \u203C\uFE0F Emphasize\u2026"},
+        {StoryPageType::reaction, ReactionKind::questioned, "Mom - Dad- 2024--07-Question.png", "Rendering 7/8: \u2753 Question\u2026"},
+        {StoryPageType::reaction, ReactionKind::disliked, "Mom - Dad- 2024--08-Dislike.png", "Rendering 8/8: \U0001F44E Dislike\u2026"},
+    };
+    ASSERT_EQ(plan.size(), expected.size());
+    EXPECT_EQ(plan.size(), static_cast<size_t>(pageCount(kinds.size())));
+    for (size_t i = 0; i < plan.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(plan[i].number, static_cast<int>(i) + 1);
+        EXPECT_EQ(plan[i].type, expected[i].type);
+        EXPECT_EQ(plan[i].kind, expected[i].kind);
+        EXPECT_EQ(plan[i].fileName, expected[i].fileName);
+        EXPECT_EQ(plan[i].progressText, expected[i].progress);
+        EXPECT_EQ(plan[i].chatTitle, "Mom / Dad: 2024?");
+    }
+    EXPECT_STREQ(doneProgressText, "Done.");
+}
+
+TEST(PagePlan, TotalFollowsTheKindsAndNumbersHaveTwoDigits) {
+    const std::vector<ReactionKind> few = {ReactionKind::disliked};
+    const auto plan = makePagePlan(payloadTitled(""), few);
+    ASSERT_EQ(plan.size(), 3u);
+    EXPECT_EQ(plan[0].progressText, "Rendering 1/3: cover\u2026");
+    EXPECT_EQ(plan[2].fileName, "Chat-03-Dislike.png");
+    EXPECT_EQ(plan[2].progressText, "Rendering 3/3: \U0001F44E Dislike\u2026");
+    EXPECT_EQ(makePagePlan(payloadTitled(""), std::span<const ReactionKind>{}).size(), 2u);
+}
+
+TEST(PagePlan, PagesCarryTheirInputsOnly) {
+    SharePackPayload payload = payloadTitled("Crew");
+    payload.givenRatiosByKind[ReactionKind::laughed] = ratioRows(14, "g");
+    payload.receivedRatiosByKind[ReactionKind::laughed] = ratioRows(3, "r");
+    payload.givenRatiosByKind[ReactionKind::liked] = {};
+    payload.premiumStats = {PremiumStat::make(PremiumStat::Kind::silentWatcher, "Bo", 1)};
+    const auto plan = makePagePlan(payload, kinds);
+
+    EXPECT_EQ(plan[0].totalMessages, 340);
+    EXPECT_EQ(plan[0].totalReactions, 12);
+    ASSERT_EQ(plan[0].messageShare.size(), 2u);
+    EXPECT_EQ(plan[0].messageShare[0].name, "Ann");
+    EXPECT_EQ(plan[1].stats.size(), 1u);
+
+    const StoryPage& haha = plan[2];
+    ASSERT_EQ(haha.given.size(), 10u);  // of 14
+    EXPECT_EQ(haha.given.front().name, "g0");
+    EXPECT_EQ(haha.given.back().name, "g9");
+    EXPECT_EQ(haha.received.size(), 3u);
+    // Computed-but-empty and absent kinds both give empty lists.
+    EXPECT_TRUE(plan[3].given.empty());
+    EXPECT_TRUE(plan[3].received.empty());
+    EXPECT_TRUE(plan[7].given.empty());
+}
+
+TEST(PagePlan, EmptyAdvancedStatsStillMakeTheAdvancedPage) {
+    const auto plan = makePagePlan(payloadTitled("Crew"), kinds);
+    EXPECT_EQ(plan[1].type, StoryPageType::advanced);
+    EXPECT_TRUE(plan[1].stats.empty());
+}
+
+}  // namespace
+}  // namespace vibeloom::storypack
