@@ -102,6 +102,10 @@ void readContactSource(const std::filesystem::path& source, const ContactVisitor
     if (std::filesystem::is_directory(status)) {
         throw ContactSourceError(source.string() + ": is a folder, not an address book file");
     }
+    // A FIFO or device would block or be consumed by the read.
+    if (!std::filesystem::is_regular_file(status)) {
+        throw ContactSourceError(source.string() + ": is not a regular file, so not an address book file");
+    }
     if (looksLikeSqliteFile(source)) {
         readAddressBookDatabase(source, visit);
     } else {

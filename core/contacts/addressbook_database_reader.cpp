@@ -1,7 +1,5 @@
 #include "contacts/addressbook_database_reader.h"
 
-#include "store/messages_store.h"
-
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -9,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "sqlite/read_only_database.h"
 #include "store/domain_error.h"
 #include "store/sqlite_handles.h"
 
@@ -27,29 +26,17 @@ constexpr const char* kEmailsSql =
     "SELECT ZOWNER, ZADDRESS, ZADDRESSNORMALIZED FROM ZABCDEMAILADDRESS "
     "WHERE ZOWNER IS NOT NULL ORDER BY Z_PK";
 
-// Header bytes 18 and 19 are 2 for write-ahead logging: such a database
-// can only be read with its wal-index (-shm) file.
-bool isWalModeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    char header[20] = {};
-    if (!in.read(header, sizeof header))
-        return false;
-    return std::memcmp(header, "SQLite format 3", 16) == 0 && header[18] == 2 && header[19] == 2;
-}
-
 using ValuesByOwner = std::unordered_map<int64_t, std::vector<std::string>>;
 
 class DatabaseReader {
   public:
     explicit DatabaseReader(const std::filesystem::path& path) : path_(path) {
-        std::error_code ec;
-        // Absolute, so the name can never be taken for a file: URI.
-        std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-        if (ec)
-            absolute = path;
-        const int rc = openReadOnlyDatabase(absolute, connection_);
-        if (rc != SQLITE_OK)
-            fail(connection_ ? connection_.errorMessage() : sqlite3_errstr(rc));
+        const sqlite::OpenOutcome outcome = sqlite::openReadOnlyDatabase(path, connection_);
+        if (outcome.refusal)
+            throw ContactSourceError(
+                sqlite::refusalMessage(*outcome.refusal, path, "address book database"));
+        if (outcome.code != SQLITE_OK)
+            fail(connection_ ? connection_.errorMessage() : sqlite3_errstr(outcome.code));
         sqlite3_busy_timeout(connection_.get(), kBusyTimeoutMs);
     }
 
@@ -116,14 +103,7 @@ class DatabaseReader {
 
   private:
     [[noreturn]] void fail(const std::string& message) const {
-        std::string text = path_.string() + ": " + (message.empty() ? "cannot be read" : message);
-        const int code = connection_ ? sqlite3_errcode(connection_.get()) : SQLITE_OK;
-        if ((code == SQLITE_CANTOPEN || code == SQLITE_READONLY) && isWalModeFile(path_)) {
-            text +=
-                " (a WAL-mode database: SQLite needs its -shm and -wal files beside it, "
-                "or a folder it may create them in)";
-        }
-        throw ContactSourceError(text);
+        throw ContactSourceError(path_.string() + ": " + (message.empty() ? "cannot be read" : message));
     }
 
     std::filesystem::path path_;

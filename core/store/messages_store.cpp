@@ -3,17 +3,14 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 
+#include "sqlite/read_only_database.h"
 #include "store/domain_error.h"
 
 namespace vibeloom {
 namespace {
 
-constexpr int kOpenFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
 constexpr int kBusyTimeoutMs = 1500;
 
 std::filesystem::path homeDirectory() {
@@ -22,48 +19,27 @@ std::filesystem::path homeDirectory() {
     return std::filesystem::path("/");
 }
 
-// A WAL-mode file copied without its -wal log: a plain read-only open would
-// create -wal and -shm beside it (or fail in a folder it may not write to).
-// With no log there is nothing beyond the main file to read, so it is opened
-// immutable, which reads the file alone and creates nothing.
-bool isWalFileWithoutLog(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    char header[20] = {};
-    if (!file.read(header, sizeof header)) return false;
-    const bool sqlite = std::memcmp(header, "SQLite format 3", 16) == 0;
-    const bool wal = header[18] == 2 && header[19] == 2;
-    std::error_code ec;
-    return sqlite && wal && !std::filesystem::exists(path.string() + "-wal", ec);
-}
+constexpr const char* kWhat = "Messages database";
 
-std::string immutableUri(const std::filesystem::path& path) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string uri = "file:";
-    for (unsigned char c : path.string()) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            uri.push_back(static_cast<char>(c));
-        } else {
-            uri += '%';
-            uri += hex[c >> 4];
-            uri += hex[c & 0xF];
-        }
+// The tables every statement reads. A hostile file could define them as views
+// over endless recursive queries; real ones are plain tables.
+constexpr const char* kViewCheckSql =
+    "SELECT name FROM sqlite_master WHERE type != 'table' AND name IN "
+    "('message', 'chat', 'handle', 'chat_message_join', 'chat_handle_join') LIMIT 1";
+
+void refuseViews(const Connection& connection, int openErrorCode, const std::filesystem::path& path) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(connection.get(), kViewCheckSql, -1, &raw, nullptr) != SQLITE_OK) {
+        return;  // an unreadable schema fails the operation's own statement with its own code
     }
-    return uri + "?immutable=1";
+    Statement statement = Statement::adopt(raw, openErrorCode);
+    if (statement.step()) {
+        throw DomainError(openErrorCode, path.string() + " is not a " + kWhat + ": " +
+                                             statement.columnText(0) + " is not a table");
+    }
 }
 
 }  // namespace
-
-int openReadOnlyDatabase(const std::filesystem::path& path, Connection& out) {
-    sqlite3* raw = nullptr;
-    int rc;
-    if (isWalFileWithoutLog(path)) {
-        rc = sqlite3_open_v2(immutableUri(path).c_str(), &raw, kOpenFlags | SQLITE_OPEN_URI, nullptr);
-    } else {
-        rc = sqlite3_open_v2(path.c_str(), &raw, kOpenFlags, nullptr);
-    }
-    out = Connection(raw);
-    return rc;
-}
 
 std::filesystem::path messagesDatabasePath() {
     return homeDirectory() / "Library" / "Messages" / "chat.db";
@@ -71,27 +47,31 @@ std::filesystem::path messagesDatabasePath() {
 
 std::filesystem::path resolveMessagesDatabasePath(const std::filesystem::path& override) {
     const std::filesystem::path chosen = override.empty() ? messagesDatabasePath() : override;
-    std::error_code ec;
-    std::filesystem::path absolute = std::filesystem::absolute(chosen, ec);
-    return ec ? chosen : absolute.lexically_normal();
+    return sqlite::absolutePath(chosen).value_or(chosen);
 }
 
 Connection openMessagesStore(int openErrorCode, const std::string& fallbackMessage,
                              const std::filesystem::path& database) {
+    const std::filesystem::path path = resolveMessagesDatabasePath(database);
     Connection connection;
-    if (openReadOnlyDatabase(resolveMessagesDatabasePath(database), connection) != SQLITE_OK) {
+    const sqlite::OpenOutcome outcome = sqlite::openReadOnlyDatabase(path, connection);
+    if (outcome.refusal) {
+        throw DomainError(openErrorCode, sqlite::refusalMessage(*outcome.refusal, path, kWhat));
+    }
+    if (outcome.code != SQLITE_OK) {
         std::string message = connection.errorMessage();
         if (message.empty()) message = fallbackMessage;
         connection.close();
         throw DomainError(openErrorCode, message);
     }
     sqlite3_busy_timeout(connection.get(), kBusyTimeoutMs);
+    refuseViews(connection, openErrorCode, path);
     return connection;
 }
 
 bool canReadMessagesStore(const std::filesystem::path& database) {
     Connection connection;
-    return openReadOnlyDatabase(resolveMessagesDatabasePath(database), connection) == SQLITE_OK;
+    return sqlite::openReadOnlyDatabase(resolveMessagesDatabasePath(database), connection).code == SQLITE_OK;
 }
 
 double messageDateToReferenceSeconds(int64_t value) {

@@ -17,17 +17,15 @@ inline constexpr double kMessagesEpochOffsetSeconds = 978307200.0;
 std::filesystem::path messagesDatabasePath();
 
 // The database that operations read: the caller's override when given (the
-// CLI's --db, the app's chosen file), else messagesDatabasePath(). Always
-// absolute, so SQLite never reads it as a "file:" URI.
+// CLI's --db, the app's chosen file), else messagesDatabasePath(), made
+// absolute where possible (openMessagesStore refuses a path that is not).
 std::filesystem::path resolveMessagesDatabasePath(const std::filesystem::path& override = {});
 
-// sqlite3_open_v2 read-only and without mutex on an absolute path. A WAL-mode
-// file copied without its -wal log is opened immutable so that nothing is
-// created beside it. Returns the SQLite result code; out holds any handle.
-int openReadOnlyDatabase(const std::filesystem::path& path, Connection& out);
-
 // Opens read-only with a 1500 ms busy timeout, or throws DomainError(openErrorCode, ...).
-// An empty path means messagesDatabasePath().
+// An empty path means messagesDatabasePath(). Nothing beside the file is ever
+// created or changed (see sqlite/read_only_database.h); a file that is not an
+// SQLite database, or whose message tables are views, is refused with a
+// message that names it.
 Connection openMessagesStore(int openErrorCode, const std::string& fallbackMessage,
                              const std::filesystem::path& database = {});
 

@@ -31,6 +31,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
         finalize();
         stmt_ = other.stmt_;
+        errorCode_ = other.errorCode_;
         other.stmt_ = nullptr;
     }
     return *this;
@@ -53,7 +54,7 @@ Statement Statement::prepare(const Connection& connection, std::string_view sql,
         if (rc == SQLITE_OK) message = "Empty statement";
         throw DomainError(errorCode, message);
     }
-    return Statement(stmt);
+    return Statement(stmt, errorCode);
 }
 
 void Statement::bindInt(int position, int32_t value) { sqlite3_bind_int(stmt_, position, value); }
@@ -62,7 +63,15 @@ void Statement::bindInt64(int position, int64_t value) {
     sqlite3_bind_int64(stmt_, position, static_cast<sqlite3_int64>(value));
 }
 
-bool Statement::step() noexcept { return stmt_ && sqlite3_step(stmt_) == SQLITE_ROW; }
+bool Statement::step() {
+    if (!stmt_) return false;
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    const int primary = rc & 0xFF;
+    if (rc == SQLITE_DONE || primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return false;
+    const char* message = sqlite3_errmsg(sqlite3_db_handle(stmt_));
+    throw DomainError(errorCode_, message ? std::string(message) : std::string(sqlite3_errstr(rc)));
+}
 
 int32_t Statement::columnInt(int column) const noexcept { return sqlite3_column_int(stmt_, column); }
 

@@ -32,7 +32,9 @@ private:
 class Statement {
 public:
     Statement() = default;
-    Statement(Statement&& other) noexcept : stmt_(other.stmt_) { other.stmt_ = nullptr; }
+    Statement(Statement&& other) noexcept : stmt_(other.stmt_), errorCode_(other.errorCode_) {
+        other.stmt_ = nullptr;
+    }
     Statement& operator=(Statement&& other) noexcept;
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -41,13 +43,18 @@ public:
     // Prepares sql on the connection; on failure throws DomainError(errorCode,
     // sqlite3_errmsg). The caller's Connection closes as the error unwinds.
     static Statement prepare(const Connection& connection, std::string_view sql, int errorCode);
+    // Takes ownership of an already prepared statement.
+    static Statement adopt(sqlite3_stmt* stmt, int errorCode) noexcept { return Statement(stmt, errorCode); }
 
     void bindInt(int position, int32_t value);
     void bindInt64(int position, int64_t value);
 
-    // True while a row is available; any other result (done, busy, error)
-    // ends reading without an error.
-    bool step() noexcept;
+    // True while a row is available; false when done, and also when the
+    // database stayed locked past the busy timeout (reading ends with the rows
+    // read so far). Any other result (a corrupt page, an I/O error, a file
+    // that is not a database) throws DomainError(errorCode, sqlite3_errmsg):
+    // a damaged history must never look like a short one.
+    bool step();
 
     int32_t columnInt(int column) const noexcept;
     int64_t columnInt64(int column) const noexcept;
@@ -61,8 +68,9 @@ public:
     void finalize() noexcept;
 
 private:
-    explicit Statement(sqlite3_stmt* stmt) noexcept : stmt_(stmt) {}
+    Statement(sqlite3_stmt* stmt, int errorCode) noexcept : stmt_(stmt), errorCode_(errorCode) {}
     sqlite3_stmt* stmt_ = nullptr;
+    int errorCode_ = 0;
 };
 
 }  // namespace vibeloom

@@ -1,4 +1,5 @@
 #include "contacts/addressbook_database_reader.h"
+#include "support/folder_snapshot.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -196,19 +197,43 @@ TEST(AddressBookDatabase, ReadsRecentRowsFromTheWriteAheadLog) {
     db.addContact("Checkpointed", "Row", std::nullopt);
     contacts_test::exec(db.connection(), "PRAGMA wal_checkpoint(TRUNCATE);");
     db.addPhone(db.addContact("Only", "InWal", std::nullopt), "+1 555 010 4242");
-    // A copy taken while Contacts is running: the database with its -wal.
-    for (const char* suffix : {"", "-wal"}) {
+    // A copy taken while Contacts is running: the database with its -wal and -shm.
+    for (const char* suffix : {"", "-wal", "-shm"}) {
         std::filesystem::copy_file(live / (std::string("AddressBook-v22.abcddb") + suffix),
                                    copy / (std::string("AddressBook-v22.abcddb") + suffix));
     }
+    const auto before = vibeloom::testing::snapshotFolder(copy.path());
     const std::vector<ContactRecord> records = readAll(copy / "AddressBook-v22.abcddb");
+    // The wal-index is read, never rewritten.
+    EXPECT_EQ(vibeloom::testing::snapshotFolder(copy.path()), before);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1].familyName, "InWal");
     EXPECT_EQ(records[1].phoneNumbers, Strings{"+1 555 010 4242"});
 }
 
-// SQLite cannot read a WAL-mode copy without its wal-index and a folder to
-// create it in; the message says so instead of only "unable to open".
+// Reading a WAL copy without its wal-index would create one beside it; the
+// reader says which file is missing instead, and the folder stays as it was.
+TEST(AddressBookDatabase, NamesTheMissingWalIndexAndCreatesNothing) {
+    TempFolder live;
+    TempFolder copy;
+    AddressBookDatabase db(live / "AddressBook-v22.abcddb");
+    contacts_test::exec(db.connection(), "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;");
+    db.addContact("Only", "InWal", std::nullopt);
+    for (const char* suffix : {"", "-wal"}) {
+        std::filesystem::copy_file(live / (std::string("AddressBook-v22.abcddb") + suffix),
+                                   copy / (std::string("AddressBook-v22.abcddb") + suffix));
+    }
+    const auto before = vibeloom::testing::snapshotFolder(copy.path());
+    std::string message;
+    try {
+        readAll(copy / "AddressBook-v22.abcddb");
+    } catch (const ContactSourceError& error) {
+        message = error.what();
+    }
+    EXPECT_NE(message.find("AddressBook-v22.abcddb-shm is missing"), std::string::npos) << message;
+    EXPECT_EQ(vibeloom::testing::snapshotFolder(copy.path()), before);
+}
+
 TEST(AddressBookDatabase, ExplainsAWalCopyItCannotOpen) {
     if (geteuid() == 0)
         GTEST_SKIP() << "permissions do not bind root";

@@ -186,7 +186,9 @@ void corruptMessageTable(const std::filesystem::path& path) {
     file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
 }
 
-TEST(StatsStoreFailures, StepThatFailsEndsReadingWithoutAnError) {
+// Damage found part-way is the statement's own error with its own code, not
+// a silently shorter answer; the connection is closed all the same.
+TEST(StatsStoreFailures, StepThatFailsRaisesTheStatementsCode) {
     TempDir dir;
     int64_t chat = 0;
     {
@@ -199,10 +201,10 @@ TEST(StatsStoreFailures, StepThatFailsEndsReadingWithoutAnError) {
     corruptMessageTable(dir.path() / "chat.db");
     const auto db = dir.path() / "chat.db";
 
-    EXPECT_EQ(reactions::totalMessages(chat, db), 0);
-    EXPECT_TRUE(reactions::messagesPerPerson(chat, db).empty());
-    EXPECT_TRUE(reactions::messageSenderByGuid(chat, 100, db).empty());
-    EXPECT_EQ(premium::computeAdvancedStats(chat, 100, 100, db).size(), 6u);
+    EXPECT_EQ(domainErrorCode([&] { reactions::totalMessages(chat, db); }), 121);
+    EXPECT_EQ(domainErrorCode([&] { reactions::messagesPerPerson(chat, db); }), 130);
+    EXPECT_EQ(domainErrorCode([&] { reactions::messageSenderByGuid(chat, 100, db); }), 301);
+    EXPECT_NE(domainErrorCode([&] { premium::computeAdvancedStats(chat, 100, 100, db); }), 0);
     EXPECT_EQ(openDescriptorsTo(db), 0);
 }
 

@@ -86,14 +86,16 @@ TEST(MessagesStore, RelativeAndUriLookingPathsAreOpenedAsPlainFiles) {
     EXPECT_FALSE(fs::exists("file:nothing.db?mode=rwc"));
 }
 
-TEST(MessagesStore, NotADatabaseAndMissingTablesFailAtPrepare) {
+TEST(MessagesStore, NotADatabaseFailsAtOpenAndMissingTablesAtPrepare) {
     TempDir dir;
     const fs::path text = dir.path() / "notes.txt";
     std::ofstream(text) << "this is not a database, just some words that are long enough to fill a header";
-    EXPECT_TRUE(canReadMessagesStore(text));  // SQLite opens lazily
+    // Refused before SQLite sees it: SQLite would open it lazily and could
+    // delete a -wal beside a file that holds no page.
+    EXPECT_FALSE(canReadMessagesStore(text));
     DomainError error = captureDomainError([&] { ChatRepository::loadChats(200, text); });
-    EXPECT_EQ(error.code(), 2);
-    EXPECT_EQ(error.message(), "file is not a database");
+    EXPECT_EQ(error.code(), 1);
+    EXPECT_EQ(error.message(), text.string() + " is not a Messages database");
 
     const fs::path empty = dir.path() / "empty.db";
     {
