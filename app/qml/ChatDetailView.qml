@@ -22,6 +22,17 @@ Page {
 
     background: Rectangle { color: Theme.palette.window }
 
+    // The story pack sheet, a fresh one each time it opens.
+    Loader {
+        objectName: "shareSheetLoader"
+        active: detail.showingShare
+        sourceComponent: ShareSheet {
+            objectName: "shareSheet"
+            payload: detail.sharePackPayload
+            onClosed: detail.showingShare = false
+        }
+    }
+
     header: ToolBar {
         background: Rectangle {
             color: Theme.palette.window
@@ -50,6 +61,13 @@ Page {
                 Layout.leftMargin: 8
             }
             Item { Layout.fillWidth: true }
+            ToolbarButton {
+                objectName: "toolbarShare"
+                iconName: "share"
+                tooltip: "Share"
+                buttonEnabled: !detail.loadingSummary
+                onClicked: detail.showingShare = true
+            }
             ToolbarButton {
                 objectName: "contacts"
                 iconName: "id-card"
@@ -135,6 +153,13 @@ Page {
                     title: "Total messages"
                     value: detail.totalMessagesText
                     Layout.fillWidth: true
+                }
+                ShareSquareButton {
+                    objectName: "squareShare"
+                    buttonEnabled: !detail.loadingSummary
+                    Layout.fillHeight: true
+                    Layout.preferredWidth: height
+                    onClicked: detail.showingShare = true
                 }
                 StatCard {
                     objectName: "totalReactionsCard"

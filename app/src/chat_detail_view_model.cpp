@@ -10,7 +10,14 @@
 
 namespace vibeloom::app {
 
-ChatDetailViewModel::ChatDetailViewModel(QObject* parent) : QObject(parent) {}
+ChatDetailViewModel::ChatDetailViewModel(QObject* parent) : QObject(parent) {
+    // Any change of the results is a new payload for an open share sheet.
+    for (auto changed : {&ChatDetailViewModel::chatChanged, &ChatDetailViewModel::loadingChanged,
+                         &ChatDetailViewModel::summaryChanged, &ChatDetailViewModel::kindSectionsChanged,
+                         &ChatDetailViewModel::premiumStatsChanged}) {
+        connect(this, changed, this, &ChatDetailViewModel::sharePackPayloadChanged);
+    }
+}
 
 void ChatDetailViewModel::setContext(AppContext* context) {
     if (context_ || !context) return;
@@ -80,7 +87,9 @@ void ChatDetailViewModel::resetResults() {
     error_ = QString();
     totalMessages_ = totalReactions_ = 0;
     messageShare_.clear();
+    shareRows_.clear();
     premiumStats_.clear();
+    premiumStatRows_.clear();
     givenRatiosByKind_.clear();
     receivedRatiosByKind_.clear();
     setLoading(true, true, true, true);
@@ -94,6 +103,7 @@ void ChatDetailViewModel::showSummary(const ChatSummary& summary) {
     totalMessages_ = summary.totalMessages;
     totalReactions_ = summary.totalReactions;
     messageShare_ = shareRowsForQml(summary.messageShare);
+    shareRows_ = summary.messageShare;
     emit summaryChanged();
     setLoading(false, loadingGiven_, loadingReceived_, loadingPremium_);
 }
@@ -138,6 +148,7 @@ void ChatDetailViewModel::startSecondWave(uint64_t generation) {
             if (!current()) return;
             if (outcome.value) {
                 premiumStats_ = premiumStatsForQml(*outcome.value);
+                premiumStatRows_ = *outcome.value;
                 emit premiumStatsChanged();
             }
             setLoading(loadingSummary_, loadingGiven_, loadingReceived_, false);
@@ -186,6 +197,27 @@ void ChatDetailViewModel::handleContactsButton() {
 
 void ChatDetailViewModel::openContactsPrivacySettings() {
     if (context_) context_->contacts()->openSettings();
+}
+
+// Story pack sharing.
+
+void ChatDetailViewModel::setShowingShare(bool showing) {
+    if (showing == showingShare_) return;
+    showingShare_ = showing;
+    emit showingShareChanged();
+}
+
+SharePackPayloadValue ChatDetailViewModel::sharePackPayload() const {
+    SharePackPayload payload;
+    payload.chatTitle = chat_.title().toStdString();
+    payload.totalMessages = totalMessages_;
+    payload.totalReactions = totalReactions_;
+    payload.messageShare = shareRows_;
+    payload.givenRatiosByKind.insert(givenRatiosByKind_.begin(), givenRatiosByKind_.end());
+    payload.receivedRatiosByKind.insert(receivedRatiosByKind_.begin(), receivedRatiosByKind_.end());
+    payload.premiumStats = premiumStatRows_;
+    payload.advancedStatsLoaded = !loadingPremium_;
+    return SharePackPayloadValue(std::move(payload));
 }
 
 }  // namespace vibeloom::app

@@ -12,6 +12,7 @@
 
 #include "chat_stats_source.h"
 #include "chat_value.h"
+#include "share_pack_payload_value.h"
 
 namespace vibeloom::app {
 
@@ -41,6 +42,11 @@ class ChatDetailViewModel : public QObject {
     Q_PROPERTY(bool showContactsNudge READ showContactsNudge NOTIFY contactsNudgeChanged)
     Q_PROPERTY(QString contactsButtonTooltip READ contactsButtonTooltip NOTIFY contactsStatusChanged)
     Q_PROPERTY(bool contactsButtonEnabled READ contactsButtonEnabled NOTIFY contactsStatusChanged)
+    // Story pack sharing: the sheet is open while showingShare holds, and
+    // follows the payload rebuilt on every change of the screen's results.
+    Q_PROPERTY(bool showingShare READ showingShare WRITE setShowingShare NOTIFY showingShareChanged)
+    Q_PROPERTY(vibeloom::app::SharePackPayloadValue sharePackPayload READ sharePackPayload NOTIFY
+                   sharePackPayloadChanged)
 
 public:
     explicit ChatDetailViewModel(QObject* parent = nullptr);
@@ -79,6 +85,11 @@ public:
     Q_INVOKABLE void handleContactsButton();
     Q_INVOKABLE void openContactsPrivacySettings();
 
+    // Story pack sharing.
+    bool showingShare() const { return showingShare_; }
+    void setShowingShare(bool showing);
+    SharePackPayloadValue sharePackPayload() const;
+
 signals:
     void contextChanged();
     void chatChanged();
@@ -89,6 +100,8 @@ signals:
     void premiumStatsChanged();
     void contactsStatusChanged();
     void contactsNudgeChanged();
+    void showingShareChanged();
+    void sharePackPayloadChanged();
 
 private:
     void resetResults();
@@ -112,6 +125,10 @@ private:
     RatiosByKind receivedRatiosByKind_;
     QVariantList premiumStats_;
     int contactsStatus_ = 0;
+    // The rows as computed, for the story pack payload.
+    std::vector<ShareRow> shareRows_;
+    std::vector<PremiumStat> premiumStatRows_;
+    bool showingShare_ = false;
 };
 
 }  // namespace vibeloom::app

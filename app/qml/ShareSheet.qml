@@ -1,0 +1,274 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Vibeloom
+
+// The story pack sheet: waits for the chat's statistics, builds the eight
+// pages once, previews them, and saves or shares the files. Created open;
+// each opening is a fresh instance with its own timer and pack folder.
+Popup {
+    id: sheet
+    required property sharePackPayload payload
+    readonly property alias sheetModel: sheetState
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+    padding: 16
+    width: Math.max(780, Math.min(parent ? parent.width - 48 : 780, 920))
+    height: Math.max(620, Math.min(parent ? parent.height - 48 : 620, 1000))
+
+    ShareSheetModel {
+        id: sheetState
+        payload: sheet.payload
+    }
+
+    // Like a sheet on the Mac, the window grows to hold it.
+    function makeRoom() {
+        const win = sheet.parent ? sheet.parent.Window.window : null
+        if (!win) return
+        if (win.width < 780 + 48) win.width = 780 + 48
+        if (win.height < 620 + 48) win.height = 620 + 48
+    }
+
+    Component.onCompleted: {
+        makeRoom()
+        open()
+    }
+    onOpened: sheetState.appear()
+
+    background: Rectangle {
+        color: Theme.palette.window
+        radius: 12
+        border.color: Theme.hairline
+        border.width: 1
+    }
+
+    component SheetButton: Button {
+        id: control
+        property string iconName
+        leftPadding: 12
+        rightPadding: 12
+        contentItem: RowLayout {
+            spacing: 6
+            SymbolIcon {
+                visible: control.iconName.length > 0
+                name: control.iconName
+                color: control.enabled ? Theme.text : Theme.faint
+                size: 16
+            }
+            Label {
+                text: control.text
+                color: control.enabled ? Theme.text : Theme.faint
+                textFormat: Text.PlainText
+            }
+        }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 14
+
+        RowLayout {
+            Layout.fillWidth: true
+            Label {
+                text: "Share"
+                font.pointSize: Theme.headline
+                font.bold: true
+            }
+            Item { Layout.fillWidth: true }
+            ToolButton {
+                objectName: "shareSheetCloseIcon"
+                padding: 2
+                flat: true
+                background: null
+                contentItem: SymbolIcon {
+                    name: "circle-x-fill"
+                    color: Theme.secondaryText
+                    size: 18
+                }
+                ToolTip.visible: hovered
+                ToolTip.text: "Close"
+                ToolTip.delay: 500
+                onClicked: sheet.close()
+            }
+        }
+
+        Rectangle {
+            objectName: "previewBox"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.minimumHeight: 520
+            radius: Theme.cardRadius
+            color: Theme.card
+            border.color: Theme.hairline
+            border.width: 1
+
+            ColumnLayout {
+                visible: !sheetState.showsPages
+                anchors.centerIn: parent
+                width: parent.width - 32
+                spacing: 10
+                BusyIndicator {
+                    objectName: "previewSpinner"
+                    running: !sheetState.showsPages
+                    implicitWidth: 32
+                    implicitHeight: 32
+                    Layout.alignment: Qt.AlignHCenter
+                }
+                SecondaryLabel {
+                    objectName: "previewPlaceholder"
+                    text: sheetState.previewPlaceholderText
+                    font.pointSize: Theme.caption
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+            }
+
+            ColumnLayout {
+                visible: sheetState.showsPages
+                anchors.fill: parent
+                spacing: 0
+
+                SwipeView {
+                    id: pages
+                    objectName: "pageViewer"
+                    clip: true
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    currentIndex: sheetState.selectedPage
+                    onCurrentIndexChanged: sheetState.selectedPage = currentIndex
+                    Repeater {
+                        model: sheetState.showsPages ? sheetState.previewCount : 0
+                        delegate: Item {
+                            required property int index
+                            StoryPreviewImage {
+                                anchors.fill: parent
+                                anchors.margins: 12
+                                sheet: sheetState
+                                page: index
+                            }
+                        }
+                    }
+                }
+
+                RowLayout {
+                    spacing: 12
+                    Layout.leftMargin: 8
+                    Layout.rightMargin: 8
+                    Layout.bottomMargin: 4
+                    SheetButton {
+                        objectName: "prevButton"
+                        text: "Prev"
+                        iconName: "chevron-left"
+                        flat: true
+                        enabled: sheetState.selectedPage >= 1
+                        onClicked: sheetState.showPreviousPage()
+                    }
+                    SecondaryLabel {
+                        objectName: "pageText"
+                        text: sheetState.pageText
+                        font.pointSize: Theme.caption
+                    }
+                    SheetButton {
+                        objectName: "nextButton"
+                        text: "Next"
+                        iconName: "chevron-right"
+                        flat: true
+                        enabled: sheetState.selectedPage < sheetState.previewCount - 1
+                        onClicked: sheetState.showNextPage()
+                    }
+                    Item { Layout.fillWidth: true }
+                }
+            }
+        }
+
+        RowLayout {
+            spacing: 10
+            Layout.fillWidth: true
+            SheetButton {
+                id: shareButton
+                objectName: "shareButton"
+                text: sheetState.shareButtonText
+                iconName: "share"
+                enabled: sheetState.canShare
+                onClicked: shareMenu.popup(shareButton, 0, shareButton.height + 4)
+            }
+            SheetButton {
+                objectName: "saveButton"
+                text: "Save PNGs…"
+                iconName: "folder"
+                enabled: sheetState.canShare
+                onClicked: folderDialog.open()
+            }
+            Item { Layout.fillWidth: true }
+            BusyIndicator {
+                objectName: "exportSpinner"
+                visible: sheetState.isExporting
+                running: sheetState.isExporting
+                implicitWidth: 20
+                implicitHeight: 20
+                padding: 0
+            }
+            SheetButton {
+                objectName: "closeButton"
+                text: "Close"
+                onClicked: sheet.close()
+            }
+        }
+
+        ColumnLayout {
+            spacing: 3
+            Layout.fillWidth: true
+            SecondaryLabel {
+                objectName: "statusText"
+                text: sheetState.statusText
+                font.pointSize: Theme.caption
+            }
+            SecondaryLabel {
+                objectName: "progressText"
+                visible: sheetState.hasProgressText
+                text: sheetState.progressText
+                font.pointSize: Theme.caption
+            }
+            Label {
+                objectName: "lastError"
+                visible: sheetState.hasLastError
+                text: sheetState.lastError
+                color: Theme.red
+                font.pointSize: Theme.caption
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                Layout.fillWidth: true
+            }
+        }
+    }
+
+    // The Linux stand-in for the system share picker.
+    Menu {
+        id: shareMenu
+        MenuItem {
+            text: "Open Folder"
+            onTriggered: sheetState.openPackFolder()
+        }
+        MenuItem {
+            text: "Copy File Paths"
+            onTriggered: sheetState.copyFilePaths()
+        }
+        MenuItem {
+            id: emailItem
+            text: "Attach to E-mail…"
+            onTriggered: sheetState.attachToEmail()
+        }
+        Component.onCompleted: if (!sheetState.canAttachToEmail) removeItem(emailItem)
+    }
+
+    FolderDialog {
+        id: folderDialog
+        title: "Choose a folder to save the story pack PNGs."
+        onAccepted: sheetState.saveTo(selectedFolder)
+    }
+}

@@ -1,0 +1,239 @@
+#include "share_sheet_model.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QMimeData>
+#include <QUrl>
+#include <algorithm>
+
+#include "background_task.h"
+#include "pack_saving.h"
+#include "story_pack_render_build.h"
+#include "storypack/story_pack_config.h"
+#include "storypack/story_pack_readiness.h"
+
+namespace vibeloom::app {
+namespace {
+
+std::vector<QImage> decodeImages(const QStringList& files) {
+    std::vector<QImage> images;
+    for (const QString& file : files) {
+        QImageReader reader(file);
+        QImage image = reader.read();
+        if (!image.isNull()) images.push_back(std::move(image));
+    }
+    return images;
+}
+
+QString localPath(const QVariant& folder) {
+    const QUrl url = folder.toUrl();
+    if (url.isLocalFile()) return url.toLocalFile();
+    return folder.toString();
+}
+
+}  // namespace
+
+ShareSheetModel::ShareSheetModel(QObject* parent)
+    : QObject(parent),
+      canAttachToEmail_(isOnPath(QStringLiteral("xdg-email"))),
+      builder_(storyPackRenderBuilder()),
+      launcher_(detachedProcessLauncher()) {
+    advancedTimer_.setSingleShot(true);
+    advancedTimer_.setInterval(kAdvancedTimeout);
+    connect(&advancedTimer_, &QTimer::timeout, this, &ShareSheetModel::fireAdvancedTimeout);
+    decodePool_.setMaxThreadCount(1);
+}
+
+ShareSheetModel::~ShareSheetModel() {
+    // A closed sheet never cancels its build: the build finishes on its own
+    // and then goes away, and its outcome has no effect.
+    if (build_ && isExporting_) {
+        StoryPackBuild* orphan = build_.release();
+        orphan->disconnect(this);
+        connect(orphan, &StoryPackBuild::succeeded, orphan, &QObject::deleteLater);
+        connect(orphan, &StoryPackBuild::failed, orphan, &QObject::deleteLater);
+    }
+}
+
+void ShareSheetModel::setPayload(const SharePackPayloadValue& value) {
+    const SharePackPayload& next = value.payload();
+    const bool hadBaseStats = hasBaseStats();
+    const bool changesTrigger = hasPayload_ && (payload_.advancedStatsLoaded != next.advancedStatsLoaded ||
+                                                payload_.totalMessages != next.totalMessages ||
+                                                payload_.totalReactions != next.totalReactions);
+    payload_ = next;
+    const bool firstPayload = !hasPayload_;
+    hasPayload_ = true;
+    emit payloadChanged();
+    emit stateChanged();
+    if (!firstPayload && (changesTrigger || hadBaseStats != hasBaseStats())) scheduleGenerate();
+}
+
+bool ShareSheetModel::hasBaseStats() const { return storypack::hasBaseStats(payload_, storypack::kinds); }
+
+bool ShareSheetModel::isReadyToRender() const {
+    return storypack::isReadyToRender(payload_, storypack::kinds, advancedTimeoutFired_);
+}
+
+void ShareSheetModel::setSelectedPage(int page) {
+    const int clamped = std::clamp(page, 0, std::max(previewCount() - 1, 0));
+    if (clamped == selectedPage_) return;
+    selectedPage_ = clamped;
+    emit selectedPageChanged();
+}
+
+QString ShareSheetModel::pageText() const {
+    return QStringLiteral("Page %1 of %2").arg(selectedPage_ + 1).arg(previewCount());
+}
+
+QList<QUrl> ShareSheetModel::renderedURLs() const {
+    QList<QUrl> urls;
+    for (const QString& path : renderedPaths_) urls.append(QUrl::fromLocalFile(path));
+    return urls;
+}
+
+bool ShareSheetModel::canShare() const { return isReadyToRender() && !isExporting_ && !renderedPaths_.isEmpty(); }
+
+bool ShareSheetModel::showsPages() const { return isReadyToRender() && !isExporting_ && !previewImages_.empty(); }
+
+QString ShareSheetModel::previewPlaceholderText() const {
+    if (!isReadyToRender()) {
+        return hasBaseStats() ? QStringLiteral("Still collecting advanced stats…")
+                              : QStringLiteral("Still collecting stats…");
+    }
+    return hasProgressText() ? progressText_ : QStringLiteral("Rendering…");
+}
+
+QString ShareSheetModel::statusText() const {
+    if (!hasBaseStats()) return QStringLiteral("Still collecting stats…");
+    if (!payload_.advancedStatsLoaded && !advancedTimeoutFired_) return QStringLiteral("Still collecting advanced stats…");
+    if (isExporting_ || previewImages_.empty()) return QStringLiteral("Generating story pack…");
+    return QStringLiteral("Ready.");
+}
+
+ShareSheetModel::Phase ShareSheetModel::phase() const {
+    if (!isReadyToRender()) return Phase::Collecting;
+    if (isExporting_) return Phase::Building;
+    if (!previewImages_.empty() && !renderedPaths_.isEmpty()) return Phase::Built;
+    if (hasLastError()) return Phase::Failed;
+    return Phase::Starting;
+}
+
+QString ShareSheetModel::shareButtonText() const {
+    return QStringLiteral("Share Story Pack (%1 pages)").arg(storypack::pageCount(storypack::kinds.size()));
+}
+
+void ShareSheetModel::appear() {
+    if (!didStartTimeout_) {
+        didStartTimeout_ = true;
+        advancedTimer_.start();
+        emit stateChanged();
+    }
+    scheduleGenerate();
+}
+
+void ShareSheetModel::scheduleGenerate() {
+    QMetaObject::invokeMethod(this, &ShareSheetModel::generateIfNeeded, Qt::QueuedConnection);
+}
+
+void ShareSheetModel::fireAdvancedTimeout() {
+    if (advancedTimeoutFired_) return;
+    advancedTimeoutFired_ = true;
+    emit stateChanged();
+    scheduleGenerate();
+}
+
+void ShareSheetModel::generateIfNeeded() {
+    if (!isReadyToRender() || isExporting_) return;
+    if (!previewImages_.empty() && !renderedPaths_.isEmpty()) return;  // built once, for good
+    startBuild();
+}
+
+void ShareSheetModel::startBuild() {
+    isExporting_ = true;
+    lastError_ = QString();
+    progressText_ = QStringLiteral("Preparing pages…");
+    emit stateChanged();
+    if (!builder_) {
+        failBuild(QStringLiteral("Story pages cannot be drawn in this build."));
+        return;
+    }
+    build_ = builder_(payload_);
+    connect(build_.get(), &StoryPackBuild::progress, this, &ShareSheetModel::showProgress);
+    connect(build_.get(), &StoryPackBuild::succeeded, this, &ShareSheetModel::decodePreviews);
+    connect(build_.get(), &StoryPackBuild::failed, this, &ShareSheetModel::failBuild);
+    build_->start();
+}
+
+void ShareSheetModel::showProgress(const QString& text) {
+    if (!isExporting_) return;
+    progressText_ = text;
+    emit stateChanged();
+}
+
+void ShareSheetModel::decodePreviews(const QStringList& files) {
+    if (!isExporting_) return;
+    // PNG decoding of eight full pages takes long enough to stall the sheet.
+    runInBackground(
+        decodePool_, this, [files] { return decodeImages(files); },
+        [this, files](const Outcome<std::vector<QImage>>& outcome) {
+            finishBuild(files, outcome.value.value_or(std::vector<QImage>{}));
+        });
+}
+
+void ShareSheetModel::finishBuild(const QStringList& files, std::vector<QImage> previews) {
+    isExporting_ = false;
+    progressText_ = QStringLiteral("Ready.");
+    renderedPaths_ = files;
+    previewImages_ = std::move(previews);
+    selectedPage_ = 0;
+    emit stateChanged();
+    emit selectedPageChanged();
+}
+
+void ShareSheetModel::failBuild(const QString& message) {
+    if (!isExporting_) return;
+    isExporting_ = false;
+    lastError_ = message.isNull() ? QStringLiteral("") : message;
+    emit stateChanged();
+}
+
+void ShareSheetModel::setLastError(const QString& text) {
+    lastError_ = text;
+    emit stateChanged();
+}
+
+void ShareSheetModel::showPreviousPage() { setSelectedPage(selectedPage_ - 1); }
+
+void ShareSheetModel::showNextPage() { setSelectedPage(selectedPage_ + 1); }
+
+void ShareSheetModel::saveTo(const QVariant& folder) {
+    if (!canShare()) return;
+    const QString path = localPath(folder);
+    if (path.isEmpty()) return;
+    // A successful save leaves an earlier error in place.
+    const QString failure = savePackFiles(renderedPaths_, path);
+    if (!failure.isNull()) setLastError(failure);
+}
+
+void ShareSheetModel::openPackFolder() {
+    if (!canShare()) return;
+    launch(QStringLiteral("xdg-open"), {packFolderOf(renderedPaths_)});
+}
+
+void ShareSheetModel::copyFilePaths() {
+    if (!canShare()) return;
+    QGuiApplication::clipboard()->setMimeData(fileListMimeData(renderedPaths_).release());
+}
+
+void ShareSheetModel::attachToEmail() {
+    if (!canShare() || !canAttachToEmail_) return;
+    launch(QStringLiteral("xdg-email"), emailAttachmentArguments(renderedPaths_));
+}
+
+void ShareSheetModel::launch(const QString& program, const QStringList& arguments) {
+    if (!launcher_ || !launcher_(program, arguments)) setLastError(QStringLiteral("Couldn’t start ") + program + ".");
+}
+
+}  // namespace vibeloom::app

@@ -1,0 +1,234 @@
+// The detail screen's share buttons and the story pack payload: the buttons
+// wait for the summary, the payload follows the screen's results, and an
+// open sheet sees results that arrive after it opened.
+#include <QtQml/QQmlExtensionPlugin>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include "app_engine.h"
+#include "app_test_support.h"
+#include "chat_detail_view_model.h"
+#include "contacts/contact_name_cache.h"
+#include "share_sheet_model.h"
+#include "storypack/story_pack_config.h"
+
+Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
+
+using namespace vibeloom;
+using namespace vibeloom::app;
+using apptest::AppTestEnvironment;
+using apptest::Latch;
+
+namespace {
+
+class FakeBuild : public StoryPackBuild {
+public:
+    void start() override {}
+};
+
+// Every kind ranked, with one row for laughs.
+RatiosByKind allKinds(const std::string& label) {
+    RatiosByKind ratios;
+    for (ReactionKind kind : storypack::kinds) ratios[kind] = {};
+    ratios[ReactionKind::laughed] = {makeRatioRow("Ada", 5, 40, "😂 " + label)};
+    return ratios;
+}
+
+// The second wave waits for the test: each latch lets one of its results go.
+struct SlowSecondWave {
+    Latch summary, given, received, advanced;
+    ~SlowSecondWave() {
+        for (Latch* latch : {&summary, &given, &received, &advanced}) latch->release();
+    }
+
+    ChatStatsSource source() {
+        ChatStatsSource source;
+        source.summary = [this](int64_t, const ChatStatsSource::Database&) {
+            summary.wait();
+            return ChatSummary{120, 30, {makeShareRow("Ada", 80, 0.66), makeShareRow("Bo", 40, 0.34)}};
+        };
+        source.givenRatios = [this](int64_t, const ChatStatsSource::Database&) {
+            given.wait();
+            return allKinds("given");
+        };
+        source.receivedRatios = [this](int64_t, const ChatStatsSource::Database&) {
+            received.wait();
+            return allKinds("received");
+        };
+        source.advancedStats = [this](int64_t, const ChatStatsSource::Database&) {
+            advanced.wait();
+            return std::vector<PremiumStat>{PremiumStat::make(PremiumStat::Kind::biggestGlazer, "Ada → Bo", 1)};
+        };
+        return source;
+    }
+};
+
+ChatValue bookClub() {
+    return ChatValue(makeChatThread(42, "chat42", std::string("Book Club"), 100, 4, {"+15550101"}));
+}
+
+SharePackPayload payloadOf(const ChatDetailViewModel& detail) { return detail.sharePackPayload().payload(); }
+
+// The detail screen inside a window, since the sheet is a popup over it.
+struct DetailWindow {
+    QQuickWindow window;
+    QQmlEngine engine;
+    std::unique_ptr<QQuickItem> view;
+    ChatDetailViewModel* detail = nullptr;
+
+    explicit DetailWindow(AppContext* context) {
+        configureEngine(engine);
+        view = apptest::createQmlItem(
+            engine, "ChatDetailView.qml",
+            {{"appContext", QVariant::fromValue(context)}, {"chat", QVariant::fromValue(bookClub())}});
+        window.resize(1000, 800);
+        view->setParentItem(window.contentItem());
+        view->setSize(QSizeF(1000, 800));
+        window.show();
+        detail = view->property("viewModel").value<ChatDetailViewModel*>();
+    }
+    ~DetailWindow() { view.reset(); }
+
+    QQuickItem* button(const char* name) { return apptest::findItem(window.contentItem(), name); }
+    QObject* sheet() {
+        QQuickItem* loader = apptest::findItem(window.contentItem(), "shareSheetLoader");
+        return loader ? loader->property("item").value<QObject*>() : nullptr;
+    }
+    ShareSheetModel* sheetModel() {
+        QObject* popup = sheet();
+        return popup ? popup->property("sheetModel").value<ShareSheetModel*>() : nullptr;
+    }
+};
+
+}  // namespace
+
+class DetailShareTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { ContactNameCache::shared().invalidate(); }
+
+    void payloadFollowsTheScreensResults() {
+        AppTestEnvironment environment;
+        auto context = environment.makeContext(environment.path("x.db"));
+        SlowSecondWave wave;
+        context->setStatsSource(wave.source());
+        ChatDetailViewModel detail;
+        detail.setContext(context.get());
+        detail.setChat(bookClub());
+        QSignalSpy changes(&detail, &ChatDetailViewModel::sharePackPayloadChanged);
+        detail.loadDetail();
+
+        SharePackPayload payload = payloadOf(detail);
+        QCOMPARE(payload.chatTitle, std::string("Book Club"));
+        QVERIFY(payload.messageShare.empty());
+        QVERIFY(!payload.advancedStatsLoaded);
+
+        wave.summary.release();
+        QTRY_VERIFY(!detail.loadingSummary());
+        payload = payloadOf(detail);
+        QCOMPARE(payload.totalMessages, int64_t(120));
+        QCOMPARE(payload.totalReactions, int64_t(30));
+        QCOMPARE(payload.messageShare.size(), size_t(2));
+        QCOMPARE(payload.messageShare[0].name, std::string("Ada"));
+        QVERIFY(payload.givenRatiosByKind.empty());  // no kind before its ranking is computed
+        QVERIFY(payload.receivedRatiosByKind.empty());
+
+        const qsizetype changesBefore = changes.size();
+        wave.given.release();
+        QTRY_VERIFY(!detail.loadingGiven());
+        QVERIFY(changes.size() > changesBefore);
+        payload = payloadOf(detail);
+        QCOMPARE(payload.givenRatiosByKind.size(), storypack::kinds.size());
+        QVERIFY(payload.givenRatiosByKind.at(ReactionKind::liked).empty());  // computed, no rows
+        QCOMPARE(payload.givenRatiosByKind.at(ReactionKind::laughed).front().numeratorLabel, std::string("😂 given"));
+        QVERIFY(payload.receivedRatiosByKind.empty());
+
+        wave.received.release();
+        wave.advanced.release();
+        QTRY_VERIFY(!detail.loadingPremium() && !detail.loadingReceived());
+        payload = payloadOf(detail);
+        QCOMPARE(payload.receivedRatiosByKind.size(), storypack::kinds.size());
+        QCOMPARE(payload.premiumStats.size(), size_t(1));
+        QCOMPARE(payload.premiumStats[0].subtitle, std::string("Ada → Bo"));
+        QVERIFY(payload.advancedStatsLoaded);
+
+        detail.loadDetail();  // a fresh load empties the payload again
+        payload = payloadOf(detail);
+        QVERIFY(payload.messageShare.empty() && payload.premiumStats.empty() && payload.givenRatiosByKind.empty());
+        QCOMPARE(payload.totalMessages, int64_t(0));
+        QVERIFY(!payload.advancedStatsLoaded);
+    }
+
+    void shareButtonsOpenASheetThatSeesLaterResults() {
+        AppTestEnvironment environment;
+        auto context = environment.makeContext(environment.path("x.db"));
+        SlowSecondWave wave;
+        context->setStatsSource(wave.source());
+        DetailWindow screen(context.get());
+        screen.detail->loadDetail();
+
+        QQuickItem* square = screen.button("squareShareButton");
+        QQuickItem* toolbar = screen.button("toolbarShareButton");
+        QVERIFY(square && toolbar);
+        QVERIFY(!square->isEnabled() && !toolbar->isEnabled());  // while the summary loads
+        wave.summary.release();
+        QTRY_VERIFY(square->isEnabled() && toolbar->isEnabled());
+
+        QMetaObject::invokeMethod(square, "clicked");
+        QVERIFY(screen.detail->showingShare());
+        ShareSheetModel* sheet = screen.sheetModel();
+        QVERIFY(sheet);
+        int builds = 0;
+        sheet->setBuilder([&builds](const SharePackPayload& payload) {
+            ++builds;
+            [&] { QCOMPARE(payload.premiumStats.size(), size_t(1)); }();
+            return std::make_unique<FakeBuild>();
+        });
+        QTRY_VERIFY(sheet->didStartTimeout());  // shown
+        QCOMPARE(sheet->payload().payload().totalMessages, int64_t(120));
+        QCOMPARE(sheet->statusText(), QString("Still collecting stats…"));
+        QTRY_VERIFY(apptest::visibleTexts(screen.window.contentItem()).contains("Share Story Pack (8 pages)"));
+
+        wave.given.release();
+        wave.received.release();
+        QTRY_COMPARE(sheet->statusText(), QString("Still collecting advanced stats…"));
+        QCOMPARE(builds, 0);
+        wave.advanced.release();
+        QTRY_COMPARE(builds, 1);
+        QVERIFY(sheet->isExporting());
+        QTRY_VERIFY(apptest::visibleTexts(screen.window.contentItem()).contains("Preparing pages…"));
+
+        QMetaObject::invokeMethod(screen.sheet(), "close");
+        QTRY_VERIFY(!screen.detail->showingShare());
+        QTRY_VERIFY(!screen.sheet());
+
+        QMetaObject::invokeMethod(toolbar, "clicked");
+        QVERIFY(screen.detail->showingShare());
+        ShareSheetModel* reopened = screen.sheetModel();
+        QVERIFY(reopened);
+        QVERIFY(!reopened->isExporting() && !reopened->advancedTimeoutFired());  // a fresh sheet
+        reopened->setBuilder([&builds](const SharePackPayload&) {
+            ++builds;
+            return std::make_unique<FakeBuild>();
+        });
+        QTRY_COMPARE(builds, 2);  // everything is there: it builds at once
+    }
+
+    void escapeClosesTheSheet() {
+        AppTestEnvironment environment;
+        auto context = environment.makeContext(environment.path("x.db"));
+        SlowSecondWave wave;
+        context->setStatsSource(wave.source());
+        DetailWindow screen(context.get());
+        QVERIFY(QTest::qWaitForWindowExposed(&screen.window));
+        screen.detail->setShowingShare(true);
+        QVERIFY(screen.sheet());
+        QTRY_VERIFY(screen.sheet()->property("opened").toBool());
+        QTest::keyClick(&screen.window, Qt::Key_Escape);
+        QTRY_VERIFY(!screen.detail->showingShare());
+    }
+};
+
+QTEST_MAIN(DetailShareTest)
+#include "detail_share_test.moc"
