@@ -3,10 +3,16 @@
 #include <unicode/uchar.h>
 
 #include "demo/demo_data.h"
+#include "text/grapheme_prefix.h"
 #include "text/unicode_text.h"
 
 namespace vibeloom {
 namespace {
+
+// Far beyond any real name; a source with a megabyte "name" cannot make every
+// screen and prompt that shows it enormous.
+constexpr std::size_t kMaxNameCharacters = 200;
+constexpr std::size_t kMaxNameBytes = 800;
 
 bool isNumericCharacter(char32_t c) {
     if (c < 0x80) return c >= '0' && c <= '9';
@@ -53,7 +59,9 @@ std::string ContactNameCache::numericCharacters(std::string_view value) {
 std::string contactDisplayName(const contacts::ContactRecord& contact) {
     std::string name = text::trimWhitespaceAndNewlines(contact.givenName + " " + contact.familyName);
     if (name.empty()) name = text::trimWhitespaceAndNewlines(contact.organizationName);
-    return name.empty() ? std::string("Unknown") : name;
+    if (name.empty()) return "Unknown";
+    // Every title, table and prompt that shows this name gets the cut one.
+    return std::string(text::graphemePrefix(name, kMaxNameCharacters, kMaxNameBytes));
 }
 
 void ContactNameCache::setAddressBook(std::shared_ptr<const contacts::AddressBook> addressBook) {
@@ -74,8 +82,13 @@ bool ContactNameCache::isWarm() const {
 void ContactNameCache::invalidate() {
     std::lock_guard guard(lock_);
     warmed_ = false;
-    warming_ = false;
+    ++generation_;
     map_.clear();
+}
+
+void ContactNameCache::setLookupOnlyThread(std::thread::id thread) {
+    std::lock_guard guard(lock_);
+    lookupOnlyThread_ = thread;
 }
 
 ContactNameCache::NameMap ContactNameCache::readAddressBook(const contacts::AddressBook& addressBook) {
@@ -101,28 +114,49 @@ ContactNameCache::NameMap ContactNameCache::readAddressBook(const contacts::Addr
 }
 
 void ContactNameCache::warmIfNeeded() {
-    std::shared_ptr<const contacts::AddressBook> source;
     {
         std::lock_guard guard(lock_);
         if (warmed_ || warming_) return;
-        if (!addressBook_ ||
-            addressBook_->authorizationStatus() != contacts::AuthorizationStatus::Authorized) {
-            map_.clear();
+        warming_ = true;
+    }
+    // The loop reads again when an invalidation (a new source, a revoked
+    // permission) arrived during the read, so stale names are never stored.
+    for (;;) {
+        std::shared_ptr<const contacts::AddressBook> source;
+        uint64_t generation = 0;
+        {
+            std::lock_guard guard(lock_);
+            if (!addressBook_ ||
+                addressBook_->authorizationStatus() != contacts::AuthorizationStatus::Authorized) {
+                map_.clear();
+                warming_ = false;
+                return;
+            }
+            source = addressBook_;
+            generation = generation_;
+        }
+        NameMap fresh;
+        try {
+            fresh = readAddressBook(*source);
+        } catch (...) {
+            fresh.clear();
+        }
+        std::lock_guard guard(lock_);
+        const bool stillAuthorized =
+            addressBook_ == source &&
+            source->authorizationStatus() == contacts::AuthorizationStatus::Authorized;
+        if (generation == generation_ && stillAuthorized) {
+            map_ = std::move(fresh);
+            warmed_ = true;
+            warming_ = false;
             return;
         }
-        warming_ = true;
-        source = addressBook_;
     }
-    NameMap fresh;
-    try {
-        fresh = readAddressBook(*source);
-    } catch (...) {
-        fresh.clear();
-    }
+}
+
+bool ContactNameCache::mayWarmOnThisThread() const {
     std::lock_guard guard(lock_);
-    map_ = std::move(fresh);
-    warmed_ = true;
-    warming_ = false;
+    return lookupOnlyThread_ != std::this_thread::get_id();
 }
 
 std::optional<std::string> ContactNameCache::lookup(const std::string& key) const {
@@ -133,7 +167,7 @@ std::optional<std::string> ContactNameCache::lookup(const std::string& key) cons
 }
 
 std::string ContactNameCache::displayName(std::string_view handle) {
-    warmIfNeeded();
+    if (mayWarmOnThisThread()) warmIfNeeded();
     std::string trimmed = text::trimWhitespaceAndNewlines(handle);
     if (trimmed.empty()) return "Unknown";
     if (trimmed == "Me") return trimmed;

@@ -1,9 +1,11 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 #include "contacts/address_book.h"
@@ -17,14 +19,23 @@ public:
     static ContactNameCache& shared();
 
     // The name to show for a handle; never fails, falls back to the handle.
+    // Warms a cold cache first, except on the thread marked with
+    // setLookupOnlyThread (the UI thread), which answers from what the cache
+    // holds while a background warm-up fills it.
     std::string displayName(std::string_view handle);
 
     // Fills the map from the address book when authorised and not warm or
-    // warming already; blocks the calling thread for the whole read.
+    // warming already; blocks the calling thread for the whole read. One
+    // warm-up runs at a time. Its result is stored only if no invalidation
+    // happened while it read and access is still granted; otherwise it reads
+    // again from the source now in force (or stops, when access was revoked).
     void warmIfNeeded();
 
-    // Forgets everything; a running warm-up still stores its result when done.
+    // Forgets everything; a running warm-up's result is discarded.
     void invalidate();
+
+    // Lookups on this thread never read the address book themselves.
+    void setLookupOnlyThread(std::thread::id thread);
 
     // Which address book to read; the program sets it at start and when the
     // user picks another source. Without one, access counts as not granted.
@@ -45,15 +56,19 @@ private:
     using NameMap = std::unordered_map<std::string, std::string>;
     static NameMap readAddressBook(const contacts::AddressBook& addressBook);
     std::optional<std::string> lookup(const std::string& key) const;
+    bool mayWarmOnThisThread() const;
 
     mutable std::mutex lock_;
     bool warmed_ = false;
     bool warming_ = false;
+    uint64_t generation_ = 0;  // bumped by invalidate()
+    std::thread::id lookupOnlyThread_;
     NameMap map_;
     std::shared_ptr<const contacts::AddressBook> addressBook_;
 };
 
-// Given and family name joined and trimmed, else the organization, else "Unknown".
+// Given and family name joined and trimmed, else the organization, else
+// "Unknown"; cut after 200 characters (and 800 bytes) at a character boundary.
 std::string contactDisplayName(const contacts::ContactRecord& contact);
 
 }  // namespace vibeloom

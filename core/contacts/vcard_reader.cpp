@@ -5,18 +5,26 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
+#include <optional>
 #include <system_error>
 #include <vector>
 
+#include "contacts/vcard_lines.h"
+#include "files/regular_file.h"
 #include "text/unicode_text.h"
 
 namespace vibeloom::contacts {
 namespace {
 
-// A whole file is read into memory; anything this large is not an address book.
-constexpr std::uintmax_t kMaxVCardFileBytes = 512u * 1024u * 1024u;
+// Bounds that no real address book comes near; they keep a hostile or broken
+// file from costing more than a few MiB of memory. A line or unfolded field
+// past its bound is skipped (a photo, never a name), a card past its bound is
+// dropped, and a file past its bound is refused.
+constexpr std::size_t kMaxLineBytes = 1024 * 1024;
+constexpr std::size_t kMaxFieldBytes = 1024 * 1024;
+constexpr std::size_t kMaxCardBytes = 4 * 1024 * 1024;
+constexpr std::uintmax_t kMaxVCardFileBytes = 1024u * 1024u * 1024u;
 
 enum class Version { V21, V30, V40 };
 
@@ -60,23 +68,13 @@ bool isEnd(std::string_view line) {
     return isBoundary(line, "END");
 }
 
-// CRLF, LF and a lone CR (classic Mac exports) all end a line.
-std::vector<std::string_view> splitPhysicalLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    lines.reserve(text.size() / 24 + 1);
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '\n' && c != '\r')
-            continue;
-        lines.push_back(text.substr(start, i - start));
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
+void appendBounded(VCardLine& line, std::string_view piece, bool pieceCut) {
+    line.cut = line.cut || pieceCut;
+    if (line.text.size() + piece.size() > kMaxFieldBytes) {
+        line.cut = true;
+        return;
     }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
+    line.text.append(piece);
 }
 
 bool isNameChar(char c) {
@@ -365,99 +363,133 @@ void finishCard(Card& card, const ContactVisitor& visit) {
     visit(record);
 }
 
-// Reads one card whose BEGIN line precedes `index`; returns the index of the
-// first line after it. A BEGIN before the END drops the open card (a lost END
-// is far more common than a nested 2.1 AGENT) and restarts there.
-size_t readCard(const std::vector<std::string_view>& lines, size_t index,
-                const ContactVisitor& visit) {
+enum class CardEnd { End, NextBegin, EndOfInput };
+
+// Unfolds one logical line from `first` and its continuation lines. 2.1 folds
+// RFC 822 style, keeping the whitespace; 3.0 and 4.0 drop one character. A
+// line that grows past the field limit is marked cut and not kept in full.
+VCardLine unfold(VCardLine first, VCardLineReader& lines, Version version, VCardReadStats& stats) {
+    VCardLine logical = std::move(first);
+    while (const VCardLine* next = lines.peek()) {
+        if (next->text.empty() || !isAsciiSpace(next->text.front())) break;
+        VCardLine continuation = *lines.take();
+        const std::string_view piece = version == Version::V21
+                                           ? std::string_view(continuation.text)
+                                           : std::string_view(continuation.text).substr(1);
+        appendBounded(logical, piece, continuation.cut);
+    }
+    stats.largestFieldBytes = std::max(stats.largestFieldBytes, logical.text.size());
+    return logical;
+}
+
+// Soft line breaks of quoted-printable: "=" at the end joins the next line unfolded.
+void joinSoftBreaks(VCardLine& logical, VCardLineReader& lines, VCardReadStats& stats) {
+    while (!logical.text.empty() && logical.text.back() == '=') {
+        const VCardLine* next = lines.peek();
+        if (!next || isBegin(next->text) || isEnd(next->text)) break;
+        logical.text.pop_back();
+        VCardLine joined = *lines.take();
+        appendBounded(logical, joined.text, joined.cut);
+    }
+    stats.largestFieldBytes = std::max(stats.largestFieldBytes, logical.text.size());
+}
+
+// Reads one card after its BEGIN line. A BEGIN before the END drops the open
+// card (a lost END is far more common than a nested 2.1 AGENT) and starts the
+// next one. A card past the size limit is dropped whole, but read to its END.
+CardEnd readCard(VCardLineReader& lines, const ContactVisitor& visit, VCardReadStats& stats) {
     Card card;
-    std::string buffer;
-    while (index < lines.size()) {
-        const size_t lineStart = index;
-        std::string_view logical = lines[index++];
-        if (index < lines.size() && !lines[index].empty() && isAsciiSpace(lines[index].front())) {
-            buffer.assign(logical);
-            while (index < lines.size() && !lines[index].empty() &&
-                   isAsciiSpace(lines[index].front())) {
-                // 2.1 folds RFC 822 style, keeping the whitespace; 3.0 and 4.0 drop one character.
-                const std::string_view next = lines[index++];
-                buffer.append(card.version == Version::V21 ? next : next.substr(1));
-            }
-            logical = buffer;
+    std::size_t cardBytes = 0;
+    while (std::optional<VCardLine> physical = lines.take()) {
+        VCardLine logical = unfold(std::move(*physical), lines, card.version, stats);
+        if (trimAsciiSpace(logical.text).empty()) continue;
+        if (isBegin(logical.text)) {
+            ++stats.cardsDropped;
+            return CardEnd::NextBegin;
         }
-        if (trimAsciiSpace(logical).empty())
-            continue;
-        if (isBegin(logical))
-            return lineStart;
-        if (isEnd(logical)) {
+        if (isEnd(logical.text)) {
+            if (card.malformed) ++stats.cardsDropped;
             finishCard(card, visit);
-            return index;
+            return CardEnd::End;
         }
+        cardBytes += logical.text.size();
+        if (cardBytes > kMaxCardBytes) card.malformed = true;
+        if (card.malformed) continue;
         Property property;
-        if (!parseProperty(logical, property)) {
+        if (!parseProperty(logical.text, property)) {
             card.malformed = true;
             continue;
         }
-        if (equalsIgnoreCase(property.encoding, "QUOTED-PRINTABLE") && logical.back() == '=' &&
-            index < lines.size()) {
-            // Soft line breaks: "=" at the end joins the next line unfolded.
-            if (logical.data() != buffer.data())
-                buffer.assign(logical);
-            while (!buffer.empty() && buffer.back() == '=' && index < lines.size() &&
-                   !isBegin(lines[index]) && !isEnd(lines[index])) {
-                buffer.pop_back();
-                buffer.append(lines[index++]);
-            }
-            logical = buffer;
-            parseProperty(logical, property);  // the joins may have moved the buffer
+        if (equalsIgnoreCase(property.encoding, "QUOTED-PRINTABLE") && logical.text.back() == '=') {
+            joinSoftBreaks(logical, lines, stats);
+            parseProperty(logical.text, property);  // the joins may have moved the buffer
         }
-        applyProperty(card, property, logical.substr(property.valueStart));
-    }
-    return index;  // no END: the card is dropped
-}
-
-// Visits every well-formed card; false when the text holds no BEGIN:VCARD at all.
-bool readCards(std::string_view text, const ContactVisitor& visit) {
-    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF")
-        text.remove_prefix(3);
-    const std::vector<std::string_view> lines = splitPhysicalLines(text);
-    bool sawCard = false;
-    size_t index = 0;
-    while (index < lines.size()) {
-        if (!isBegin(lines[index])) {
-            ++index;  // text between cards, stray END lines
+        if (logical.cut) {
+            ++stats.fieldsSkipped;  // no name, number or address is that long
             continue;
         }
-        sawCard = true;
-        index = readCard(lines, index + 1, visit);
+        applyProperty(card, property, std::string_view(logical.text).substr(property.valueStart));
     }
+    ++stats.cardsDropped;  // no END
+    return CardEnd::EndOfInput;
+}
+
+// Visits every well-formed card; false when the input holds no BEGIN:VCARD at all.
+bool readCards(VCardLineReader& lines, const ContactVisitor& visit, VCardReadStats& stats) {
+    bool sawCard = false;
+    bool first = true;
+    while (std::optional<VCardLine> line = lines.take()) {
+        std::string_view text = line->text;
+        if (first && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+        first = false;
+        if (!isBegin(text)) continue;  // text between cards, stray END lines
+        sawCard = true;
+        while (readCard(lines, visit, stats) == CardEnd::NextBegin) {
+        }
+    }
+    stats.largestLineBytes = lines.largestLineBytes();
     return sawCard;
+}
+
+VCardLineReader::Source memorySource(std::string_view text) {
+    return [text](char* buffer, std::size_t capacity) mutable {
+        const std::size_t n = std::min(capacity, text.size());
+        std::copy_n(text.data(), n, buffer);
+        text.remove_prefix(n);
+        return n;
+    };
 }
 
 }  // namespace
 
-void readVCardText(std::string_view text, const ContactVisitor& visit) {
-    if (!readCards(text, visit))
-        throw ContactSourceError("Not a vCard file: no BEGIN:VCARD line");
+void readVCardText(std::string_view text, const ContactVisitor& visit, VCardReadStats* stats) {
+    VCardReadStats local;
+    VCardLineReader lines(memorySource(text), kMaxLineBytes);
+    const bool sawCard = readCards(lines, visit, stats ? *stats : local);
+    if (!sawCard) throw ContactSourceError("Not a vCard file: no BEGIN:VCARD line");
 }
 
-void readVCardFile(const std::filesystem::path& path, const ContactVisitor& visit) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        throw ContactSourceError(path.string() + ": is a folder, not a vCard file");
+void readVCardFile(const std::filesystem::path& path, const ContactVisitor& visit, VCardReadStats* stats) {
+    std::optional<files::RegularFile> file;
+    try {
+        file.emplace(files::RegularFile::open(path, "vCard file"));
+    } catch (const files::UnreadableFile& error) {
+        throw ContactSourceError(error.what());
     }
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (!ec && size > kMaxVCardFileBytes) {
+    if (file->size() > kMaxVCardFileBytes) {
         throw ContactSourceError(path.string() + ": too large for a vCard file");
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw ContactSourceError(path.string() + ": cannot be read (" + std::strerror(errno) + ")");
-    }
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw ContactSourceError(path.string() + ": read error");
-    if (!readCards(content, visit)) {
+    VCardReadStats local;
+    VCardLineReader lines(
+        [&file](char* buffer, std::size_t capacity) {
+            try {
+                return file->read(buffer, capacity);
+            } catch (const files::UnreadableFile& error) {
+                throw ContactSourceError(error.what());
+            }
+        },
+        kMaxLineBytes);
+    if (!readCards(lines, visit, stats ? *stats : local)) {
         throw ContactSourceError(path.string() + ": not a vCard file (no BEGIN:VCARD line)");
     }
 }

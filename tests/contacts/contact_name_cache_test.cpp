@@ -102,7 +102,7 @@ public:
     }
 };
 
-TEST(ContactNameCache, OneWarmUpAtATimeAndInvalidateDuringItStillEndsWarm) {
+TEST(ContactNameCache, OneWarmUpAtATimeAndInvalidateDuringItReadsAgain) {
     auto book = std::make_shared<GatedAddressBook>();
     book->contacts = {person("Nina", "Park", {"5550109999"})};
     ContactNameCache cache;
@@ -118,7 +118,64 @@ TEST(ContactNameCache, OneWarmUpAtATimeAndInvalidateDuringItStillEndsWarm) {
 
     EXPECT_TRUE(cache.isWarm());
     EXPECT_EQ(cache.displayName("5550109999"), "Nina Park");
-    EXPECT_GE(book->walks.load(), 1);
+    EXPECT_EQ(book->walks.load(), 2);
+}
+
+// A warm-up that ends after the source changed or access was revoked must not
+// store what it read: the names would belong to a source no longer in force.
+TEST(ContactNameCache, AWarmUpOvertakenByAnInvalidationNeverStoresItsNames) {
+    enum class Change { NewSource, Revoked };
+    for (const Change change : {Change::NewSource, Change::Revoked}) {
+        SCOPED_TRACE(change == Change::NewSource ? "new source" : "revoked");
+        auto oldBook = std::make_shared<GatedAddressBook>();
+        oldBook->contacts = {person("Old", "Name", {"5550109999"})};
+        ContactNameCache cache;
+        cache.setAddressBook(oldBook);
+
+        std::thread warmer([&cache] { cache.warmIfNeeded(); });
+        while (!oldBook->entered) std::this_thread::yield();
+        if (change == Change::NewSource) {
+            cache.setAddressBook(bookWith({person("New", "Name", {"5550109999"})}));
+        } else {
+            oldBook->status = AuthorizationStatus::Denied;
+        }
+        cache.invalidate();
+        // Still one warm-up at a time: this call neither waits nor reads.
+        cache.warmIfNeeded();
+        oldBook->release = true;
+        warmer.join();
+
+        EXPECT_EQ(oldBook->walks.load(), 1);
+        if (change == Change::NewSource) {
+            EXPECT_TRUE(cache.isWarm());
+            EXPECT_EQ(cache.displayName("5550109999"), "New Name");
+        } else {
+            EXPECT_FALSE(cache.isWarm());
+            EXPECT_EQ(cache.displayName("5550109999"), "5550109999");
+        }
+    }
+}
+
+TEST(ContactNameCache, OverlongNamesAreCutAtACharacterBoundary) {
+    std::string family;
+    for (int i = 0; i < 300; ++i) family += "\U0001F469\u200D\U0001F4BB";  // one character, 11 bytes
+    const std::string name = contactDisplayName(person("", family));
+    EXPECT_LE(name.size(), 800u);
+    EXPECT_EQ(name.size() % 11, 0u);
+    EXPECT_EQ(name, family.substr(0, name.size()));
+}
+
+TEST(ContactNameCache, TheLookupOnlyThreadAnswersFromTheCacheWithoutReading) {
+    auto book = bookWith({person("Nina", "Park", {"5550109999"})});
+    ContactNameCache cache;
+    cache.setAddressBook(book);
+    cache.setLookupOnlyThread(std::this_thread::get_id());
+
+    EXPECT_EQ(cache.displayName("5550109999"), "5550109999");
+    EXPECT_EQ(book->walks.load(), 0);
+    std::thread([&cache] { cache.warmIfNeeded(); }).join();
+    EXPECT_EQ(cache.displayName("5550109999"), "Nina Park");
+    EXPECT_EQ(book->walks.load(), 1);
 }
 
 TEST(ContactNameCache, SharedInstanceIsCreatedOnceAcrossThreads) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -324,8 +326,11 @@ TEST(VCardReader, ReadsFilesAndRejectsUnreadableOnes) {
     EXPECT_EQ(givenNames(records), Strings{"File"});
 
     contacts_test::writeFile(folder / "notes.txt", "just some notes\n");
+    // A FIFO would block the reader forever; a device would never end.
+    ASSERT_EQ(::mkfifo((folder / "pipe.vcf").c_str(), 0600), 0);
     const auto ignore = [](const ContactRecord&) {};
-    for (const auto& path : {folder / "missing.vcf", folder.path(), folder / "notes.txt"}) {
+    for (const auto& path : {folder / "missing.vcf", folder.path(), folder / "notes.txt",
+                             folder / "pipe.vcf", std::filesystem::path("/dev/zero")}) {
         SCOPED_TRACE(path.string());
         try {
             readVCardFile(path, ignore);
@@ -334,6 +339,39 @@ TEST(VCardReader, ReadsFilesAndRejectsUnreadableOnes) {
             EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos)
                 << error.what();
         }
+    }
+}
+
+// Memory stays bounded by the reader's line and field limits whatever the
+// input: endless blank lines, one enormous field, or a huge folded field.
+TEST(VCardReader, HugeInputsStayWithinTheReadersBounds) {
+    constexpr std::size_t kLimit = 1024 * 1024;
+    const std::string hugeLine = "BEGIN:VCARD\nVERSION:3.0\nN:Line;Huge\nNOTE:" + std::string(3 * kLimit, 'x') +
+                                 "\nTEL:+1 555 010 0001\nEND:VCARD\n";
+    std::string folded = "BEGIN:VCARD\nVERSION:3.0\nN:Folded;Huge\nPHOTO;ENCODING=b:AAAA";
+    for (int i = 0; i < 40000; ++i) folded += "\n " + std::string(74, 'A');
+    folded += "\nEMAIL:huge@example.com\nEND:VCARD\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* given;
+    } cases[] = {
+        {"newlines", card("Before") + std::string(8 * kLimit, '\n') + card("After"), "After"},
+        {"one huge field", hugeLine, "Huge"},
+        {"a huge folded field", folded, "Huge"},
+        {"a huge name", "BEGIN:VCARD\nVERSION:3.0\nN:" + std::string(2 * kLimit, 'n') + "\nFN:Kept\nEND:VCARD\n" +
+                             card("Next"),
+         "Next"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ContactRecord> records;
+        VCardReadStats stats;
+        readVCardText(c.text, [&](const ContactRecord& r) { records.push_back(r); }, &stats);
+        EXPECT_LE(stats.largestLineBytes, kLimit);
+        EXPECT_LE(stats.largestFieldBytes, kLimit);
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(records.back().givenName, c.given);
     }
 }
 
