@@ -2,6 +2,7 @@
 #include <QQmlApplicationEngine>
 #include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app_appearance.h"
 #include "app_context.h"
@@ -29,5 +30,13 @@ int main(int argc, char** argv) {
     engine.setInitialProperties({{QStringLiteral("appContext"), QVariant::fromValue(&context)}});
     engine.load(QUrl(QStringLiteral("qrc:/Vibeloom/qml/VibeloomLiteApp.qml")));
     if (engine.rootObjects().isEmpty()) return 1;
-    return QGuiApplication::exec();
+    const int status = QGuiApplication::exec();
+    // A background read of a huge history can take long; everything it does
+    // is read-only and its result is no longer wanted, so quitting does not
+    // wait for it (the pools would otherwise join it on destruction).
+    if (context.pools().busy()) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

@@ -1,5 +1,8 @@
 #include "cli/chat_lookup.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "demo/demo_data.h"
 #include "store/chat_repository.h"
 #include "store/messages_store.h"
@@ -37,6 +40,12 @@ std::optional<std::string> chatTitleById(long long chatId, const std::filesystem
     return makeChatThread(chatId, std::move(identifier), std::move(displayName), messageCount,
                           participantCount, std::move(handles))
         .title();
+}
+
+void requireChat(long long chatId, const std::filesystem::path& database) {
+    if (!chatTitleById(chatId, database)) {
+        throw std::runtime_error("no chat with id " + std::to_string(chatId));
+    }
 }
 
 }  // namespace vibeloom::cli

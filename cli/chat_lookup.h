@@ -11,4 +11,8 @@ namespace vibeloom::cli {
 // store's DomainError when the database cannot be read.
 std::optional<std::string> chatTitleById(long long chatId, const std::filesystem::path& database);
 
+// Throws "no chat with id N" unless the database (or the demo) has that chat,
+// so a mistyped id is an error rather than a chat of zeros.
+void requireChat(long long chatId, const std::filesystem::path& database);
+
 }  // namespace vibeloom::cli

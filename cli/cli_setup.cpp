@@ -2,18 +2,51 @@
 
 #include <charconv>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "contacts/address_book.h"
 #include "contacts/contact_name_cache.h"
 
 namespace vibeloom::cli {
 
+namespace {
+
+// Remembers why the walk failed: the cache keeps quiet about it (screens show
+// handles then), but a source named on the command line that cannot be read
+// is the user's mistake to hear about.
+class ReportingAddressBook : public contacts::AddressBook {
+public:
+    explicit ReportingAddressBook(std::unique_ptr<contacts::AddressBook> inner) : inner_(std::move(inner)) {}
+    contacts::AuthorizationStatus authorizationStatus() const override { return inner_->authorizationStatus(); }
+    bool enumerateContacts(const contacts::ContactVisitor& visit, std::string* error) const override {
+        std::string reason;
+        const bool ok = inner_->enumerateContacts(visit, &reason);
+        if (!ok) failure_ = reason.empty() ? std::string("the contacts source cannot be read") : reason;
+        if (error) *error = reason;
+        return ok;
+    }
+    const std::string& failure() const { return failure_; }
+
+private:
+    std::unique_ptr<contacts::AddressBook> inner_;
+    mutable std::string failure_;  // written by the one warm-up, read after it
+};
+
+}  // namespace
+
 void configureProcess(const GlobalOptions& options) {
     if (options.contacts.empty()) return;
-    auto addressBook = std::make_shared<contacts::FileAddressBook>(
-        contacts::expandContactSource(options.contacts),
-        [] { return contacts::AuthorizationStatus::Authorized; });
-    ContactNameCache::shared().setAddressBook(std::move(addressBook));
+    std::vector<std::filesystem::path> sources = contacts::expandContactSource(options.contacts);
+    if (sources.empty()) {
+        throw std::runtime_error(options.contacts.string() + " holds no AddressBook-v22.abcddb database");
+    }
+    auto addressBook = std::make_shared<ReportingAddressBook>(std::make_unique<contacts::FileAddressBook>(
+        std::move(sources), [] { return contacts::AuthorizationStatus::Authorized; }));
+    ContactNameCache::shared().setAddressBook(addressBook);
+    ContactNameCache::shared().warmIfNeeded();
+    if (!addressBook->failure().empty()) throw std::runtime_error(addressBook->failure());
 }
 
 long long parseChatId(const std::string& text) {

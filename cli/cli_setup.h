@@ -3,7 +3,8 @@
 
 namespace vibeloom::cli {
 
-// Process-wide setup from the global options: the authorised address book.
+// Process-wide setup from the global options: the authorised address book,
+// read at once; a source that is missing or cannot be read throws.
 void configureProcess(const GlobalOptions& options);
 
 }  // namespace vibeloom::cli

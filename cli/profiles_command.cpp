@@ -2,6 +2,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "cli/chat_lookup.h"
 #include "cli/cli_command.h"
 #include "contacts/contact_name_cache.h"
 #include "demo/demo_data.h"
@@ -105,6 +106,7 @@ int printPrompts(const GlobalOptions& options, const ProfilesArguments& args) {
 
 int runProfiles(const GlobalOptions& options, const Arguments& rawArgs) {
     const ProfilesArguments args = parseArguments(rawArgs);
+    requireChat(args.chatId, options.database);
     // Names in profiles come from the cache, so fill it first.
     ContactNameCache::shared().warmIfNeeded();
     if (args.promptOnly) return printPrompts(options, args);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/chat_statistics.h"
+#include "cli/chat_lookup.h"
 #include "cli/cli_command.h"
 #include "contacts/contact_name_cache.h"
 #include "stats/stat_text_format.h"
@@ -125,6 +126,7 @@ void printReport(long long chatId, const ChatStats& stats) {
 
 int runStats(const GlobalOptions& options, const Arguments& args) {
     const StatsRequest request = parseArguments(args);
+    requireChat(request.chatId, options.database);
     // Warm first so members carry contact names.
     ContactNameCache::shared().warmIfNeeded();
     const ChatStats stats = computeStats(request.chatId, options.database);

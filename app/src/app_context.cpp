@@ -1,5 +1,9 @@
 #include "app_context.h"
 
+#include <thread>
+
+#include "contacts/contact_name_cache.h"
+
 #include <QDateTime>
 #include <QGuiApplication>
 
@@ -12,6 +16,9 @@ AppContext::AppContext(const QString& preferencesFile, const QString& databaseFl
       contacts_(&preferences_, this),
       statsSource_(coreChatStatsSource()),
       clock_([] { return QDateTime::currentMSecsSinceEpoch() / 1000.0; }) {
+    // Titles are drawn on this thread: they answer from the cache while the
+    // warm-up runs on the utility pool, never reading the address book here.
+    ContactNameCache::shared().setLookupOnlyThread(std::this_thread::get_id());
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive) emit applicationActivated();

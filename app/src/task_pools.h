@@ -14,6 +14,8 @@ public:
 
     QThreadPool& userInitiated() { return userInitiated_; }
     QThreadPool& utility() { return utility_; }
+    // True while any task is still running or queued.
+    bool busy() const { return userInitiated_.activeThreadCount() > 0 || utility_.activeThreadCount() > 0; }
 
 private:
     QThreadPool userInitiated_;

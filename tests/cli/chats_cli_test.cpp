@@ -69,5 +69,29 @@ TEST_F(ChatsCli, FailuresAndUsage) {
     EXPECT_EQ(testing::runCli({}, dir_.path()).exitCode, 2);
 }
 
+// Mistakes that used to pass silently: a contacts source that cannot be read
+// (names would quietly stay handles) and a chat id the database lacks (a chat
+// of zeros).
+TEST_F(ChatsCli, UnreadableContactsAndUnknownChatsAreErrors) {
+    std::ofstream(dir_.path() / "notes.txt") << "no cards here\n";
+    std::filesystem::create_directory(dir_.path() / "empty-folder");
+    for (const std::string source : {"missing.vcf", "notes.txt", "empty-folder"}) {
+        const CliRun run = cli({"--contacts", (dir_.path() / source).string(), "chats"});
+        EXPECT_EQ(run.exitCode, 1) << source;
+        EXPECT_EQ(run.err.rfind("Error: " + (dir_.path() / source).string(), 0), 0u) << run.err;
+        EXPECT_TRUE(run.out.empty()) << source;
+    }
+    for (const std::vector<std::string> command : {std::vector<std::string>{"stats", "999"},
+                                                   {"stats", "999", "--json"},
+                                                   {"profiles", "999", "--prompt-only"}}) {
+        const CliRun run = cli(command);
+        EXPECT_EQ(run.exitCode, 1) << command[0];
+        EXPECT_EQ(run.err, "Error: no chat with id 999\n");
+        EXPECT_TRUE(run.out.empty());
+    }
+    // The two-person chat is left out of the list but is a chat all the same.
+    EXPECT_EQ(cli({"stats", "2", "--json"}).exitCode, 0);
+}
+
 }  // namespace
 }  // namespace vibeloom
