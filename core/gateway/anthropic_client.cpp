@@ -154,6 +154,7 @@ CheckedGateway checkGateway(const GatewaySettings& settings, std::string_view so
 const CheckedGateway& configuredGateway() {
     static const CheckedGateway checked = [] {
         const DeploymentSettings& settings = deploymentSettings();
+        if (!settings.readProblem.empty()) return CheckedGateway{std::nullopt, settings.readProblem};
         return checkGateway(settings.gateway, settings.source.string());
     }();
     return checked;

@@ -1,5 +1,7 @@
 #include "gateway/deployment_settings.h"
 
+#include "files/regular_file.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -74,6 +76,8 @@ DeploymentSettings parseDeploymentSettings(std::string_view iniText) {
     return settings;
 }
 
+constexpr std::size_t kMaxSettingsBytes = 1024 * 1024;
+
 std::filesystem::path deploymentSettingsPath() {
     // The XDG base directory rules say a relative XDG_CONFIG_HOME is invalid.
     std::filesystem::path base;
@@ -86,12 +90,21 @@ std::filesystem::path deploymentSettingsPath() {
 }
 
 DeploymentSettings loadDeploymentSettings(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    if (in)
-        text << in.rdbuf();
-    DeploymentSettings settings = parseDeploymentSettings(text.str());
+    std::string text;
+    std::string problem;
+    std::error_code ec;
+    // No file means no settings; anything else at the path must be a readable
+    // regular file (a FIFO would hang the first language-model request).
+    if (std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found) {
+        try {
+            text = files::readRegularFile(file, "settings file", kMaxSettingsBytes);
+        } catch (const files::UnreadableFile& error) {
+            problem = error.what();
+        }
+    }
+    DeploymentSettings settings = parseDeploymentSettings(text);
     settings.source = file;
+    settings.readProblem = std::move(problem);
     return settings;
 }
 

@@ -25,6 +25,7 @@ struct DeploymentSettings {
     GatewaySettings gateway;
     std::string brandWebAddress;
     std::filesystem::path source;  // the file read; empty when parsed from text
+    std::string readProblem;       // why an existing file could not be read (a folder, a FIFO…)
 };
 
 // Parses the INI text. Sections and keys are case-sensitive; values are

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -78,11 +80,21 @@ class ScratchFolder : public ::testing::Test {
 };
 
 TEST_F(ScratchFolder, LoadingAMissingOrUnreadableFileGivesEmptySettings) {
-    for (const auto& path : {folder / "absent.conf", folder}) {
-        const DeploymentSettings settings = loadDeploymentSettings(path);
+    ASSERT_EQ(::mkfifo((folder / "fifo.conf").c_str(), 0600), 0);
+    const struct {
+        std::filesystem::path path;
+        const char* problem;  // empty: a missing file is simply no settings
+    } cases[] = {
+        {folder / "absent.conf", ""},
+        {folder, " is a folder, not a settings file"},
+        {folder / "fifo.conf", " is not a regular file, so not a settings file"},
+    };
+    for (const auto& c : cases) {
+        const DeploymentSettings settings = loadDeploymentSettings(c.path);
         EXPECT_EQ(settings.gateway.endpoint, "");
         EXPECT_EQ(settings.gateway.token, "");
-        EXPECT_EQ(settings.source, path);
+        EXPECT_EQ(settings.source, c.path);
+        EXPECT_EQ(settings.readProblem, *c.problem ? c.path.string() + c.problem : "");
     }
 }
 
