@@ -2,11 +2,9 @@
 #include <optional>
 #include <stdexcept>
 
-#include "cli/chat_lookup.h"
-#include "cli/chat_statistics.h"
 #include "cli/cli_command.h"
 #include "cli/renderer_process.h"
-#include "contacts/contact_name_cache.h"
+#include "cli/story_pack_payload.h"
 #include "storypack/pack_directory.h"
 #include "storypack/payload_json.h"
 
@@ -37,35 +35,6 @@ StoryPackRequest parseArguments(const Arguments& args) {
     return {*chatId, *out};
 }
 
-std::map<ReactionKind, std::vector<RatioRow>> orderedRankings(RatiosByKind rankings) {
-    std::map<ReactionKind, std::vector<RatioRow>> out;
-    for (ReactionKind kind : reaction_kind::displayOrder) {
-        auto found = rankings.find(kind);
-        out[kind] = found == rankings.end() ? std::vector<RatioRow>{} : std::move(found->second);
-    }
-    return out;
-}
-
-SharePackPayload loadPayload(long long chatId, const fs::path& database) {
-    // Warm first so titles and members carry contact names.
-    ContactNameCache::shared().warmIfNeeded();
-    std::optional<std::string> title = chatTitleById(chatId, database);
-    if (!title) throw std::runtime_error("no chat with id " + std::to_string(chatId));
-    ChatStats stats = computeStats(chatId, database);
-    if (stats.messageShare.empty()) throw std::runtime_error("Not enough data for a story pack");
-
-    SharePackPayload payload;
-    payload.chatTitle = std::move(*title);
-    payload.totalMessages = stats.totalMessages;
-    payload.totalReactions = stats.totalReactions;
-    payload.messageShare = std::move(stats.messageShare);
-    payload.givenRatiosByKind = orderedRankings(std::move(stats.givenRatios));
-    payload.receivedRatiosByKind = orderedRankings(std::move(stats.receivedRatios));
-    payload.premiumStats = std::move(stats.advancedStats);
-    payload.advancedStatsLoaded = true;
-    return payload;
-}
-
 // DIR and missing parents are made private; an existing DIR keeps its mode.
 fs::path prepareOutputDirectory(const fs::path& requested) {
     const fs::path directory = fs::absolute(requested).lexically_normal();
@@ -81,7 +50,7 @@ fs::path prepareOutputDirectory(const fs::path& requested) {
 
 int runStoryPack(const GlobalOptions& options, const Arguments& args) {
     const StoryPackRequest request = parseArguments(args);
-    const SharePackPayload payload = loadPayload(request.chatId, options.database);
+    const SharePackPayload payload = loadSharePackPayload(request.chatId, options.database);
     const fs::path directory = prepareOutputDirectory(request.outputDirectory);
     return runStoryPackRenderer(storypack::payloadToJson(payload), directory);
 }

@@ -1,0 +1,149 @@
+// The story pack for the demo chat and for the largest group chat of a
+// generated 1,000,000-message history: each page split into layout, render and
+// PNG encoding, and the whole pack as StoryPackRenderJob builds it (encoding
+// and writing on a worker while the next page renders). The pack's target is
+// at most 1.5 × eight times the render-plus-encode floor of one page; the
+// counter floor_ratio reports it against the sum of the per-page medians
+// measured just before.
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <iostream>
+#include <map>
+
+#include "bench_history.h"
+#include "cli/story_pack_payload.h"
+#include "store/chat_repository.h"
+#include "story_pack_render_job.h"
+#include "story_page_renderer.h"
+#include "storypack/story_pack_config.h"
+#include "ui_fonts.h"
+
+namespace {
+
+using namespace vibeloom;
+using namespace vibeloom::app;
+
+const QSize kStorySize(storypack::storySize.width, storypack::storySize.height);
+
+struct Corpus {
+    std::string name;
+    SharePackPayload payload;
+    std::vector<StoryPage> plan;
+    double floorMs = 0;  // sum over pages of render + encode
+};
+
+int64_t largestListedGroupChat(const std::filesystem::path& database) {
+    const auto chats = filterChats(ChatRepository::loadChats(200, database), "");
+    if (chats.empty()) throw std::runtime_error("no group chat");
+    return chats.front().id;
+}
+
+void BM_PageLayout(benchmark::State& state, const Corpus* corpus) {
+    StoryPageRenderer renderer(kStorySize);
+    const StoryPage& page = corpus->plan[static_cast<size_t>(state.range(0))];
+    for (auto _ : state) renderer.layOut(page);
+}
+
+void BM_PageRender(benchmark::State& state, const Corpus* corpus) {
+    StoryPageRenderer renderer(kStorySize);
+    renderer.layOut(corpus->plan[static_cast<size_t>(state.range(0))]);
+    for (auto _ : state) benchmark::DoNotOptimize(renderer.render());
+}
+
+void BM_PageEncode(benchmark::State& state, const Corpus* corpus) {
+    StoryPageRenderer renderer(kStorySize);
+    renderer.layOut(corpus->plan[static_cast<size_t>(state.range(0))]);
+    const QImage image = renderer.render();
+    for (auto _ : state) benchmark::DoNotOptimize(encodePNG(image));
+}
+
+void BM_WholePack(benchmark::State& state, const Corpus* corpus) {
+    double totalMs = 0;
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        StoryPackRenderJob job(corpus->payload, dir.path().toStdString());
+        QSignalSpy done(&job, &StoryPackRenderJob::succeeded);
+        QElapsedTimer timer;
+        timer.start();
+        job.start();
+        if (!done.wait(120'000)) state.SkipWithError("the pack did not finish");
+        totalMs += timer.nsecsElapsed() / 1e6;
+    }
+    state.counters["floor_8_pages_ms"] = corpus->floorMs;
+    state.counters["floor_ratio"] = totalMs / static_cast<double>(state.iterations()) / corpus->floorMs;
+}
+
+// Median wall time of `runs` calls, in milliseconds.
+template <typename F>
+double medianMs(int runs, F&& call) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        call();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// render + encode of every page, the pack's floor without any overlap.
+double renderEncodeFloorMs(const Corpus& corpus) {
+    StoryPageRenderer renderer(kStorySize);
+    double total = 0;
+    for (const StoryPage& page : corpus.plan) {
+        renderer.layOut(page);
+        QImage image;
+        total += medianMs(5, [&] { image = renderer.render(); });
+        total += medianMs(5, [&] { benchmark::DoNotOptimize(encodePNG(image)); });
+    }
+    return total;
+}
+
+Corpus makeCorpus(std::string name, SharePackPayload payload) {
+    Corpus corpus{std::move(name), std::move(payload), {}, 0};
+    corpus.plan = storypack::makePagePlan(corpus.payload, storypack::kinds);
+    corpus.floorMs = renderEncodeFloorMs(corpus);
+    return corpus;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    useSoftwareSceneGraph();
+    QGuiApplication app(argc, argv);
+    applyUiFont();
+    benchmark::Initialize(&argc, argv);
+
+    const auto history = bench::benchHistory(1'000'000);
+    static std::vector<Corpus> corpora;
+    corpora.reserve(2);
+    corpora.push_back(makeCorpus("demo", cli::loadSharePackPayload(-1, {})));
+    corpora.push_back(makeCorpus("1M", cli::loadSharePackPayload(largestListedGroupChat(history), history)));
+
+    for (const Corpus& corpus : corpora) {
+        std::cerr << corpus.name << ": \"" << corpus.payload.chatTitle << "\", render+encode floor of 8 pages "
+                  << corpus.floorMs << " ms\n";
+        for (const auto& [label, function] :
+             std::vector<std::pair<std::string, void (*)(benchmark::State&, const Corpus*)>>{
+                 {"PageLayout", BM_PageLayout}, {"PageRender", BM_PageRender}, {"PageEncode", BM_PageEncode}}) {
+            benchmark::RegisterBenchmark((label + "/" + corpus.name).c_str(), function, &corpus)
+                ->DenseRange(0, static_cast<int>(corpus.plan.size()) - 1)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+        benchmark::RegisterBenchmark(("WholePack/" + corpus.name).c_str(), BM_WholePack, &corpus)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(5);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,14 @@
+#pragma once
+#include <filesystem>
+
+#include "storypack/share_pack_payload.h"
+
+namespace vibeloom::cli {
+
+// A story pack's payload from a whole load of the chat: the title as the chat
+// list shows it and every statistic with the detail screen's arguments.
+// Throws std::runtime_error "no chat with id N" and "Not enough data for a
+// story pack" (an empty message share), and the store's errors.
+SharePackPayload loadSharePackPayload(long long chatId, const std::filesystem::path& database);
+
+}  // namespace vibeloom::cli
