@@ -13,6 +13,7 @@
 namespace {
 
 using namespace vibeloom;
+using vibeloom::bench::benchDirectory;
 
 std::filesystem::path historyFor(const benchmark::State& state) { return bench::benchHistory(state.range(0)); }
 
@@ -58,8 +59,7 @@ void BM_BareCatalogueSql(benchmark::State& state) {
 BENCHMARK(BM_BareCatalogueSql)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 std::filesystem::path vcardFile(int contacts) {
-    const auto path = std::filesystem::temp_directory_path() / "vibeloom-bench" /
-                      ("contacts-" + std::to_string(contacts) + ".vcf");
+    const auto path = benchDirectory() / ("contacts-" + std::to_string(contacts) + ".vcf");
     if (!std::filesystem::exists(path)) {
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << makeVCardText(contacts, 99);

@@ -2,7 +2,7 @@
 // the advanced statistics) for the largest group chat of a generated
 // history, against the very same statements run bare through the C API.
 //
-// Histories are cached in $VIBELOOM_BENCH_DIR (default: <tmp>/vibeloom-bench).
+// Histories are cached in $VIBELOOM_BENCH_DIR (default: ~/.cache/vibeloom/bench).
 // Counters: peak_rss_MB is the process's peak resident set since the
 // benchmark started (peaks are reset at its start but the heap kept from
 // earlier benchmarks still counts: run one per process with
@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_history.h"
 #include "history_generator.h"
 #include "stats/premium_stats_repository.h"
 #include "stats/reaction_stats_repository.h"
@@ -31,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace vibeloom;
+using vibeloom::bench::benchDirectory;
 
 struct Corpus {
     int64_t messages;
@@ -43,11 +45,6 @@ struct Corpus {
 constexpr int64_t kShareRows = 50, kShareMin = 5, kRankRows = 10, kRankMin = 30;
 constexpr int32_t kReceivedLimit = 50'000, kAdvancedLimit = 120'000;
 
-fs::path benchDirectory() {
-    if (const char* dir = std::getenv("VIBELOOM_BENCH_DIR"); dir && *dir)
-        return dir;
-    return fs::temp_directory_path() / "vibeloom-bench";
-}
 
 class RawDb {
   public:
