@@ -49,10 +49,17 @@ void BM_PageLayout(benchmark::State& state, const Corpus* corpus) {
     for (auto _ : state) renderer.layOut(page);
 }
 
+// The first render of a freshly laid-out page, as in a pack (later renders
+// of the same page reuse cached paintings and glyphs).
 void BM_PageRender(benchmark::State& state, const Corpus* corpus) {
     StoryPageRenderer renderer(kStorySize);
-    renderer.layOut(corpus->plan[static_cast<size_t>(state.range(0))]);
-    for (auto _ : state) benchmark::DoNotOptimize(renderer.render());
+    const StoryPage& page = corpus->plan[static_cast<size_t>(state.range(0))];
+    for (auto _ : state) {
+        state.PauseTiming();
+        renderer.layOut(page);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(renderer.render());
+    }
 }
 
 void BM_PageEncode(benchmark::State& state, const Corpus* corpus) {
@@ -97,9 +104,17 @@ double renderEncodeFloorMs(const Corpus& corpus) {
     StoryPageRenderer renderer(kStorySize);
     double total = 0;
     for (const StoryPage& page : corpus.plan) {
-        renderer.layOut(page);
         QImage image;
-        total += medianMs(5, [&] { image = renderer.render(); });
+        std::vector<double> renders;
+        for (int run = 0; run < 5; ++run) {
+            renderer.layOut(page);
+            QElapsedTimer timer;
+            timer.start();
+            image = renderer.render();
+            renders.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        std::sort(renders.begin(), renders.end());
+        total += renders[renders.size() / 2];
         total += medianMs(5, [&] { benchmark::DoNotOptimize(encodePNG(image)); });
     }
     return total;

@@ -5,6 +5,8 @@
 #include <unicode/unistr.h>
 
 #include <QDate>
+#include <QRawFont>
+#include <QGuiApplication>
 #include <QLocale>
 #include <cstdlib>
 #include <memory>
@@ -73,6 +75,20 @@ QString StoryFormat::markup(const QString& plainText) {
         i += length - 1;
     }
     return out;
+}
+
+bool StoryFormat::needsEmojiMarkup(const QString& plainText) {
+    const qsizetype selector = plainText.indexOf(QChar(0xFE0F));
+    if (selector < 0) return false;
+    QFont uiFont = QGuiApplication::font();
+    uiFont.setFamilies({uiFont.families().value(0, uiFont.family())});
+    // The font file itself, not the font with its fallbacks.
+    const QRawFont raw = QRawFont::fromFont(uiFont);
+    const QList<uint> codePoints = plainText.toUcs4();
+    for (qsizetype i = 1; i < codePoints.size(); ++i) {
+        if (codePoints[i] == 0xFE0F && raw.supportsCharacter(codePoints[i - 1])) return true;
+    }
+    return false;
 }
 
 }  // namespace vibeloom::app

@@ -26,6 +26,9 @@ public:
     // U+FE0F are set in the colour emoji font: Qt 6.4 ignores the selector,
     // and the UI font has a black ‼ of its own.
     Q_INVOKABLE static QString markup(const QString& plainText);
+    // Whether plainText holds such a sequence whose character the UI font
+    // has (e.g. ‼️, but not ❤️): only then is the slower rich text needed.
+    Q_INVOKABLE static bool needsEmojiMarkup(const QString& plainText);
 };
 
 // The locale a category of the environment names; "C"/"POSIX" or nothing

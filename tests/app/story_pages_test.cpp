@@ -174,6 +174,13 @@ private slots:
         QCOMPARE(actual, expected);
     }
 
+    void onlyEmojiTheUiFontAlsoHasNeedRichText() {
+        QVERIFY(StoryFormat::needsEmojiMarkup(QStringLiteral("\u203C\uFE0F Given per message")));
+        QVERIFY(!StoryFormat::needsEmojiMarkup(QStringLiteral("\u2764\uFE0F given")));
+        QVERIFY(!StoryFormat::needsEmojiMarkup(QStringLiteral("\U0001F602 given")));
+        QVERIFY(!StoryFormat::needsEmojiMarkup(QStringLiteral("\uFE0F alone")));
+    }
+
     void totalsAndDateFollowTheEnvironmentsLocale() {
         const QByteArray saved = qgetenv("LC_ALL");
         qputenv("LC_ALL", "de_DE.UTF-8");

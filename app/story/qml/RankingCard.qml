@@ -22,8 +22,8 @@ StoryCard {
         StoryLabel {
             Layout.preferredHeight: StoryTheme.lineHeightFor(28)
             verticalAlignment: Text.AlignVCenter
-            textFormat: Text.RichText
-            text: StoryFormat.markup(card.heading)
+            textFormat: StoryFormat.needsEmojiMarkup(card.heading) ? Text.RichText : Text.PlainText
+            text: textFormat === Text.RichText ? StoryFormat.markup(card.heading) : card.heading
             pixelSize: 28
             weight: Font.Bold
         }

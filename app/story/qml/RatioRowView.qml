@@ -70,8 +70,8 @@ ColumnLayout {
         spacing: 8
         StoryLabel {
             anchors.verticalCenter: parent.verticalCenter
-            textFormat: Text.RichText
-            text: StoryFormat.markup(view.row.numerator + " " + view.row.numeratorLabel)
+            textFormat: StoryFormat.needsEmojiMarkup(view.row.numerator + " " + view.row.numeratorLabel) ? Text.RichText : Text.PlainText
+            text: textFormat === Text.RichText ? StoryFormat.markup(view.row.numerator + " " + view.row.numeratorLabel) : view.row.numerator + " " + view.row.numeratorLabel
             pixelSize: 18
             weight: Font.Medium
             color: StoryTheme.secondaryText
