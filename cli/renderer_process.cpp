@@ -1,5 +1,6 @@
 #include "cli/renderer_process.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iostream>
 #include <stdexcept>
 #include <vector>
 
@@ -50,6 +52,32 @@ struct SpawnActions {
     SpawnActions& operator=(const SpawnActions&) = delete;
 };
 
+// Forwards the renderer's output as it comes through our own streams, which
+// escape control characters on a terminal (titles are other people's text).
+void forwardOutput(UniqueFd& out, UniqueFd& err) {
+    char buffer[4096];
+    while (out.valid() || err.valid()) {
+        pollfd fds[2] = {{out.get(), POLLIN, 0}, {err.get(), POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error(std::strerror(errno));
+        }
+        for (int i = 0; i < 2; ++i) {
+            UniqueFd& source = i == 0 ? out : err;
+            if (!source.valid() || fds[i].revents == 0) continue;
+            const ssize_t count = ::read(source.get(), buffer, sizeof buffer);
+            if (count < 0 && errno == EINTR) continue;
+            if (count <= 0) {
+                source.close();
+                continue;
+            }
+            std::ostream& target = i == 0 ? std::cout : std::cerr;
+            target.write(buffer, count);
+            target.flush();
+        }
+    }
+}
+
 int waitFor(pid_t pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
@@ -67,13 +95,21 @@ int runStoryPackRenderer(const std::string& payloadJson, const std::filesystem::
     if (::access(program.c_str(), X_OK) != 0)
         throw std::runtime_error("The story pack renderer is missing: " + program.string());
 
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error(std::strerror(errno));
-    UniqueFd readEnd(ends[0]);
-    UniqueFd writeEnd(ends[1]);
+    auto makePipe = [](UniqueFd& readEnd, UniqueFd& writeEnd) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error(std::strerror(errno));
+        readEnd = UniqueFd(ends[0]);
+        writeEnd = UniqueFd(ends[1]);
+    };
+    UniqueFd readEnd, writeEnd, outRead, outWrite, errRead, errWrite;
+    makePipe(readEnd, writeEnd);
+    makePipe(outRead, outWrite);
+    makePipe(errRead, errWrite);
 
     SpawnActions spawn;
     posix_spawn_file_actions_adddup2(&spawn.actions, readEnd.get(), STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&spawn.actions, outWrite.get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&spawn.actions, errWrite.get(), STDERR_FILENO);
     std::string programText = program.string();
     std::string outFlag = "--out";
     std::string directory = outputDirectory.string();
@@ -83,6 +119,8 @@ int runStoryPackRenderer(const std::string& payloadJson, const std::filesystem::
     if (spawned != 0)
         throw std::runtime_error("Cannot start the story pack renderer: " + std::string(std::strerror(spawned)));
     readEnd.close();
+    outWrite.close();
+    errWrite.close();
 
     // A renderer that exits early must not kill us with SIGPIPE.
     struct sigaction ignore {}, previous {};
@@ -91,6 +129,7 @@ int runStoryPackRenderer(const std::string& payloadJson, const std::filesystem::
     writeAll(writeEnd.get(), payloadJson);
     writeEnd.close();
     ::sigaction(SIGPIPE, &previous, nullptr);
+    forwardOutput(outRead, errRead);
     return waitFor(pid);
 }
 

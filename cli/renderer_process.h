@@ -6,8 +6,9 @@
 
 namespace vibeloom::cli {
 
-// Runs the renderer with payloadJson on its standard input; it shares our
-// standard output and error. Returns its exit code. Throws
+// Runs the renderer with payloadJson on its standard input and passes its
+// standard output and error on, as they come, through std::cout and
+// std::cerr. Returns its exit code. Throws
 // std::runtime_error when it cannot be started.
 int runStoryPackRenderer(const std::string& payloadJson, const std::filesystem::path& outputDirectory);
 

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
+#include <cmath>
 #include <vector>
 
 namespace vibeloom::app {
@@ -72,23 +73,32 @@ GlowShadow::GlowShadow(QQuickItem* parent) : QQuickPaintedItem(parent) {
 }
 
 void GlowShadow::rebuild() {
+    // Only the size now; the blur waits for the first paint.
     QFont font = QGuiApplication::font();
     font.setPixelSize(pixelSize_);
-    const QFontMetricsF metrics(font);
+    const QSizeF textSize = QFontMetricsF(font).size(Qt::TextSingleLine, text_);
     const int margin = 2 * blurRadius_;
-    const QSize textSize = metrics.size(Qt::TextSingleLine, text_).toSize();
-    QImage glyphs(textSize + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
-    glyphs.fill(Qt::transparent);
-    {
-        QPainter painter(&glyphs);
-        painter.setFont(font);
-        painter.drawText(QPointF(margin, margin + metrics.ascent()), text_);
-    }
-    glow_ = blurredSilhouette(glyphs, blurRadius_, color_);
-    setImplicitSize(glow_.width(), glow_.height());
+    setImplicitSize(std::ceil(textSize.width()) + 2 * margin, std::ceil(textSize.height()) + 2 * margin);
+    glow_ = QImage();
     update();
 }
 
-void GlowShadow::paint(QPainter* painter) { painter->drawImage(QPointF(0, 0), glow_); }
+void GlowShadow::paint(QPainter* painter) {
+    if (glow_.isNull()) {
+        QFont font = QGuiApplication::font();
+        font.setPixelSize(pixelSize_);
+        const QFontMetricsF metrics(font);
+        const int margin = 2 * blurRadius_;
+        QImage glyphs(QSize(int(implicitWidth()), int(implicitHeight())), QImage::Format_ARGB32_Premultiplied);
+        glyphs.fill(Qt::transparent);
+        {
+            QPainter glyphPainter(&glyphs);
+            glyphPainter.setFont(font);
+            glyphPainter.drawText(QPointF(margin, margin + metrics.ascent()), text_);
+        }
+        glow_ = blurredSilhouette(glyphs, blurRadius_, color_);
+    }
+    painter->drawImage(QPointF(0, 0), glow_);
+}
 
 }  // namespace vibeloom::app
