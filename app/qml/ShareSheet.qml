@@ -252,15 +252,21 @@ Popup {
         id: shareMenu
         MenuItem {
             text: "Open Folder"
+            icon.source: "image://icons/folder-open/000000"
+            icon.color: Theme.text
             onTriggered: sheetState.openPackFolder()
         }
         MenuItem {
             text: "Copy File Paths"
+            icon.source: "image://icons/copy/000000"
+            icon.color: Theme.text
             onTriggered: sheetState.copyFilePaths()
         }
         MenuItem {
             id: emailItem
             text: "Attach to E-mail…"
+            icon.source: "image://icons/mail/000000"
+            icon.color: Theme.text
             onTriggered: sheetState.attachToEmail()
         }
         Component.onCompleted: if (!sheetState.canAttachToEmail) removeItem(emailItem)
@@ -269,6 +275,7 @@ Popup {
     FolderDialog {
         id: folderDialog
         title: "Choose a folder to save the story pack PNGs."
+        currentFolder: sheetState.defaultSaveFolder
         onAccepted: sheetState.saveTo(selectedFolder)
     }
 }

@@ -1,9 +1,12 @@
 #include "share_sheet_model.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMimeData>
+#include <QStandardPaths>
 #include <QUrl>
 #include <algorithm>
 
@@ -122,6 +125,12 @@ ShareSheetModel::Phase ShareSheetModel::phase() const {
 
 QString ShareSheetModel::shareButtonText() const {
     return QStringLiteral("Share Story Pack (%1 pages)").arg(storypack::pageCount(storypack::kinds.size()));
+}
+
+QUrl ShareSheetModel::defaultSaveFolder() const {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return QUrl::fromLocalFile(pictures);
+    return QUrl::fromLocalFile(QDir::homePath());
 }
 
 void ShareSheetModel::appear() {

@@ -45,6 +45,7 @@ class ShareSheetModel : public QObject {
     Q_PROPERTY(Phase phase READ phase NOTIFY stateChanged)
     Q_PROPERTY(QString shareButtonText READ shareButtonText CONSTANT)
     Q_PROPERTY(bool canAttachToEmail READ canAttachToEmail CONSTANT)
+    Q_PROPERTY(QUrl defaultSaveFolder READ defaultSaveFolder CONSTANT)
 
 public:
     // Collecting: not ready. Starting: ready, no build has run yet (or the
@@ -90,6 +91,8 @@ public:
     Phase phase() const;
     QString shareButtonText() const;
     bool canAttachToEmail() const { return canAttachToEmail_; }
+    // Where the folder chooser starts: the Pictures folder, else home.
+    QUrl defaultSaveFolder() const;
 
     // The sheet was shown: starts the advanced-stats timer once, then tries to build.
     Q_INVOKABLE void appear();

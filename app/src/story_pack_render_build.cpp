@@ -1,12 +1,8 @@
 #include "story_pack_render_build.h"
 
-#if __has_include("story_pack_render_job.h")
 #include "story_pack_render_job.h"
-#define VIBELOOM_HAS_RENDER_JOB 1
-#endif
 
 namespace vibeloom::app {
-#if VIBELOOM_HAS_RENDER_JOB
 namespace {
 
 class RenderJobBuild : public StoryPackBuild {
@@ -30,7 +26,4 @@ StoryPackBuilder storyPackRenderBuilder() {
     };
 }
 
-#else
-StoryPackBuilder storyPackRenderBuilder() { return {}; }
-#endif
 }  // namespace vibeloom::app

@@ -1,6 +1,7 @@
 #include "story_preview_image.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QQuickWindow>
 
 namespace vibeloom::app {
@@ -40,8 +41,20 @@ void StoryPreviewImage::paint(QPainter* painter) {
         scaled_ = image.scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         scaledKey_ = image.cacheKey();
     }
+    // Rounded like a story on a phone, with a hairline so a white page
+    // stands out from a white box.
+    const qreal radius = target.width() * 0.035;
+    QPainterPath outline;
+    outline.addRoundedRect(target.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->save();
+    painter->setClipPath(outline);
     painter->drawImage(target, scaled_);
+    painter->restore();
+    painter->setPen(QPen(QColor(0, 0, 0, 46), 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(outline);
 }
 
 }  // namespace vibeloom::app
