@@ -3,8 +3,8 @@
 // PNG encoding, and the whole pack as StoryPackRenderJob builds it (encoding
 // and writing on a worker while the next page renders). The pack's target is
 // at most 1.5 × eight times the render-plus-encode floor of one page; the
-// counter floor_ratio reports it against the sum of the per-page medians
-// measured just before.
+// counter floor_ratio is the pack's time over the time of rendering and
+// encoding its eight pages one after another, measured alternately.
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -43,6 +43,8 @@ int64_t largestListedGroupChat(const std::filesystem::path& database) {
     return chats.front().id;
 }
 
+double renderEncodeFloorMs(const Corpus& corpus, int runs);
+
 void BM_PageLayout(benchmark::State& state, const Corpus* corpus) {
     StoryPageRenderer renderer(kStorySize);
     const StoryPage& page = corpus->plan[static_cast<size_t>(state.range(0))];
@@ -69,8 +71,11 @@ void BM_PageEncode(benchmark::State& state, const Corpus* corpus) {
     for (auto _ : state) benchmark::DoNotOptimize(encodePNG(image));
 }
 
+// Each iteration builds the pack and then, untimed, measures the floor right
+// after it, so that both see the same load on a shared machine.
 void BM_WholePack(benchmark::State& state, const Corpus* corpus) {
-    double totalMs = 0;
+    double packMs = 0;
+    double floorMs = 0;
     for (auto _ : state) {
         QTemporaryDir dir;
         StoryPackRenderJob job(corpus->payload, dir.path().toStdString());
@@ -79,10 +84,13 @@ void BM_WholePack(benchmark::State& state, const Corpus* corpus) {
         timer.start();
         job.start();
         if (!done.wait(120'000)) state.SkipWithError("the pack did not finish");
-        totalMs += timer.nsecsElapsed() / 1e6;
+        packMs += timer.nsecsElapsed() / 1e6;
+        state.PauseTiming();
+        floorMs += renderEncodeFloorMs(*corpus, 1);
+        state.ResumeTiming();
     }
-    state.counters["floor_8_pages_ms"] = corpus->floorMs;
-    state.counters["floor_ratio"] = totalMs / static_cast<double>(state.iterations()) / corpus->floorMs;
+    state.counters["floor_8_pages_ms"] = floorMs / static_cast<double>(state.iterations());
+    state.counters["floor_ratio"] = packMs / floorMs;
 }
 
 // Median wall time of `runs` calls, in milliseconds.
@@ -100,13 +108,13 @@ double medianMs(int runs, F&& call) {
 }
 
 // render + encode of every page, the pack's floor without any overlap.
-double renderEncodeFloorMs(const Corpus& corpus) {
+double renderEncodeFloorMs(const Corpus& corpus, int runs) {
     StoryPageRenderer renderer(kStorySize);
     double total = 0;
     for (const StoryPage& page : corpus.plan) {
         QImage image;
         std::vector<double> renders;
-        for (int run = 0; run < 5; ++run) {
+        for (int run = 0; run < runs; ++run) {
             renderer.layOut(page);
             QElapsedTimer timer;
             timer.start();
@@ -115,7 +123,7 @@ double renderEncodeFloorMs(const Corpus& corpus) {
         }
         std::sort(renders.begin(), renders.end());
         total += renders[renders.size() / 2];
-        total += medianMs(5, [&] { benchmark::DoNotOptimize(encodePNG(image)); });
+        total += medianMs(runs, [&] { benchmark::DoNotOptimize(encodePNG(image)); });
     }
     return total;
 }
@@ -123,7 +131,7 @@ double renderEncodeFloorMs(const Corpus& corpus) {
 Corpus makeCorpus(std::string name, SharePackPayload payload) {
     Corpus corpus{std::move(name), std::move(payload), {}, 0};
     corpus.plan = storypack::makePagePlan(corpus.payload, storypack::kinds);
-    corpus.floorMs = renderEncodeFloorMs(corpus);
+    corpus.floorMs = renderEncodeFloorMs(corpus, 5);
     return corpus;
 }
 
