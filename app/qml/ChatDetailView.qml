@@ -33,6 +33,25 @@ Page {
         }
     }
 
+    // What the profiles would send, opened from the personality section.
+    Loader {
+        id: profilesPreview
+        objectName: "profilesPreviewLoader"
+        active: false
+        sourceComponent: SheetPopup {
+            id: previewPopup
+            idealWidth: 760
+            onClosed: profilesPreview.active = false
+            RequestPreviewSheet {
+                anchors.fill: parent
+                appContext: page.appContext
+                feature: "profiles"
+                chatId: page.chat.id
+                onCloseRequested: previewPopup.close()
+            }
+        }
+    }
+
     header: ToolBar {
         background: Rectangle {
             color: Theme.palette.window
@@ -227,6 +246,15 @@ Page {
                     visible: !detail.loadingPremium && detail.premiumStats.length === 0
                     text: "Not enough data yet."
                 }
+            }
+
+            PersonalityProfilesSection {
+                objectName: "personalitySection"
+                profiles: detail.personality.personalityProfiles
+                isLoading: detail.personality.loadingPersonality
+                hasError: detail.personality.hasPersonalityError
+                error: detail.personality.personalityError
+                onPreviewRequested: profilesPreview.active = true
             }
 
             RowLayout {

@@ -51,6 +51,12 @@ Page {
                 }
             }
             ToolbarButton {
+                objectName: "yourProfile"
+                text: "👤 Your Profile"
+                tooltip: "See your personality profile across all chats"
+                onClicked: page.viewModel.yourProfile.showYourProfile()
+            }
+            ToolbarButton {
                 objectName: "demo"
                 text: "🎬 Demo"
                 tooltip: "Load demo data with world leaders"
@@ -76,6 +82,46 @@ Page {
                 tooltip: page.viewModel.contactsButtonTooltip
                 buttonEnabled: page.viewModel.contactsButtonEnabled
                 onClicked: page.viewModel.handleContactsButton()
+            }
+        }
+    }
+
+    // The life-analysis sheet of the Your Profile entry, and what it would send.
+    Loader {
+        objectName: "yourProfileSheetLoader"
+        active: page.viewModel.yourProfile.showingYourProfile
+        sourceComponent: SheetPopup {
+            id: lifePopup
+            readonly property YourProfileModel entry: page.viewModel.yourProfile
+            onClosed: entry.showingYourProfile = false
+            YourPersonalitySheet {
+                objectName: "yourPersonalitySheet"
+                anchors.fill: parent
+                analysis: lifePopup.entry.yourAnalysis
+                hasAnalysis: lifePopup.entry.hasAnalysis
+                isLoading: lifePopup.entry.loadingYourProfile
+                hasError: lifePopup.entry.hasError
+                error: lifePopup.entry.yourProfileError
+                subtitle: lifePopup.entry.subtitle
+                onRegenerate: lifePopup.entry.loadYourProfile()
+                onPreviewRequested: lifePreview.active = true
+                onCloseRequested: lifePopup.close()
+            }
+        }
+    }
+    Loader {
+        id: lifePreview
+        objectName: "lifePreviewLoader"
+        active: false
+        sourceComponent: SheetPopup {
+            id: previewPopup
+            idealWidth: 760
+            onClosed: lifePreview.active = false
+            RequestPreviewSheet {
+                anchors.fill: parent
+                appContext: page.viewModel.context
+                feature: "lifeAnalysis"
+                onCloseRequested: previewPopup.close()
             }
         }
     }

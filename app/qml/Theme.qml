@@ -14,6 +14,14 @@ QtObject {
     readonly property color hover: Qt.rgba(text.r, text.g, text.b, 0.05)
     readonly property color blue: dark ? "#0a84ff" : "#007aff"
     readonly property color red: dark ? "#ff453a" : "#ff3b30"
+    // The personality screens: section and trait colours, and the two fainter label colours.
+    readonly property color purple: dark ? "#bf5af2" : "#af52de"
+    readonly property color orange: dark ? "#ff9f0a" : "#ff9500"
+    readonly property color teal: dark ? "#40c8e0" : "#30b0c7"
+    readonly property color pink: dark ? "#ff375f" : "#ff2d55"
+    readonly property color yellow: dark ? "#ffd60a" : "#ffcc00"
+    readonly property color tertiaryText: Qt.rgba(text.r, text.g, text.b, 0.45)
+    readonly property color quaternaryText: Qt.rgba(text.r, text.g, text.b, 0.18)
 
     readonly property real baseSize: Qt.application.font.pointSize > 0 ? Qt.application.font.pointSize : 10.5
     readonly property real largeTitle: baseSize * 2.1
@@ -23,6 +31,7 @@ QtObject {
     readonly property real headline: baseSize * 1.05
     readonly property real subheadline: baseSize * 0.97
     readonly property real caption: baseSize * 0.88
+    readonly property real caption2: baseSize * 0.8
 
     readonly property int pagePadding: 28
     readonly property int spacing: 14

@@ -15,6 +15,7 @@ AppContext::AppContext(const QString& preferencesFile, const QString& databaseFl
       database_(&preferences_, databaseFlag, this),
       contacts_(&preferences_, this),
       statsSource_(coreChatStatsSource()),
+      personalitySource_(corePersonalitySource()),
       clock_([] { return QDateTime::currentMSecsSinceEpoch() / 1000.0; }) {
     // Titles are drawn on this thread: they answer from the cache while the
     // warm-up runs on the utility pool, never reading the address book here.

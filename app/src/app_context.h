@@ -10,6 +10,7 @@
 #include "chat_stats_source.h"
 #include "contacts_access.h"
 #include "database_location.h"
+#include "personality_source.h"
 #include "preferences.h"
 #include "task_pools.h"
 
@@ -34,6 +35,10 @@ public:
     const ChatStatsSource& statsSource() const { return statsSource_; }
     void setStatsSource(ChatStatsSource source) { statsSource_ = std::move(source); }
 
+    // The personality profiles and the life analysis.
+    const PersonalitySource& personalitySource() const { return personalitySource_; }
+    void setPersonalitySource(PersonalitySource source) { personalitySource_ = std::move(source); }
+
     // Seconds since 1970.
     double now() const { return clock_(); }
     void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
@@ -47,6 +52,7 @@ private:
     DatabaseLocation database_;
     ContactsAccess contacts_;
     ChatStatsSource statsSource_;
+    PersonalitySource personalitySource_;
     std::function<double()> clock_;
     // Last, so it is destroyed first: running tasks finish before the rest goes.
     TaskPools pools_;

@@ -93,6 +93,7 @@ void ChatDetailViewModel::resetResults() {
     givenRatiosByKind_.clear();
     receivedRatiosByKind_.clear();
     setLoading(true, true, true, true);
+    personality_.reset();
     emit errorChanged();
     emit summaryChanged();
     emit premiumStatsChanged();
@@ -112,6 +113,7 @@ void ChatDetailViewModel::failFirstWave(const QString& error) {
     error_ = error.isNull() ? QStringLiteral("") : error;
     emit errorChanged();
     setLoading(false, false, false, false);
+    personality_.stopLoading();
 }
 
 void ChatDetailViewModel::startSecondWave(uint64_t generation) {
@@ -120,6 +122,8 @@ void ChatDetailViewModel::startSecondWave(uint64_t generation) {
     const auto database = context_->database()->path();
     QThreadPool& pool = context_->pools().userInitiated();
     auto current = [this, generation] { return generation == generation_; };
+
+    personality_.load(context_, chatId);
 
     // A failed ranking or verdict only ends its loading state: the section shows its empty text.
     runInBackground(

@@ -12,6 +12,7 @@
 
 #include "chat_stats_source.h"
 #include "chat_value.h"
+#include "personality_section_model.h"
 #include "share_pack_payload_value.h"
 
 namespace vibeloom::app {
@@ -47,6 +48,8 @@ class ChatDetailViewModel : public QObject {
     Q_PROPERTY(bool showingShare READ showingShare WRITE setShowingShare NOTIFY showingShareChanged)
     Q_PROPERTY(vibeloom::app::SharePackPayloadValue sharePackPayload READ sharePackPayload NOTIFY
                    sharePackPayloadChanged)
+    // The personality profiles of the second wave.
+    Q_PROPERTY(PersonalitySectionModel* personality READ personality CONSTANT)
 
 public:
     explicit ChatDetailViewModel(QObject* parent = nullptr);
@@ -90,6 +93,8 @@ public:
     void setShowingShare(bool showing);
     SharePackPayloadValue sharePackPayload() const;
 
+    PersonalitySectionModel* personality() { return &personality_; }
+
 signals:
     void contextChanged();
     void chatChanged();
@@ -129,6 +134,7 @@ private:
     std::vector<ShareRow> shareRows_;
     std::vector<PremiumStat> premiumStatRows_;
     bool showingShare_ = false;
+    PersonalitySectionModel personality_;
 };
 
 }  // namespace vibeloom::app

@@ -5,6 +5,7 @@
 #include "contacts/contact_name_cache.h"
 #include "contacts_nudge.h"
 #include "demo/demo_data.h"
+#include "store/demo_chat_thread.h"
 #include "store/chat_repository.h"
 #include "store/messages_store.h"
 
@@ -22,6 +23,7 @@ ContentViewModel::ContentViewModel(QObject* parent) : QObject(parent), chatList_
 void ContentViewModel::setContext(AppContext* context) {
     if (context_ || !context) return;
     context_ = context;
+    yourProfile_.setContext(context);
     hasMessagesAccess_ = canReadMessagesStore(context->database()->path());
     contactsStatus_ = context->contacts()->status();
 

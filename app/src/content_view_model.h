@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "chat_list_model.h"
+#include "your_profile_model.h"
 
 namespace vibeloom::app {
 
@@ -30,6 +31,8 @@ class ContentViewModel : public QObject {
     Q_PROPERTY(bool showContactsNudge READ shouldShowContactsNudge NOTIFY contactsNudgeChanged)
     Q_PROPERTY(QString contactsButtonTooltip READ contactsButtonTooltip NOTIFY contactsStatusChanged)
     Q_PROPERTY(bool contactsButtonEnabled READ contactsButtonEnabled NOTIFY contactsStatusChanged)
+    // The Your Profile entry and its life-analysis sheet.
+    Q_PROPERTY(YourProfileModel* yourProfile READ yourProfile CONSTANT)
 
 public:
     explicit ContentViewModel(QObject* parent = nullptr);
@@ -49,6 +52,7 @@ public:
     QString searchText() const { return searchText_; }
     void setSearchText(const QString& searchText);
     ChatListModel* chatList() { return &chatList_; }
+    YourProfileModel* yourProfile() { return &yourProfile_; }
     QString contactsButtonTooltip() const;
     bool contactsButtonEnabled() const;
 
@@ -85,6 +89,7 @@ private:
 
     QPointer<AppContext> context_;
     ChatListModel chatList_;
+    YourProfileModel yourProfile_;
     bool hasMessagesAccess_ = false;
     int contactsStatus_ = 0;
     int contactsRevision_ = 0;

@@ -1,0 +1,27 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vibeloom
+
+// Opens the read-only view of the request texts a feature sends.
+ToolButton {
+    id: button
+    padding: 2
+    leftPadding: 0
+    rightPadding: 4
+    background: Item {}
+    contentItem: RowLayout {
+        spacing: 5
+        SymbolIcon {
+            name: "eye"
+            color: Theme.secondaryText
+            size: 13
+        }
+        Label {
+            text: "Preview what will be sent"
+            font.pointSize: Theme.caption
+            font.underline: button.hovered
+            color: button.hovered ? Theme.text : Theme.secondaryText
+        }
+    }
+}

@@ -1,0 +1,189 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vibeloom
+
+// Read-only view of exactly what a language-model feature sends: each
+// request's text, where it goes and its size. Building it sends nothing.
+Item {
+    id: sheet
+    required property AppContext appContext
+    // "profiles" (one request per member of chatId) or "lifeAnalysis".
+    property string feature: "profiles"
+    property var chatId: 0
+    readonly property alias previewModel: preview
+    signal closeRequested()
+
+    implicitWidth: 760
+    implicitHeight: 820
+
+    RequestPreviewModel {
+        id: preview
+        context: sheet.appContext
+    }
+
+    Component.onCompleted: {
+        if (feature === "lifeAnalysis")
+            preview.previewLifeAnalysis()
+        else
+            preview.previewProfiles(chatId)
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 2 * Theme.spacing
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+
+        ColumnLayout {
+            id: column
+            x: Theme.spacing + 6
+            y: Theme.spacing
+            width: flick.width - 2 * (Theme.spacing + 6)
+            spacing: 14
+
+            RowLayout {
+                Layout.fillWidth: true
+                ColumnLayout {
+                    spacing: 4
+                    Layout.fillWidth: true
+                    Label {
+                        text: "What will be sent"
+                        font.pointSize: Theme.title2
+                        font.bold: true
+                    }
+                    SecondaryLabel {
+                        text: sheet.feature === "lifeAnalysis"
+                              ? "The life analysis sends one request with this text. Nothing is sent from this preview."
+                              : "The profiles send one request per member, one after another, each with this text. Nothing is sent from this preview."
+                        font.pointSize: Theme.caption
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+                }
+                ToolButton {
+                    objectName: "closePreview"
+                    Layout.alignment: Qt.AlignTop
+                    padding: 2
+                    background: Item {}
+                    contentItem: SymbolIcon {
+                        name: "circle-x-fill"
+                        color: Theme.secondaryText
+                        size: Theme.title2 * 1.6
+                    }
+                    onClicked: sheet.closeRequested()
+                }
+            }
+
+            RowLayout {
+                spacing: 10
+                visible: preview.loading
+                BusyIndicator {
+                    running: preview.loading
+                    implicitWidth: 22
+                    implicitHeight: 22
+                    padding: 0
+                }
+                SecondaryLabel { text: "Building the request…" }
+            }
+
+            Label {
+                objectName: "previewError"
+                visible: preview.hasError
+                text: "Error: " + preview.error
+                color: Theme.red
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                Layout.fillWidth: true
+            }
+
+            RowLayout {
+                visible: !preview.loading && !preview.hasError
+                spacing: 6
+                Layout.fillWidth: true
+                SymbolIcon {
+                    visible: !preview.gatewayReady
+                    name: "triangle-alert"
+                    color: Theme.orange
+                    size: 14
+                    Layout.alignment: Qt.AlignTop
+                }
+                TextEdit {
+                    objectName: "previewDestination"
+                    text: preview.destination
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.Wrap
+                    textFormat: TextEdit.PlainText
+                    font.pointSize: Theme.caption
+                    color: preview.gatewayReady ? Theme.secondaryText : Theme.text
+                    selectionColor: Theme.blue
+                    Layout.fillWidth: true
+                }
+            }
+
+            SecondaryLabel {
+                objectName: "previewSummary"
+                visible: preview.summary.length > 0
+                text: preview.summary
+                font.pointSize: Theme.caption
+            }
+            SecondaryLabel {
+                visible: sheet.feature !== "lifeAnalysis" && preview.requests.length > 0
+                text: "Each request draws its own random sample of up to 80 of the member's messages, so a real request picks a fresh sample in the same form."
+                font.pointSize: Theme.caption
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            SecondaryLabel {
+                objectName: "previewNothingSent"
+                visible: preview.nothingSent.length > 0
+                text: preview.nothingSent
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+
+            Repeater {
+                model: preview.requests
+                delegate: ColumnLayout {
+                    required property var modelData
+                    spacing: 6
+                    Layout.fillWidth: true
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Label {
+                            text: modelData.title
+                            font.pointSize: Theme.headline
+                            font.bold: true
+                            wrapMode: Text.Wrap
+                            textFormat: Text.PlainText
+                            Layout.fillWidth: true
+                        }
+                        SecondaryLabel {
+                            text: modelData.charactersText
+                            font.pointSize: Theme.caption
+                        }
+                    }
+                    PersonalityCardFrame {
+                        padding: 12
+                        TextEdit {
+                            objectName: "requestText"
+                            text: modelData.text
+                            readOnly: true
+                            selectByMouse: true
+                            wrapMode: TextEdit.Wrap
+                            textFormat: TextEdit.PlainText
+                            font.pointSize: Theme.caption
+                            color: Theme.text
+                            selectionColor: Theme.blue
+                            Layout.fillWidth: true
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

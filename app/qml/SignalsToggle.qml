@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vibeloom
+
+// The borderless "Show …" / "Hide signals" toggle above trait bars.
+ToolButton {
+    id: toggle
+    property string collapsedText: "Show signals"
+    property bool expanded: false
+
+    padding: 2
+    leftPadding: 0
+    rightPadding: 4
+    background: Item {}
+    contentItem: RowLayout {
+        spacing: 5
+        SymbolIcon {
+            name: toggle.expanded ? "chevron-up" : "chart-bar"
+            color: Theme.secondaryText
+            size: 13
+        }
+        Label {
+            text: toggle.expanded ? "Hide signals" : toggle.collapsedText
+            font.pointSize: Theme.caption
+            color: toggle.hovered ? Theme.text : Theme.secondaryText
+            textFormat: Text.PlainText
+        }
+    }
+    onClicked: expanded = !expanded
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The detail screen's personality state: the profiles of the chat, whether
+// they are being computed, and the pipeline's failure. Loaded in the second
+// wave on the utility pool; a result of an earlier load, or for a screen
+// that has gone, is dropped.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <cstdint>
+
+namespace vibeloom::app {
+
+class AppContext;
+
+class PersonalitySectionModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by ChatDetailViewModel")
+    Q_PROPERTY(QVariantList personalityProfiles READ personalityProfiles NOTIFY changed)
+    Q_PROPERTY(bool loadingPersonality READ loadingPersonality NOTIFY changed)
+    Q_PROPERTY(QString personalityError READ personalityError NOTIFY changed)
+    Q_PROPERTY(bool hasPersonalityError READ hasPersonalityError NOTIFY changed)
+
+public:
+    explicit PersonalitySectionModel(QObject* parent = nullptr);
+
+    QVariantList personalityProfiles() const { return profiles_; }
+    bool loadingPersonality() const { return loading_; }
+    QString personalityError() const { return error_; }
+    bool hasPersonalityError() const { return !error_.isNull(); }
+
+    // No profiles, no error, loading; drops whatever an earlier load delivers.
+    void reset();
+    // Starts personalityProfiles(chatId) on the utility pool.
+    void load(AppContext* context, int64_t chatId);
+    // Ends the loading state without a result (the first wave failed).
+    void stopLoading();
+
+signals:
+    void changed();
+
+private:
+    uint64_t generation_ = 0;
+    QVariantList profiles_;
+    bool loading_ = true;
+    QString error_;
+};
+
+}  // namespace vibeloom::app

@@ -1,0 +1,28 @@
+#pragma once
+// The two language-model pipelines as the personality screens call them:
+// the one place the app meets them. Tests replace single functions to
+// control timing and failures.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "life_analysis/life_analysis.h"
+#include "personality/personality_profile.h"
+
+namespace vibeloom::app {
+
+struct PersonalitySource {
+    using Database = std::filesystem::path;
+    // The detail screen's profiles (the latest 3000 messages); throws.
+    std::function<std::vector<PersonalityProfile>(int64_t chatId, const Database&)> profiles;
+    // The whole-history analysis, or none when too few messages; throws.
+    std::function<std::optional<LifeAnalysis>(const Database&)> lifeAnalysis;
+};
+
+// The core pipelines. A failure because no usable gateway is set up carries
+// gatewaySetupProblem()'s text, which names the file and both keys.
+PersonalitySource corePersonalitySource();
+
+}  // namespace vibeloom::app

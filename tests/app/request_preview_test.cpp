@@ -1,0 +1,158 @@
+// The preview of what the language-model features send: built by the same
+// code as the real requests, it carries exactly their text, names the
+// gateway host and never the token, and sends nothing.
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtTest>
+#include <nlohmann/json.hpp>
+
+#include "app_engine.h"
+#include "app_test_support.h"
+#include "contacts/contact_name_cache.h"
+#include "personality_source.h"
+#include "request_preview.h"
+#include "request_preview_model.h"
+#include "support/chat_db_fixture.h"
+#include "support/loopback_http_server.h"
+
+Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
+
+using namespace vibeloom;
+using namespace vibeloom::app;
+using test_support::LoopbackHttpServer;
+using test_support::ScriptedReply;
+
+namespace {
+
+const std::string kToken = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+
+std::string answerWithText(const std::string& text) {
+    return nlohmann::json{{"id", "msg_1"},
+                          {"type", "message"},
+                          {"role", "assistant"},
+                          {"content", nlohmann::json::array({{{"type", "text"}, {"text", text}}})},
+                          {"stop_reason", "end_turn"}}
+        .dump();
+}
+
+// The prompt a recorded request carried.
+std::string promptOf(const test_support::RecordedRequest& request) {
+    return nlohmann::json::parse(request.body).at("messages").at(0).at("content").get<std::string>();
+}
+
+}  // namespace
+
+class RequestPreviewTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir home_;
+    std::unique_ptr<LoopbackHttpServer> server_;
+    std::filesystem::path database_;
+    int64_t chatId_ = 0;
+
+private slots:
+    // The settings are read once per process: point them at the loopback
+    // server before anything reads them.
+    void initTestCase() {
+        QVERIFY(home_.isValid());
+        server_ = std::make_unique<LoopbackHttpServer>();
+        QVERIFY(QDir().mkpath(home_.filePath("config/vibeloom")));
+        apptest::writeTextFile(home_.filePath("config/vibeloom/vibeloom.conf"),
+                               "[gateway]\nendpoint = " + server_->url() + "\ntoken = " + kToken + "\n");
+        qputenv("XDG_CONFIG_HOME", home_.filePath("config").toUtf8());
+
+        // A chat where Ada wrote the same line five times (so any sample of
+        // it reads the same) and the user wrote enough for a life analysis.
+        QVERIFY(QDir().mkpath(home_.filePath("db")));
+        testing::ChatDbFixture fixture(home_.filePath("db").toStdString());
+        chatId_ = fixture.addChat("chat1", "Trio");
+        const int64_t ada = fixture.addHandle("+15550101");
+        const int64_t bo = fixture.addHandle("+15550102");
+        fixture.addParticipant(chatId_, ada);
+        fixture.addParticipant(chatId_, bo);
+        fixture.addMessages(chatId_, ada, false, 5, "see you at eight");
+        fixture.addMessages(chatId_, bo, false, 2, "ok");
+        const char* mine[] = {"on my way", "running late, sorry!", "who has the tickets?", "that was amazing",
+                              "let's do it again next week", "home now"};
+        for (const char* text : mine) fixture.addMessages(chatId_, 0, true, 1, text);
+        database_ = fixture.path();
+        fixture.close();
+    }
+
+    void init() { ContactNameCache::shared().invalidate(); }
+
+    void lifeAnalysisPreviewIsTheSentPrompt() {
+        const RequestPreview preview = lifeAnalysisRequestPreview(database_);
+        QCOMPARE(preview.requests.size(), size_t(1));
+        QVERIFY(server_->requests().empty());  // building it sent nothing
+        QCOMPARE(std::string(preview.route), std::string("life-analysis"));
+
+        server_->enqueue(ScriptedReply::json(answerWithText("[ARCHETYPE]\nThe Planner\n[PERSONALITY]\nOn time.")));
+        const std::optional<LifeAnalysis> analysis = corePersonalitySource().lifeAnalysis(database_);
+        QVERIFY(analysis);
+        QCOMPARE(analysis->archetype, std::string("The Planner"));
+        const auto requests = server_->requests();
+        QCOMPARE(requests.size(), size_t(1));
+        QCOMPARE(requests.back().header("X-Endpoint").value_or(""), std::string(preview.route));
+        QCOMPARE(promptOf(requests.back()), preview.requests.front().text);
+    }
+
+    void profilesPreviewHasTheSentPromptOfEveryMember() {
+        const RequestPreview preview = profilesRequestPreview(chatId_, database_);
+        QCOMPARE(preview.requests.size(), size_t(2));  // Ada and the user; Bo wrote too little
+        const size_t before = server_->requests().size();
+        server_->enqueue(ScriptedReply::json(answerWithText("Punctual.")));
+        server_->enqueue(ScriptedReply::json(answerWithText("Always late.")));
+        const std::vector<PersonalityProfile> profiles = corePersonalitySource().profiles(chatId_, database_);
+        QCOMPARE(profiles.size(), size_t(2));
+        const auto requests = server_->requests();
+        QCOMPARE(requests.size(), before + 2);
+
+        // The user's sample is shuffled afresh for every request: the same
+        // lines, in some order. Ada's five equal lines read the same in any order.
+        auto lines = [](const std::string& prompt) {
+            QStringList all = QString::fromStdString(prompt).split('\n');
+            all.sort();
+            return all;
+        };
+        QCOMPARE(lines(promptOf(requests[before])), lines(preview.requests[0].text));
+        QCOMPARE(preview.requests[0].title, std::string("You (6 messages)"));
+        QCOMPARE(promptOf(requests[before + 1]), preview.requests[1].text);
+        QCOMPARE(preview.requests[1].title, std::string("+15550101 (5 messages)"));
+    }
+
+    void screenShowsHostSizeAndNoToken() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        apptest::AppTestEnvironment environment;
+        auto context = environment.makeContext(QString::fromStdString(database_.string()));
+        QQmlEngine engine;
+        configureEngine(engine);
+        auto sheet = apptest::createQmlItem(
+            engine, "RequestPreviewSheet.qml",
+            {{"appContext", QVariant::fromValue(context.get())}, {"feature", "lifeAnalysis"}});
+        auto* model = sheet->property("previewModel").value<RequestPreviewModel*>();
+        const size_t before = server_->requests().size();
+        QTRY_VERIFY(!model->loading());
+        QVERIFY(!model->hasError());
+        QVERIFY(model->gatewayReady());
+        QCOMPARE(model->requests().size(), 1);
+        const QVariantMap request = model->requests().first().toMap();
+        const QString text = request.value("text").toString();
+        QCOMPARE(text, QString::fromStdString(lifeAnalysisRequestPreview(database_).requests.front().text));
+        QCOMPARE(request.value("charactersText").toString(),
+                 QLocale().toString(text.toUcs4().size()) + " characters");
+        QVERIFY(model->destination().contains("127.0.0.1"));
+        QVERIFY(model->destination().contains("life-analysis"));
+        for (const QString& shown : apptest::visibleTexts(sheet.get()) << model->destination() << text)
+            QVERIFY(!shown.contains(QString::fromStdString(kToken), Qt::CaseInsensitive));
+        QCOMPARE(server_->requests().size(), before);
+    }
+
+    void demoChatSendsNothing() {
+        const RequestPreview preview = profilesRequestPreview(-1, database_);
+        QVERIFY(preview.requests.empty());
+        QVERIFY(!preview.nothingSent.empty());
+    }
+};
+
+QTEST_MAIN(RequestPreviewTest)
+#include "request_preview_test.moc"
