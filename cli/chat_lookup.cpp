@@ -4,6 +4,7 @@
 #include <string>
 
 #include "demo/demo_data.h"
+#include "store/demo_chat_thread.h"
 #include "store/chat_repository.h"
 #include "store/messages_store.h"
 

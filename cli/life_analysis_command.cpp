@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_command.h"
-#include "personality/life_analysis.h"
+#include "life_analysis/life_analysis.h"
 
 namespace vibeloom::cli {
 namespace {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <utility>
 
-#include "store/domain_error.h"
+#include "errors/domain_error.h"
 
 namespace vibeloom::app {
 

@@ -13,7 +13,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include "gateway/deployment_settings.h"
-#include "store/domain_error.h"
+#include "errors/domain_error.h"
 
 Q_IMPORT_QML_PLUGIN(Vibeloom_StoryPlugin)
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "sqlite/read_only_database.h"
-#include "store/domain_error.h"
-#include "store/sqlite_handles.h"
+#include "errors/domain_error.h"
+#include "sqlite/sqlite_handles.h"
 
 namespace vibeloom::contacts {
 namespace {

@@ -1,15 +1,14 @@
 #pragma once
-// The built-in "World Leaders Summit" demo chat (chat id -1): fixed tables
-// that every per-chat operation answers from instead of the database.
+// The built-in "World Leaders Summit" demo chat (chat id -1): the fixed
+// roster every per-chat operation answers from instead of the database. The
+// tables typed by a layer above (reactions, the chat entry, profiles) live in
+// that layer: stats/demo_reactions.h, store/demo_chat_thread.h,
+// personality/demo_profiles.h.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "personality/personality_profile.h"
-#include "stats/reaction_kind.h"
-#include "store/chat_thread.h"
 
 namespace vibeloom::demo {
 
@@ -17,18 +16,21 @@ inline constexpr long long kDemoChatId = -1;
 inline constexpr std::string_view kDemoChatIdentifier = "demo-world-leaders-summit";
 inline constexpr std::string_view kDemoDisplayName = "World Leaders Summit \U0001F30D";
 
-struct DemoReaction {
-    std::string_view reactor;
-    std::string_view target;
-    ReactionKind kind;
-    int count;
-};
-
-struct DemoLaughLink {
-    std::string_view from;
-    std::string_view to;
-    int count;
-};
+// The members' names, M1 to M12, for the tables built on this roster.
+namespace members {
+inline constexpr std::string_view M1 = "President Bradley Stone";
+inline constexpr std::string_view M2 = "Prime Minister Nigel Ashcombe";
+inline constexpr std::string_view M3 = "Premier Dmitri Volkhov";
+inline constexpr std::string_view M4 = "Chairman Wei Tanlin";
+inline constexpr std::string_view M5 = "Senator Walt Harmon";
+inline constexpr std::string_view M6 = "Chancellor Greta Lindqvist";
+inline constexpr std::string_view M7 = "President Amara Okonjo";
+inline constexpr std::string_view M8 = "Prime Minister Rohan Mehra";
+inline constexpr std::string_view M9 = "President Lucia Ferrante";
+inline constexpr std::string_view M10 = "Prime Minister Aiko Tanabe";
+inline constexpr std::string_view M11 = "Governor General Isla Murrow";
+inline constexpr std::string_view M12 = "Queen Mireille of Valdoria";
+}  // namespace members
 
 // The twelve member names, M1 to M12.
 const std::vector<std::string_view>& demoRoster();
@@ -37,16 +39,7 @@ const std::vector<std::pair<std::string_view, std::string_view>>& demoHandleMap(
 std::optional<std::string_view> demoNameForHandle(std::string_view handle);
 // display name -> messages, summing to 847.
 const std::vector<std::pair<std::string_view, int>>& demoMessageCounts();
-// 48 entries, summing to 734.
-const std::vector<DemoReaction>& demoReactions();
-// The laughed entries, in table order.
-const std::vector<DemoLaughLink>& demoLaughLinks();
 
 int demoTotalMessages();
-int demoTotalReactions();
-
-ChatThread demoChatThread();
-// Six profiles with fresh ids and message counts drawn from 50...500.
-std::vector<PersonalityProfile> demoPersonalityProfiles();
 
 }  // namespace vibeloom::demo

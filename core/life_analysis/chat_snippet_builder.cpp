@@ -1,4 +1,4 @@
-#include "personality/chat_snippet_builder.h"
+#include "life_analysis/chat_snippet_builder.h"
 
 #include <algorithm>
 #include <array>

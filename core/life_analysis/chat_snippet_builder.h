@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "personality/life_analysis_types.h"
-#include "personality/snippet_scoring.h"
-#include "personality/transcript_line.h"
+#include "life_analysis/life_analysis_types.h"
+#include "life_analysis/snippet_scoring.h"
+#include "life_analysis/transcript_line.h"
 
 namespace vibeloom::personality {
 

@@ -1,4 +1,4 @@
-#include "personality/contact_name_matcher.h"
+#include "life_analysis/contact_name_matcher.h"
 
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>

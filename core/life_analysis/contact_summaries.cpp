@@ -1,11 +1,11 @@
-#include "personality/contact_summaries.h"
+#include "life_analysis/contact_summaries.h"
 
 #include <algorithm>
 #include <string>
 #include <unordered_map>
 
 #include "contacts/contact_name_cache.h"
-#include "personality/life_analysis_dates.h"
+#include "life_analysis/life_analysis_dates.h"
 #include "personality/personality_database.h"
 #include "store/attributed_body.h"
 

@@ -1,4 +1,4 @@
-#include "personality/conversation_snippets.h"
+#include "life_analysis/conversation_snippets.h"
 
 #include <algorithm>
 #include <numeric>
@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "personality/blank_text.h"
-#include "personality/chat_snippet_builder.h"
+#include "life_analysis/chat_snippet_builder.h"
 #include "personality/message_text_limit.h"
 #include "personality/personality_database.h"
 #include "store/attributed_body.h"

@@ -1,4 +1,4 @@
-#include "personality/group_chat_rosters.h"
+#include "life_analysis/group_chat_rosters.h"
 
 #include <algorithm>
 #include <string>

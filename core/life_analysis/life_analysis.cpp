@@ -1,16 +1,16 @@
-#include "personality/life_analysis.h"
+#include "life_analysis/life_analysis.h"
 
 #include <algorithm>
 
 #include "contacts/contact_name_cache.h"
 #include "personality/blank_text.h"
-#include "personality/contact_summaries.h"
-#include "personality/conversation_snippets.h"
-#include "personality/group_chat_rosters.h"
-#include "personality/life_analysis_dates.h"
-#include "personality/life_analysis_prompt.h"
-#include "personality/sent_messages.h"
-#include "personality/time_periods.h"
+#include "life_analysis/contact_summaries.h"
+#include "life_analysis/conversation_snippets.h"
+#include "life_analysis/group_chat_rosters.h"
+#include "life_analysis/life_analysis_dates.h"
+#include "life_analysis/life_analysis_prompt.h"
+#include "life_analysis/sent_messages.h"
+#include "life_analysis/time_periods.h"
 
 namespace vibeloom::PersonalityStatsRepository {
 namespace {

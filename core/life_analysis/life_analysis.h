@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "gateway/anthropic_client.h"
-#include "personality/life_analysis_sections.h"
-#include "personality/life_analysis_types.h"
+#include "life_analysis/life_analysis_sections.h"
+#include "life_analysis/life_analysis_types.h"
 #include "personality/personality_traits.h"
 
 namespace vibeloom {

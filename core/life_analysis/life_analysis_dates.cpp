@@ -1,4 +1,4 @@
-#include "personality/life_analysis_dates.h"
+#include "life_analysis/life_analysis_dates.h"
 
 #include <unicode/calendar.h>
 #include <unicode/locid.h>

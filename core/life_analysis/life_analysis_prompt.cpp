@@ -1,4 +1,4 @@
-#include "personality/life_analysis_prompt.h"
+#include "life_analysis/life_analysis_prompt.h"
 
 #include <algorithm>
 

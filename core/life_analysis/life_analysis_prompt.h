@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "personality/life_analysis_types.h"
+#include "life_analysis/life_analysis_types.h"
 
 namespace vibeloom::PersonalityStatsRepository {
 

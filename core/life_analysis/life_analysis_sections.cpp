@@ -1,4 +1,4 @@
-#include "personality/life_analysis_sections.h"
+#include "life_analysis/life_analysis_sections.h"
 
 #include "text/unicode_text.h"
 

@@ -1,4 +1,4 @@
-#include "personality/period_samples.h"
+#include "life_analysis/period_samples.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,4 +1,4 @@
-#include "personality/redaction.h"
+#include "life_analysis/redaction.h"
 
 #include <unicode/regex.h>
 #include <unicode/uchar.h>

@@ -1,4 +1,4 @@
-#include "personality/sent_messages.h"
+#include "life_analysis/sent_messages.h"
 
 #include "personality/blank_text.h"
 #include "personality/message_text_limit.h"

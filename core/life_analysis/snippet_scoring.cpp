@@ -1,4 +1,4 @@
-#include "personality/snippet_scoring.h"
+#include "life_analysis/snippet_scoring.h"
 
 #include <unicode/utf8.h>
 

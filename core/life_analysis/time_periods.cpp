@@ -1,4 +1,4 @@
-#include "personality/time_periods.h"
+#include "life_analysis/time_periods.h"
 
 #include <unicode/utf8.h>
 
@@ -6,12 +6,12 @@
 #include <optional>
 
 #include "personality/character_prefix.h"
-#include "personality/contact_name_matcher.h"
-#include "personality/life_analysis_dates.h"
-#include "personality/period_samples.h"
-#include "personality/snippet_scoring.h"
+#include "life_analysis/contact_name_matcher.h"
+#include "life_analysis/life_analysis_dates.h"
+#include "life_analysis/period_samples.h"
+#include "life_analysis/snippet_scoring.h"
 #include "personality/text_terms.h"
-#include "personality/user_calendar.h"
+#include "life_analysis/user_calendar.h"
 
 namespace vibeloom::PersonalityStatsRepository {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "personality/life_analysis_types.h"
+#include "life_analysis/life_analysis_types.h"
 
 namespace vibeloom::PersonalityStatsRepository {
 

@@ -1,8 +1,8 @@
-#include "personality/transcript_line.h"
+#include "life_analysis/transcript_line.h"
 
 #include "contacts/contact_name_cache.h"
 #include "personality/character_prefix.h"
-#include "personality/redaction.h"
+#include "life_analysis/redaction.h"
 
 namespace vibeloom::personality {
 namespace {

@@ -1,4 +1,4 @@
-#include "personality/user_calendar.h"
+#include "life_analysis/user_calendar.h"
 
 #include <unicode/calendar.h>
 #include <unicode/locid.h>

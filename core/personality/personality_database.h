@@ -3,7 +3,7 @@
 // life analysis) opens the Messages database.
 #include <filesystem>
 
-#include "store/sqlite_handles.h"
+#include "sqlite/sqlite_handles.h"
 
 namespace vibeloom::PersonalityStatsRepository {
 

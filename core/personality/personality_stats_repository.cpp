@@ -8,6 +8,7 @@
 
 #include "contacts/contact_name_cache.h"
 #include "demo/demo_data.h"
+#include "personality/demo_profiles.h"
 #include "personality/blank_text.h"
 #include "personality/message_text_limit.h"
 #include "personality/personality_descriptor.h"

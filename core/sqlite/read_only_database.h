@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "store/sqlite_handles.h"
+#include "sqlite/sqlite_handles.h"
 
 namespace vibeloom::sqlite {
 

@@ -1,6 +1,6 @@
-#include "store/sqlite_handles.h"
+#include "sqlite/sqlite_handles.h"
 
-#include "store/domain_error.h"
+#include "errors/domain_error.h"
 #include "text/unicode_text.h"
 
 namespace vibeloom {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/sqlite_handles.h"
+#include "sqlite/sqlite_handles.h"
 
 namespace vibeloom {
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "demo/demo_data.h"
+#include "stats/demo_reactions.h"
 
 namespace vibeloom::demo_stats {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "store/chat_thread.h"
-#include "store/sqlite_handles.h"
+#include "sqlite/sqlite_handles.h"
 
 namespace vibeloom::ChatRepository {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "sqlite/read_only_database.h"
-#include "store/domain_error.h"
+#include "errors/domain_error.h"
 
 namespace vibeloom {
 namespace {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "store/sqlite_handles.h"
+#include "sqlite/sqlite_handles.h"
 
 namespace vibeloom {
 

@@ -11,7 +11,8 @@
 #include "contacts/contact_name_cache.h"
 #include "content_view_model.h"
 #include "demo/demo_data.h"
-#include "store/domain_error.h"
+#include "store/demo_chat_thread.h"
+#include "errors/domain_error.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
 

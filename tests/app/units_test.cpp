@@ -14,7 +14,7 @@
 #include "preferences.h"
 #include "stat_rows_for_qml.h"
 #include "stats/reaction_kind.h"
-#include "store/domain_error.h"
+#include "errors/domain_error.h"
 #include "store/messages_store.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/sqlite_handles.h"
+#include "sqlite/sqlite_handles.h"
 #include "support/chat_db_fixture.h"
 
 namespace contacts_test {

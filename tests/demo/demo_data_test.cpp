@@ -3,6 +3,9 @@
 #include <set>
 
 #include "demo/demo_data.h"
+#include "stats/demo_reactions.h"
+#include "store/demo_chat_thread.h"
+#include "personality/demo_profiles.h"
 #include "support/fake_address_book.h"
 
 namespace vibeloom {

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "life_analysis_test_support.h"
-#include "personality/life_analysis.h"
+#include "life_analysis/life_analysis.h"
 #include "support/chat_db_fixture.h"
 #include "support/cli_process.h"
 #include "support/loopback_http_server.h"

@@ -5,9 +5,9 @@
 
 #include "gateway/gateway_errors.h"
 #include "life_analysis_test_support.h"
-#include "personality/life_analysis.h"
+#include "life_analysis/life_analysis.h"
 #include "personality/personality_traits.h"
-#include "store/domain_error.h"
+#include "errors/domain_error.h"
 #include "support/chat_db_fixture.h"
 #include "support/fake_address_book.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "personality/life_analysis.h"
-#include "personality/life_analysis_prompt.h"
-#include "personality/life_analysis_sections.h"
+#include "life_analysis/life_analysis.h"
+#include "life_analysis/life_analysis_prompt.h"
+#include "life_analysis/life_analysis_sections.h"
 
 namespace vibeloom::PersonalityStatsRepository {
 namespace {

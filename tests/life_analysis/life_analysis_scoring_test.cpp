@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "personality/contact_name_matcher.h"
-#include "personality/snippet_scoring.h"
+#include "life_analysis/contact_name_matcher.h"
+#include "life_analysis/snippet_scoring.h"
 #include "text/unicode_text.h"
 
 namespace vibeloom::PersonalityStatsRepository {

@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "personality/redaction.h"
+#include "life_analysis/redaction.h"
 
 namespace vibeloom {
 namespace {

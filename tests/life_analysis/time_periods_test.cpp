@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "life_analysis_test_support.h"
-#include "personality/life_analysis_dates.h"
-#include "personality/snippet_scoring.h"
-#include "personality/time_periods.h"
-#include "personality/user_calendar.h"
+#include "life_analysis/life_analysis_dates.h"
+#include "life_analysis/snippet_scoring.h"
+#include "life_analysis/time_periods.h"
+#include "life_analysis/user_calendar.h"
 
 namespace vibeloom::PersonalityStatsRepository {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "personality/conversation_snippets.h"
+#include "life_analysis/conversation_snippets.h"
 #include "personality/personality_stats_repository.h"
-#include "personality/sent_messages.h"
+#include "life_analysis/sent_messages.h"
 #include "support/chat_db_fixture.h"
 #include "support/fake_address_book.h"
 

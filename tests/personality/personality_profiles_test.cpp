@@ -5,7 +5,7 @@
 
 #include "attributed_body_writer.h"
 #include "personality/personality_stats_repository.h"
-#include "store/domain_error.h"
+#include "errors/domain_error.h"
 #include "support/chat_db_fixture.h"
 #include "support/fake_address_book.h"
 #include "text/unicode_text.h"

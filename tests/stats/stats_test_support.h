@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "store/domain_error.h"
+#include "errors/domain_error.h"
 #include "support/chat_db_fixture.h"
 
 namespace vibeloom::testing {
