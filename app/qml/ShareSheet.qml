@@ -195,7 +195,7 @@ Popup {
                 text: sheetState.shareButtonText
                 iconName: "share"
                 enabled: sheetState.canShare
-                onClicked: shareMenu.popup(shareButton, 0, shareButton.height + 4)
+                onClicked: shareMenu.open()
             }
             SheetButton {
                 objectName: "saveButton"
@@ -223,7 +223,11 @@ Popup {
         ColumnLayout {
             spacing: 3
             Layout.fillWidth: true
+            // Room for the status and progress lines at all times, so the
+            // preview box keeps its size while a build comes and goes.
+            Layout.minimumHeight: 2 * statusText.implicitHeight + spacing
             SecondaryLabel {
+                id: statusText
                 objectName: "statusText"
                 text: sheetState.statusText
                 font.pointSize: Theme.caption
@@ -250,6 +254,9 @@ Popup {
     // The Linux stand-in for the system share picker.
     Menu {
         id: shareMenu
+        // Above the button, where the Mac's share picker opens too.
+        parent: shareButton
+        y: -height - 4
         MenuItem {
             text: "Open Folder"
             icon.source: "image://icons/folder-open/000000"
