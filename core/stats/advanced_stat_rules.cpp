@@ -66,15 +66,15 @@ PremiumStat notEnoughLaughs(Kind kind) {
     return PremiumStat::make(kind, "Not enough " + kLaugh + " reactions in this chat yet.", 0);
 }
 
-PremiumStat topLaughLink(const std::vector<DirectedEdge>& laughs) {
+PremiumStat topLaughLink(const std::vector<DirectedEdge>& laughs, text::NameInsertion insert) {
     const DirectedEdge* top = &laughs.front();
     for (const auto& edge : laughs) {
         if (edge.count > top->count)
             top = &edge;
     }
     return PremiumStat::make(Kind::biggestGlazer,
-                             "Not enough data yet. Top " + kLaugh + " link: " + top->fromName +
-                                 " " + kRightArrow + " " + top->toName + " (" + number(top->count) +
+                             "Not enough data yet. Top " + kLaugh + " link: " + insert(top->fromName) +
+                                 " " + kRightArrow + " " + insert(top->toName) + " (" + number(top->count) +
                                  ").",
                              0);
 }
@@ -131,7 +131,7 @@ std::optional<int64_t> reverseCount(const LinkTable& links, const DirectedEdge& 
 }  // namespace
 
 PremiumStat glazerStat(const std::vector<DirectedEdge>& laughs, const CountsByName& messages,
-                       int64_t totalMessages) {
+                       int64_t totalMessages, text::NameInsertion insert) {
     if (laughs.empty())
         return notEnoughLaughs(Kind::biggestGlazer);
     const double total = atLeastOne(totalMessages);
@@ -147,18 +147,18 @@ PremiumStat glazerStat(const std::vector<DirectedEdge>& laughs, const CountsByNa
         const double lift = share / expectedShare(messages, edge.toName, total) - 1.0;
         const double score = std::log(static_cast<double>(edge.count) + 1.0) * std::max(lift, 0.0);
         keepBest(best, score, [&] {
-            return edge.fromName + " " + kLaugh + kRightArrow + " " + edge.toName + " (" +
+            return insert(edge.fromName) + " " + kLaugh + kRightArrow + " " + insert(edge.toName) + " (" +
                    number(edge.count) + " times, " + percentText(share) + " of their " + kLaugh +
                    " reactions, " + stat_text::longAdjustment(stat_text::percent(lift)) + ")";
         });
     }
     if (!best)
-        return topLaughLink(laughs);
+        return topLaughLink(laughs, insert);
     return verdict(Kind::biggestGlazer, std::move(best), {});
 }
 
 PremiumStat mutualGlazerStat(const std::vector<DirectedEdge>& laughs, const CountsByName& messages,
-                             int64_t totalMessages) {
+                             int64_t totalMessages, text::NameInsertion insert) {
     if (laughs.empty())
         return notEnoughLaughs(Kind::biggestMutualGlazer);
     const double total = atLeastOne(totalMessages);
@@ -184,7 +184,7 @@ PremiumStat mutualGlazerStat(const std::vector<DirectedEdge>& laughs, const Coun
         const double score =
             std::log(static_cast<double>(edge.count + *back) + 1.0) * std::max(lift, 0.0);
         keepBest(best, score, [&] {
-            return edge.fromName + " " + kBothArrow + " " + edge.toName + " (" + kLaugh + " " +
+            return insert(edge.fromName) + " " + kBothArrow + " " + insert(edge.toName) + " (" + kLaugh + " " +
                    number(edge.count) + "/" + number(*back) + ", " + percentText(shareA) + "/" +
                    percentText(shareB) + " of their " + kLaugh + " reactions, " +
                    stat_text::longAdjustment(stat_text::percent(lift)) + ")";
@@ -195,7 +195,8 @@ PremiumStat mutualGlazerStat(const std::vector<DirectedEdge>& laughs, const Coun
 }
 
 PremiumStat reactionKingStat(const CountsByName& messages, int64_t totalMessages,
-                             const CountsByName& received, int64_t totalReactions) {
+                             const CountsByName& received, int64_t totalReactions,
+                             text::NameInsertion insert) {
     if (totalReactions < 1)
         return PremiumStat::make(Kind::reactionKing, "Not enough data yet.", 0);
     const double average = fraction(totalReactions, atLeastOne(totalMessages));
@@ -207,7 +208,7 @@ PremiumStat reactionKingStat(const CountsByName& messages, int64_t totalMessages
             continue;
         const double lift = fraction(*reactions, static_cast<double>(written)) / base;
         keepBest(best, lift, [&] {
-            return name + " (" + stat_text::factor(lift) + kTimes +
+            return insert(name) + " (" + stat_text::factor(lift) + kTimes +
                    " reactions received per msg vs avg, " + number(*reactions) + " reacts / " +
                    number(written) + " msgs)";
         });
@@ -216,7 +217,8 @@ PremiumStat reactionKingStat(const CountsByName& messages, int64_t totalMessages
 }
 
 PremiumStat mostIgnoredStat(const CountsByName& messages, int64_t totalMessages,
-                            const CountsByName& received, int64_t totalReactions) {
+                            const CountsByName& received, int64_t totalReactions,
+                            text::NameInsertion insert) {
     if (totalReactions < 1) {
         return PremiumStat::make(Kind::mostIgnored, "Not enough reactions in this chat yet.", 0);
     }
@@ -235,7 +237,7 @@ PremiumStat mostIgnoredStat(const CountsByName& messages, int64_t totalMessages,
         keepBest(best, score, [&] {
             const int64_t adjustment =
                 stat_text::percent(reactionShare / std::max(messageShare, kSharedFloor) - 1.0);
-            return name + " (" + percentText(messageShare) + " of msgs, " +
+            return insert(name) + " (" + percentText(messageShare) + " of msgs, " +
                    percentText(reactionShare) + " of reactions, " +
                    stat_text::shortAdjustment(adjustment) + ")";
         });
@@ -243,7 +245,8 @@ PremiumStat mostIgnoredStat(const CountsByName& messages, int64_t totalMessages,
     return verdict(Kind::mostIgnored, std::move(best), "Not enough message volume to call it.");
 }
 
-PremiumStat reactionPersonalityStat(const KindCountsByName& givenByPersonAndKind) {
+PremiumStat reactionPersonalityStat(const KindCountsByName& givenByPersonAndKind,
+                                    text::NameInsertion insert) {
     using Mix = std::array<double, reaction_kind::displayOrder.size()>;
     struct Reactor {
         const std::string* name;
@@ -282,7 +285,7 @@ PremiumStat reactionPersonalityStat(const KindCountsByName& givenByPersonAndKind
         const double baseline = std::max(average[top], kSharedFloor);
         const double lift = topShare / baseline;
         keepBest(best, lift, [&] {
-            return *reactor.name + " (known for " +
+            return insert(*reactor.name) + " (known for " +
                    std::string(reaction_kind::emoji(reaction_kind::displayOrder[top])) + " " +
                    kDash + " " + percentText(topShare) + " of their reactions, avg " +
                    percentText(baseline) + " " + kRightArrow + " " + stat_text::factor(lift) +
@@ -294,7 +297,8 @@ PremiumStat reactionPersonalityStat(const KindCountsByName& givenByPersonAndKind
 }
 
 PremiumStat silentWatcherStat(const CountsByName& messages, int64_t totalMessages,
-                              int64_t memberCount, const CountsByName& given) {
+                              int64_t memberCount, const CountsByName& given,
+                              text::NameInsertion insert) {
     int64_t cap = stat_text::nearest(atLeastOne(totalMessages) / atLeastOne(memberCount) * 0.5);
     if (cap <= 8)
         cap = 8;
@@ -306,7 +310,7 @@ PremiumStat silentWatcherStat(const CountsByName& messages, int64_t totalMessage
         const double rate =
             fraction(*reactions, static_cast<double>(std::max<int64_t>(written, 1)));
         keepBest(best, rate, [&] {
-            return name + " (" + number(written) + " msgs, " + number(*reactions) + " reactions)";
+            return insert(name) + " (" + number(written) + " msgs, " + number(*reactions) + " reactions)";
         });
     }
     return verdict(Kind::silentWatcher, std::move(best), "No true silent watchers yet.");

@@ -135,7 +135,8 @@ ReactionAggregates reactionAggregates(int64_t chatId, const SendersByGuid& sende
 
 std::vector<PremiumStat> computeAdvancedStats(int64_t chatId, int64_t reactionLimit,
                                               int64_t messageLimit,
-                                              const std::filesystem::path& database) {
+                                              const std::filesystem::path& database,
+                                              text::NameInsertion insert) {
     query_limits::sqlLimit(reactionLimit, "reactionLimit");
     query_limits::sqlLimit(messageLimit, "messageLimit");
     const SendersByGuid senders = messageSenderByGuid(chatId, messageLimit, database);
@@ -148,12 +149,15 @@ std::vector<PremiumStat> computeAdvancedStats(int64_t chatId, int64_t reactionLi
 
     using namespace advanced_stat_rules;
     return {
-        glazerStat(laughs, messages, totals.messages),
-        mutualGlazerStat(laughs, messages, totals.messages),
-        reactionKingStat(messages, totals.messages, aggregates.receivedByPerson, totals.reactions),
-        mostIgnoredStat(messages, totals.messages, aggregates.receivedByPerson, totals.reactions),
-        reactionPersonalityStat(aggregates.givenByPersonAndKind),
-        silentWatcherStat(messages, totals.messages, totals.members, aggregates.givenByPerson),
+        glazerStat(laughs, messages, totals.messages, insert),
+        mutualGlazerStat(laughs, messages, totals.messages, insert),
+        reactionKingStat(messages, totals.messages, aggregates.receivedByPerson, totals.reactions,
+                         insert),
+        mostIgnoredStat(messages, totals.messages, aggregates.receivedByPerson, totals.reactions,
+                        insert),
+        reactionPersonalityStat(aggregates.givenByPersonAndKind, insert),
+        silentWatcherStat(messages, totals.messages, totals.members, aggregates.givenByPerson,
+                          insert),
     };
 }
 

@@ -13,14 +13,16 @@
 #include "stats/advanced_stat_inputs.h"
 #include "stats/count_maps.h"
 #include "stats/premium_stat.h"
+#include "text/name_insertion.h"
 
 namespace vibeloom::PremiumStatsRepository {
 
 // Six verdicts in PremiumStat::Kind order, or the first error of its steps
-// (nothing partial). The screen passes 120000 and 120000.
+// (nothing partial). The screen passes 120000 and 120000, and isolated names.
 std::vector<PremiumStat> computeAdvancedStats(int64_t chatId, int64_t reactionLimit,
                                               int64_t messageLimit,
-                                              const std::filesystem::path& database = {});
+                                              const std::filesystem::path& database = {},
+                                              text::NameInsertion insert = text::plainName);
 
 // Candidate guid -> sender over the messageLimit newest ordinary messages
 // (prepare code 9203).

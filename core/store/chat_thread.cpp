@@ -77,18 +77,20 @@ std::vector<std::string> participantNames(const std::vector<std::string>& handle
     return names;
 }
 
-std::string titleFrom(const std::string& meaningfulName, const std::vector<std::string>& names) {
+std::string titleFrom(const std::string& meaningfulName, const std::vector<std::string>& names,
+                      text::NameInsertion insert) {
     if (!meaningfulName.empty()) return meaningfulName;
     if (names.empty()) return "Chat";
-    if (names.size() <= 4) return joined(names, ", ");
-    std::vector<std::string> firstFour(names.begin(), names.begin() + 4);
-    return joined(firstFour, ", ") + ", +" + std::to_string(names.size() - 4);
+    std::vector<std::string> shown;
+    for (size_t i = 0; i < names.size() && i < 4; ++i) shown.push_back(insert(names[i]));
+    if (names.size() <= 4) return joined(shown, ", ");
+    return joined(shown, ", ") + ", +" + std::to_string(names.size() - 4);
 }
 
-std::string ChatThread::title() const {
+std::string ChatThread::title(text::NameInsertion insert) const {
     const std::string candidate = meaningfulCandidate(displayName);
     if (!candidate.empty()) return candidate;
-    return titleFrom(std::string(), participantNames(participantHandles));
+    return titleFrom(std::string(), participantNames(participantHandles), insert);
 }
 
 bool isMeaningfulDisplayName(std::string_view value) {

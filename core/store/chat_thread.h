@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/name_insertion.h"
+
 namespace vibeloom {
 
 // One chat of the catalogue. Identity is the id alone; the title is derived
@@ -19,7 +21,8 @@ struct ChatThread {
     std::vector<std::string> participantHandles;
     std::string searchIndex;
 
-    std::string title() const;
+    // Participant names go into a composed title through `insert`.
+    std::string title(text::NameInsertion insert = text::plainName) const;
 
     friend bool operator==(const ChatThread& a, const ChatThread& b) { return a.id == b.id; }
 };
@@ -38,7 +41,8 @@ std::vector<ChatThread> filterChats(const std::vector<ChatThread>& chats, std::s
 std::vector<std::string> participantNames(const std::vector<std::string>& handles);
 
 // The title from an already trimmed candidate name (empty when not meaningful) and participant names.
-std::string titleFrom(const std::string& meaningfulName, const std::vector<std::string>& names);
+std::string titleFrom(const std::string& meaningfulName, const std::vector<std::string>& names,
+                      text::NameInsertion insert = text::plainName);
 
 }  // namespace vibeloom
 
