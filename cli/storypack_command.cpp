@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <stdexcept>
 
@@ -13,16 +14,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kUsage =
+    "usage: vibeloom-cli [--db PATH] [--contacts FILE] storypack CHAT_ID --out DIR\n"
+    "\n"
+    "Writes the chat's eight story pages (1080 x 1920 PNG) into DIR, creating it and\n"
+    "missing parents with mode 0700, replacing pages of the same names. Progress goes\n"
+    "to standard error, then the eight paths to standard output. Chat id -1 is the demo.\n";
+
 struct StoryPackRequest {
     long long chatId = 0;
     fs::path outputDirectory;
+    bool help = false;
 };
 
 StoryPackRequest parseArguments(const Arguments& args) {
     std::optional<long long> chatId;
     std::optional<fs::path> out;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--out" && i + 1 < args.size() && !out) {
+        if (args[i] == "--help" || args[i] == "-h") {
+            return {0, {}, true};
+        } else if (args[i] == "--out" && i + 1 < args.size() && !out) {
             out = args[++i];
         } else if (args[i].starts_with("--") || chatId) {
             throw UsageError{"Unknown argument for storypack: " + args[i]};
@@ -50,6 +61,10 @@ fs::path prepareOutputDirectory(const fs::path& requested) {
 
 int runStoryPack(const GlobalOptions& options, const Arguments& args) {
     const StoryPackRequest request = parseArguments(args);
+    if (request.help) {
+        std::cout << kUsage;
+        return 0;
+    }
     const SharePackPayload payload = loadSharePackPayload(request.chatId, options.database);
     const fs::path directory = prepareOutputDirectory(request.outputDirectory);
     return runStoryPackRenderer(storypack::payloadToJson(payload), directory);

@@ -11,6 +11,7 @@
 #include "story_format.h"
 #include "story_pack_render_job.h"
 #include "story_page_renderer.h"
+#include "errors/domain_error.h"
 #include "storypack/story_pack_config.h"
 #include "ui_fonts.h"
 
@@ -148,6 +149,16 @@ private slots:
         QCOMPARE(countIn(image, QRect(800, 1860, 280, 60), [](QRgb p) { return !isWhite(p); }), 0);
         const QImage cover = draw(pageOfType(samplePayload(), StoryPageType::cover));
         QVERIFY(countIn(cover, QRect(800, 1860, 280, 60), [](QRgb p) { return !isWhite(p); }) > 0);
+    }
+
+    void encodingNothingIsError9002() {
+        try {
+            encodePNG(QImage());
+            QFAIL("expected DomainError 9002");
+        } catch (const DomainError& error) {
+            QCOMPARE(error.code(), 9002);
+            QCOMPARE(QString::fromStdString(error.message()), QStringLiteral("Failed to encode PNG"));
+        }
     }
 
     void renderPagePNGEncodesTheFullPage() {

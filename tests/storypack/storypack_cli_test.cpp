@@ -168,6 +168,10 @@ TEST_F(StoryPackCli, ErrorsAndUsage) {
     }
     EXPECT_FALSE(fs::exists(out));
 
+    const CliRun help = cli({"storypack", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.starts_with("usage: vibeloom-cli")) << help.out;
+
     const CliRun unreadable =
         testing::runCli({"--db", (dir_.path() / "missing.db").string(), "storypack", "3", "--out", out.string()},
                         dir_.path(), true);
