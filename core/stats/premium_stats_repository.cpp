@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "demo/demo_data.h"
-#include "stats/advanced_stat_rules.h"
+#include "stats/advanced_verdicts.h"
 #include "stats/column_text.h"
 #include "stats/demo_stats.h"
 #include "stats/display_name_memo.h"
@@ -51,19 +51,6 @@ std::vector<DirectedEdge> edgeList(const std::unordered_map<std::string, CountsB
         }
     }
     return edges;
-}
-
-struct Totals {
-    int64_t messages;
-    int64_t members;
-    int64_t reactions;
-};
-
-Totals totalsOf(const CountsByName& messages, const ReactionAggregates& aggregates) {
-    int64_t sum = 0;
-    for (const auto& entry : messages) sum += entry.second;
-    return {std::max<int64_t>(sum, 1), std::max<int64_t>(static_cast<int64_t>(messages.size()), 1),
-            aggregates.total};
 }
 
 }  // namespace
@@ -145,20 +132,7 @@ std::vector<PremiumStat> computeAdvancedStats(int64_t chatId, int64_t reactionLi
     const ReactionAggregates aggregates =
         reactionAggregates(chatId, senders, reactionLimit, database);
     const CountsByName messages = ReactionStatsRepository::messagesPerPerson(chatId, database);
-    const Totals totals = totalsOf(messages, aggregates);
-
-    using namespace advanced_stat_rules;
-    return {
-        glazerStat(laughs, messages, totals.messages, insert),
-        mutualGlazerStat(laughs, messages, totals.messages, insert),
-        reactionKingStat(messages, totals.messages, aggregates.receivedByPerson, totals.reactions,
-                         insert),
-        mostIgnoredStat(messages, totals.messages, aggregates.receivedByPerson, totals.reactions,
-                        insert),
-        reactionPersonalityStat(aggregates.givenByPersonAndKind, insert),
-        silentWatcherStat(messages, totals.messages, totals.members, aggregates.givenByPerson,
-                          insert),
-    };
+    return advanced_stat_rules::verdicts(laughs, aggregates, messages, insert);
 }
 
 }  // namespace vibeloom::PremiumStatsRepository

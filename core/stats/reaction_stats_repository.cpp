@@ -119,12 +119,19 @@ SendersByGuid messageSenderByGuid(int64_t chatId, int64_t messageLimit,
 
 CountsByKind reactionsReceivedByKind(int64_t chatId, int64_t reactionLimit, int64_t messageLimit,
                                      const std::filesystem::path& database) {
-    const int32_t reactions = query_limits::sqlLimit(reactionLimit, "reactionLimit");
+    query_limits::sqlLimit(reactionLimit, "reactionLimit");
     query_limits::sqlLimit(messageLimit, "messageLimit");
     if (isDemo(chatId))
         return demo_stats::receivedByKind();
+    return reactionsReceivedByKind(chatId, messageSenderByGuid(chatId, messageLimit, database),
+                                   reactionLimit, database);
+}
 
-    const SendersByGuid senders = messageSenderByGuid(chatId, messageLimit, database);
+CountsByKind reactionsReceivedByKind(int64_t chatId, const SendersByGuid& senders,
+                                     int64_t reactionLimit, const std::filesystem::path& database) {
+    const int32_t reactions = query_limits::sqlLimit(reactionLimit, "reactionLimit");
+    if (isDemo(chatId))
+        return demo_stats::receivedByKind();
     Connection connection = openStore(database);
     Statement statement =
         Statement::prepare(connection, stats_sql::kReactionsReceived, kReactionsReceivedCode);

@@ -59,6 +59,11 @@ SendersByGuid messageSenderByGuid(int64_t chatId, int64_t messageLimit,
 CountsByKind reactionsReceivedByKind(int64_t chatId, int64_t reactionLimit, int64_t messageLimit,
                                      const std::filesystem::path& database = {});
 
+// The same over a sender map the caller read already (prepare code 302).
+CountsByKind reactionsReceivedByKind(int64_t chatId, const SendersByGuid& senders,
+                                     int64_t reactionLimit,
+                                     const std::filesystem::path& database = {});
+
 // The screen passes displayOrder, 10, 30, 50000, 50000.
 RatiosByKind receivedRatios(int64_t chatId, std::span<const ReactionKind> kinds, int64_t maxRows,
                             int64_t minMessages, int64_t reactionLimit, int64_t messageLimit,

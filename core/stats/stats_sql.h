@@ -67,6 +67,25 @@ inline constexpr const char* kSenderByGuid =
     "ORDER BY m.date DESC\n"
     "LIMIT ?;";
 
+// kSenderByGuid with each message's date, so one scan at a larger limit can
+// tell whether its first rows are exactly what a smaller limit reads.
+inline constexpr const char* kSenderByGuidWithDate =
+    "SELECT\n"
+    "  m.guid,\n"
+    "  CASE\n"
+    "    WHEN m.is_from_me = 1 THEN 'Me'\n"
+    "    ELSE COALESCE(h.id, 'Unknown')\n"
+    "  END AS sender,\n"
+    "  m.date\n"
+    "FROM message m\n"
+    "JOIN chat_message_join cmj ON cmj.message_id = m.ROWID\n"
+    "LEFT JOIN handle h ON h.ROWID = m.handle_id\n"
+    "WHERE cmj.chat_id = ?\n"
+    "  AND m.associated_message_guid IS NULL\n"
+    "  AND m.guid IS NOT NULL\n"
+    "ORDER BY m.date DESC\n"
+    "LIMIT ?;";
+
 // Binds the chat id and the reaction limit.
 inline constexpr const char* kReactionsReceived =
     "SELECT\n"

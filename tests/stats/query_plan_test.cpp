@@ -28,7 +28,7 @@ void expectSeeksOnly(sqlite3* db, bool fromTheChat) {
     const std::string statements[] = {
         stats_sql::kTotalMessages,  stats_sql::kTotalReactions,      stats_sql::kMessagesPerPerson,
         stats_sql::kReactionsGiven, stats_sql::kSenderByGuid,        stats_sql::kReactionsReceived,
-        stats_sql::kLaughEdges,     stats_sql::reactionAggregates(),
+        stats_sql::kLaughEdges,     stats_sql::reactionAggregates(), stats_sql::kSenderByGuidWithDate,
     };
     for (const auto& sql : statements) {
         const std::vector<std::string> plan = planOf(db, sql);

@@ -1,0 +1,114 @@
+#include "stats/chat_stats_load.h"
+
+#include <algorithm>
+
+#include "demo/demo_data.h"
+#include "errors/domain_error.h"
+#include "stats/advanced_verdicts.h"
+#include "stats/premium_stats_repository.h"
+#include "stats/query_limits.h"
+#include "stats/reaction_stats_repository.h"
+
+namespace vibeloom {
+namespace {
+
+// A shared sender scan fails with these, and each operation turns them into
+// its own codes: the stage tells open from statement failures.
+constexpr StoreErrorCodes kSharedScanCodes{-1, -2};
+
+// The codes the repositories raise for their sender maps.
+constexpr StoreErrorCodes kRankingSenderCodes{900, 301};
+constexpr StoreErrorCodes kAdvancedSenderCodes{9200, 9203};
+
+SenderMapLimits ordered(SenderMapLimits limits) {
+    return {std::min(limits.smaller, limits.larger), std::max(limits.smaller, limits.larger)};
+}
+
+DomainError withCodes(const DomainError& error, StoreErrorCodes codes) {
+    return DomainError(error.code() == kSharedScanCodes.open ? codes.open : codes.prepare,
+                       error.message());
+}
+
+}  // namespace
+
+ChatStatsLoad::ChatStatsLoad(int64_t chatId, std::filesystem::path database,
+                             SenderMapLimits senderLimits)
+    : chatId_(chatId), database_(std::move(database)), senderLimits_(ordered(senderLimits)) {}
+
+const CountsByName& ChatStatsLoad::messagesPerPerson() {
+    return messageCounts_.get(
+        [&] { return ReactionStatsRepository::messagesPerPerson(chatId_, database_); });
+}
+
+const SendersByGuid& ChatStatsLoad::messageSenders(int64_t messageLimit, StoreErrorCodes codes) {
+    const int32_t limit = query_limits::sqlLimit(messageLimit, "messageLimit");
+    if (chatId_ == demo::kDemoChatId)
+        return noSenders_;
+    try {
+        return sendersAt(limit);
+    } catch (const DomainError& error) {
+        throw withCodes(error, codes);
+    }
+}
+
+const SendersByGuid& ChatStatsLoad::sendersAt(int32_t limit) {
+    if (limit == senderLimits_.larger || limit == senderLimits_.smaller) {
+        const SenderMaps& maps = senderMaps_.get(
+            [&] { return readSenderMaps(chatId_, senderLimits_, kSharedScanCodes, database_); });
+        if (limit == senderLimits_.larger)
+            return maps.larger;
+        if (maps.smaller)
+            return *maps.smaller;
+    }
+    return scanOfItsOwn(limit).get(
+        [&] { return readMessageSenders(chatId_, limit, kSharedScanCodes, database_); });
+}
+
+SharedScan<SendersByGuid>& ChatStatsLoad::scanOfItsOwn(int32_t limit) {
+    std::lock_guard lock(ownScansMutex_);
+    auto& scan = ownScans_[limit];
+    if (!scan)
+        scan = std::make_unique<SharedScan<SendersByGuid>>();
+    return *scan;
+}
+
+std::vector<ShareRow> ChatStatsLoad::messageShare(int64_t maxRows, int64_t minMessages) {
+    query_limits::nonNegative(maxRows, "maxRows");
+    query_limits::nonNegative(minMessages, "minMessages");
+    return buildMessageShare(messagesPerPerson(), maxRows, minMessages);
+}
+
+RatiosByKind ChatStatsLoad::givenRatios(std::span<const ReactionKind> kinds, int64_t maxRows,
+                                        int64_t minMessages) {
+    query_limits::nonNegative(maxRows, "maxRows");
+    query_limits::nonNegative(minMessages, "minMessages");
+    const CountsByKind given = ReactionStatsRepository::reactionsGivenByKind(chatId_, database_);
+    return buildRatioRankings(given, messagesPerPerson(), kinds, maxRows, minMessages,
+                              RatioDirection::given);
+}
+
+RatiosByKind ChatStatsLoad::receivedRatios(std::span<const ReactionKind> kinds, int64_t maxRows,
+                                           int64_t minMessages, int64_t reactionLimit,
+                                           int64_t messageLimit) {
+    query_limits::nonNegative(maxRows, "maxRows");
+    query_limits::nonNegative(minMessages, "minMessages");
+    query_limits::sqlLimit(reactionLimit, "reactionLimit");
+    const SendersByGuid& senders = messageSenders(messageLimit, kRankingSenderCodes);
+    const CountsByKind received =
+        ReactionStatsRepository::reactionsReceivedByKind(chatId_, senders, reactionLimit, database_);
+    return buildRatioRankings(received, messagesPerPerson(), kinds, maxRows, minMessages,
+                              RatioDirection::received);
+}
+
+std::vector<PremiumStat> ChatStatsLoad::advancedStats(int64_t reactionLimit, int64_t messageLimit,
+                                                      text::NameInsertion insert) {
+    query_limits::sqlLimit(reactionLimit, "reactionLimit");
+    const SendersByGuid& senders = messageSenders(messageLimit, kAdvancedSenderCodes);
+    const auto laughs =
+        PremiumStatsRepository::laughEdges(chatId_, senders, 1, reactionLimit, database_);
+    const auto aggregates =
+        PremiumStatsRepository::reactionAggregates(chatId_, senders, reactionLimit, database_);
+    return advanced_stat_rules::verdicts(laughs, aggregates, messagesPerPerson(), insert);
+}
+
+}  // namespace vibeloom

@@ -1,0 +1,73 @@
+#pragma once
+// One load of one chat's detail statistics: the screen's operations with the
+// values and errors of the repository functions of the same names, but each
+// distinct scan they share runs once. Message counts are read once for all;
+// the sender map is read once at the larger limit and the smaller limit is
+// answered from it where that is the very same map. Operations may run on
+// several threads at once; one that needs a scan another is running waits
+// for it. A failed shared scan fails every operation that needs it, each
+// with its own error code. A load keeps its results until it is destroyed
+// and never shares them with another load: make a new one for every load.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <vector>
+
+#include "stats/count_maps.h"
+#include "stats/message_senders.h"
+#include "stats/premium_stat.h"
+#include "stats/reaction_kind.h"
+#include "stats/sender_maps.h"
+#include "stats/shared_scan.h"
+#include "stats/stats_ranking.h"
+#include "stats/stats_rows.h"
+#include "text/name_insertion.h"
+
+namespace vibeloom {
+
+class ChatStatsLoad {
+public:
+    // senderLimits: the two message limits this load's sender maps are asked
+    // for (any other limit gets a scan of its own, once). `database` empty
+    // means the default Messages path.
+    ChatStatsLoad(int64_t chatId, std::filesystem::path database, SenderMapLimits senderLimits);
+    ChatStatsLoad(const ChatStatsLoad&) = delete;
+    ChatStatsLoad& operator=(const ChatStatsLoad&) = delete;
+
+    int64_t chatId() const { return chatId_; }
+    const std::filesystem::path& database() const { return database_; }
+
+    // As ReactionStatsRepository::messagesPerPerson.
+    const CountsByName& messagesPerPerson();
+    // As readMessageSenders at messageLimit, failing with `codes`; a limit
+    // outside 0...INT32_MAX throws std::invalid_argument. The demo chat has none.
+    const SendersByGuid& messageSenders(int64_t messageLimit, StoreErrorCodes codes);
+
+    // As ReactionStatsRepository's functions of the same names.
+    std::vector<ShareRow> messageShare(int64_t maxRows, int64_t minMessages);
+    RatiosByKind givenRatios(std::span<const ReactionKind> kinds, int64_t maxRows,
+                             int64_t minMessages);
+    RatiosByKind receivedRatios(std::span<const ReactionKind> kinds, int64_t maxRows,
+                                int64_t minMessages, int64_t reactionLimit, int64_t messageLimit);
+    // As PremiumStatsRepository::computeAdvancedStats.
+    std::vector<PremiumStat> advancedStats(int64_t reactionLimit, int64_t messageLimit,
+                                           text::NameInsertion insert = text::plainName);
+
+private:
+    const SendersByGuid& sendersAt(int32_t limit);
+    SharedScan<SendersByGuid>& scanOfItsOwn(int32_t limit);
+
+    const int64_t chatId_;
+    const std::filesystem::path database_;
+    const SenderMapLimits senderLimits_;
+    const SendersByGuid noSenders_;
+    SharedScan<CountsByName> messageCounts_;
+    SharedScan<SenderMaps> senderMaps_;
+    std::mutex ownScansMutex_;
+    std::map<int32_t, std::unique_ptr<SharedScan<SendersByGuid>>> ownScans_;
+};
+
+}  // namespace vibeloom

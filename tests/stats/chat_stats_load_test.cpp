@@ -1,0 +1,354 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <charconv>
+#include <future>
+#include <thread>
+
+#include "demo/demo_data.h"
+#include "stats/chat_stats_load.h"
+#include "stats/premium_stats_repository.h"
+#include "stats/reaction_stats_repository.h"
+#include "stats/sender_maps.h"
+#include "stats_test_support.h"
+#include "support/chat_db_fixture.h"
+#include "support/generated_history.h"
+
+namespace vibeloom {
+namespace {
+
+namespace reactions = ReactionStatsRepository;
+namespace premium = PremiumStatsRepository;
+using testing::ChatDbFixture;
+using testing::domainErrorCode;
+using testing::FixtureMessage;
+using testing::TempDir;
+
+constexpr auto& kKinds = reaction_kind::displayOrder;
+
+// The arguments one load is asked with; the screen's are {50, 5, 10, 30, 50000, 120000}.
+struct Arguments {
+    int64_t shareRows = 50, shareMin = 1, rankRows = 10, rankMin = 2;
+    int32_t smallerLimit, largerLimit;
+};
+
+std::string number(double value) {
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
+}
+
+// Everything a row shows, ids left out (they are fresh per value).
+std::string describe(const std::vector<ShareRow>& rows) {
+    std::string out;
+    for (const auto& r : rows) out += r.name + "|" + std::to_string(r.messages) + "|" + number(r.share) + "\n";
+    return out;
+}
+
+std::string describe(const RatiosByKind& ratios) {
+    std::string out;
+    for (ReactionKind kind : kKinds) {
+        out += "kind " + std::to_string(reaction_kind::rawValue(kind)) + "\n";
+        const auto it = ratios.find(kind);
+        if (it == ratios.end())
+            continue;
+        for (const auto& r : it->second) {
+            out += r.name + "|" + std::to_string(r.numerator) + "|" + std::to_string(r.denominator) +
+                   "|" + number(r.ratio) + "|" + r.numeratorLabel + "|" + r.denominatorLabel + "\n";
+        }
+    }
+    return out;
+}
+
+std::string describe(const std::vector<PremiumStat>& stats) {
+    std::string out;
+    for (const auto& s : stats) {
+        out += std::string(PremiumStat::nameOf(s.kind)) + "|" + s.title + "|" + s.subtitle + "|" +
+               number(s.score) + "\n";
+    }
+    return out;
+}
+
+struct Results {
+    std::string share, given, received, advanced;
+};
+
+Results oneByOne(int64_t chat, const std::filesystem::path& db, const Arguments& a) {
+    return {
+        describe(reactions::messageShare(chat, a.shareRows, a.shareMin, db)),
+        describe(reactions::givenRatios(chat, kKinds, a.rankRows, a.rankMin, db)),
+        describe(reactions::receivedRatios(chat, kKinds, a.rankRows, a.rankMin, a.smallerLimit,
+                                           a.smallerLimit, db)),
+        describe(premium::computeAdvancedStats(chat, a.largerLimit, a.largerLimit, db)),
+    };
+}
+
+// The share first, then the three second-wave consumers at once, as the screen runs them.
+Results wholeLoad(int64_t chat, const std::filesystem::path& db, const Arguments& a) {
+    ChatStatsLoad load(chat, db, {a.smallerLimit, a.largerLimit});
+    Results results;
+    results.share = describe(load.messageShare(a.shareRows, a.shareMin));
+    auto given = std::async(std::launch::async, [&] {
+        return describe(load.givenRatios(kKinds, a.rankRows, a.rankMin));
+    });
+    auto received = std::async(std::launch::async, [&] {
+        return describe(load.receivedRatios(kKinds, a.rankRows, a.rankMin, a.smallerLimit,
+                                            a.smallerLimit));
+    });
+    auto advanced = std::async(std::launch::async, [&] {
+        return describe(load.advancedStats(a.largerLimit, a.largerLimit));
+    });
+    results.given = given.get();
+    results.received = received.get();
+    results.advanced = advanced.get();
+    return results;
+}
+
+void expectSameResults(int64_t chat, const std::filesystem::path& db, const Arguments& a,
+                       const std::string& label) {
+    const Results expected = oneByOne(chat, db, a);
+    const Results actual = wholeLoad(chat, db, a);
+    EXPECT_EQ(actual.share, expected.share) << label;
+    EXPECT_EQ(actual.given, expected.given) << label;
+    EXPECT_EQ(actual.received, expected.received) << label;
+    EXPECT_EQ(actual.advanced, expected.advanced) << label;
+    EXPECT_FALSE(expected.advanced.empty()) << label;
+}
+
+// A chat of `messages` ordinary messages, a second apart, from four senders,
+// and `reactions` reactions after them, aimed back over the messages. Two
+// messages share the candidate "SHARED" (one newest-but-two, one oldest), so
+// the newest-wins rule decides its sender. tieRanks: ranks (0 = newest) whose
+// message gets the date of the message one rank newer.
+struct LimitCase {
+    const char* name;
+    int messages;
+    int reactions;
+    std::vector<int> tieRanks;
+};
+
+constexpr int32_t kSmaller = 20, kLarger = 48;
+
+int64_t buildChat(ChatDbFixture& db, const LimitCase& c) {
+    testing::skipDurableWrites(db);
+    const int64_t chat = db.addChat("chat-limits");
+    const int64_t handles[] = {db.addHandle("+15550001"), db.addHandle("+15550002"),
+                               db.addHandle("+15550003"), 0};
+    constexpr int64_t kBase = 700'000'000'000'000'000, kSecond = 1'000'000'000;
+    std::vector<std::string> guids;
+    for (int i = 0; i < c.messages; ++i) {
+        const int rank = c.messages - 1 - i;
+        FixtureMessage m;
+        m.chatId = chat;
+        m.handleId = handles[i % 4];
+        m.fromMe = m.handleId == 0;
+        m.date = kBase + i * kSecond;
+        for (int tied : c.tieRanks) {
+            if (rank == tied)
+                m.date += kSecond;
+        }
+        if (rank == 2 || i == 0)
+            m.guid = "MSG-" + std::to_string(i) + "/SHARED";
+        else
+            m.guid = "MSG-" + std::to_string(i);
+        guids.push_back(*m.guid);
+        db.addMessage(m);
+    }
+    for (int j = 0; j < c.reactions; ++j) {
+        FixtureMessage r;
+        r.chatId = chat;
+        r.handleId = handles[(j + 1) % 4];
+        r.fromMe = r.handleId == 0;
+        r.date = kBase + (c.messages + j) * kSecond;
+        r.associatedGuid = j % 5 == 0 ? "p:0/SHARED" : "p:0/" + guids[(j * 7) % c.messages];
+        r.associatedType = 2000 + (j % 3 == 0 ? 3 : j % 6);
+        db.addMessage(r);
+    }
+    return chat;
+}
+
+const LimitCase kLimitCases[] = {
+    {"fewer than the smaller limit", 12, 9, {}},
+    {"exactly the smaller limit", kSmaller, kSmaller, {}},
+    {"one past the smaller limit", kSmaller + 1, kSmaller + 1, {}},
+    {"date tie across the smaller limit", 30, 25, {kSmaller}},
+    {"date tie just inside the smaller limit", 30, 25, {kSmaller - 1}},
+    {"between the limits", 35, kLarger, {}},
+    {"exactly the larger limit", kLarger, kLarger + 1, {}},
+    {"past the larger limit", 60, 60, {}},
+    {"date ties across both limits", 60, 70, {kSmaller, kLarger}},
+};
+
+TEST(ChatStatsLoad, WholeLoadEqualsTheOperationsOneByOneAtTheLimits) {
+    for (const LimitCase& c : kLimitCases) {
+        TempDir dir;
+        ChatDbFixture db(dir.path());
+        const int64_t chat = buildChat(db, c);
+        expectSameResults(chat, db.path(), {.smallerLimit = kSmaller, .largerLimit = kLarger},
+                          c.name);
+        // The screen's limits, where everything fits under both.
+        expectSameResults(chat, db.path(), {50, 5, 10, 30, 50'000, 120'000}, c.name);
+    }
+}
+
+// The smaller map comes from the larger scan unless a date tie straddles the
+// smaller limit; either way it is the map a scan of its own gives.
+TEST(ChatStatsLoad, SmallerSenderMapIsTakenFromTheLargerScanOnlyWhenExact) {
+    const std::pair<LimitCase, bool> cases[] = {
+        {kLimitCases[2], true},
+        {kLimitCases[3], false},
+        {kLimitCases[4], true},
+        {kLimitCases[7], true},
+        {kLimitCases[8], false},
+    };
+    for (const auto& [c, derived] : cases) {
+        TempDir dir;
+        ChatDbFixture db(dir.path());
+        const int64_t chat = buildChat(db, c);
+        const SenderMaps maps = readSenderMaps(chat, {kSmaller, kLarger}, {900, 301}, db.path());
+        EXPECT_EQ(maps.larger, reactions::messageSenderByGuid(chat, kLarger, db.path())) << c.name;
+        EXPECT_EQ(maps.smaller.has_value(), derived) << c.name;
+        if (maps.smaller) {
+            EXPECT_EQ(*maps.smaller, reactions::messageSenderByGuid(chat, kSmaller, db.path()))
+                << c.name;
+        }
+        ChatStatsLoad load(chat, db.path(), {kSmaller, kLarger});
+        EXPECT_EQ(load.messageSenders(kSmaller, {900, 301}),
+                  reactions::messageSenderByGuid(chat, kSmaller, db.path()))
+            << c.name;
+        EXPECT_EQ(load.messageSenders(33, {900, 301}),
+                  reactions::messageSenderByGuid(chat, 33, db.path()))
+            << c.name << ": a limit the load was not made for";
+    }
+}
+
+TEST(ChatStatsLoad, WholeLoadEqualsTheOperationsOneByOneOnRealisticHistories) {
+    expectSameResults(demo::kDemoChatId, {}, {50, 5, 10, 30, 50'000, 120'000}, "demo chat");
+
+    history::HistoryOptions options;
+    options.messageCount = 6000;
+    const testing::GeneratedHistory generated(options);
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(generated.path().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(raw,
+                       "SELECT chat_id FROM chat_message_join GROUP BY chat_id "
+                       "ORDER BY COUNT(*) DESC LIMIT 3",
+                       -1, &statement, nullptr);
+    std::vector<int64_t> chats;
+    while (sqlite3_step(statement) == SQLITE_ROW) chats.push_back(sqlite3_column_int64(statement, 0));
+    sqlite3_finalize(statement);
+    sqlite3_close(raw);
+    ASSERT_FALSE(chats.empty());
+    for (int64_t chat : chats) {
+        const std::string label = "generated chat " + std::to_string(chat);
+        expectSameResults(chat, generated.path(), {50, 5, 10, 30, 50'000, 120'000}, label);
+        expectSameResults(chat, generated.path(), {.smallerLimit = 150, .largerLimit = 400}, label);
+    }
+}
+
+// Each consumer of a failed shared scan reports what it reports on its own.
+TEST(ChatStatsLoad, FailedSharedScanGivesEachConsumerItsOwnError) {
+    TempDir dir;
+    const auto missing = dir.path() / "no-such" / "chat.db";
+    {
+        ChatDbFixture db(dir.path(), "no-message.db");
+        db.exec("DROP TABLE message;");
+    }
+    {
+        ChatDbFixture db(dir.path(), "no-guid.db");  // only the sender maps fail
+        db.addMessages(db.addChat("chat"), db.addHandle("+15550001"), false, 3);
+        db.exec("ALTER TABLE message RENAME COLUMN guid TO guid_gone;");
+    }
+    {
+        ChatDbFixture db(dir.path(), "no-type.db");
+        db.exec("ALTER TABLE message DROP COLUMN associated_message_type;");
+    }
+    const Arguments screen{50, 5, 10, 30, 50'000, 120'000};
+    for (const auto& db : {missing, dir.path() / "no-message.db", dir.path() / "no-guid.db",
+                           dir.path() / "no-type.db"}) {
+        const auto errorOf = [](const std::function<void()>& run) {
+            try {
+                run();
+            } catch (const DomainError& e) {
+                return std::to_string(e.code()) + " " + e.message();
+            }
+            return std::string("none");
+        };
+        const std::string expected[] = {
+            errorOf([&] { reactions::messageShare(1, 50, 5, db); }),
+            errorOf([&] { reactions::givenRatios(1, kKinds, 10, 30, db); }),
+            errorOf([&] { reactions::receivedRatios(1, kKinds, 10, 30, 50'000, 50'000, db); }),
+            errorOf([&] { premium::computeAdvancedStats(1, 120'000, 120'000, db); }),
+        };
+        ChatStatsLoad load(1, db, {screen.smallerLimit, screen.largerLimit});
+        // The second wave concurrently, the share afterwards: whoever runs a
+        // scan, everyone gets their own code.
+        auto given = std::async(std::launch::async, [&] {
+            return errorOf([&] { load.givenRatios(kKinds, 10, 30); });
+        });
+        auto received = std::async(std::launch::async, [&] {
+            return errorOf([&] { load.receivedRatios(kKinds, 10, 30, 50'000, 50'000); });
+        });
+        auto advanced = std::async(std::launch::async, [&] {
+            return errorOf([&] { load.advancedStats(120'000, 120'000); });
+        });
+        EXPECT_EQ(given.get(), expected[1]) << db;
+        EXPECT_EQ(received.get(), expected[2]) << db;
+        EXPECT_EQ(advanced.get(), expected[3]) << db;
+        EXPECT_EQ(errorOf([&] { load.messageShare(50, 5); }), expected[0]) << db;
+        // Asked again, the kept failure answers in each consumer's code again.
+        EXPECT_EQ(errorOf([&] { load.advancedStats(120'000, 120'000); }), expected[3]) << db;
+        EXPECT_EQ(errorOf([&] { load.receivedRatios(kKinds, 10, 30, 50'000, 50'000); }),
+                  expected[2])
+            << db;
+        EXPECT_EQ(testing::openDescriptorsTo(db), 0) << db;
+    }
+    // The codes themselves, so a change on both sides cannot pass unseen.
+    ChatStatsLoad noGuid(1, dir.path() / "no-guid.db", {50'000, 120'000});
+    EXPECT_EQ(domainErrorCode([&] { noGuid.receivedRatios(kKinds, 10, 30, 50'000, 50'000); }), 301);
+    EXPECT_EQ(domainErrorCode([&] { noGuid.advancedStats(120'000, 120'000); }), 9203);
+    ChatStatsLoad gone(1, missing, {50'000, 120'000});
+    EXPECT_EQ(domainErrorCode([&] { gone.receivedRatios(kKinds, 10, 30, 50'000, 50'000); }), 900);
+    EXPECT_EQ(domainErrorCode([&] { gone.advancedStats(120'000, 120'000); }), 9200);
+    EXPECT_EQ(domainErrorCode([&] { gone.messageShare(50, 5); }), 900);
+    EXPECT_THROW(gone.advancedStats(120'000, int64_t{1} << 40), std::invalid_argument);
+    EXPECT_THROW(gone.receivedRatios(kKinds, 10, -1, 50'000, 50'000), std::invalid_argument);
+}
+
+// A load keeps what it read; the next load reads afresh.
+TEST(ChatStatsLoad, TwoLoadsNeverShareAResult) {
+    TempDir dir;
+    ChatDbFixture db(dir.path());
+    testing::skipDurableWrites(db);
+    const int64_t chat = db.addChat("chat");
+    const int64_t ann = db.addHandle("+15550001");
+    const std::vector<int64_t> said = db.addMessages(chat, ann, false, 40);
+    const Arguments screen{50, 5, 10, 30, 50'000, 120'000};
+
+    ChatStatsLoad first(chat, db.path(), {screen.smallerLimit, screen.largerLimit});
+    const std::string shareBefore = describe(first.messageShare(50, 5));
+    const size_t sendersBefore = first.messageSenders(50'000, {900, 301}).size();
+
+    db.addMessages(chat, db.addHandle("+15550002"), false, 40);
+    FixtureMessage laugh;
+    laugh.chatId = chat;
+    laugh.fromMe = true;
+    laugh.associatedGuid = "p:0/" + db.guidOf(said.front());
+    laugh.associatedType = 2003;
+    db.addMessage(laugh);
+
+    EXPECT_EQ(describe(first.messageShare(50, 5)), shareBefore);
+    EXPECT_EQ(first.messageSenders(120'000, {9200, 9203}).size(), sendersBefore);
+
+    ChatStatsLoad second(chat, db.path(), {screen.smallerLimit, screen.largerLimit});
+    EXPECT_NE(describe(second.messageShare(50, 5)), shareBefore);
+    EXPECT_EQ(second.messageSenders(50'000, {900, 301}).size(), sendersBefore + 40);
+    const Results expected = oneByOne(chat, db.path(), screen);
+    EXPECT_EQ(describe(second.receivedRatios(kKinds, 10, 30, 50'000, 50'000)), expected.received);
+    EXPECT_EQ(describe(second.advancedStats(120'000, 120'000)), expected.advanced);
+}
+
+}  // namespace
+}  // namespace vibeloom
