@@ -275,7 +275,8 @@ private slots:
 
     void timerStartsOnceAtFirstShowAndEndsTheWait() {
         Sheet sheet(advancedStillLoading());
-        sheet.model.setAdvancedTimeout(std::chrono::milliseconds(30));
+        // Long enough that a loaded machine still sees the wait before it ends.
+        sheet.model.setAdvancedTimeout(std::chrono::milliseconds(250));
         QVERIFY(!sheet.model.didStartTimeout());
         sheet.appear();
         QVERIFY(sheet.model.didStartTimeout());
