@@ -17,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,7 @@
 
 #include "bench_history.h"
 #include "history_generator.h"
+#include "stats/chat_stats_load.h"
 #include "stats/premium_stats_repository.h"
 #include "stats/reaction_stats_repository.h"
 #include "stats/stats_sql.h"
@@ -157,6 +159,27 @@ void detailComputation(const Corpus& corpus) {
         PremiumStatsRepository::computeAdvancedStats(id, kAdvancedLimit, kAdvancedLimit, db));
 }
 
+// The same values through one ChatStatsLoad: each distinct scan once.
+// `waves`: the three second-wave consumers run at once, as the screen does.
+void wholeLoad(const Corpus& corpus, bool waves) {
+    namespace reactions = ReactionStatsRepository;
+    const auto& kinds = reaction_kind::displayOrder;
+    ChatStatsLoad load(corpus.chatId, corpus.path, {kReceivedLimit, kAdvancedLimit});
+    benchmark::DoNotOptimize(reactions::totalMessages(corpus.chatId, corpus.path));
+    benchmark::DoNotOptimize(reactions::totalReactions(corpus.chatId, corpus.path));
+    benchmark::DoNotOptimize(load.messageShare(kShareRows, kShareMin));
+    const auto policy = waves ? std::launch::async : std::launch::deferred;
+    auto given = std::async(policy, [&] { return load.givenRatios(kinds, kRankRows, kRankMin); });
+    auto received = std::async(policy, [&] {
+        return load.receivedRatios(kinds, kRankRows, kRankMin, kReceivedLimit, kReceivedLimit);
+    });
+    auto advanced =
+        std::async(policy, [&] { return load.advancedStats(kAdvancedLimit, kAdvancedLimit); });
+    benchmark::DoNotOptimize(given.get());
+    benchmark::DoNotOptimize(received.get());
+    benchmark::DoNotOptimize(advanced.get());
+}
+
 // --- the same statements, bare ----------------------------------------------
 
 struct Step {
@@ -240,17 +263,25 @@ void printQueryPlans(const Corpus& corpus) {
     }
 }
 
-double threadCpuMilliseconds() {
+double clockMilliseconds(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+// CPU time of the whole process, so work on the load's other threads counts.
 template <typename F>
 double cpuMilliseconds(F&& f) {
-    const double start = threadCpuMilliseconds();
+    const double start = clockMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
     f();
-    return threadCpuMilliseconds() - start;
+    return clockMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - start;
+}
+
+template <typename F>
+double wallMilliseconds(F&& f) {
+    const double start = clockMilliseconds(CLOCK_MONOTONIC);
+    f();
+    return clockMilliseconds(CLOCK_MONOTONIC) - start;
 }
 
 double median(std::vector<double> values) {
@@ -278,21 +309,38 @@ void BM_Bare(benchmark::State& state, const Corpus* corpus) {
     addCorpusCounters(state, *corpus);
 }
 
-// The three contenders alternately within each iteration, so a busy machine
-// slows them alike; CPU time of this thread, medians over the iterations.
+// The contenders alternately within each iteration, so a busy machine slows
+// them alike; CPU time of the process, medians over the iterations. The
+// whole load runs its second wave on three threads, as the screen does, and
+// its wall time is reported beside its CPU time.
 void BM_Paired(benchmark::State& state, const Corpus* corpus) {
-    std::vector<double> product, bare, bareOwn;
+    std::vector<double> product, load, loadWall, bare, bareOwn;
     int64_t bytes = 0;
     for (auto _ : state) {
         product.push_back(cpuMilliseconds([&] { detailComputation(*corpus); }));
+        double cpu = 0;
+        loadWall.push_back(wallMilliseconds([&] {
+            cpu = cpuMilliseconds([&] { wholeLoad(*corpus, true); });
+        }));
+        load.push_back(cpu);
         bare.push_back(cpuMilliseconds([&] { bareStatements(*corpus, &bytes); }));
         bareOwn.push_back(cpuMilliseconds([&] { bareStatementsOwnConnections(*corpus, &bytes); }));
     }
     state.counters["product_cpu_ms"] = median(product);
+    state.counters["load_cpu_ms"] = median(load);
+    state.counters["load_wall_ms"] = median(loadWall);
     state.counters["bare_cpu_ms"] = median(bare);
     state.counters["bare_own_conn_cpu_ms"] = median(bareOwn);
     state.counters["ratio"] = median(product) / median(bare);
     state.counters["ratio_own_conn"] = median(product) / median(bareOwn);
+    state.counters["load_ratio"] = median(load) / median(bare);
+    state.counters["load_ratio_own_conn"] = median(load) / median(bareOwn);
+}
+
+void BM_WholeLoad(benchmark::State& state, const Corpus* corpus) {
+    resetPeakRss();
+    for (auto _ : state) wholeLoad(*corpus, true);
+    addCorpusCounters(state, *corpus);
 }
 
 }  // namespace
@@ -310,6 +358,9 @@ int main(int argc, char** argv) {
         const std::string size = std::to_string(corpus.messages);
         benchmark::RegisterBenchmark(("DetailComputation/" + size).c_str(), BM_DetailComputation,
                                      &corpus)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("WholeLoad/" + size).c_str(), BM_WholeLoad, &corpus)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark(("BareStatements/" + size).c_str(), BM_Bare<bareStatements>,
