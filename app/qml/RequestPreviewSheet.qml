@@ -22,6 +22,12 @@ Item {
         context: sheet.appContext
     }
 
+    // The header grows when the preview arrives; keep its top in view.
+    Connections {
+        target: preview
+        function onPreviewChanged() { Qt.callLater(list.positionViewAtBeginning) }
+    }
+
     Component.onCompleted: {
         if (feature === "lifeAnalysis")
             preview.previewLifeAnalysis()
@@ -29,22 +35,23 @@ Item {
             preview.previewProfiles(chatId)
     }
 
-    Flickable {
-        id: flick
+    ListView {
+        id: list
+        objectName: "previewList"
         anchors.fill: parent
-        contentWidth: width
-        contentHeight: column.implicitHeight + 2 * Theme.spacing
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+        model: preview.rows
+        readonly property real inset: Theme.spacing + 6
+        readonly property real rowWidth: width - 2 * inset
 
-        ColumnLayout {
-            id: column
-            x: Theme.spacing + 6
-            y: Theme.spacing
-            width: flick.width - 2 * (Theme.spacing + 6)
+        header: ColumnLayout {
+            x: list.inset
+            width: list.rowWidth
             spacing: 14
 
+            Item { implicitHeight: Theme.spacing - 14 }
             RowLayout {
                 Layout.fillWidth: true
                 ColumnLayout {
@@ -145,42 +152,64 @@ Item {
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
+            Item { implicitHeight: 0 }
+        }
 
-            Repeater {
-                model: preview.requests
-                delegate: ColumnLayout {
-                    required property var modelData
-                    spacing: 6
-                    Layout.fillWidth: true
-                    RowLayout {
+        footer: Item { implicitHeight: Theme.spacing + 6 }
+
+        // A title row before each request, then its text in pieces on one card-coloured strip.
+        delegate: Loader {
+            required property var modelData
+            x: list.inset
+            width: list.rowWidth
+            sourceComponent: modelData.kind === "title" ? titleRow : textRow
+
+            Component {
+                id: titleRow
+                RowLayout {
+                    spacing: 8
+                    Label {
+                        text: modelData.title
+                        font.pointSize: Theme.headline
+                        font.bold: true
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                        topPadding: 14
+                        bottomPadding: 6
                         Layout.fillWidth: true
-                        Label {
-                            text: modelData.title
-                            font.pointSize: Theme.headline
-                            font.bold: true
-                            wrapMode: Text.Wrap
-                            textFormat: Text.PlainText
-                            Layout.fillWidth: true
-                        }
-                        SecondaryLabel {
-                            text: modelData.charactersText
-                            font.pointSize: Theme.caption
-                        }
                     }
-                    PersonalityCardFrame {
-                        padding: 12
-                        TextEdit {
-                            objectName: "requestText"
-                            text: modelData.text
-                            readOnly: true
-                            selectByMouse: true
-                            wrapMode: TextEdit.Wrap
-                            textFormat: TextEdit.PlainText
-                            font.pointSize: Theme.caption
-                            color: Theme.text
-                            selectionColor: Theme.blue
-                            Layout.fillWidth: true
-                        }
+                    SecondaryLabel {
+                        text: modelData.charactersText
+                        font.pointSize: Theme.caption
+                        topPadding: 8
+                    }
+                    Button {
+                        objectName: "copyRequest"
+                        text: "Copy"
+                        font.pointSize: Theme.caption
+                        onClicked: preview.copyRequest(modelData.request)
+                    }
+                }
+            }
+            Component {
+                id: textRow
+                Rectangle {
+                    color: Theme.card
+                    implicitHeight: piece.implicitHeight
+                    TextEdit {
+                        id: piece
+                        objectName: "requestText"
+                        x: 12
+                        width: parent.width - 24
+                        // Each piece ends in the line break the next one continues after.
+                        text: modelData.text.endsWith("\n") ? modelData.text.slice(0, -1) : modelData.text
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: TextEdit.Wrap
+                        textFormat: TextEdit.PlainText
+                        font.pointSize: Theme.caption
+                        color: Theme.text
+                        selectionColor: Theme.blue
                     }
                 }
             }

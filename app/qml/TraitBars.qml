@@ -15,6 +15,11 @@ Item {
     implicitHeight: expanded ? column.implicitHeight : 0
     visible: implicitHeight > 0
     clip: true
+    // A trait the input lacks (an analysis being replaced) fills nothing.
+    function trait(name) {
+        return bars.traits && bars.traits[name] !== undefined ? bars.traits[name] : 0
+    }
+
     Behavior on implicitHeight {
         NumberAnimation { duration: 200; easing.type: Easing.InOutQuad }
     }
@@ -24,10 +29,10 @@ Item {
         x: 4
         width: bars.width - 8
         spacing: 5
-        TraitBar { label: "Warmth"; value: bars.traits ? bars.traits.warmth : 0; color: Theme.orange }
-        TraitBar { label: "Expressiveness"; value: bars.traits ? bars.traits.expressiveness : 0; color: Theme.pink }
-        TraitBar { label: "Verbosity"; value: bars.traits ? bars.traits.verbosity : 0; color: Theme.blue }
-        TraitBar { label: "Curiosity"; value: bars.traits ? bars.traits.curiosity : 0; color: Theme.purple }
-        TraitBar { label: "Enthusiasm"; value: bars.traits ? bars.traits.enthusiasm : 0; color: Theme.yellow }
+        TraitBar { label: "Warmth"; value: bars.trait("warmth"); color: Theme.orange }
+        TraitBar { label: "Expressiveness"; value: bars.trait("expressiveness"); color: Theme.pink }
+        TraitBar { label: "Verbosity"; value: bars.trait("verbosity"); color: Theme.blue }
+        TraitBar { label: "Curiosity"; value: bars.trait("curiosity"); color: Theme.purple }
+        TraitBar { label: "Enthusiasm"; value: bars.trait("enthusiasm"); color: Theme.yellow }
     }
 }

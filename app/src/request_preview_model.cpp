@@ -1,10 +1,13 @@
 #include "request_preview_model.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLocale>
 
 #include "app_context.h"
 #include "background_task.h"
 #include "gateway_setup.h"
+#include "text_pieces.h"
 
 namespace vibeloom::app {
 namespace {
@@ -42,6 +45,7 @@ void RequestPreviewModel::build(Build buildPreview) {
     loading_ = true;
     error_ = QString();
     requests_.clear();
+    rows_.clear();
     nothingSent_.clear();
     summary_.clear();
     emit previewChanged();
@@ -66,7 +70,14 @@ void RequestPreviewModel::show(const RequestPreview& preview) {
         const QString prompt = QString::fromStdString(request.text);
         const qsizetype count = characterCount(prompt);
         total += count;
-        requests_.append(QVariantMap{{QStringLiteral("title"), QString::fromStdString(request.title)},
+        const QString title = QString::fromStdString(request.title);
+        rows_.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("title")},
+                                 {QStringLiteral("request"), requests_.size()},
+                                 {QStringLiteral("title"), title},
+                                 {QStringLiteral("charactersText"), charactersText(count)}});
+        for (const QString& piece : textPieces(prompt))
+            rows_.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("text")}, {QStringLiteral("text"), piece}});
+        requests_.append(QVariantMap{{QStringLiteral("title"), title},
                                      {QStringLiteral("text"), prompt},
                                      {QStringLiteral("charactersText"), charactersText(count)}});
     }
@@ -84,6 +95,12 @@ void RequestPreviewModel::show(const RequestPreview& preview) {
     const QString route = QStringLiteral("route \"%1\", model %2").arg(text(preview.route), text(preview.model));
     destination_ = problem ? *problem + QStringLiteral(". Until then nothing can be sent (") + route + QStringLiteral(").")
                            : QStringLiteral("Goes to %1 (%2).").arg(gatewayHost(settings.gateway), route);
+}
+
+void RequestPreviewModel::copyRequest(int index) const {
+    if (index < 0 || index >= requests_.size()) return;
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        app->clipboard()->setText(requests_.at(index).toMap().value(QStringLiteral("text")).toString());
 }
 
 }  // namespace vibeloom::app

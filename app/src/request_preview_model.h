@@ -24,6 +24,10 @@ class RequestPreviewModel : public QObject {
     Q_PROPERTY(bool hasError READ hasError NOTIFY previewChanged)
     // [{title, text, charactersText "1,234 characters"}], in sending order.
     Q_PROPERTY(QVariantList requests READ requests NOTIFY previewChanged)
+    // The same as rows for a list view, so a long prompt is laid out only
+    // where it is on screen: {kind "title", request, title, charactersText}
+    // before each request, then {kind "text", text} pieces that join to it.
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY previewChanged)
     // Why nothing would be sent; empty when there are requests.
     Q_PROPERTY(QString nothingSent READ nothingSent NOTIFY previewChanged)
     Q_PROPERTY(QString summary READ summary NOTIFY previewChanged)
@@ -41,6 +45,7 @@ public:
     QString error() const { return error_; }
     bool hasError() const { return !error_.isNull(); }
     QVariantList requests() const { return requests_; }
+    QVariantList rows() const { return rows_; }
     QString nothingSent() const { return nothingSent_; }
     QString summary() const { return summary_; }
     QString destination() const { return destination_; }
@@ -50,6 +55,8 @@ public:
     Q_INVOKABLE void previewProfiles(qint64 chatId);
     // The life-analysis prompt.
     Q_INVOKABLE void previewLifeAnalysis();
+    // Puts one request's whole text on the clipboard.
+    Q_INVOKABLE void copyRequest(int index) const;
 
 signals:
     void contextChanged();
@@ -65,6 +72,7 @@ private:
     bool loading_ = false;
     QString error_;
     QVariantList requests_;
+    QVariantList rows_;
     QString nothingSent_;
     QString summary_;
     QString destination_;

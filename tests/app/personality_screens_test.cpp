@@ -276,8 +276,10 @@ private slots:
         QCOMPARE(entry.subtitle(), QString("Built from your messages across all chats and DMs."));
 
         entry.showYourProfile();
+        QTRY_COMPARE(runs.load(), 1);  // the first run has started and waits
         entry.showYourProfile();
         QVERIFY(entry.showingYourProfile());
+        QVERIFY(entry.loadingYourProfile());
         QTRY_COMPARE(runs.load(), 2);
         // Only the newest run counts; the older one is still running.
         QTRY_VERIFY(!entry.loadingYourProfile());

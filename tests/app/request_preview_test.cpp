@@ -13,6 +13,7 @@
 #include "request_preview_model.h"
 #include "support/chat_db_fixture.h"
 #include "support/loopback_http_server.h"
+#include "text_pieces.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
 
@@ -140,11 +141,39 @@ private slots:
         QCOMPARE(text, QString::fromStdString(lifeAnalysisRequestPreview(database_).requests.front().text));
         QCOMPARE(request.value("charactersText").toString(),
                  QLocale().toString(text.toUcs4().size()) + " characters");
+        QString joined;
+        for (const QVariant& row : model->rows()) {
+            if (row.toMap().value("kind") == "text") joined += row.toMap().value("text").toString();
+        }
+        QCOMPARE(joined, text);
         QVERIFY(model->destination().contains("127.0.0.1"));
         QVERIFY(model->destination().contains("life-analysis"));
         for (const QString& shown : apptest::visibleTexts(sheet.get()) << model->destination() << text)
             QVERIFY(!shown.contains(QString::fromStdString(kToken), Qt::CaseInsensitive));
         QCOMPARE(server_->requests().size(), before);
+    }
+
+    void piecesJoinBackToTheText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pieceLength");
+        QTest::newRow("empty") << QString() << 8;
+        QTest::newRow("short") << "one line" << 8;
+        QTest::newRow("lines") << "alpha\nbeta\ngamma\n\ndelta" << 8;
+        QTest::newRow("a line longer than a piece") << "abcdefghijklmnopqrstuvwxyz\nend" << 8;
+        QTest::newRow("emoji across a cut") << QString("abcdefg") + QString::fromUtf8("😂😂😂") << 8;
+        QTest::newRow("emoji only, tiny pieces") << QString::fromUtf8("😂😂") << 1;
+    }
+
+    void piecesJoinBackToTheText() {
+        QFETCH(QString, text);
+        QFETCH(int, pieceLength);
+        const QStringList pieces = textPieces(text, pieceLength);
+        QCOMPARE(pieces.join(QString()), text);
+        for (const QString& piece : pieces) {
+            QVERIFY(!piece.isEmpty());
+            QVERIFY(!piece.back().isHighSurrogate());
+            QVERIFY(piece.size() <= std::max(pieceLength, 2));
+        }
     }
 
     void demoChatSendsNothing() {
