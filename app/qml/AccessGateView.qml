@@ -6,73 +6,102 @@ import Vibeloom
 // Shown while the Messages database cannot be read.
 Item {
     id: gate
+    // The store's reason when the chosen path is a folder or not a Messages database.
+    property string problem
     signal retry()
     signal openSettings()
 
-    ColumnLayout {
+    // Scrolls rather than pressing the caption against the edge of a short window.
+    Flickable {
+        id: scroller
         anchors.fill: parent
-        anchors.margins: 40
-        spacing: 16
+        contentWidth: width
+        contentHeight: Math.max(height, column.implicitHeight + 2 * column.margin)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
 
-        Item { Layout.fillHeight: true }
-        SymbolIcon {
-            name: "shield-lock-fill"
-            color: Theme.blue
-            size: 72
-            Layout.alignment: Qt.AlignHCenter
-        }
-        Label {
-            text: "Vibeloom Needs Access"
-            font.pointSize: Theme.largeTitle
-            font.bold: true
-            textFormat: Text.PlainText
-            Layout.alignment: Qt.AlignHCenter
-        }
-        SecondaryLabel {
-            text: "To analyze your group chats, Vibeloom needs Full Disk Access to read your Messages database."
-            font.pointSize: Theme.title3
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            Layout.maximumWidth: 520
-            Layout.fillWidth: true
-            Layout.alignment: Qt.AlignHCenter
-        }
-        SecondaryLabel {
-            text: "Your messages never leave your Mac. Everything runs locally."
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            Layout.maximumWidth: 520
-            Layout.fillWidth: true
-            Layout.alignment: Qt.AlignHCenter
-        }
-        ProminentButton {
-            objectName: "openSettingsButton"
-            text: "Open System Settings"
-            font.pointSize: Theme.headline
-            padding: 12
-            leftPadding: 28
-            rightPadding: 28
-            Layout.topMargin: 8
-            Layout.alignment: Qt.AlignHCenter
-            onClicked: gate.openSettings()
-        }
-        Button {
-            objectName: "retryButton"
-            text: "I've Enabled Access — Retry"
-            font.pointSize: Theme.headline
-            padding: 12
-            leftPadding: 28
-            rightPadding: 28
-            Layout.alignment: Qt.AlignHCenter
-            onClicked: gate.retry()
-        }
-        Item { Layout.fillHeight: true }
-        SecondaryLabel {
-            text: "System Settings → Privacy & Security → Full Disk Access → Enable Vibeloom"
-            font.pointSize: Theme.caption
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            Layout.fillWidth: true
+        ColumnLayout {
+            id: column
+            readonly property int margin: 32
+            x: margin
+            y: margin
+            width: scroller.width - 2 * margin
+            height: scroller.contentHeight - 2 * margin
+            spacing: 16
+
+            Item { Layout.fillHeight: true }
+            SymbolIcon {
+                name: "shield-lock-fill"
+                color: Theme.blue
+                size: 72
+                Layout.alignment: Qt.AlignHCenter
+            }
+            Label {
+                text: "Vibeloom Needs Access"
+                font.pointSize: Theme.largeTitle
+                font.bold: true
+                textFormat: Text.PlainText
+                Layout.alignment: Qt.AlignHCenter
+            }
+            SecondaryLabel {
+                text: "To analyze your group chats, Vibeloom needs Full Disk Access to read your Messages database."
+                font.pointSize: Theme.title3
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                Layout.maximumWidth: 520
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignHCenter
+            }
+            SecondaryLabel {
+                text: "Your messages never leave your Mac. Everything runs locally."
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                Layout.maximumWidth: 520
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignHCenter
+            }
+            Label {
+                objectName: "databaseProblem"
+                visible: gate.problem.length > 0
+                text: gate.problem
+                color: Theme.red
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                Layout.maximumWidth: 520
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignHCenter
+            }
+            ProminentButton {
+                objectName: "openSettingsButton"
+                text: "Open System Settings"
+                font.pointSize: Theme.headline
+                padding: 12
+                leftPadding: 28
+                rightPadding: 28
+                Layout.topMargin: 8
+                Layout.alignment: Qt.AlignHCenter
+                onClicked: gate.openSettings()
+            }
+            PlainButton {
+                objectName: "retryButton"
+                text: "I've Enabled Access — Retry"
+                font.pointSize: Theme.headline
+                padding: 12
+                leftPadding: 28
+                rightPadding: 28
+                Layout.alignment: Qt.AlignHCenter
+                onClicked: gate.retry()
+            }
+            Item { Layout.fillHeight: true }
+            SecondaryLabel {
+                text: "System Settings → Privacy & Security → Full Disk Access → Enable Vibeloom"
+                font.pointSize: Theme.caption
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
         }
     }
 }

@@ -17,8 +17,9 @@ Page {
         chat: page.chat
     }
 
-    // Every appearance starts a fresh load.
-    StackView.onActivated: detail.loadDetail()
+    // Every appearance starts a fresh load, as the screen starts to show (not
+    // after the push animation, which would show stale empty states first).
+    StackView.onActivating: detail.loadDetail()
 
     background: Rectangle { color: Theme.palette.window }
 
@@ -118,7 +119,8 @@ Page {
                 Layout.fillWidth: true
                 Label {
                     objectName: "chatTitle"
-                    text: detail.chatTitle
+                    text: detail.chat.displayTitle
+                    horizontalAlignment: Text.AlignLeft
                     font.pointSize: Theme.title
                     font.bold: true
                     elide: Text.ElideRight
@@ -210,6 +212,7 @@ Page {
                             Layout.fillWidth: true
                             Label {
                                 text: modelData.name
+                                horizontalAlignment: Text.AlignLeft
                                 font.pointSize: Theme.subheadline
                                 elide: Text.ElideMiddle
                                 maximumLineCount: 1

@@ -27,10 +27,16 @@ Page {
             anchors.leftMargin: 20
             anchors.rightMargin: 12
             spacing: 6
+            // In a narrow window the title and the search field give way, so
+            // every button stays inside it.
             Label {
                 text: "Vibeloom"
                 font.pointSize: Theme.title3
                 font.bold: true
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
+                Layout.minimumWidth: 0
             }
             Item { Layout.fillWidth: true }
             TextField {
@@ -39,7 +45,9 @@ Page {
                 placeholderText: "Search chats"
                 text: page.viewModel.searchText
                 leftPadding: 32
-                Layout.preferredWidth: 260
+                Layout.fillWidth: true
+                Layout.maximumWidth: 260
+                Layout.minimumWidth: 96
                 onTextChanged: page.viewModel.searchText = text
                 SymbolIcon {
                     name: "search"
@@ -68,12 +76,18 @@ Page {
                 tooltip: "Re-check permissions and reload"
                 onClicked: page.viewModel.recheckAndReload()
             }
+            ToolbarButton {
+                objectName: "chooseDatabase"
+                iconName: "folder-open"
+                tooltip: "Choose another Messages database (chat.db)"
+                onClicked: page.viewModel.openFullDiskAccessSettings()
+            }
             ToolSeparator {}
             // Linux has no system Contacts pane to open at any time: this is its stand-in.
             ToolbarButton {
                 objectName: "contactsSettings"
                 iconName: "book-user"
-                tooltip: "Contacts settings"
+                tooltip: "Contacts settings: choose a vCard file or an AddressBook folder for names"
                 onClicked: page.viewModel.openContactsPrivacySettings()
             }
             ToolbarButton {
@@ -150,6 +164,8 @@ Page {
                 onOpenContactsSettings: page.viewModel.openContactsPrivacySettings()
                 onRequestContacts: page.viewModel.requestContactsAccess()
                 onNotNow: page.viewModel.snoozeContactsNudge()
+                // The header grows by the banner; keep the banner in view when it appears.
+                onVisibleChanged: if (visible) page.revealHeader()
             }
             RowLayout {
                 objectName: "loadingChats"
@@ -174,6 +190,14 @@ Page {
                 Layout.leftMargin: 20
                 Layout.rightMargin: 20
                 Layout.fillWidth: true
+            }
+            // A chosen file that opens but holds no Messages history must not trap the user.
+            PlainButton {
+                objectName: "chooseOtherDatabase"
+                visible: page.viewModel.hasChatLoadError
+                text: "Choose Another chat.db…"
+                Layout.leftMargin: 20
+                onClicked: page.viewModel.openFullDiskAccessSettings()
             }
             ColumnLayout {
                 objectName: "emptyState"
@@ -212,6 +236,11 @@ Page {
             onClicked: page.chatChosen(chat)
         }
     }
+
+    function revealHeader() {
+        if (list.headerItem && list.contentY < list.originY + list.headerItem.height) list.positionViewAtBeginning()
+    }
+    StackView.onActivated: revealHeader()
 
     // "When the list is shown"; deferred so a face change never happens mid-creation.
     Component.onCompleted: Qt.callLater(viewModel.recheckAndReload)

@@ -8,6 +8,7 @@ ItemDelegate {
     id: row
     required property chatThread chat
     required property string title
+    required property string displayTitle
     required property int index
     property bool showDivider: true
 
@@ -23,7 +24,8 @@ ItemDelegate {
             size: 18
         }
         Label {
-            text: row.title
+            text: row.displayTitle
+            horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
             maximumLineCount: 1
             textFormat: Text.PlainText

@@ -62,7 +62,7 @@ Item {
                             banner.openContactsSettings()
                     }
                 }
-                Button {
+                PlainButton {
                     objectName: "nudgeNotNowButton"
                     text: "Not now"
                     onClicked: banner.notNow()

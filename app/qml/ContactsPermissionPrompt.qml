@@ -43,7 +43,7 @@ Dialog {
     footer: RowLayout {
         spacing: 8
         Item { Layout.fillWidth: true }
-        Button {
+        PlainButton {
             text: "Don't Allow"
             Layout.bottomMargin: 20
             onClicked: prompt.reject()

@@ -46,11 +46,11 @@ Dialog {
         }
         RowLayout {
             spacing: 8
-            Button {
+            PlainButton {
                 text: "Choose vCard File…"
                 onClicked: dialog.chooseVCardFile()
             }
-            Button {
+            PlainButton {
                 text: "Choose AddressBook Folder…"
                 onClicked: dialog.chooseAddressBookFolder()
             }
@@ -64,7 +64,7 @@ Dialog {
                 font.bold: true
                 Layout.fillWidth: true
             }
-            Button {
+            PlainButton {
                 objectName: "contactsAccessToggle"
                 text: dialog.contacts.status === ContactsAccess.Authorized ? "Revoke Access" : "Allow Access"
                 onClicked: dialog.contacts.setAllowed(dialog.contacts.status !== ContactsAccess.Authorized)

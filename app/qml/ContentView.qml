@@ -27,6 +27,7 @@ Item {
         id: gateFace
         AccessGateView {
             objectName: "accessGate"
+            problem: content.databaseProblem
             onRetry: content.recheckAndReload()
             onOpenSettings: content.openFullDiskAccessSettings()
         }

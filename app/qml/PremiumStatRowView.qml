@@ -34,6 +34,7 @@ Item {
         }
         SecondaryLabel {
             text: view.stat.subtitle || ""
+            horizontalAlignment: Text.AlignLeft
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }

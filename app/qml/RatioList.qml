@@ -32,6 +32,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Label {
                     text: modelData.name
+                    horizontalAlignment: Text.AlignLeft
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
                     textFormat: Text.PlainText

@@ -32,7 +32,7 @@ Item {
         Label {
             objectName: "statValue"
             text: card.value
-            font.pointSize: Theme.title2
+            font.pointSize: Theme.headline
             font.bold: true
             textFormat: Text.PlainText
         }

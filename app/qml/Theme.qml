@@ -7,7 +7,17 @@ QtObject {
     readonly property bool dark: palette.window.hslLightness < 0.5
 
     readonly property color text: palette.windowText
-    readonly property color secondaryText: Qt.rgba(text.r, text.g, text.b, 0.62)
+    // Opaque, so colour emoji inside secondary text are not washed out.
+    readonly property color secondaryText: Qt.tint(window, Qt.rgba(text.r, text.g, text.b, 0.62))
+    // What every control is drawn with: VibeloomLiteApp hands these to the
+    // window's palette, so controls and popups follow a scheme change too.
+    readonly property color window: palette.window
+    readonly property color field: palette.base
+    readonly property color control: palette.button
+    readonly property color controlBorder: palette.mid
+    readonly property color placeholder: palette.placeholderText
+    readonly property color toolTip: field
+    readonly property color toolTipText: text
     readonly property color faint: Qt.rgba(text.r, text.g, text.b, 0.3)
     readonly property color hairline: Qt.rgba(text.r, text.g, text.b, dark ? 0.14 : 0.1)
     readonly property color card: dark ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(1, 1, 1, 0.85)

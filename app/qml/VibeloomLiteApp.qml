@@ -14,7 +14,27 @@ ApplicationWindow {
     minimumHeight: 440
     visible: true
     title: "Vibeloom"
-    color: Theme.palette.window
+    color: Theme.window
+
+    // Every control and popup inherits this, so all of them follow the scheme.
+    palette.window: Theme.window
+    palette.windowText: Theme.text
+    palette.base: Theme.field
+    palette.alternateBase: Theme.window
+    palette.text: Theme.text
+    palette.button: Theme.control
+    palette.buttonText: Theme.text
+    palette.highlight: Theme.blue
+    palette.highlightedText: "white"
+    palette.link: Theme.blue
+    palette.placeholderText: Theme.placeholder
+    palette.toolTipBase: Theme.toolTip
+    palette.toolTipText: Theme.toolTipText
+    palette.mid: Theme.controlBorder
+    palette.light: Theme.palette.light
+    palette.midlight: Theme.palette.midlight
+    palette.dark: Theme.palette.dark
+    palette.shadow: Theme.palette.shadow
 
     ContentView {
         anchors.fill: parent

@@ -34,12 +34,13 @@ QVariant ChatListModel::data(const QModelIndex& index, int role) const {
         case TitleRole:
         case Qt::DisplayRole: return QString::fromStdString(chat.title());
         case ChatIdRole: return QVariant::fromValue<qint64>(chat.id);
+        case DisplayTitleRole: return QString::fromStdString(chat.title(text::isolatedName));
         default: return {};
     }
 }
 
 QHash<int, QByteArray> ChatListModel::roleNames() const {
-    return {{ChatRole, "chat"}, {TitleRole, "title"}, {ChatIdRole, "chatId"}};
+    return {{ChatRole, "chat"}, {TitleRole, "title"}, {ChatIdRole, "chatId"}, {DisplayTitleRole, "displayTitle"}};
 }
 
 }  // namespace vibeloom::app

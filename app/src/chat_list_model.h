@@ -17,7 +17,7 @@ class ChatListModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { ChatRole = Qt::UserRole + 1, TitleRole, ChatIdRole };
+    enum Role { ChatRole = Qt::UserRole + 1, TitleRole, ChatIdRole, DisplayTitleRole };
 
     using QAbstractListModel::QAbstractListModel;
 

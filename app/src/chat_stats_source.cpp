@@ -39,7 +39,7 @@ ChatStatsSource coreChatStatsSource() {
     };
     source.advancedStats = [](int64_t chatId, const ChatStatsSource::Database& database) {
         return PremiumStatsRepository::computeAdvancedStats(chatId, kAdvancedReactionLimit,
-                                                            kAdvancedMessageLimit, database);
+                                                            kAdvancedMessageLimit, database, text::isolatedName);
     };
     return source;
 }

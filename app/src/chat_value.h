@@ -13,6 +13,7 @@ class ChatValue {
     QML_VALUE_TYPE(chatThread)
     Q_PROPERTY(qint64 id READ id CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString displayTitle READ displayTitle CONSTANT)
     Q_PROPERTY(QString chatIdentifier READ chatIdentifier CONSTANT)
     Q_PROPERTY(int messageCount READ messageCount CONSTANT)
     Q_PROPERTY(int participantCount READ participantCount CONSTANT)
@@ -25,6 +26,8 @@ public:
     qint64 id() const { return thread_.id; }
     // Read from the contact name cache on every call.
     QString title() const { return QString::fromStdString(thread_.title()); }
+    // The title for the screen: each participant name its own bidirectional run.
+    QString displayTitle() const { return QString::fromStdString(thread_.title(text::isolatedName)); }
     QString chatIdentifier() const { return QString::fromStdString(thread_.chatIdentifier); }
     int messageCount() const { return thread_.messageCount; }
     int participantCount() const { return thread_.participantCount; }

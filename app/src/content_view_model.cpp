@@ -25,6 +25,7 @@ void ContentViewModel::setContext(AppContext* context) {
     context_ = context;
     yourProfile_.setContext(context);
     hasMessagesAccess_ = canReadMessagesStore(context->database()->path());
+    databaseProblem_ = context->database()->problem();
     contactsStatus_ = context->contacts()->status();
 
     auto recheck = [this] { recheckAndReload(); };
@@ -59,6 +60,10 @@ void ContentViewModel::recheckAndReload() {
     if (!context_) return;
     const int previousStatus = contactsStatus_;
     setHasMessagesAccess(canReadMessagesStore(context_->database()->path()));
+    if (const QString problem = context_->database()->problem(); problem != databaseProblem_) {
+        databaseProblem_ = problem;
+        emit hasMessagesAccessChanged();
+    }
     setContactsStatus(context_->contacts()->status());
     if (contactsStatus_ != previousStatus) {
         ContactNameCache::shared().invalidate();

@@ -20,6 +20,7 @@ class ContentViewModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(AppContext* context READ context WRITE setContext NOTIFY contextChanged)
     Q_PROPERTY(bool hasMessagesAccess READ hasMessagesAccess NOTIFY hasMessagesAccessChanged)
+    Q_PROPERTY(QString databaseProblem READ databaseProblem NOTIFY hasMessagesAccessChanged)
     Q_PROPERTY(int contactsStatus READ contactsStatus NOTIFY contactsStatusChanged)
     Q_PROPERTY(int contactsRevision READ contactsRevision NOTIFY contactsRevisionChanged)
     Q_PROPERTY(bool isLoadingChats READ isLoadingChats NOTIFY listStateChanged)
@@ -42,6 +43,8 @@ public:
     void setContext(AppContext* context);
 
     bool hasMessagesAccess() const { return hasMessagesAccess_; }
+    // Why the chosen file cannot be read (a folder, not a Messages database), for the gate.
+    QString databaseProblem() const { return databaseProblem_; }
     int contactsStatus() const { return contactsStatus_; }
     int contactsRevision() const { return contactsRevision_; }
     bool isLoadingChats() const { return isLoadingChats_; }
@@ -91,6 +94,7 @@ private:
     ChatListModel chatList_;
     YourProfileModel yourProfile_;
     bool hasMessagesAccess_ = false;
+    QString databaseProblem_;
     int contactsStatus_ = 0;
     int contactsRevision_ = 0;
     bool isLoadingChats_ = false;

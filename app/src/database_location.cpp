@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "errors/domain_error.h"
 #include "preferences.h"
 #include "store/messages_store.h"
 
@@ -28,6 +29,17 @@ QString DatabaseLocation::pathText() const { return fromFilesystemPath(path_); }
 QUrl DatabaseLocation::folderUrl() const {
     const QFileInfo folder(QFileInfo(pathText()).absolutePath());
     return QUrl::fromLocalFile(folder.isDir() ? folder.absoluteFilePath() : QDir::homePath());
+}
+
+QString DatabaseLocation::problem() const {
+    std::error_code ec;
+    if (!std::filesystem::exists(path_, ec)) return {};
+    try {
+        openMessagesStore(0, "unable to open database file", path_);
+        return {};
+    } catch (const DomainError& error) {
+        return QString::fromStdString(error.what());
+    }
 }
 
 void DatabaseLocation::choose(const QUrl& file) {

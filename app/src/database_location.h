@@ -31,6 +31,11 @@ public:
     // on, also over the flag (the user picked it after the flag's file failed).
     Q_INVOKABLE void choose(const QUrl& file);
 
+    // The store's refusal of a path that exists but cannot be read as a
+    // Messages database ("… is a folder, not a Messages database"); empty
+    // when it can be read or does not exist (the gate says enough then).
+    QString problem() const;
+
 signals:
     void pathChanged();
 

@@ -1,0 +1,97 @@
+// A wrong chat.db never traps the user: the gate says what is wrong with the
+// chosen path, and the chat list's error state leads back to the chooser.
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtTest>
+
+#include "app_engine.h"
+#include "app_test_support.h"
+#include "content_view_model.h"
+#include "database_location.h"
+#include "support/chat_db_fixture.h"
+
+Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
+
+using namespace vibeloom;
+using namespace vibeloom::app;
+using apptest::AppTestEnvironment;
+
+namespace {
+
+// An SQLite file that opens but lacks the Messages tables.
+QString writeOtherSqliteFile(const QString& folder) {
+    QDir().mkpath(folder);
+    testing::ChatDbFixture fixture(toFilesystemPath(folder), "other.db");
+    fixture.exec("DROP TABLE chat");
+    const QString path = fromFilesystemPath(fixture.path());
+    fixture.close();
+    return path;
+}
+
+void click(QQuickItem* root, const QString& objectName) {
+    QQuickItem* button = apptest::findItem(root, objectName);
+    QVERIFY2(button, qPrintable(objectName));
+    QMetaObject::invokeMethod(button, "clicked");
+}
+
+}  // namespace
+
+class DatabaseChoiceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theGateSaysWhatIsWrongWithThePath_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected");  // after the path; empty: the gate adds nothing
+        QTest::newRow("folder") << "folder" << " is a folder, not a Messages database";
+        QTest::newRow("empty file") << "empty" << " is not a Messages database";
+        QTest::newRow("text file") << "text" << " is not a Messages database";
+        QTest::newRow("missing") << "missing" << "";
+    }
+    void theGateSaysWhatIsWrongWithThePath() {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        AppTestEnvironment environment;
+        const QString path = environment.path("chosen");
+        if (kind == "folder") QDir().mkpath(path);
+        if (kind == "empty") apptest::writeTextFile(path, "");
+        if (kind == "text") apptest::writeTextFile(path, "BEGIN:VCARD\r\nEND:VCARD\r\n");
+        auto context = environment.makeContext(path);
+
+        QQmlEngine engine;
+        configureEngine(engine);
+        auto view = apptest::createQmlItem(engine, "ContentView.qml", {{"appContext", QVariant::fromValue(context.get())}});
+        QVERIFY(apptest::findItem(view.get(), "accessGate"));
+        QQuickItem* problem = apptest::findItem(view.get(), "databaseProblem");
+        if (expected.isEmpty()) {
+            QVERIFY(!problem);
+        } else {
+            QVERIFY(problem);
+            QCOMPARE(problem->property("text").toString(), path + expected);
+        }
+    }
+
+    void theListsErrorLeadsToAnotherDatabase() {
+        AppTestEnvironment environment;
+        auto context = environment.makeContext(writeOtherSqliteFile(environment.path("wrong")));
+        QQmlEngine engine;
+        configureEngine(engine);
+        auto view = apptest::createQmlItem(engine, "ContentView.qml", {{"appContext", QVariant::fromValue(context.get())}});
+        QSignalSpy chooser(view.get(), SIGNAL(chooseDatabase()));
+        QTRY_VERIFY(apptest::findItem(view.get(), "chatLoadError"));
+
+        click(view.get(), "chooseOtherDatabase");
+        QCOMPARE(chooser.count(), 1);
+        click(view.get(), "chooseDatabaseButton");  // the toolbar's, always there
+        QCOMPARE(chooser.count(), 2);
+
+        // What the file dialog does with the answer: the list loads from the new file.
+        const QString good = apptest::writeChatDatabase(environment.path("good"), apptest::groupChats(2));
+        context->database()->choose(QUrl::fromLocalFile(good));
+        QTRY_VERIFY(!apptest::findItem(view.get(), "chatLoadError"));
+        QTRY_COMPARE(apptest::visibleTexts(view.get()).count("Group 1"), 1);
+        QVERIFY(!apptest::findItem(view.get(), "chooseOtherDatabase"));
+    }
+};
+
+QTEST_MAIN(DatabaseChoiceTest)
+#include "database_choice_test.moc"

@@ -1,0 +1,73 @@
+// The app's font: digits of equal width (numbers in columns do not jitter),
+// arrows and signs from a text font, emoji from the colour font.
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QGuiApplication>
+#include <QRawFont>
+#include <QTextLayout>
+#include <QtTest>
+
+#include "app_appearance.h"
+
+using namespace vibeloom::app;
+
+namespace {
+
+QFont appFont() {
+    QFont font = QGuiApplication::font();
+    font.setFamilies(appFontFamilies(QFontDatabase::families()));
+    font.setPointSizeF(13);
+    return font;
+}
+
+// The families that draw `text`, in order.
+QStringList drawingFamilies(const QString& text) {
+    QTextLayout layout(text, appFont());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList families;
+    for (const QGlyphRun& run : layout.glyphRuns()) families << run.rawFont().familyName();
+    return families;
+}
+
+}  // namespace
+
+class UiFontTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void digitsTakeEqualWidths() {
+        const QFontMetricsF metrics(appFont());
+        const qreal zero = metrics.horizontalAdvance(QStringLiteral("0"));
+        for (char digit = '1'; digit <= '9'; ++digit) {
+            QCOMPARE(metrics.horizontalAdvance(QString(QChar(digit))), zero);
+        }
+        QCOMPARE(metrics.horizontalAdvance(QStringLiteral("0.11")), metrics.horizontalAdvance(QStringLiteral("0.06")));
+        QCOMPARE(metrics.horizontalAdvance(QStringLiteral("1,111")), metrics.horizontalAdvance(QStringLiteral("8,808")));
+    }
+
+    void symbolsComeFromATextFontAndEmojiInColour_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("emoji");
+        QTest::newRow("both arrow") << "↔" << false;
+        QTest::newRow("right arrow") << "→" << false;
+        QTest::newRow("times") << "×" << false;
+        QTest::newRow("em dash") << "—" << false;
+        QTest::newRow("bullet") << "•" << false;
+        QTest::newRow("laughing") << "😂" << true;
+        QTest::newRow("heart") << "❤️" << true;
+        QTest::newRow("double exclamation") << "‼️" << true;
+    }
+    void symbolsComeFromATextFontAndEmojiInColour() {
+        QFETCH(QString, text);
+        QFETCH(bool, emoji);
+        const QStringList families = drawingFamilies(text);
+        QCOMPARE(families.size(), 1);
+        QCOMPARE(families.first() == QStringLiteral("Noto Color Emoji"), emoji);
+    }
+};
+
+QTEST_MAIN(UiFontTest)
+#include "ui_font_test.moc"
