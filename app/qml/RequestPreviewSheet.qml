@@ -25,7 +25,7 @@ Item {
     // The header grows when the preview arrives; keep its top in view.
     Connections {
         target: preview
-        function onPreviewChanged() { Qt.callLater(list.positionViewAtBeginning) }
+        function onPreviewChanged() { Qt.callLater(() => list.contentY = list.originY) }
     }
 
     Component.onCompleted: {
