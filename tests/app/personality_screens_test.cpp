@@ -10,6 +10,7 @@
 #include "app_engine.h"
 #include "app_test_support.h"
 #include "chat_detail_view_model.h"
+#include "content_view_model.h"
 #include "contacts/contact_name_cache.h"
 #include "gateway_setup.h"
 #include "personality_screen_rules.h"
@@ -295,6 +296,36 @@ private slots:
         QVERIFY(!entry.hasAnalysis());
         QTRY_COMPARE(runs.load(), 3);
         QTRY_VERIFY(!entry.loadingYourProfile());
+    }
+
+    void yourProfileButtonLeadsTheToolbarAndOpensTheSheet() {
+        AppTestEnvironment environment;
+        auto context = environment.makeContext(apptest::writeChatDatabase(environment.path("messages"),
+                                                                          apptest::groupChats(2)));
+        std::atomic<int> runs{0};
+        PersonalitySource source;
+        source.lifeAnalysis = [&runs](const PersonalitySource::Database&) -> std::optional<LifeAnalysis> {
+            ++runs;
+            return std::nullopt;
+        };
+        context->setPersonalitySource(source);
+        Shown content("ContentView.qml", {{"appContext", QVariant::fromValue(context.get())}}, {1200, 800});
+        QTRY_VERIFY(content.shows("chatListPage"));
+        QQuickItem* yourProfile = content.find("yourProfile");
+        QVERIFY(yourProfile);
+        QCOMPARE(yourProfile->property("text").toString(), QString("👤 Your Profile"));
+        QCOMPARE(yourProfile->property("tooltip").toString(), QString("See your personality profile across all chats"));
+        QTRY_VERIFY(yourProfile->x() > 0);
+        QVERIFY(yourProfile->x() < content.find("demo")->x());
+        QVERIFY(content.find("demo")->x() < content.find("retry")->x());
+
+        QMetaObject::invokeMethod(yourProfile, "clicked");
+        auto* entry = content.item->property("viewModel").value<ContentViewModel*>()->yourProfile();
+        QVERIFY(entry->showingYourProfile());
+        QTRY_COMPARE(runs.load(), 1);
+        QQuickItem* sheetLoader = content.find("yourProfileSheetLoader");
+        QVERIFY(sheetLoader && sheetLoader->property("item").value<QObject*>());
+        QTRY_VERIFY(!entry->loadingYourProfile());
     }
 
     void yourProfileShowsFailureOrNothing() {
