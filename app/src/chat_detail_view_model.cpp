@@ -1,6 +1,7 @@
 #include "chat_detail_view_model.h"
 
 #include <QLocale>
+#include <memory>
 
 #include "app_context.h"
 #include "background_task.h"
@@ -67,19 +68,22 @@ void ChatDetailViewModel::loadDetail() {
 
     context_->pools().utility().start([] { ContactNameCache::shared().warmIfNeeded(); });
 
-    const auto summary = context_->statsSource().summary;
     const int64_t chatId = chat_.id();
     const auto database = context_->database()->path();
+    // One per load: its calls share their scans, and nothing outlives the load.
+    const auto source = std::make_shared<const ChatStatsSource>(
+        sourceForOneLoad(context_->statsSource(), chatId, database));
     runInBackground(
-        context_->pools().userInitiated(), this, [summary, chatId, database] { return summary(chatId, database); },
-        [this, generation](const Outcome<ChatSummary>& outcome) {
+        context_->pools().userInitiated(), this,
+        [summary = source->summary, chatId, database] { return summary(chatId, database); },
+        [this, generation, source](const Outcome<ChatSummary>& outcome) {
             if (generation != generation_) return;
             if (!outcome.value) {
                 failFirstWave(outcome.error);
                 return;
             }
             showSummary(*outcome.value);
-            startSecondWave(generation);
+            startSecondWave(generation, *source);
         });
 }
 
@@ -116,8 +120,7 @@ void ChatDetailViewModel::failFirstWave(const QString& error) {
     personality_.stopLoading();
 }
 
-void ChatDetailViewModel::startSecondWave(uint64_t generation) {
-    const ChatStatsSource& source = context_->statsSource();
+void ChatDetailViewModel::startSecondWave(uint64_t generation, const ChatStatsSource& source) {
     const int64_t chatId = chat_.id();
     const auto database = context_->database()->path();
     QThreadPool& pool = context_->pools().userInitiated();

@@ -110,7 +110,7 @@ signals:
 
 private:
     void resetResults();
-    void startSecondWave(uint64_t generation);
+    void startSecondWave(uint64_t generation, const ChatStatsSource& source);
     void showSummary(const ChatSummary& summary);
     void failFirstWave(const QString& error);
     void setLoading(bool summary, bool given, bool received, bool premium);

@@ -1,5 +1,8 @@
 #include "chat_stats_source.h"
 
+#include <memory>
+
+#include "stats/chat_stats_load.h"
 #include "stats/premium_stats_repository.h"
 #include "stats/reaction_kind.h"
 #include "stats/reaction_stats_repository.h"
@@ -14,9 +17,32 @@ constexpr int64_t kShareMinMessages = 5;
 constexpr int64_t kRankingRows = 10;
 constexpr int64_t kRankingMinMessages = 30;
 constexpr int64_t kReceivedReactionLimit = 50000;
-constexpr int64_t kReceivedMessageLimit = 50000;
+constexpr int32_t kReceivedMessageLimit = 50000;
 constexpr int64_t kAdvancedReactionLimit = 120000;
-constexpr int64_t kAdvancedMessageLimit = 120000;
+constexpr int32_t kAdvancedMessageLimit = 120000;
+
+// The screen's calls on one load: each distinct scan runs once for all of them.
+ChatStatsSource loadSource(const std::shared_ptr<ChatStatsLoad>& load) {
+    ChatStatsSource source;
+    source.summary = [load](int64_t chatId, const ChatStatsSource::Database& database) {
+        ChatSummary summary;
+        summary.totalMessages = Reactions::totalMessages(chatId, database);
+        summary.totalReactions = Reactions::totalReactions(chatId, database);
+        summary.messageShare = load->messageShare(kShareRows, kShareMinMessages);
+        return summary;
+    };
+    source.givenRatios = [load](int64_t, const ChatStatsSource::Database&) {
+        return load->givenRatios(reaction_kind::displayOrder, kRankingRows, kRankingMinMessages);
+    };
+    source.receivedRatios = [load](int64_t, const ChatStatsSource::Database&) {
+        return load->receivedRatios(reaction_kind::displayOrder, kRankingRows, kRankingMinMessages,
+                                    kReceivedReactionLimit, kReceivedMessageLimit);
+    };
+    source.advancedStats = [load](int64_t, const ChatStatsSource::Database&) {
+        return load->advancedStats(kAdvancedReactionLimit, kAdvancedMessageLimit, text::isolatedName);
+    };
+    return source;
+}
 
 }  // namespace
 
@@ -41,7 +67,16 @@ ChatStatsSource coreChatStatsSource() {
         return PremiumStatsRepository::computeAdvancedStats(chatId, kAdvancedReactionLimit,
                                                             kAdvancedMessageLimit, database, text::isolatedName);
     };
+    source.forOneLoad = [](int64_t chatId, const ChatStatsSource::Database& database) {
+        return loadSource(std::make_shared<ChatStatsLoad>(
+            chatId, database, SenderMapLimits{kReceivedMessageLimit, kAdvancedMessageLimit}));
+    };
     return source;
+}
+
+ChatStatsSource sourceForOneLoad(const ChatStatsSource& source, int64_t chatId,
+                                 const ChatStatsSource::Database& database) {
+    return source.forOneLoad ? source.forOneLoad(chatId, database) : source;
 }
 
 }  // namespace vibeloom::app

@@ -26,8 +26,16 @@ struct ChatStatsSource {
     std::function<RatiosByKind(int64_t chatId, const Database&)> givenRatios;
     std::function<RatiosByKind(int64_t chatId, const Database&)> receivedRatios;
     std::function<std::vector<PremiumStat>(int64_t chatId, const Database&)> advancedStats;
+    // A copy whose calls share one load's scans, for that load only; unset
+    // means the calls above as they are. It does not see calls replaced
+    // above, so a source that replaces one unsets this.
+    std::function<ChatStatsSource(int64_t chatId, const Database&)> forOneLoad;
 };
 
 ChatStatsSource coreChatStatsSource();
+
+// source.forOneLoad(chatId, database), or source itself when that is unset.
+ChatStatsSource sourceForOneLoad(const ChatStatsSource& source, int64_t chatId,
+                                 const ChatStatsSource::Database& database);
 
 }  // namespace vibeloom::app
