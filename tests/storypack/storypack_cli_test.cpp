@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -57,6 +60,11 @@ class StoryPackCli : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!testing::cliAvailable()) GTEST_SKIP() << "run through ctest";
+        // Builds without the app (the sanitizer build) have no page renderer.
+        const char* cli = std::getenv("VIBELOOM_CLI");
+        if (!std::filesystem::exists(std::filesystem::path(cli).parent_path() / "vibeloom-storypack-renderer")) {
+            GTEST_SKIP() << "the story pack renderer is not built";
+        }
         testing::ChatDbFixture db(dir_.path());
         const int64_t a = db.addHandle("+15550100"), b = db.addHandle("+15550111");
         pairChat_ = db.addChat("chat-pair", "Just us");
