@@ -8,6 +8,8 @@
 #include "app_test_support.h"
 #include "contacts/contact_name_cache.h"
 #include "content_view_model.h"
+#include "database_location.h"
+#include "support/chat_db_fixture.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
 
@@ -132,7 +134,12 @@ private slots:
 
         const QString saved = environment.path("saved.db");
         QVERIFY(QFile::rename(database, saved));
-        apptest::writeTextFile(database, std::string(4096, 'x'));  // opens, but is no database
+        {
+            // An SQLite file without the Messages tables: it opens, but the list cannot load.
+            testing::ChatDbFixture other(toFilesystemPath(folder));
+            other.exec("DROP TABLE chat");
+            other.close();
+        }
         model.recheckAndReload();
         QTRY_VERIFY(model.hasChatLoadError());
         QVERIFY(!model.isLoadingChats());
