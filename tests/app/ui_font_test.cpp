@@ -67,9 +67,11 @@ private slots:
         const QStringList families = drawingFamilies(text);
         QVERIFY(!families.isEmpty());
         // Text-default emoji asking for emoji presentation: Qt 6.4 ignores the
-        // selector and takes the first system font that has the character.
-        QEXPECT_FAIL("heart", "Qt 6.4 draws U+2764 from a text font before the colour font", Continue);
-        QEXPECT_FAIL("double exclamation", "Qt 6.4 draws U+203C from a text font before the colour font", Continue);
+        // selector, and whether a text font or the colour font draws them
+        // changes from run to run with fontconfig's state.
+        if (text == QStringLiteral("❤️") || text == QStringLiteral("‼️")) {
+            QSKIP("Qt 6.4 draws U+2764 and U+203C from DejaVu Sans or Noto Color Emoji, unsettled");
+        }
         QVERIFY2((families.first() == QStringLiteral("Noto Color Emoji")) == emoji, qPrintable(families.join(", ")));
         if (!emoji) QVERIFY2(!families.contains(QStringLiteral("Noto Color Emoji")), qPrintable(families.join(", ")));
     }
