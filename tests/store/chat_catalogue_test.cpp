@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "store/chat_repository.h"
-#include "store/domain_error.h"
+#include "errors/domain_error.h"
 #include "support/chat_db_fixture.h"
 #include "support/fake_address_book.h"
 

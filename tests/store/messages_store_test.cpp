@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "store/chat_repository.h"
-#include "store/domain_error.h"
+#include "errors/domain_error.h"
 #include "store/messages_store.h"
 #include "support/chat_db_fixture.h"
 

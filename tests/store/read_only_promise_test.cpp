@@ -10,7 +10,7 @@
 #include "stats/premium_stats_repository.h"
 #include "stats/reaction_stats_repository.h"
 #include "store/chat_repository.h"
-#include "store/domain_error.h"
+#include "errors/domain_error.h"
 #include "store/messages_store.h"
 #include "support/chat_db_fixture.h"
 #include "support/folder_snapshot.h"
