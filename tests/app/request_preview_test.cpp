@@ -122,9 +122,6 @@ private slots:
     }
 
     void screenShowsHostSizeAndNoToken() {
-        // Under ctest this case sometimes ends in heap corruption or a hang
-        // while the sheet is torn down; skipped until the cause is found.
-        QSKIP("intermittent heap corruption when the sheet is torn down under ctest");
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         apptest::AppTestEnvironment environment;
         auto context = environment.makeContext(QString::fromStdString(database_.string()));
@@ -151,7 +148,11 @@ private slots:
         QCOMPARE(joined, text);
         QVERIFY(model->destination().contains("127.0.0.1"));
         QVERIFY(model->destination().contains("life-analysis"));
-        for (const QString& shown : apptest::visibleTexts(sheet.get()) << model->destination() << text)
+        // Named: ranging over `temporary << more` would keep only a reference
+        // to a list that dies before the loop runs.
+        QStringList shownTexts = apptest::visibleTexts(sheet.get());
+        shownTexts << model->destination() << text;
+        for (const QString& shown : shownTexts)
             QVERIFY(!shown.contains(QString::fromStdString(kToken), Qt::CaseInsensitive));
         QCOMPARE(server_->requests().size(), before);
     }
