@@ -14,14 +14,14 @@
 #include <stdexcept>
 #include <vector>
 
-#include "storypack/unique_fd.h"
+#include "files/unique_fd.h"
 
 extern char** environ;
 
 namespace vibeloom::cli {
 namespace {
 
-using storypack::UniqueFd;
+using files::UniqueFd;
 
 constexpr const char* kRendererName = "vibeloom-storypack-renderer";
 

@@ -16,8 +16,8 @@ std::string reason(int error) { return std::strerror(error); }
 
 RegularFile RegularFile::open(const std::filesystem::path& path, const std::string& what) {
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid()) {
         const int error = errno;
         struct stat st {};
         if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -26,28 +26,18 @@ RegularFile RegularFile::open(const std::filesystem::path& path, const std::stri
         throw UnreadableFile(path.string() + " cannot be read (" + reason(error) + ")");
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         const bool folder = S_ISDIR(st.st_mode);
-        ::close(fd);
         throw UnreadableFile(path.string() + (folder ? " is a folder, not a " : " is not a regular file, so not a ") +
                              what);
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return RegularFile(fd, path, static_cast<std::uintmax_t>(st.st_size));
-}
-
-RegularFile::RegularFile(RegularFile&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)), size_(other.size_) {
-    other.fd_ = -1;
-}
-
-RegularFile::~RegularFile() {
-    if (fd_ >= 0) ::close(fd_);
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    return RegularFile(std::move(fd), path, static_cast<std::uintmax_t>(st.st_size));
 }
 
 std::size_t RegularFile::read(char* buffer, std::size_t capacity) {
     for (;;) {
-        const ssize_t got = ::read(fd_, buffer, capacity);
+        const ssize_t got = ::read(fd_.get(), buffer, capacity);
         if (got >= 0) return static_cast<std::size_t>(got);
         if (errno == EINTR) continue;
         throw UnreadableFile(path_.string() + " cannot be read (" + reason(errno) + ")");

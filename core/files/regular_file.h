@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "files/unique_fd.h"
+
 namespace vibeloom::files {
 
 class UnreadableFile : public std::runtime_error {
@@ -22,20 +24,16 @@ public:
     // that is not a regular file.
     static RegularFile open(const std::filesystem::path& path, const std::string& what);
 
-    RegularFile(RegularFile&& other) noexcept;
-    RegularFile& operator=(RegularFile&&) = delete;
-    RegularFile(const RegularFile&) = delete;
-    RegularFile& operator=(const RegularFile&) = delete;
-    ~RegularFile();
+    RegularFile(RegularFile&&) noexcept = default;
 
     // Up to `capacity` bytes; 0 at the end. Throws UnreadableFile.
     std::size_t read(char* buffer, std::size_t capacity);
     std::uintmax_t size() const { return size_; }
 
 private:
-    RegularFile(int fd, std::filesystem::path path, std::uintmax_t size)
-        : fd_(fd), path_(std::move(path)), size_(size) {}
-    int fd_ = -1;
+    RegularFile(UniqueFd fd, std::filesystem::path path, std::uintmax_t size)
+        : fd_(std::move(fd)), path_(std::move(path)), size_(size) {}
+    UniqueFd fd_;
     std::filesystem::path path_;
     std::uintmax_t size_ = 0;
 };

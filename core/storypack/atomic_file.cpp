@@ -8,11 +8,12 @@
 #include <system_error>
 #include <utility>
 
-#include "storypack/unique_fd.h"
+#include "files/unique_fd.h"
 #include "text/uuid.h"
 
 namespace vibeloom::storypack {
 namespace fs = std::filesystem;
+using files::UniqueFd;
 namespace {
 
 [[noreturn]] void throwError(const std::string& what, const fs::path& path, int error) {

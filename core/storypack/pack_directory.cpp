@@ -6,11 +6,12 @@
 #include <cerrno>
 #include <system_error>
 
-#include "storypack/unique_fd.h"
+#include "files/unique_fd.h"
 #include "text/uuid.h"
 
 namespace vibeloom::storypack {
 namespace fs = std::filesystem;
+using files::UniqueFd;
 namespace {
 
 constexpr mode_t kPrivateMode = 0700;

@@ -1,7 +1,7 @@
 #pragma once
 #include <utility>
 
-namespace vibeloom::storypack {
+namespace vibeloom::files {
 
 // Owns a POSIX file descriptor; closes it when it goes.
 class UniqueFd {
@@ -22,4 +22,4 @@ private:
     int fd_;
 };
 
-}  // namespace vibeloom::storypack
+}  // namespace vibeloom::files

@@ -1,8 +1,8 @@
-#include "storypack/unique_fd.h"
+#include "files/unique_fd.h"
 
 #include <unistd.h>
 
-namespace vibeloom::storypack {
+namespace vibeloom::files {
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
     if (this != &other) {
@@ -20,4 +20,4 @@ int UniqueFd::close() noexcept {
     return result;
 }
 
-}  // namespace vibeloom::storypack
+}  // namespace vibeloom::files
