@@ -162,11 +162,10 @@ void detailComputation(const Corpus& corpus) {
 // The same values through one ChatStatsLoad: each distinct scan once.
 // `waves`: the three second-wave consumers run at once, as the screen does.
 void wholeLoad(const Corpus& corpus, bool waves) {
-    namespace reactions = ReactionStatsRepository;
     const auto& kinds = reaction_kind::displayOrder;
     ChatStatsLoad load(corpus.chatId, corpus.path, {kReceivedLimit, kAdvancedLimit});
-    benchmark::DoNotOptimize(reactions::totalMessages(corpus.chatId, corpus.path));
-    benchmark::DoNotOptimize(reactions::totalReactions(corpus.chatId, corpus.path));
+    benchmark::DoNotOptimize(load.totalMessages());
+    benchmark::DoNotOptimize(load.totalReactions());
     benchmark::DoNotOptimize(load.messageShare(kShareRows, kShareMin));
     const auto policy = waves ? std::launch::async : std::launch::deferred;
     auto given = std::async(policy, [&] { return load.givenRatios(kinds, kRankRows, kRankMin); });

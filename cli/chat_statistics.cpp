@@ -16,12 +16,11 @@ constexpr int32_t kAdvancedLimit = 120'000;
 }  // namespace
 
 ChatStats computeStats(long long chatId, const std::filesystem::path& database) {
-    namespace reactions = ReactionStatsRepository;
     const auto& kinds = reaction_kind::displayOrder;
     ChatStatsLoad load(chatId, database, {kReceivedLimit, kAdvancedLimit});
     ChatStats stats;
-    stats.totalMessages = reactions::totalMessages(chatId, database);
-    stats.totalReactions = reactions::totalReactions(chatId, database);
+    stats.totalMessages = load.totalMessages();
+    stats.totalReactions = load.totalReactions();
     stats.messageShare = load.messageShare(kShareMaxRows, kShareMinMessages);
     stats.givenRatios = load.givenRatios(kinds, kRankingMaxRows, kRankingMinMessages);
     stats.receivedRatios = load.receivedRatios(kinds, kRankingMaxRows, kRankingMinMessages,

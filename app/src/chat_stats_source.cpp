@@ -24,10 +24,10 @@ constexpr int32_t kAdvancedMessageLimit = 120000;
 // The screen's calls on one load: each distinct scan runs once for all of them.
 ChatStatsSource loadSource(const std::shared_ptr<ChatStatsLoad>& load) {
     ChatStatsSource source;
-    source.summary = [load](int64_t chatId, const ChatStatsSource::Database& database) {
+    source.summary = [load](int64_t, const ChatStatsSource::Database&) {
         ChatSummary summary;
-        summary.totalMessages = Reactions::totalMessages(chatId, database);
-        summary.totalReactions = Reactions::totalReactions(chatId, database);
+        summary.totalMessages = load->totalMessages();
+        summary.totalReactions = load->totalReactions();
         summary.messageShare = load->messageShare(kShareRows, kShareMinMessages);
         return summary;
     };

@@ -24,6 +24,13 @@ SenderMapLimits ordered(SenderMapLimits limits) {
     return {std::min(limits.smaller, limits.larger), std::max(limits.smaller, limits.larger)};
 }
 
+template <typename Counts>
+int64_t sum(const Counts& counts) {
+    int64_t total = 0;
+    for (const auto& [key, count] : counts) total += count;
+    return total;
+}
+
 DomainError withCodes(const DomainError& error, StoreErrorCodes codes) {
     return DomainError(error.code() == kSharedScanCodes.open ? codes.open : codes.prepare,
                        error.message());
@@ -35,9 +42,36 @@ ChatStatsLoad::ChatStatsLoad(int64_t chatId, std::filesystem::path database,
                              SenderMapLimits senderLimits)
     : chatId_(chatId), database_(std::move(database)), senderLimits_(ordered(senderLimits)) {}
 
+// The totals count the very rows their scans group, so they are the sums of
+// the groups. A count reads fewer columns and tables than its scan and may
+// still succeed where the scan failed, so after a failure it runs on its own:
+// its value or its own error, as before.
+int64_t ChatStatsLoad::totalMessages() {
+    try {
+        return sum(messagesPerPerson());
+    } catch (const DomainError&) {
+        return ReactionStatsRepository::totalMessages(chatId_, database_);
+    }
+}
+
+int64_t ChatStatsLoad::totalReactions() {
+    try {
+        int64_t total = 0;
+        for (const auto& [kind, givers] : reactionsGivenByKind()) total += sum(givers);
+        return total;
+    } catch (const DomainError&) {
+        return ReactionStatsRepository::totalReactions(chatId_, database_);
+    }
+}
+
 const CountsByName& ChatStatsLoad::messagesPerPerson() {
     return messageCounts_.get(
         [&] { return ReactionStatsRepository::messagesPerPerson(chatId_, database_); });
+}
+
+const CountsByKind& ChatStatsLoad::reactionsGivenByKind() {
+    return reactionsGiven_.get(
+        [&] { return ReactionStatsRepository::reactionsGivenByKind(chatId_, database_); });
 }
 
 const SendersByGuid& ChatStatsLoad::messageSenders(int64_t messageLimit, StoreErrorCodes codes) {
@@ -82,7 +116,7 @@ RatiosByKind ChatStatsLoad::givenRatios(std::span<const ReactionKind> kinds, int
                                         int64_t minMessages) {
     query_limits::nonNegative(maxRows, "maxRows");
     query_limits::nonNegative(minMessages, "minMessages");
-    const CountsByKind given = ReactionStatsRepository::reactionsGivenByKind(chatId_, database_);
+    const CountsByKind& given = reactionsGivenByKind();  // first, for the first error
     return buildRatioRankings(given, messagesPerPerson(), kinds, maxRows, minMessages,
                               RatioDirection::given);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // One load of one chat's detail statistics: the screen's operations with the
 // values and errors of the repository functions of the same names, but each
-// distinct scan they share runs once. Message counts are read once for all;
-// the sender map is read once at the larger limit and the smaller limit is
+// distinct scan they share runs once. Message counts are read once for all
+// and the reactions given once for the total and the ranking, so neither
+// total needs a count of its own; the sender map is read once at the larger limit and the smaller limit is
 // answered from it where that is the very same map. Operations may run on
 // several threads at once; one that needs a scan another is running waits
 // for it. A failed shared scan fails every operation that needs it, each
@@ -40,8 +41,11 @@ public:
     int64_t chatId() const { return chatId_; }
     const std::filesystem::path& database() const { return database_; }
 
-    // As ReactionStatsRepository::messagesPerPerson.
+    // As ReactionStatsRepository's functions of the same names.
+    int64_t totalMessages();
+    int64_t totalReactions();
     const CountsByName& messagesPerPerson();
+    const CountsByKind& reactionsGivenByKind();
     // As readMessageSenders at messageLimit, failing with `codes`; a limit
     // outside 0...INT32_MAX throws std::invalid_argument. The demo chat has none.
     const SendersByGuid& messageSenders(int64_t messageLimit, StoreErrorCodes codes);
@@ -65,6 +69,7 @@ private:
     const SenderMapLimits senderLimits_;
     const SendersByGuid noSenders_;
     SharedScan<CountsByName> messageCounts_;
+    SharedScan<CountsByKind> reactionsGiven_;
     SharedScan<SenderMaps> senderMaps_;
     std::mutex ownScansMutex_;
     std::map<int32_t, std::unique_ptr<SharedScan<SendersByGuid>>> ownScans_;

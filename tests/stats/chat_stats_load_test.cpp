@@ -70,11 +70,16 @@ std::string describe(const std::vector<PremiumStat>& stats) {
 }
 
 struct Results {
-    std::string share, given, received, advanced;
+    std::string totals, share, given, received, advanced;
 };
+
+std::string describeTotals(int64_t messages, int64_t reactions) {
+    return std::to_string(messages) + " messages, " + std::to_string(reactions) + " reactions";
+}
 
 Results oneByOne(int64_t chat, const std::filesystem::path& db, const Arguments& a) {
     return {
+        describeTotals(reactions::totalMessages(chat, db), reactions::totalReactions(chat, db)),
         describe(reactions::messageShare(chat, a.shareRows, a.shareMin, db)),
         describe(reactions::givenRatios(chat, kKinds, a.rankRows, a.rankMin, db)),
         describe(reactions::receivedRatios(chat, kKinds, a.rankRows, a.rankMin, a.smallerLimit,
@@ -83,10 +88,13 @@ Results oneByOne(int64_t chat, const std::filesystem::path& db, const Arguments&
     };
 }
 
-// The share first, then the three second-wave consumers at once, as the screen runs them.
+// The totals and the share first, then the three second-wave consumers at
+// once, as the screen runs them.
 Results wholeLoad(int64_t chat, const std::filesystem::path& db, const Arguments& a) {
     ChatStatsLoad load(chat, db, {a.smallerLimit, a.largerLimit});
     Results results;
+    const int64_t messages = load.totalMessages();
+    results.totals = describeTotals(messages, load.totalReactions());
     results.share = describe(load.messageShare(a.shareRows, a.shareMin));
     auto given = std::async(std::launch::async, [&] {
         return describe(load.givenRatios(kKinds, a.rankRows, a.rankMin));
@@ -108,6 +116,7 @@ void expectSameResults(int64_t chat, const std::filesystem::path& db, const Argu
                        const std::string& label) {
     const Results expected = oneByOne(chat, db, a);
     const Results actual = wholeLoad(chat, db, a);
+    EXPECT_EQ(actual.totals, expected.totals) << label;
     EXPECT_EQ(actual.share, expected.share) << label;
     EXPECT_EQ(actual.given, expected.given) << label;
     EXPECT_EQ(actual.received, expected.received) << label;
@@ -248,6 +257,49 @@ TEST(ChatStatsLoad, WholeLoadEqualsTheOperationsOneByOneOnRealisticHistories) {
     }
 }
 
+// The totals come from the scans the rankings group, so every row the counts
+// take (and only those) must land in some group: other associated types, a
+// fractional type inside the range, rows without a handle, chats without
+// messages or without anything.
+TEST(ChatStatsLoad, TotalsAreThoseOfTheCountStatements) {
+    TempDir dir;
+    ChatDbFixture db(dir.path());
+    testing::skipDurableWrites(db);
+    const int64_t mixed = db.addChat("mixed");
+    const int64_t onlyReactions = db.addChat("only reactions");
+    const int64_t empty = db.addChat("empty");
+    const int64_t ann = db.addHandle("+15550001");
+    const int64_t bob = db.addHandle("bob@example.com");
+    const std::vector<int64_t> said = db.addMessages(mixed, ann, false, 7);
+    db.addMessages(mixed, bob, false, 3);
+    db.addMessages(mixed, 0, true, 2);
+    db.addMessages(mixed, 0, false, 1);     // no handle: "Unknown"
+    db.addMessages(mixed, 4242, false, 1);  // a handle row that is gone
+    const std::string target = "p:0/" + db.guidOf(said.front());
+    const int types[] = {2000, 2001, 2002, 2003, 2003, 2004, 2005, 2005,
+                         1000, 1999, 2006, 3000, 3003, 0};
+    for (int64_t chat : {mixed, onlyReactions}) {
+        for (int type : types) {
+            FixtureMessage r;
+            r.chatId = chat;
+            r.handleId = type % 2 ? ann : bob;
+            r.associatedGuid = target;
+            r.associatedType = type;
+            db.addMessage(r);
+        }
+    }
+    db.exec("UPDATE message SET associated_message_type = 2002.5 WHERE associated_message_type = 0;");
+
+    for (int64_t chat : {mixed, onlyReactions, empty, int64_t{999}, int64_t{demo::kDemoChatId}}) {
+        ChatStatsLoad load(chat, db.path(), {50'000, 120'000});
+        EXPECT_EQ(load.totalMessages(), reactions::totalMessages(chat, db.path())) << chat;
+        EXPECT_EQ(load.totalReactions(), reactions::totalReactions(chat, db.path())) << chat;
+    }
+    ChatStatsLoad load(mixed, db.path(), {50'000, 120'000});
+    EXPECT_EQ(describeTotals(load.totalMessages(), load.totalReactions()),
+              describeTotals(14, 9));
+}
+
 // Each consumer of a failed shared scan reports what it reports on its own.
 TEST(ChatStatsLoad, FailedSharedScanGivesEachConsumerItsOwnError) {
     TempDir dir;
@@ -265,9 +317,15 @@ TEST(ChatStatsLoad, FailedSharedScanGivesEachConsumerItsOwnError) {
         ChatDbFixture db(dir.path(), "no-type.db");
         db.exec("ALTER TABLE message DROP COLUMN associated_message_type;");
     }
+    {
+        // The scans fail, the counts (which never read a handle) do not.
+        ChatDbFixture db(dir.path(), "no-handle.db");
+        db.addMessages(db.addChat("chat"), db.addHandle("+15550001"), false, 3);
+        db.exec("DROP TABLE handle;");
+    }
     const Arguments screen{50, 5, 10, 30, 50'000, 120'000};
     for (const auto& db : {missing, dir.path() / "no-message.db", dir.path() / "no-guid.db",
-                           dir.path() / "no-type.db"}) {
+                           dir.path() / "no-type.db", dir.path() / "no-handle.db"}) {
         const auto errorOf = [](const std::function<void()>& run) {
             try {
                 run();
@@ -281,6 +339,8 @@ TEST(ChatStatsLoad, FailedSharedScanGivesEachConsumerItsOwnError) {
             errorOf([&] { reactions::givenRatios(1, kKinds, 10, 30, db); }),
             errorOf([&] { reactions::receivedRatios(1, kKinds, 10, 30, 50'000, 50'000, db); }),
             errorOf([&] { premium::computeAdvancedStats(1, 120'000, 120'000, db); }),
+            errorOf([&] { reactions::totalMessages(1, db); }),
+            errorOf([&] { reactions::totalReactions(1, db); }),
         };
         ChatStatsLoad load(1, db, {screen.smallerLimit, screen.largerLimit});
         // The second wave concurrently, the share afterwards: whoever runs a
@@ -298,6 +358,8 @@ TEST(ChatStatsLoad, FailedSharedScanGivesEachConsumerItsOwnError) {
         EXPECT_EQ(received.get(), expected[2]) << db;
         EXPECT_EQ(advanced.get(), expected[3]) << db;
         EXPECT_EQ(errorOf([&] { load.messageShare(50, 5); }), expected[0]) << db;
+        EXPECT_EQ(errorOf([&] { load.totalMessages(); }), expected[4]) << db;
+        EXPECT_EQ(errorOf([&] { load.totalReactions(); }), expected[5]) << db;
         // Asked again, the kept failure answers in each consumer's code again.
         EXPECT_EQ(errorOf([&] { load.advancedStats(120'000, 120'000); }), expected[3]) << db;
         EXPECT_EQ(errorOf([&] { load.receivedRatios(kKinds, 10, 30, 50'000, 50'000); }),
@@ -313,6 +375,17 @@ TEST(ChatStatsLoad, FailedSharedScanGivesEachConsumerItsOwnError) {
     EXPECT_EQ(domainErrorCode([&] { gone.receivedRatios(kKinds, 10, 30, 50'000, 50'000); }), 900);
     EXPECT_EQ(domainErrorCode([&] { gone.advancedStats(120'000, 120'000); }), 9200);
     EXPECT_EQ(domainErrorCode([&] { gone.messageShare(50, 5); }), 900);
+    EXPECT_EQ(domainErrorCode([&] { gone.totalMessages(); }), 900);
+    EXPECT_EQ(domainErrorCode([&] { gone.totalReactions(); }), 900);
+    ChatStatsLoad noMessage(1, dir.path() / "no-message.db", {50'000, 120'000});
+    EXPECT_EQ(domainErrorCode([&] { noMessage.givenRatios(kKinds, 10, 30); }), 401);
+    EXPECT_EQ(domainErrorCode([&] { noMessage.totalReactions(); }), 120);
+    EXPECT_EQ(domainErrorCode([&] { noMessage.messageShare(50, 5); }), 130);
+    EXPECT_EQ(domainErrorCode([&] { noMessage.totalMessages(); }), 121);
+    ChatStatsLoad noHandle(1, dir.path() / "no-handle.db", {50'000, 120'000});
+    EXPECT_EQ(domainErrorCode([&] { noHandle.messageShare(50, 5); }), 130);
+    EXPECT_EQ(noHandle.totalMessages(), 3);
+    EXPECT_EQ(noHandle.totalReactions(), 0);
     EXPECT_THROW(gone.advancedStats(120'000, int64_t{1} << 40), std::invalid_argument);
     EXPECT_THROW(gone.receivedRatios(kKinds, 10, -1, 50'000, 50'000), std::invalid_argument);
 }
