@@ -55,6 +55,34 @@ PremiumStat::Kind premiumKindNamed(const std::string& name) {
     throw std::invalid_argument("Unknown advanced statistic " + name);
 }
 
+Json periodToJson(const StatsPeriod& period) {
+    Json out = {{"kind", period.kind == StatsPeriod::Kind::year ? "year" : "last-12-months"},
+                {"from", period.from.time_since_epoch().count()},
+                {"to", period.to.time_since_epoch().count()}};
+    if (period.kind == StatsPeriod::Kind::year) out["year"] = period.year;
+    return out;
+}
+
+Instant instantFromJson(const Json& json) {
+    return Instant(std::chrono::duration<double>(json.get<double>()));
+}
+
+StatsPeriod periodFromJson(const Json& json) {
+    StatsPeriod period;
+    const std::string kind = json.at("kind").get<std::string>();
+    if (kind == "year") {
+        period.kind = StatsPeriod::Kind::year;
+        period.year = json.at("year").get<int>();
+    } else if (kind == "last-12-months") {
+        period.kind = StatsPeriod::Kind::lastTwelveMonths;
+    } else {
+        throw std::invalid_argument("Unknown period " + kind);
+    }
+    period.from = instantFromJson(json.at("from"));
+    period.to = instantFromJson(json.at("to"));
+    return period;
+}
+
 }  // namespace
 
 std::string payloadToJson(const SharePackPayload& payload) {
@@ -69,14 +97,16 @@ std::string payloadToJson(const SharePackPayload& payload) {
                          {"subtitle", stat.subtitle},
                          {"score", stat.score}});
     }
-    const Json out = {{"chatTitle", payload.chatTitle},
-                      {"totalMessages", payload.totalMessages},
-                      {"totalReactions", payload.totalReactions},
-                      {"messageShare", std::move(share)},
-                      {"givenRatiosByKind", rankingsToJson(payload.givenRatiosByKind)},
-                      {"receivedRatiosByKind", rankingsToJson(payload.receivedRatiosByKind)},
-                      {"premiumStats", std::move(stats)},
-                      {"advancedStatsLoaded", payload.advancedStatsLoaded}};
+    Json out = {{"chatTitle", payload.chatTitle},
+                {"totalMessages", payload.totalMessages},
+                {"totalReactions", payload.totalReactions},
+                {"messageShare", std::move(share)},
+                {"givenRatiosByKind", rankingsToJson(payload.givenRatiosByKind)},
+                {"receivedRatiosByKind", rankingsToJson(payload.receivedRatiosByKind)},
+                {"premiumStats", std::move(stats)},
+                {"advancedStatsLoaded", payload.advancedStatsLoaded}};
+    // All time writes no period, so its JSON stays what it always was.
+    if (!payload.period.isAllTime()) out["period"] = periodToJson(payload.period);
     // Names are the user's data: pass invalid UTF-8 through rather than fail.
     return out.dump(-1, ' ', false, Json::error_handler_t::ignore);
 }
@@ -108,6 +138,7 @@ SharePackPayload payloadFromJson(std::string_view text) {
             payload.premiumStats.push_back(std::move(stat));
         }
         payload.advancedStatsLoaded = json.at("advancedStatsLoaded").get<bool>();
+        if (json.contains("period")) payload.period = periodFromJson(json.at("period"));
         return payload;
     } catch (const nlohmann::json::exception& e) {
         throw std::invalid_argument(std::string("Not a story pack payload: ") + e.what());

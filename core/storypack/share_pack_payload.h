@@ -9,6 +9,7 @@
 
 #include "stats/premium_stat.h"
 #include "stats/reaction_kind.h"
+#include "stats/stats_period.h"
 #include "stats/stats_rows.h"
 
 namespace vibeloom {
@@ -22,6 +23,7 @@ struct SharePackPayload {
     std::map<ReactionKind, std::vector<RatioRow>> receivedRatiosByKind;
     std::vector<PremiumStat> premiumStats;
     bool advancedStatsLoaded = false;
+    StatsPeriod period;  // what the statistics cover; all time by default
 };
 
 }  // namespace vibeloom

@@ -46,12 +46,13 @@ StoryPage pageFrame(StoryPageType type, int number, const std::string& stem,
 std::vector<StoryPage> makePagePlan(const SharePackPayload& payload,
                                     std::span<const ReactionKind> kinds) {
     const int total = static_cast<int>(kinds.size()) + 2;
-    const std::string stem = sanitizedFileStem(payload.chatTitle);
+    const std::string stem = sanitizedFileStem(payload.chatTitle) + payload.period.fileStemSuffix();
     std::vector<StoryPage> plan;
     plan.reserve(static_cast<size_t>(total));
 
     StoryPage cover = pageFrame(StoryPageType::cover, 1, stem, "Cover",
                                 progressText(1, total, "cover"), payload);
+    cover.periodLabel = payload.period.label();
     cover.totalMessages = payload.totalMessages;
     cover.totalReactions = payload.totalReactions;
     cover.messageShare = payload.messageShare;

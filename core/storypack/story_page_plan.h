@@ -25,6 +25,7 @@ struct StoryPage {
     std::string progressText;          // shown before the page is rendered
 
     std::string chatTitle;
+    std::string periodLabel;               // cover; empty for all time
     int64_t totalMessages = 0;             // cover
     int64_t totalReactions = 0;            // cover
     std::vector<ShareRow> messageShare;    // cover

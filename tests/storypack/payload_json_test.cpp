@@ -47,5 +47,27 @@ TEST(PayloadJson, RejectsWhatIsNotAPayload) {
                  std::invalid_argument);
 }
 
+// A period travels whole; all time adds nothing to the JSON.
+TEST(PayloadJson, CarriesAPeriodOnlyWhenThereIsOne) {
+    SharePackPayload payload;
+    payload.chatTitle = "Trip";
+    EXPECT_EQ(payloadToJson(payload).find("period"), std::string::npos);
+    EXPECT_TRUE(payloadFromJson(payloadToJson(payload)).period.isAllTime());
+
+    StatsPeriod year;
+    year.kind = StatsPeriod::Kind::year;
+    year.year = 2026;
+    year.from = Instant(std::chrono::duration<double>(1767222000));
+    year.to = Instant(std::chrono::duration<double>(1798758000));
+    StatsPeriod lastTwelve;
+    lastTwelve.kind = StatsPeriod::Kind::lastTwelveMonths;
+    lastTwelve.from = Instant(std::chrono::duration<double>(1751364000.125));
+    lastTwelve.to = Instant(std::chrono::duration<double>(1782900000.125));
+    for (const StatsPeriod& period : {year, lastTwelve}) {
+        payload.period = period;
+        EXPECT_EQ(payloadFromJson(payloadToJson(payload)).period, period) << period.label();
+    }
+}
+
 }  // namespace
 }  // namespace vibeloom::storypack

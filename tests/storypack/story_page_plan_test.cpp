@@ -112,5 +112,33 @@ TEST(PagePlan, EmptyAdvancedStatsStillMakeTheAdvancedPage) {
     EXPECT_TRUE(plan[1].stats.empty());
 }
 
+TEST(PagePlan, APeriodNamesTheFilesAndLabelsTheCoverOnly) {
+    struct Case {
+        StatsPeriod period;
+        const char* firstFile;
+        const char* coverLabel;
+    };
+    StatsPeriod year2026;
+    year2026.kind = StatsPeriod::Kind::year;
+    year2026.year = 2026;
+    StatsPeriod lastTwelve;
+    lastTwelve.kind = StatsPeriod::Kind::lastTwelveMonths;
+    const Case cases[] = {
+        {StatsPeriod{}, "Mom - Dad-01-Cover.png", ""},
+        {year2026, "Mom - Dad-2026-01-Cover.png", "2026"},
+        {lastTwelve, "Mom - Dad-last-12-months-01-Cover.png", "Last 12 months"},
+    };
+    for (const Case& c : cases) {
+        SharePackPayload payload = payloadTitled("Mom / Dad");
+        payload.period = c.period;
+        const auto plan = makePagePlan(payload, kinds);
+        EXPECT_EQ(plan[0].fileName, c.firstFile);
+        EXPECT_EQ(plan[0].periodLabel, c.coverLabel);
+        const std::string stem = plan[0].fileName.substr(0, plan[0].fileName.size() - 13);
+        EXPECT_EQ(plan.back().fileName, stem + "-08-Dislike.png");
+        for (size_t i = 1; i < plan.size(); ++i) EXPECT_EQ(plan[i].periodLabel, "");
+    }
+}
+
 }  // namespace
 }  // namespace vibeloom::storypack
