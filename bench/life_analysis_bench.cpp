@@ -180,13 +180,14 @@ void BM_LifeAnalysisGatheringMemory(benchmark::State& state) {
         const auto sent = repo::yourSentMessages(path);
         double sentBytes = 0;
         for (const auto& m : sent) sentBytes += static_cast<double>(sizeof m + m.text.capacity());
-        const auto snippets = repo::conversationSnippets(path);
-        double snippetBytes = 0;
-        for (const auto& s : snippets)
-            snippetBytes += static_cast<double>(sizeof s + s.text.capacity());
+        // The snippets as the gathering holds them: the lines once, each
+        // snippet a view of its run of them.
+        const auto store = repo::conversationSnippetStore(path);
+        const double snippetBytes = static_cast<double>(
+            store.lines.capacity() + store.snippets.capacity() * sizeof(SnippetView));
         state.counters["sent_messages"] = static_cast<double>(sent.size());
         state.counters["sent_MB"] = sentBytes / (1024 * 1024);
-        state.counters["snippets"] = static_cast<double>(snippets.size());
+        state.counters["snippets"] = static_cast<double>(store.snippets.size());
         state.counters["snippets_MB"] = snippetBytes / (1024 * 1024);
         state.ResumeTiming();
     }

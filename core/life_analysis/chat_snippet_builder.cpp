@@ -13,8 +13,8 @@ constexpr std::string_view kUserLabel = "You";
 
 }  // namespace
 
-ChatSnippetBuilder::ChatSnippetBuilder(std::vector<ConversationSnippet>& snippets)
-    : snippets_(snippets), firstSnippet_(snippets.size()) {}
+ChatSnippetBuilder::ChatSnippetBuilder(ConversationSnippetStore& store)
+    : store_(store), firstSnippet_(store.snippets.size()) {}
 
 void ChatSnippetBuilder::add(std::string text, Instant date, bool isFromMe, std::string sender) {
     if (!isFromMe)
@@ -42,7 +42,7 @@ void ChatSnippetBuilder::noteSender(const std::string& sender) {
 }
 
 void ChatSnippetBuilder::close() {
-    window_.push_back(Line{std::move(*open_), {}, std::nullopt});
+    window_.push_back(Line{std::move(*open_), {}, std::nullopt, std::nullopt});
     open_.reset();
     const size_t position = closed_++;
     // The line two back now has both its neighbours on this side.
@@ -66,7 +66,7 @@ void ChatSnippetBuilder::finish() {
             emit(centre, count - 1);
     }
     const bool isDM = otherSender_ && !severalOthers_;
-    for (size_t i = firstSnippet_; i < snippets_.size(); ++i) snippets_[i].isDM = isDM;
+    for (size_t i = firstSnippet_; i < store_.snippets.size(); ++i) store_.snippets[i].isDM = isDM;
 }
 
 bool ChatSnippetBuilder::isUsers(size_t position) const {
@@ -88,21 +88,59 @@ void ChatSnippetBuilder::emit(size_t centre, size_t last) {
     const size_t first = centre >= kLinesEitherSide ? centre - kLinesEitherSide : 0;
     const size_t count = last - first + 1;
     std::array<const LineScoreParts*, 2 * kLinesEitherSide + 1> parts{};
-    size_t size = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const Line& entry = line(first + i);
-        parts[i] = &*entry.score;
-        size += entry.text.size() + 1;
+    for (size_t i = 0; i < count; ++i) parts[i] = &*line(first + i).score;
+    store_.snippets.push_back(SnippetView{storedRun(first, last), line(centre).collapsed.date,
+                                          false,
+                                          partialSnippetScore(std::span(parts.data(), count))});
+}
+
+// The lines first...last joined by "\n", as one view of the store's lines.
+// Windows move forward a line at a time, so the run of the previous snippet
+// usually ends where this one's new lines can follow; only when the block
+// is full is the whole run written again into a new block.
+std::string_view ChatSnippetBuilder::storedRun(size_t first, size_t last) {
+    size_t from = first;  // the first line the run still lacks
+    while (from <= last && line(from).stored && runsOn(first, from)) ++from;
+    if (from > last)
+        return viewOf(first, last);
+    size_t missing = 0;
+    for (size_t i = from; i <= last; ++i) missing += line(i).text.size() + (i > first ? 1 : 0);
+    const bool extends = from == first || line(from - 1).stored->data() +
+                                                  line(from - 1).stored->size() ==
+                                              store_.lines.end();
+    if (!extends || !store_.lines.fits(missing)) {
+        size_t whole = 0;
+        for (size_t i = first; i <= last; ++i) whole += line(i).text.size() + (i > first ? 1 : 0);
+        if (!store_.lines.fits(whole))
+            store_.lines.startBlock(whole);
+        from = first;
     }
-    std::string text;
-    text.reserve(size);
-    for (size_t i = 0; i < count; ++i) {
-        if (i)
-            text += '\n';
-        text += line(first + i).text;
+    store(first, from, last);
+    return viewOf(first, last);
+}
+
+std::string_view ChatSnippetBuilder::viewOf(size_t first, size_t last) {
+    const std::string_view begin = *line(first).stored;
+    const std::string_view end = *line(last).stored;
+    return {begin.data(), static_cast<size_t>(end.data() + end.size() - begin.data())};
+}
+
+// Whether the stored line at `position` comes right after the stored line
+// before it, one "\n" between (trivially so for the run's first line).
+bool ChatSnippetBuilder::runsOn(size_t first, size_t position) {
+    if (position == first)
+        return true;
+    const std::string_view before = *line(position - 1).stored;
+    return line(position).stored->data() == before.data() + before.size() + 1;
+}
+
+void ChatSnippetBuilder::store(size_t first, size_t from, size_t last) {
+    for (size_t i = from; i <= last; ++i) {
+        if (i > first)
+            store_.lines.append("\n");
+        Line& entry = line(i);
+        entry.stored = store_.lines.append(entry.text);
     }
-    snippets_.push_back(ConversationSnippet{std::move(text), line(centre).collapsed.date, false,
-                                            partialSnippetScore(std::span(parts.data(), count))});
 }
 
 }  // namespace vibeloom::personality

@@ -3,12 +3,14 @@
 // the user's consecutive messages merge into lines, and every line of the
 // user's becomes a snippet with up to two lines either side. Only the lines
 // a window still needs are kept, so a chat of any length costs a few lines
-// of memory.
+// of memory besides the snippets; a line the snippets show is stored once,
+// however many of them show it.
 #include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "life_analysis/conversation_snippet_store.h"
 #include "life_analysis/life_analysis_types.h"
 #include "life_analysis/snippet_scoring.h"
 #include "life_analysis/transcript_line.h"
@@ -17,8 +19,8 @@ namespace vibeloom::personality {
 
 class ChatSnippetBuilder {
   public:
-    // Snippets are appended to `snippets`, in the order of their lines.
-    explicit ChatSnippetBuilder(std::vector<ConversationSnippet>& snippets);
+    // Snippets are appended to `store`, in the order of their lines.
+    explicit ChatSnippetBuilder(ConversationSnippetStore& store);
 
     // The chat's next message; sender is the handle, empty when none.
     void add(std::string text, Instant date, bool isFromMe, std::string sender);
@@ -32,15 +34,20 @@ class ChatSnippetBuilder {
         PersonalityStatsRepository::Collapsed collapsed;
         std::string text;  // rendered on first use
         std::optional<LineScoreParts> score;
+        std::optional<std::string_view> stored;  // the copy in the store's lines
     };
 
     void close();
     void emit(size_t centre, size_t last);
     bool isUsers(size_t position) const;
     Line& line(size_t position);  // rendered
+    std::string_view storedRun(size_t first, size_t last);
+    std::string_view viewOf(size_t first, size_t last);  // lines already stored as one run
+    bool runsOn(size_t first, size_t last);
+    void store(size_t first, size_t from, size_t last);
     void noteSender(const std::string& sender);
 
-    std::vector<ConversationSnippet>& snippets_;
+    ConversationSnippetStore& store_;
     const size_t firstSnippet_;
     std::optional<PersonalityStatsRepository::Collapsed>
         open_;                 // the line messages may still merge into

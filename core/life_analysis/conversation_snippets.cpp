@@ -40,7 +40,7 @@ class SeenMessageIds {
 
 // Oldest first, keeping the order of equal dates, like a stable sort, but
 // through an index instead of a buffer of half the snippets.
-void sortByDate(std::vector<ConversationSnippet>& snippets) {
+void sortByDate(std::vector<SnippetView>& snippets) {
     std::vector<size_t> source(snippets.size());  // source[i]: what belongs at i
     std::iota(source.begin(), source.end(), size_t{0});
     std::sort(source.begin(), source.end(), [&](size_t a, size_t b) {
@@ -50,27 +50,27 @@ void sortByDate(std::vector<ConversationSnippet>& snippets) {
     for (size_t start = 0; start < source.size(); ++start) {
         if (source[start] == start)
             continue;
-        ConversationSnippet held = std::move(snippets[start]);
+        SnippetView held = snippets[start];
         size_t at = start;
         while (source[at] != start) {
             const size_t from = source[at];
-            snippets[at] = std::move(snippets[from]);
+            snippets[at] = snippets[from];
             source[at] = at;
             at = from;
         }
-        snippets[at] = std::move(held);
+        snippets[at] = held;
         source[at] = at;
     }
 }
 
 }  // namespace
 
-std::vector<ConversationSnippet> conversationSnippets(const std::filesystem::path& database) {
+ConversationSnippetStore conversationSnippetStore(const std::filesystem::path& database) {
     const Connection connection = openDatabase(database);
     Statement statement =
         Statement::prepare(connection, readingEffectiveText(connection, kConversationSnippetsSql),
                            kConversationSnippetsPrepareErrorCode);
-    std::vector<ConversationSnippet> snippets;
+    ConversationSnippetStore store;
     std::optional<personality::ChatSnippetBuilder> chat;
     int64_t chatId = 0;
     SeenMessageIds seen;
@@ -85,7 +85,7 @@ std::vector<ConversationSnippet> conversationSnippets(const std::filesystem::pat
         if (!chat || rowChat != chatId) {
             if (chat)
                 chat->finish();
-            chat.emplace(snippets);
+            chat.emplace(store);
             chatId = rowChat;
         }
         const bool isFromMe = statement.columnInt(3) == 1;
@@ -95,7 +95,16 @@ std::vector<ConversationSnippet> conversationSnippets(const std::filesystem::pat
     }
     if (chat)
         chat->finish();
-    sortByDate(snippets);
+    sortByDate(store.snippets);
+    return store;
+}
+
+std::vector<ConversationSnippet> conversationSnippets(const std::filesystem::path& database) {
+    const ConversationSnippetStore store = conversationSnippetStore(database);
+    std::vector<ConversationSnippet> snippets;
+    snippets.reserve(store.snippets.size());
+    for (const SnippetView& s : store.snippets)
+        snippets.push_back(ConversationSnippet{std::string(s.text), s.date, s.isDM, s.partialScore});
     return snippets;
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "life_analysis/conversation_snippet_store.h"
 #include "life_analysis/life_analysis_types.h"
 
 namespace vibeloom::PersonalityStatsRepository {
@@ -26,7 +27,11 @@ ORDER BY cmj.chat_id, m.date ASC;)sql";
 // lines either side, rendered by transcriptLine; oldest first. A message
 // linked to several chats counts only in the one with the smallest id.
 // Built chat by chat as the rows arrive, holding a few lines at a time
-// besides the snippets. Throws DomainError 901 (open) or 905 (prepare).
+// besides the snippets, each line once. Throws DomainError 901 (open) or 905
+// (prepare).
+ConversationSnippetStore conversationSnippetStore(const std::filesystem::path& database = {});
+
+// The same snippets, each with a copy of its text.
 std::vector<ConversationSnippet> conversationSnippets(const std::filesystem::path& database = {});
 
 }  // namespace vibeloom::PersonalityStatsRepository

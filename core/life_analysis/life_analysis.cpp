@@ -42,18 +42,17 @@ std::string dateRangeOf(std::vector<Instant> dates) {
     return dateRangeText(dates.front(), dates.back());
 }
 
-std::vector<TimePeriod> periodsOf(std::vector<ConversationSnippet> snippets,
+std::vector<TimePeriod> periodsOf(ConversationSnippetStore& store,
                                   const std::vector<ContactSummary>& contacts) {
     std::vector<std::string> contactNames;
     contactNames.reserve(contacts.size());
     for (const ContactSummary& contact : contacts) contactNames.push_back(contact.name);
-    const auto byDate = [](const ConversationSnippet& a, const ConversationSnippet& b) {
-        return a.date < b.date;
-    };
+    std::vector<SnippetView>& snippets = store.snippets;
+    const auto byDate = [](const SnippetView& a, const SnippetView& b) { return a.date < b.date; };
     if (!std::is_sorted(snippets.begin(), snippets.end(), byDate)) {
         std::stable_sort(snippets.begin(), snippets.end(), byDate);
     }
-    return timePeriods(snippets, contactNames);
+    return timePeriodsOfViews(snippets, contactNames);
 }
 
 std::string defaultSend(std::string_view prompt, std::string_view model, int maxTokens,
@@ -75,11 +74,11 @@ std::optional<LifeAnalysisInputs> gatherLifeAnalysisInputs(const std::filesystem
         inputs.messageCount = static_cast<int>(usable.texts.size());
         inputs.dateRange = dateRangeOf(usable.dates);
     }
-    std::vector<ConversationSnippet> snippets = conversationSnippets(database);
+    ConversationSnippetStore snippets = conversationSnippetStore(database);
     ContactNameCache::shared().warmIfNeeded();
     inputs.groups = groupChatRosters(database);
     inputs.contacts = contactSummaries(database);
-    inputs.periods = periodsOf(std::move(snippets), inputs.contacts);
+    inputs.periods = periodsOf(snippets, inputs.contacts);
     return inputs;
 }
 

@@ -4,6 +4,7 @@
 // user's time zone and locale (ICU's defaults).
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/messages_store.h"
@@ -23,6 +24,15 @@ struct ConversationSnippet {
     bool isDM = false;
     // The score before the contact bonus and the one-to-one factor, when the
     // builder already knew it; the periods then need not rescore the text.
+    std::optional<double> partialScore;
+};
+
+// A snippet read where its text is kept: in a ConversationSnippet, or in the
+// lines the gathering shares between overlapping snippets.
+struct SnippetView {
+    std::string_view text;
+    Instant date;
+    bool isDM = false;
     std::optional<double> partialScore;
 };
 

@@ -22,7 +22,7 @@ using personality::UserCalendar;
 // Snippet positions of each period, keyed by the period's start.
 using PeriodMembers = std::map<Instant, std::vector<size_t>>;
 
-PeriodMembers groupIntoPeriods(const std::vector<ConversationSnippet>& snippets,
+PeriodMembers groupIntoPeriods(std::span<const SnippetView> snippets,
                                UserCalendar& calendar, bool quarterly) {
     PeriodMembers periods;
     std::vector<size_t>* current = nullptr;  // sorted input mostly stays in one period
@@ -55,23 +55,23 @@ bool trimsToNothing(std::string_view text) {
     return true;
 }
 
-bool isCandidate(const ConversationSnippet& snippet) {
+bool isCandidate(const SnippetView& snippet) {
     return snippet.text != personality::kAttachmentPlaceholderUtf8 && !trimsToNothing(snippet.text);
 }
 
-double score(const ConversationSnippet& snippet, const personality::ContactNameMatcher& names) {
+double score(const SnippetView& snippet, const personality::ContactNameMatcher& names) {
     const double partial = snippet.partialScore ? *snippet.partialScore
                                                 : personality::partialSnippetScore(snippet.text);
     return personality::completeSnippetScore(partial, !names.empty() && names.foundIn(snippet.text),
                                              snippet.isDM);
 }
 
-std::vector<std::string> samplesOf(const std::vector<ConversationSnippet>& snippets,
+std::vector<std::string> samplesOf(std::span<const SnippetView> snippets,
                                    const std::vector<size_t>& members, UserCalendar& calendar,
                                    const personality::ContactNameMatcher& names) {
     std::vector<ScoredSnippet> candidates;
     for (size_t position : members) {
-        const ConversationSnippet& snippet = snippets[position];
+        const SnippetView& snippet = snippets[position];
         if (!isCandidate(snippet))
             continue;
         const std::optional<UserCalendar::Day> day = calendar.day(snippet.date);
@@ -89,8 +89,8 @@ std::vector<std::string> samplesOf(const std::vector<ConversationSnippet>& snipp
 
 }  // namespace
 
-std::vector<TimePeriod> timePeriods(const std::vector<ConversationSnippet>& snippets,
-                                    const std::vector<std::string>& contactNames) {
+std::vector<TimePeriod> timePeriodsOfViews(std::span<const SnippetView> snippets,
+                                           const std::vector<std::string>& contactNames) {
     if (snippets.size() < 2)
         return {};
     UserCalendar calendar;
@@ -103,6 +103,15 @@ std::vector<TimePeriod> timePeriods(const std::vector<ConversationSnippet>& snip
                                      samplesOf(snippets, members, calendar, names)});
     }
     return periods;
+}
+
+std::vector<TimePeriod> timePeriods(const std::vector<ConversationSnippet>& snippets,
+                                    const std::vector<std::string>& contactNames) {
+    std::vector<SnippetView> views;
+    views.reserve(snippets.size());
+    for (const ConversationSnippet& s : snippets)
+        views.push_back(SnippetView{s.text, s.date, s.isDM, s.partialScore});
+    return timePeriodsOfViews(views, contactNames);
 }
 
 }  // namespace vibeloom::PersonalityStatsRepository

@@ -1,0 +1,31 @@
+#include "life_analysis/snippet_text_blocks.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vibeloom::personality {
+namespace {
+
+// Large enough that the unused tail of the last block is small beside the
+// whole, small enough that a short history does not reserve much.
+constexpr size_t kBlockBytes = size_t{1} << 20;
+
+}  // namespace
+
+void SnippetTextBlocks::startBlock(size_t bytes) {
+    const size_t size = std::max(bytes, kBlockBytes);
+    // Left uninitialised: pages never written are never made resident.
+    blocks_.emplace_back(new char[size]);
+    capacity_ = size;
+    used_ = 0;
+    reserved_ += size;
+}
+
+std::string_view SnippetTextBlocks::append(std::string_view text) {
+    char* at = blocks_.back().get() + used_;
+    std::memcpy(at, text.data(), text.size());
+    used_ += text.size();
+    return {at, text.size()};
+}
+
+}  // namespace vibeloom::personality
