@@ -1,4 +1,5 @@
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
@@ -12,9 +13,17 @@
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
 
 int main(int argc, char** argv) {
+    if (const auto information = vibeloom::app::informationRequested(argc, argv)) {
+        std::fputs(qPrintable(*information), stdout);
+        return 0;
+    }
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Vibeloom"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("vibeloom"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(VIBELOOM_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral(VIBELOOM_APP_ID));
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(
+        QStringLiteral(VIBELOOM_APP_ID),
+        QIcon(QStringLiteral(":/Vibeloom/app/" VIBELOOM_APP_ID ".svg"))));
 
     const auto parsed = vibeloom::app::parseAppOptions(QGuiApplication::arguments());
     if (!parsed.options) {

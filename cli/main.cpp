@@ -5,25 +5,23 @@
 
 #include "cli/cli_command.h"
 #include "cli/cli_setup.h"
+#include "cli/help/cli_help.h"
 #include "cli/terminal_output.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: vibeloom-cli [--db PATH] [--contacts FILE] COMMAND [ARGS]\n"
-    "\n"
-    "commands:\n"
-    "  chats [--all] [--search TEXT] [--json]   the group chats, as the chat list shows them\n"
-    "  stats CHAT_ID [--json]                   a chat's totals, share, rankings and verdicts\n"
-    "  profiles CHAT_ID [--json] [--prompt-only]\n"
-    "                                           members' personality profiles\n"
-    "  life-analysis [--json] [--prompt-only]   your whole-history life analysis\n"
-    "  storypack CHAT_ID --out DIR              the eight story pages as PNG files\n"
-    "  gateway-check                            one short request to the model gateway\n"
-    "\n"
-    "Chat id -1 is the demo chat.\n";
-
 using Runner = int (*)(const vibeloom::cli::GlobalOptions&, const vibeloom::cli::Arguments&);
+
+// "--help" anywhere after the command, unless it is the value of an option.
+bool asksForHelp(const vibeloom::cli::Arguments& args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--search" || args[i] == "--out" || args[i] == "--year")
+            ++i;
+        else if (args[i] == "--help" || args[i] == "-h")
+            return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -43,30 +41,38 @@ int main(int argc, char** argv) {
         if ((arg == "--db" || arg == "--contacts") && i + 1 < argc) {
             (arg == "--db" ? options.database : options.contacts) = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
+            std::cout << help::usageText();
+            return 0;
+        } else if (arg == "--version") {
+            std::cout << "vibeloom-cli " << help::version() << "\n";
             return 0;
         } else if (!arg.empty() && arg[0] == '-' && arg != "-1") {
-            std::cerr << "Unknown or incomplete option: " << arg << "\n" << kUsage;
+            std::cerr << "Unknown or incomplete option: " << arg << "\n" << help::usageText();
             return 2;
         } else {
             break;
         }
     }
     if (i >= argc) {
-        std::cerr << kUsage;
+        std::cerr << help::usageText();
         return 2;
     }
     const auto command = commands.find(argv[i]);
     if (command == commands.end()) {
-        std::cerr << "Unknown command: " << argv[i] << "\n" << kUsage;
+        std::cerr << "Unknown command: " << argv[i] << "\n" << help::usageText();
         return 2;
     }
+    const help::CommandHelp& commandHelp = *help::findCommand(command->first);
     Arguments args(argv + i + 1, argv + argc);
+    if (asksForHelp(args)) {
+        std::cout << help::commandUsageText(commandHelp);
+        return 0;
+    }
     try {
         configureProcess(options);
         return command->second(options, args);
     } catch (const UsageError& e) {
-        std::cerr << e.message << "\n" << kUsage;
+        std::cerr << e.message << "\n" << help::commandUsageText(commandHelp);
         return 2;
     } catch (const std::exception& e) {
         std::cerr << "Error: " << e.what() << "\n";

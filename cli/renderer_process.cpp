@@ -25,11 +25,16 @@ using files::UniqueFd;
 
 constexpr const char* kRendererName = "vibeloom-storypack-renderer";
 
+// Beside the program in the build folder; in the private program folder
+// once installed.
 std::filesystem::path rendererPath() {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) throw std::runtime_error("Cannot find the story pack renderer: " + error.message());
-    return self.parent_path() / kRendererName;
+    const std::filesystem::path beside = self.parent_path() / kRendererName;
+    if (::access(beside.c_str(), X_OK) == 0)
+        return beside;
+    return (self.parent_path() / VIBELOOM_RENDERER_FROM_BINDIR / kRendererName).lexically_normal();
 }
 
 void writeAll(int fd, const std::string& bytes) {

@@ -1,5 +1,7 @@
 #pragma once
-// The program's one command-line flag.
+// The program's command line: the Messages database to open, given as
+// "--messages-db PATH" or as the single argument (as the desktop entry passes
+// a chosen chat.db), and --help / --version.
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -7,7 +9,7 @@
 namespace vibeloom::app {
 
 struct AppOptions {
-    QString messagesDatabase;  // empty when --messages-db was not given
+    QString messagesDatabase;  // empty when no database was named
 };
 
 struct ParsedAppOptions {
@@ -15,10 +17,15 @@ struct ParsedAppOptions {
     QString error;
 };
 
-// Accepts "--messages-db PATH" or "--messages-db=PATH" at most once and
-// nothing else. `arguments` starts with the program name, as
-// QCoreApplication::arguments() gives it (Qt's own options already removed).
+// Accepts one database, named by "--messages-db PATH", "--messages-db=PATH"
+// or a lone PATH (a file:// URL too), and nothing else. `arguments` starts
+// with the program name, as QCoreApplication::arguments() gives it (Qt's own
+// options already removed).
 ParsedAppOptions parseAppOptions(const QStringList& arguments);
+
+// The text to print for --help / -h or --version anywhere in the raw command
+// line, checked before the toolkit starts so that it needs no display.
+std::optional<QString> informationRequested(int argc, const char* const* argv);
 
 QString appUsage();
 

@@ -3,16 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include "files/regular_file.h"
 
 namespace vibeloom::personality {
 namespace {
 
 constexpr std::string_view kLexiconFileName = "vader_lexicon.txt";
+// The shipped file is about 430 KB; anything far larger is not it.
+constexpr std::size_t kMaxLexiconBytes = 64u << 20;
 
 // Our own valences for common emoji: the word lexicon has emoticons but no
 // emoji, and chat sentiment leans on them heavily.
@@ -52,6 +54,15 @@ std::filesystem::path executableDirectory() {
     return ec ? std::filesystem::path() : exe.parent_path();
 }
 
+// Programs run from the build folder read the data from the sources.
+bool insideBuildTree(const std::filesystem::path& dir) {
+    if (dir.empty())
+        return false;
+    const std::filesystem::path tree(VIBELOOM_BUILD_TREE);
+    const auto [treeEnd, dirAt] = std::mismatch(tree.begin(), tree.end(), dir.begin(), dir.end());
+    return treeEnd == tree.end();
+}
+
 }  // namespace
 
 SentimentLexicon SentimentLexicon::parse(std::string_view text) {
@@ -73,11 +84,13 @@ SentimentLexicon SentimentLexicon::parse(std::string_view text) {
 }
 
 SentimentLexicon SentimentLexicon::load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("Cannot read the sentiment lexicon " + file.string());
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    SentimentLexicon lexicon = parse(contents.str());
+    std::string contents;
+    try {
+        contents = files::readRegularFile(file, "sentiment lexicon", kMaxLexiconBytes);
+    } catch (const files::UnreadableFile& error) {
+        throw std::runtime_error(std::string("Cannot read the sentiment lexicon: ") + error.what());
+    }
+    SentimentLexicon lexicon = parse(contents);
     if (lexicon.size() == 0)
         throw std::runtime_error("The sentiment lexicon " + file.string() + " is empty");
     return lexicon;
@@ -85,25 +98,27 @@ SentimentLexicon SentimentLexicon::load(const std::filesystem::path& file) {
 
 std::vector<std::filesystem::path> SentimentLexicon::lexiconSearchPaths() {
     std::vector<std::filesystem::path> paths;
-    if (const std::filesystem::path dir = executableDirectory(); !dir.empty()) {
-        paths.push_back(dir / "data" / kLexiconFileName);
-        paths.push_back(dir.parent_path() / "share" / "vibeloom" / kLexiconFileName);
-    }
-    paths.push_back(std::filesystem::path(VIBELOOM_DATA_DIR) / kLexiconFileName);
+    const std::filesystem::path dir = executableDirectory();
+    if (!dir.empty())
+        paths.push_back((dir / VIBELOOM_DATA_FROM_BINDIR / kLexiconFileName).lexically_normal());
+    if (insideBuildTree(dir))
+        paths.push_back(std::filesystem::path(VIBELOOM_SOURCE_DATA_DIR) / kLexiconFileName);
     return paths;
 }
 
 const SentimentLexicon& SentimentLexicon::shared() {
     // A throwing initialiser leaves the static unset, so the next call retries.
     static const SentimentLexicon lexicon = [] {
-        std::string tried;
-        for (const auto& path : lexiconSearchPaths()) {
+        const std::vector<std::filesystem::path> paths = lexiconSearchPaths();
+        for (const auto& path : paths) {
             std::error_code ec;
-            if (std::filesystem::is_regular_file(path, ec)) return load(path);
-            tried += "\n  " + path.string();
+            if (std::filesystem::exists(path, ec)) return load(path);
         }
-        throw std::runtime_error("The sentiment lexicon " + std::string(kLexiconFileName) +
-                                 " was not found; looked in:" + tried);
+        if (paths.empty())
+            throw std::runtime_error("The sentiment lexicon " + std::string(kLexiconFileName) +
+                                     " cannot be found: the program's own location is unknown");
+        throw std::runtime_error("The sentiment lexicon " + paths.front().string() +
+                                 " is missing; reinstall Vibeloom");
     }();
     return lexicon;
 }

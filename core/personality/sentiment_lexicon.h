@@ -27,8 +27,8 @@ class SentimentLexicon {
     // (see lexiconSearchPaths); a later call tries again.
     static const SentimentLexicon& shared();
 
-    // Where shared() looks, in order: data/ beside the executable, the
-    // installed share folder, then the source tree's data/ folder.
+    // Where shared() looks, in order: the installed data folder relative to
+    // the executable, then, for programs in the build folder, the sources.
     static std::vector<std::filesystem::path> lexiconSearchPaths();
 
     // Valence of a lowercased token, or nothing when it is not an entry.

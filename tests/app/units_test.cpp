@@ -37,7 +37,10 @@ private slots:
         QTest::newRow("empty path") << QStringList{"--messages-db="} << false << "";
         QTest::newRow("twice") << QStringList{"--messages-db", "/a", "--messages-db", "/b"} << false << "";
         QTest::newRow("other flag") << QStringList{"--verbose"} << false << "";
-        QTest::newRow("positional") << QStringList{"chat.db"} << false << "";
+        QTest::newRow("lone path, as the desktop entry passes it") << QStringList{"/x/chat.db"} << true << "/x/chat.db";
+        QTest::newRow("lone file URL") << QStringList{"file:///x/a%20b/chat.db"} << true << "/x/a b/chat.db";
+        QTest::newRow("path and flag") << QStringList{"/a/chat.db", "--messages-db", "/b"} << false << "";
+        QTest::newRow("two paths") << QStringList{"/a/chat.db", "/b/chat.db"} << false << "";
     }
     void commandLine() {
         QFETCH(QStringList, arguments);
