@@ -183,7 +183,7 @@ Item {
                         font.pointSize: Theme.caption
                         topPadding: 8
                     }
-                    Button {
+                    PlainButton {
                         objectName: "copyRequest"
                         text: "Copy"
                         font.pointSize: Theme.caption

@@ -47,7 +47,7 @@ Popup {
         border.width: 1
     }
 
-    component SheetButton: Button {
+    component SheetButton: PlainButton {
         id: control
         property string iconName
         leftPadding: 12

@@ -128,7 +128,7 @@ Item {
                     LifeTraitBars {
                         analysis: sheet.analysis
                     }
-                    Button {
+                    PlainButton {
                         objectName: "regenerate"
                         text: "Regenerate"
                         font.pointSize: Theme.caption

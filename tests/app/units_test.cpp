@@ -2,6 +2,7 @@
 // button, row texts, preferences, database choice, look.
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtTest>
+#include <vector>
 
 #include "app_appearance.h"
 #include "app_options.h"
@@ -50,6 +51,19 @@ private slots:
         QCOMPARE(parsed.options.has_value(), accepted);
         if (accepted) QCOMPARE(parsed.options->messagesDatabase, database);
         else QVERIFY(!parsed.error.isEmpty());
+    }
+
+    // Asked before the toolkit starts, so it must work from the raw argv.
+    void helpAndVersionNeedNoToolkit() {
+        const auto ask = [](std::vector<const char*> args) {
+            args.insert(args.begin(), "vibeloom");
+            return informationRequested(static_cast<int>(args.size()), args.data());
+        };
+        QVERIFY(ask({"--help"})->contains("--messages-db PATH"));
+        QVERIFY(ask({"/x/chat.db", "-h"})->contains("--messages-db PATH"));
+        QCOMPARE(*ask({"--version"}), QString("vibeloom " VIBELOOM_VERSION "\n"));
+        QVERIFY(!ask({"--messages-db", "--help"}));  // a file named "--help"
+        QVERIFY(!ask({"/x/chat.db"}));
     }
 
     void handBackIsDroppedForAReceiverThatIsGone() {
