@@ -15,9 +15,10 @@ constexpr int32_t kAdvancedLimit = 120'000;
 
 }  // namespace
 
-ChatStats computeStats(long long chatId, const std::filesystem::path& database) {
+ChatStats computeStats(long long chatId, const std::filesystem::path& database,
+                       const StatsPeriod& period) {
     const auto& kinds = reaction_kind::displayOrder;
-    ChatStatsLoad load(chatId, database, {kReceivedLimit, kAdvancedLimit});
+    ChatStatsLoad load(chatId, database, {kReceivedLimit, kAdvancedLimit}, period);
     ChatStats stats;
     stats.totalMessages = load.totalMessages();
     stats.totalReactions = load.totalReactions();

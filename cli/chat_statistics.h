@@ -7,6 +7,7 @@
 
 #include "stats/premium_stat.h"
 #include "stats/reaction_stats_repository.h"
+#include "stats/stats_period.h"
 #include "stats/stats_rows.h"
 
 namespace vibeloom::cli {
@@ -20,8 +21,9 @@ struct ChatStats {
     std::vector<PremiumStat> advancedStats;
 };
 
-// Every statistic, the rankings for the kinds in display order. Throws the
-// store's DomainError.
-ChatStats computeStats(long long chatId, const std::filesystem::path& database);
+// Every statistic over the period, the rankings for the kinds in display
+// order. Throws the store's DomainError.
+ChatStats computeStats(long long chatId, const std::filesystem::path& database,
+                       const StatsPeriod& period = {});
 
 }  // namespace vibeloom::cli

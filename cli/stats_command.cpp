@@ -8,6 +8,7 @@
 #include "cli/chat_statistics.h"
 #include "cli/chat_lookup.h"
 #include "cli/cli_command.h"
+#include "cli/period_option.h"
 #include "contacts/contact_name_cache.h"
 #include "stats/stat_text_format.h"
 
@@ -17,14 +18,19 @@ namespace {
 struct StatsRequest {
     long long chatId = 0;
     bool json = false;
+    StatsPeriod period;
 };
 
 StatsRequest parseArguments(const Arguments& args) {
     StatsRequest request;
     std::optional<long long> chatId;
-    for (const auto& arg : args) {
+    PeriodOption period;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (arg == "--json") {
             request.json = true;
+        } else if (const size_t taken = period.take(args, i)) {
+            i += taken - 1;
         } else if (arg.starts_with("--") || chatId) {
             throw UsageError{"Unknown argument for stats: " + arg};
         } else {
@@ -34,6 +40,7 @@ StatsRequest parseArguments(const Arguments& args) {
     if (!chatId)
         throw UsageError{"stats needs a CHAT_ID"};
     request.chatId = *chatId;
+    request.period = period.period();
     return request;
 }
 
@@ -59,7 +66,14 @@ nlohmann::ordered_json rankingsJson(const RatiosByKind& rankings) {
     return out;
 }
 
-nlohmann::ordered_json statsJson(const ChatStats& stats) {
+nlohmann::ordered_json periodJson(const StatsPeriod& period) {
+    return {{"kind", periodKindName(period)},
+            {"label", period.label()},
+            {"from", isoUtc(period.from)},
+            {"to", isoUtc(period.to)}};
+}
+
+nlohmann::ordered_json statsJson(const ChatStats& stats, const StatsPeriod& period) {
     nlohmann::ordered_json share = nlohmann::ordered_json::array();
     for (const auto& row : stats.messageShare) {
         share.push_back({{"name", row.name}, {"messages", row.messages}, {"share", row.share}});
@@ -72,6 +86,7 @@ nlohmann::ordered_json statsJson(const ChatStats& stats) {
                             {"score", stat.score}});
     }
     nlohmann::ordered_json out;
+    if (!period.isAllTime()) out["period"] = periodJson(period);
     out["totalMessages"] = stats.totalMessages;
     out["totalReactions"] = stats.totalReactions;
     out["messageShare"] = std::move(share);
@@ -100,9 +115,10 @@ void printRanking(const std::string& title, const std::vector<RatioRow>& rows) {
     }
 }
 
-void printReport(long long chatId, const ChatStats& stats) {
-    std::cout << "Chat " << chatId << "\n"
-              << "Total messages: " << stats.totalMessages << "\n"
+void printReport(long long chatId, const ChatStats& stats, const StatsPeriod& period) {
+    std::cout << "Chat " << chatId << "\n";
+    if (!period.isAllTime()) std::cout << "Period: " << period.label() << "\n";
+    std::cout << "Total messages: " << stats.totalMessages << "\n"
               << "Total reactions: " << stats.totalReactions << "\n\n"
               << "Main character (share of messages)\n";
     if (stats.messageShare.empty())
@@ -129,14 +145,14 @@ int runStats(const GlobalOptions& options, const Arguments& args) {
     requireChat(request.chatId, options.database);
     // Warm first so members carry contact names.
     ContactNameCache::shared().warmIfNeeded();
-    const ChatStats stats = computeStats(request.chatId, options.database);
+    const ChatStats stats = computeStats(request.chatId, options.database, request.period);
     if (request.json) {
         // Names come from the user's data; never let a stray byte abort the output.
-        std::cout << statsJson(stats).dump(2, ' ', false,
+        std::cout << statsJson(stats, request.period).dump(2, ' ', false,
                                            nlohmann::ordered_json::error_handler_t::replace)
                   << "\n";
     } else {
-        printReport(request.chatId, stats);
+        printReport(request.chatId, stats, request.period);
     }
     return 0;
 }

@@ -20,12 +20,13 @@ std::map<ReactionKind, std::vector<RatioRow>> orderedRankings(RatiosByKind ranki
 
 }  // namespace
 
-SharePackPayload loadSharePackPayload(long long chatId, const std::filesystem::path& database) {
+SharePackPayload loadSharePackPayload(long long chatId, const std::filesystem::path& database,
+                                      const StatsPeriod& period) {
     // Warm first so titles and members carry contact names.
     ContactNameCache::shared().warmIfNeeded();
     std::optional<std::string> title = chatTitleById(chatId, database);
     if (!title) throw std::runtime_error("no chat with id " + std::to_string(chatId));
-    ChatStats stats = computeStats(chatId, database);
+    ChatStats stats = computeStats(chatId, database, period);
     if (stats.messageShare.empty()) throw std::runtime_error("Not enough data for a story pack");
 
     SharePackPayload payload;
@@ -37,6 +38,7 @@ SharePackPayload loadSharePackPayload(long long chatId, const std::filesystem::p
     payload.receivedRatiosByKind = orderedRankings(std::move(stats.receivedRatios));
     payload.premiumStats = std::move(stats.advancedStats);
     payload.advancedStatsLoaded = true;
+    payload.period = period;
     return payload;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 
+#include "stats/stats_period.h"
 #include "storypack/share_pack_payload.h"
 
 namespace vibeloom::cli {
@@ -8,7 +9,9 @@ namespace vibeloom::cli {
 // A story pack's payload from a whole load of the chat: the title as the chat
 // list shows it and every statistic with the detail screen's arguments.
 // Throws std::runtime_error "no chat with id N" and "Not enough data for a
-// story pack" (an empty message share), and the store's errors.
-SharePackPayload loadSharePackPayload(long long chatId, const std::filesystem::path& database);
+// story pack" (an empty message share, as in a period without messages), and
+// the store's errors.
+SharePackPayload loadSharePackPayload(long long chatId, const std::filesystem::path& database,
+                                      const StatsPeriod& period = {});
 
 }  // namespace vibeloom::cli

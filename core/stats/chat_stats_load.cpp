@@ -39,8 +39,11 @@ DomainError withCodes(const DomainError& error, StoreErrorCodes codes) {
 }  // namespace
 
 ChatStatsLoad::ChatStatsLoad(int64_t chatId, std::filesystem::path database,
-                             SenderMapLimits senderLimits)
-    : chatId_(chatId), database_(std::move(database)), senderLimits_(ordered(senderLimits)) {}
+                             SenderMapLimits senderLimits, StatsPeriod period)
+    : chatId_(chatId),
+      database_(std::move(database)),
+      senderLimits_(ordered(senderLimits)),
+      period_(period) {}
 
 // The totals count the very rows their scans group, so they are the sums of
 // the groups. A count reads fewer columns and tables than its scan and may
@@ -50,7 +53,7 @@ int64_t ChatStatsLoad::totalMessages() {
     try {
         return sum(messagesPerPerson());
     } catch (const DomainError&) {
-        return ReactionStatsRepository::totalMessages(chatId_, database_);
+        return ReactionStatsRepository::totalMessages(chatId_, database_, period_);
     }
 }
 
@@ -60,18 +63,18 @@ int64_t ChatStatsLoad::totalReactions() {
         for (const auto& [kind, givers] : reactionsGivenByKind()) total += sum(givers);
         return total;
     } catch (const DomainError&) {
-        return ReactionStatsRepository::totalReactions(chatId_, database_);
+        return ReactionStatsRepository::totalReactions(chatId_, database_, period_);
     }
 }
 
 const CountsByName& ChatStatsLoad::messagesPerPerson() {
     return messageCounts_.get(
-        [&] { return ReactionStatsRepository::messagesPerPerson(chatId_, database_); });
+        [&] { return ReactionStatsRepository::messagesPerPerson(chatId_, database_, period_); });
 }
 
 const CountsByKind& ChatStatsLoad::reactionsGivenByKind() {
     return reactionsGiven_.get(
-        [&] { return ReactionStatsRepository::reactionsGivenByKind(chatId_, database_); });
+        [&] { return ReactionStatsRepository::reactionsGivenByKind(chatId_, database_, period_); });
 }
 
 const SendersByGuid& ChatStatsLoad::messageSenders(int64_t messageLimit, StoreErrorCodes codes) {
@@ -87,15 +90,16 @@ const SendersByGuid& ChatStatsLoad::messageSenders(int64_t messageLimit, StoreEr
 
 const SendersByGuid& ChatStatsLoad::sendersAt(int32_t limit) {
     if (limit == senderLimits_.larger || limit == senderLimits_.smaller) {
-        const SenderMaps& maps = senderMaps_.get(
-            [&] { return readSenderMaps(chatId_, senderLimits_, kSharedScanCodes, database_); });
+        const SenderMaps& maps = senderMaps_.get([&] {
+            return readSenderMaps(chatId_, senderLimits_, kSharedScanCodes, database_, period_);
+        });
         if (limit == senderLimits_.larger)
             return maps.larger;
         if (maps.smaller)
             return *maps.smaller;
     }
     return scanOfItsOwn(limit).get(
-        [&] { return readMessageSenders(chatId_, limit, kSharedScanCodes, database_); });
+        [&] { return readMessageSenders(chatId_, limit, kSharedScanCodes, database_, period_); });
 }
 
 SharedScan<SendersByGuid>& ChatStatsLoad::scanOfItsOwn(int32_t limit) {
@@ -129,7 +133,8 @@ RatiosByKind ChatStatsLoad::receivedRatios(std::span<const ReactionKind> kinds, 
     query_limits::sqlLimit(reactionLimit, "reactionLimit");
     const SendersByGuid& senders = messageSenders(messageLimit, kRankingSenderCodes);
     const CountsByKind received =
-        ReactionStatsRepository::reactionsReceivedByKind(chatId_, senders, reactionLimit, database_);
+        ReactionStatsRepository::reactionsReceivedByKind(chatId_, senders, reactionLimit, database_,
+                                                         period_);
     return buildRatioRankings(received, messagesPerPerson(), kinds, maxRows, minMessages,
                               RatioDirection::received);
 }
@@ -139,9 +144,10 @@ std::vector<PremiumStat> ChatStatsLoad::advancedStats(int64_t reactionLimit, int
     query_limits::sqlLimit(reactionLimit, "reactionLimit");
     const SendersByGuid& senders = messageSenders(messageLimit, kAdvancedSenderCodes);
     const auto laughs =
-        PremiumStatsRepository::laughEdges(chatId_, senders, 1, reactionLimit, database_);
+        PremiumStatsRepository::laughEdges(chatId_, senders, 1, reactionLimit, database_, period_);
     const auto aggregates =
-        PremiumStatsRepository::reactionAggregates(chatId_, senders, reactionLimit, database_);
+        PremiumStatsRepository::reactionAggregates(chatId_, senders, reactionLimit, database_,
+                                                   period_);
     return advanced_stat_rules::verdicts(laughs, aggregates, messagesPerPerson(), insert);
 }
 

@@ -23,6 +23,7 @@
 #include "stats/reaction_kind.h"
 #include "stats/sender_maps.h"
 #include "stats/shared_scan.h"
+#include "stats/stats_period.h"
 #include "stats/stats_ranking.h"
 #include "stats/stats_rows.h"
 #include "text/name_insertion.h"
@@ -33,13 +34,15 @@ class ChatStatsLoad {
 public:
     // senderLimits: the two message limits this load's sender maps are asked
     // for (any other limit gets a scan of its own, once). `database` empty
-    // means the default Messages path.
-    ChatStatsLoad(int64_t chatId, std::filesystem::path database, SenderMapLimits senderLimits);
+    // means the default Messages path. Every operation covers `period`.
+    ChatStatsLoad(int64_t chatId, std::filesystem::path database, SenderMapLimits senderLimits,
+                  StatsPeriod period = {});
     ChatStatsLoad(const ChatStatsLoad&) = delete;
     ChatStatsLoad& operator=(const ChatStatsLoad&) = delete;
 
     int64_t chatId() const { return chatId_; }
     const std::filesystem::path& database() const { return database_; }
+    const StatsPeriod& period() const { return period_; }
 
     // As ReactionStatsRepository's functions of the same names.
     int64_t totalMessages();
@@ -67,6 +70,7 @@ private:
     const int64_t chatId_;
     const std::filesystem::path database_;
     const SenderMapLimits senderLimits_;
+    const StatsPeriod period_;
     const SendersByGuid noSenders_;
     SharedScan<CountsByName> messageCounts_;
     SharedScan<CountsByKind> reactionsGiven_;

@@ -45,13 +45,15 @@ class YearLookup {
 
 std::vector<int> chatMessageYears(int64_t chatId, const PeriodCalendar& calendar,
                                   const std::filesystem::path& database) {
-    if (chatId == demo::kDemoChatId) return {};
+    if (chatId == demo::kDemoChatId)
+        return {};
     Connection connection = openMessagesStore(kOpenCode, "Unknown SQLite error", database);
     Statement statement = Statement::prepare(connection, kMessageDates, kPrepareCode);
     statement.bindInt64(1, chatId);
     YearLookup lookup(calendar);
     std::set<int, std::greater<>> years;
-    while (statement.step()) years.insert(lookup.yearOf(messageDateToInstant(statement.columnInt64(0))));
+    while (statement.step())
+        years.insert(lookup.yearOf(messageDateToInstant(statement.columnInt64(0))));
     return {years.begin(), years.end()};
 }
 

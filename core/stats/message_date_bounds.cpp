@@ -14,17 +14,21 @@ struct ValueDomain {
 };
 
 constexpr ValueDomain kSecondsValues{std::numeric_limits<int64_t>::min(), kLastSecondsValue};
-constexpr ValueDomain kNanosecondsValues{kLastSecondsValue + 1, std::numeric_limits<int64_t>::max()};
+constexpr ValueDomain kNanosecondsValues{kLastSecondsValue + 1,
+                                         std::numeric_limits<int64_t>::max()};
 
 // The smallest value of the domain dated at or after `instant`. The dating
 // is monotonic within one unit (conversion and division round to nearest),
 // so a binary search over the raw values finds it exactly, rounding included.
 std::optional<int64_t> firstValueAtOrAfter(const ValueDomain& domain, Instant instant) {
-    if (messageDateToInstant(domain.highest) < instant) return std::nullopt;
+    if (messageDateToInstant(domain.highest) < instant)
+        return std::nullopt;
     int64_t low = domain.lowest;
     int64_t high = domain.highest;
     while (low < high) {
-        const int64_t middle = low + static_cast<int64_t>((static_cast<uint64_t>(high) - static_cast<uint64_t>(low)) / 2);
+        const int64_t middle =
+            low +
+            static_cast<int64_t>((static_cast<uint64_t>(high) - static_cast<uint64_t>(low)) / 2);
         if (messageDateToInstant(middle) >= instant)
             high = middle;
         else
@@ -35,10 +39,12 @@ std::optional<int64_t> firstValueAtOrAfter(const ValueDomain& domain, Instant in
 
 DateValueRange rangeWithin(const ValueDomain& domain, std::optional<Instant> from, Instant to) {
     const std::optional<int64_t> first = from ? firstValueAtOrAfter(domain, *from) : domain.lowest;
-    if (!first) return {};
+    if (!first)
+        return {};
     const std::optional<int64_t> end = firstValueAtOrAfter(domain, to);
     const int64_t last = end ? *end - 1 : domain.highest;
-    if (last < *first) return {};
+    if (last < *first)
+        return {};
     return {*first, last};
 }
 
@@ -52,12 +58,14 @@ constexpr MessageDateBounds kEveryValue{{kSecondsValues.lowest, kSecondsValues.h
 }  // namespace
 
 MessageDateBounds messageDateBounds(const StatsPeriod& period) {
-    if (period.isAllTime()) return kEveryValue;
+    if (period.isAllTime())
+        return kEveryValue;
     return boundsOf(period.from, period.to);
 }
 
 MessageDateBounds messageDateBoundsUntilEnd(const StatsPeriod& period) {
-    if (period.isAllTime()) return kEveryValue;
+    if (period.isAllTime())
+        return kEveryValue;
     return boundsOf(std::nullopt, period.to);
 }
 

@@ -4,6 +4,7 @@
 
 #include "stats/column_text.h"
 #include "stats/display_name_memo.h"
+#include "stats/period_filter.h"
 #include "stats/stats_sql.h"
 #include "stats/target_guid.h"
 #include "store/messages_store.h"
@@ -18,11 +19,13 @@ constexpr int32_t kMaxReservedSenders = 1 << 17;
 }  // namespace
 
 SendersByGuid readMessageSenders(int64_t chatId, int32_t messageLimit, StoreErrorCodes codes,
-                                 const std::filesystem::path& database) {
+                                 const std::filesystem::path& database, const StatsPeriod& period) {
     Connection connection = openMessagesStore(codes.open, "Unknown SQLite error", database);
-    Statement statement = Statement::prepare(connection, stats_sql::kSenderByGuid, codes.prepare);
-    statement.bindInt64(1, chatId);
-    statement.bindInt(2, messageLimit);
+    // A reaction may answer any earlier message: only the end bounds targets.
+    const PeriodFilter filter = PeriodFilter::untilEnd(period);
+    Statement statement =
+        filter.prepare(connection, stats_sql::kSenderByGuid, "m.date", codes.prepare, chatId);
+    statement.bindInt(filter.position(2), messageLimit);
 
     SendersByGuid senders;
     senders.reserve(static_cast<size_t>(std::clamp(messageLimit, 0, kMaxReservedSenders)));

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "stats/count_maps.h"
+#include "stats/stats_period.h"
 
 namespace vibeloom {
 
@@ -15,8 +16,10 @@ struct StoreErrorCodes {
 
 // Candidate guid -> sender display name over the messageLimit newest
 // ordinary messages of the chat; the newest message wins a shared candidate.
-// Opens and closes its own connection; throws DomainError with `codes`.
+// With a period, the newest of those dated before its end. Opens and closes
+// its own connection; throws DomainError with `codes`.
 SendersByGuid readMessageSenders(int64_t chatId, int32_t messageLimit, StoreErrorCodes codes,
-                                 const std::filesystem::path& database);
+                                 const std::filesystem::path& database,
+                                 const StatsPeriod& period = {});
 
 }  // namespace vibeloom

@@ -18,7 +18,8 @@ Instant fromMillis(double millis) {
 }
 
 std::unique_ptr<icu::TimeZone> zoneNamed(const std::string& id) {
-    if (id.empty()) return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault());
+    if (id.empty())
+        return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault());
     std::unique_ptr<icu::TimeZone> zone(
         icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(id)));
     if (!zone || *zone == icu::TimeZone::getUnknown())
@@ -27,7 +28,8 @@ std::unique_ptr<icu::TimeZone> zoneNamed(const std::string& id) {
 }
 
 void throwOnFailure(UErrorCode status) {
-    if (U_FAILURE(status)) throw std::runtime_error("ICU calendar failed");
+    if (U_FAILURE(status))
+        throw std::runtime_error("ICU calendar failed");
 }
 
 }  // namespace

@@ -29,6 +29,10 @@ class PeriodFilter {
 
     // Binds the chat id at 1 and the bounds after it.
     void bindChatId(Statement& statement, int64_t chatId) const;
+    // The narrowed statement prepared (failing with errorCode), its chat id
+    // and bounds bound.
+    Statement prepare(const Connection& connection, std::string_view statement,
+                      std::string_view dateColumn, int errorCode, int64_t chatId) const;
     // Where a parameter the unfiltered statement binds at `position` (2 or
     // later) goes in the filtered one.
     int position(int unfilteredPosition) const;

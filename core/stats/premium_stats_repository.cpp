@@ -8,6 +8,7 @@
 #include "stats/demo_stats.h"
 #include "stats/display_name_memo.h"
 #include "stats/message_senders.h"
+#include "stats/period_filter.h"
 #include "stats/query_limits.h"
 #include "stats/reaction_stats_repository.h"
 #include "stats/stats_sql.h"
@@ -26,12 +27,6 @@ bool isDemo(int64_t chatId) {
     return chatId == demo::kDemoChatId;
 }
 
-Statement prepareReactions(const Connection& connection, const char* sql, int code,
-                           int64_t chatId) {
-    Statement statement = Statement::prepare(connection, sql, code);
-    statement.bindInt64(1, chatId);
-    return statement;
-}
 
 // "Me" for the user's own reaction, else the reactor's handle through the name cache.
 const std::string& reactorName(const Statement& statement, int fromMeColumn, int handleColumn,
@@ -56,24 +51,27 @@ std::vector<DirectedEdge> edgeList(const std::unordered_map<std::string, CountsB
 }  // namespace
 
 SendersByGuid messageSenderByGuid(int64_t chatId, int64_t messageLimit,
-                                  const std::filesystem::path& database) {
+                                  const std::filesystem::path& database,
+                                  const StatsPeriod& period) {
     const int32_t limit = query_limits::sqlLimit(messageLimit, "messageLimit");
     if (isDemo(chatId))
         return {};
-    return readMessageSenders(chatId, limit, {kOpenCode, kSendersCode}, database);
+    return readMessageSenders(chatId, limit, {kOpenCode, kSendersCode}, database, period);
 }
 
 std::vector<DirectedEdge> laughEdges(int64_t chatId, const SendersByGuid& senders, int64_t minCount,
-                                     int64_t reactionLimit, const std::filesystem::path& database) {
+                                     int64_t reactionLimit, const std::filesystem::path& database,
+                                     const StatsPeriod& period) {
     const int32_t limit = query_limits::sqlLimit(reactionLimit, "reactionLimit");
     if (isDemo(chatId))
         return demo_stats::laughEdges(minCount);
 
     Connection connection = openMessagesStore(kOpenCode, "Unknown SQLite error", database);
+    const PeriodFilter filter = PeriodFilter::within(period);
     Statement statement =
-        prepareReactions(connection, stats_sql::kLaughEdges, kLaughEdgesCode, chatId);
-    statement.bindInt(2, reaction_kind::rawValue(ReactionKind::laughed));
-    statement.bindInt(3, limit);
+        filter.prepare(connection, stats_sql::kLaughEdges, "r.date", kLaughEdgesCode, chatId);
+    statement.bindInt(filter.position(2), reaction_kind::rawValue(ReactionKind::laughed));
+    statement.bindInt(filter.position(3), limit);
     std::unordered_map<std::string, CountsByName> links;
     DisplayNameMemo names;
     std::string guidScratch, handleScratch;
@@ -90,15 +88,17 @@ std::vector<DirectedEdge> laughEdges(int64_t chatId, const SendersByGuid& sender
 
 ReactionAggregates reactionAggregates(int64_t chatId, const SendersByGuid& senders,
                                       int64_t reactionLimit,
-                                      const std::filesystem::path& database) {
+                                      const std::filesystem::path& database,
+                                      const StatsPeriod& period) {
     const int32_t limit = query_limits::sqlLimit(reactionLimit, "reactionLimit");
     if (isDemo(chatId))
         return demo_stats::reactionAggregates();
 
     Connection connection = openMessagesStore(kOpenCode, "Unknown SQLite error", database);
-    Statement statement = prepareReactions(connection, stats_sql::reactionAggregates().c_str(),
-                                           kAggregatesCode, chatId);
-    statement.bindInt(2, limit);
+    const PeriodFilter filter = PeriodFilter::within(period);
+    Statement statement = filter.prepare(connection, stats_sql::reactionAggregates(), "r.date",
+                                         kAggregatesCode, chatId);
+    statement.bindInt(filter.position(2), limit);
     ReactionAggregates aggregates;
     DisplayNameMemo names;
     std::string guidScratch, handleScratch;
@@ -123,15 +123,17 @@ ReactionAggregates reactionAggregates(int64_t chatId, const SendersByGuid& sende
 std::vector<PremiumStat> computeAdvancedStats(int64_t chatId, int64_t reactionLimit,
                                               int64_t messageLimit,
                                               const std::filesystem::path& database,
-                                              text::NameInsertion insert) {
+                                              text::NameInsertion insert,
+                                              const StatsPeriod& period) {
     query_limits::sqlLimit(reactionLimit, "reactionLimit");
     query_limits::sqlLimit(messageLimit, "messageLimit");
-    const SendersByGuid senders = messageSenderByGuid(chatId, messageLimit, database);
+    const SendersByGuid senders = messageSenderByGuid(chatId, messageLimit, database, period);
     const std::vector<DirectedEdge> laughs =
-        laughEdges(chatId, senders, 1, reactionLimit, database);
+        laughEdges(chatId, senders, 1, reactionLimit, database, period);
     const ReactionAggregates aggregates =
-        reactionAggregates(chatId, senders, reactionLimit, database);
-    const CountsByName messages = ReactionStatsRepository::messagesPerPerson(chatId, database);
+        reactionAggregates(chatId, senders, reactionLimit, database, period);
+    const CountsByName messages =
+        ReactionStatsRepository::messagesPerPerson(chatId, database, period);
     return advanced_stat_rules::verdicts(laughs, aggregates, messages, insert);
 }
 

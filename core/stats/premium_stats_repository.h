@@ -5,7 +5,8 @@
 // no database. Store failures throw DomainError: 9200 when the store cannot
 // be opened (messagesPerPerson keeps its own 900), else the failing
 // statement's prepare code. Limits outside 0...INT32_MAX throw
-// std::invalid_argument before anything is opened.
+// std::invalid_argument before anything is opened. A period other than all
+// time counts the reactions given within it; their targets may be older.
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "stats/advanced_stat_inputs.h"
 #include "stats/count_maps.h"
 #include "stats/premium_stat.h"
+#include "stats/stats_period.h"
 #include "text/name_insertion.h"
 
 namespace vibeloom::PremiumStatsRepository {
@@ -22,23 +24,27 @@ namespace vibeloom::PremiumStatsRepository {
 std::vector<PremiumStat> computeAdvancedStats(int64_t chatId, int64_t reactionLimit,
                                               int64_t messageLimit,
                                               const std::filesystem::path& database = {},
-                                              text::NameInsertion insert = text::plainName);
+                                              text::NameInsertion insert = text::plainName,
+                                              const StatsPeriod& period = {});
 
-// Candidate guid -> sender over the messageLimit newest ordinary messages
-// (prepare code 9203).
+// Candidate guid -> sender over the messageLimit newest ordinary messages,
+// with a period those dated before its end (prepare code 9203).
 SendersByGuid messageSenderByGuid(int64_t chatId, int64_t messageLimit,
-                                  const std::filesystem::path& database = {});
+                                  const std::filesystem::path& database = {},
+                                  const StatsPeriod& period = {});
 
 // Laugh links with count >= minCount from the reactionLimit newest laughs
 // whose target is in senders; order not fixed (prepare code 9202).
 std::vector<DirectedEdge> laughEdges(int64_t chatId, const SendersByGuid& senders, int64_t minCount,
                                      int64_t reactionLimit,
-                                     const std::filesystem::path& database = {});
+                                     const std::filesystem::path& database = {},
+                                     const StatsPeriod& period = {});
 
 // The reactionLimit newest reactions whose target is in senders, summed
 // (prepare code 9210). A reaction whose target is not found counts nowhere.
 ReactionAggregates reactionAggregates(int64_t chatId, const SendersByGuid& senders,
                                       int64_t reactionLimit,
-                                      const std::filesystem::path& database = {});
+                                      const std::filesystem::path& database = {},
+                                      const StatsPeriod& period = {});
 
 }  // namespace vibeloom::PremiumStatsRepository

@@ -5,6 +5,7 @@
 #include "stats/demo_stats.h"
 #include "stats/display_name_memo.h"
 #include "stats/message_senders.h"
+#include "stats/period_filter.h"
 #include "stats/query_limits.h"
 #include "stats/stats_sql.h"
 #include "stats/target_guid.h"
@@ -29,35 +30,39 @@ Connection openStore(const std::filesystem::path& database) {
     return openMessagesStore(kOpenCode, "Unknown SQLite error", database);
 }
 
-int64_t countForChat(int64_t chatId, const char* sql, int prepareCode,
-                     const std::filesystem::path& database) {
+int64_t countForChat(int64_t chatId, const char* sql, const char* dateColumn, int prepareCode,
+                     const std::filesystem::path& database, const StatsPeriod& period) {
     Connection connection = openStore(database);
-    Statement statement = Statement::prepare(connection, sql, prepareCode);
-    statement.bindInt64(1, chatId);
+    Statement statement =
+        PeriodFilter::within(period).prepare(connection, sql, dateColumn, prepareCode, chatId);
     return statement.step() ? statement.columnInt64(0) : 0;
 }
 
 }  // namespace
 
-int64_t totalMessages(int64_t chatId, const std::filesystem::path& database) {
+int64_t totalMessages(int64_t chatId, const std::filesystem::path& database,
+                      const StatsPeriod& period) {
     if (isDemo(chatId))
         return demo_stats::totalMessages();
-    return countForChat(chatId, stats_sql::kTotalMessages, kTotalMessagesCode, database);
+    return countForChat(chatId, stats_sql::kTotalMessages, "m.date", kTotalMessagesCode, database,
+                        period);
 }
 
-int64_t totalReactions(int64_t chatId, const std::filesystem::path& database) {
+int64_t totalReactions(int64_t chatId, const std::filesystem::path& database,
+                       const StatsPeriod& period) {
     if (isDemo(chatId))
         return demo_stats::totalReactions();
-    return countForChat(chatId, stats_sql::kTotalReactions, kTotalReactionsCode, database);
+    return countForChat(chatId, stats_sql::kTotalReactions, "r.date", kTotalReactionsCode, database,
+                        period);
 }
 
-CountsByName messagesPerPerson(int64_t chatId, const std::filesystem::path& database) {
+CountsByName messagesPerPerson(int64_t chatId, const std::filesystem::path& database,
+                               const StatsPeriod& period) {
     if (isDemo(chatId))
         return demo_stats::messagesPerPerson();
     Connection connection = openStore(database);
-    Statement statement =
-        Statement::prepare(connection, stats_sql::kMessagesPerPerson, kMessagesPerPersonCode);
-    statement.bindInt64(1, chatId);
+    Statement statement = PeriodFilter::within(period).prepare(
+        connection, stats_sql::kMessagesPerPerson, "m.date", kMessagesPerPersonCode, chatId);
     CountsByName counts;
     DisplayNameMemo names;
     std::string scratch;
@@ -69,19 +74,20 @@ CountsByName messagesPerPerson(int64_t chatId, const std::filesystem::path& data
 }
 
 std::vector<ShareRow> messageShare(int64_t chatId, int64_t maxRows, int64_t minMessages,
-                                   const std::filesystem::path& database) {
+                                   const std::filesystem::path& database,
+                                   const StatsPeriod& period) {
     query_limits::nonNegative(maxRows, "maxRows");
     query_limits::nonNegative(minMessages, "minMessages");
-    return buildMessageShare(messagesPerPerson(chatId, database), maxRows, minMessages);
+    return buildMessageShare(messagesPerPerson(chatId, database, period), maxRows, minMessages);
 }
 
-CountsByKind reactionsGivenByKind(int64_t chatId, const std::filesystem::path& database) {
+CountsByKind reactionsGivenByKind(int64_t chatId, const std::filesystem::path& database,
+                                  const StatsPeriod& period) {
     if (isDemo(chatId))
         return demo_stats::givenByKind();
     Connection connection = openStore(database);
-    Statement statement =
-        Statement::prepare(connection, stats_sql::kReactionsGiven, kReactionsGivenCode);
-    statement.bindInt64(1, chatId);
+    Statement statement = PeriodFilter::within(period).prepare(
+        connection, stats_sql::kReactionsGiven, "r.date", kReactionsGivenCode, chatId);
     CountsByKind given;
     DisplayNameMemo names;
     std::string scratch;
@@ -97,11 +103,12 @@ CountsByKind reactionsGivenByKind(int64_t chatId, const std::filesystem::path& d
 }
 
 RatiosByKind givenRatios(int64_t chatId, std::span<const ReactionKind> kinds, int64_t maxRows,
-                         int64_t minMessages, const std::filesystem::path& database) {
+                         int64_t minMessages, const std::filesystem::path& database,
+                         const StatsPeriod& period) {
     query_limits::nonNegative(maxRows, "maxRows");
     query_limits::nonNegative(minMessages, "minMessages");
-    const CountsByKind given = reactionsGivenByKind(chatId, database);
-    const CountsByName messages = messagesPerPerson(chatId, database);
+    const CountsByKind given = reactionsGivenByKind(chatId, database, period);
+    const CountsByName messages = messagesPerPerson(chatId, database, period);
     return buildRatioRankings(given, messages, kinds, maxRows, minMessages, RatioDirection::given);
 }
 
@@ -110,33 +117,37 @@ std::vector<std::string> targetGuidCandidates(std::string_view associatedGuid) {
 }
 
 SendersByGuid messageSenderByGuid(int64_t chatId, int64_t messageLimit,
-                                  const std::filesystem::path& database) {
+                                  const std::filesystem::path& database,
+                                  const StatsPeriod& period) {
     const int32_t limit = query_limits::sqlLimit(messageLimit, "messageLimit");
     if (isDemo(chatId))
         return {};
-    return readMessageSenders(chatId, limit, {kOpenCode, kSendersCode}, database);
+    return readMessageSenders(chatId, limit, {kOpenCode, kSendersCode}, database, period);
 }
 
 CountsByKind reactionsReceivedByKind(int64_t chatId, int64_t reactionLimit, int64_t messageLimit,
-                                     const std::filesystem::path& database) {
+                                     const std::filesystem::path& database,
+                                     const StatsPeriod& period) {
     query_limits::sqlLimit(reactionLimit, "reactionLimit");
     query_limits::sqlLimit(messageLimit, "messageLimit");
     if (isDemo(chatId))
         return demo_stats::receivedByKind();
-    return reactionsReceivedByKind(chatId, messageSenderByGuid(chatId, messageLimit, database),
-                                   reactionLimit, database);
+    return reactionsReceivedByKind(chatId,
+                                   messageSenderByGuid(chatId, messageLimit, database, period),
+                                   reactionLimit, database, period);
 }
 
 CountsByKind reactionsReceivedByKind(int64_t chatId, const SendersByGuid& senders,
-                                     int64_t reactionLimit, const std::filesystem::path& database) {
+                                     int64_t reactionLimit, const std::filesystem::path& database,
+                                     const StatsPeriod& period) {
     const int32_t reactions = query_limits::sqlLimit(reactionLimit, "reactionLimit");
     if (isDemo(chatId))
         return demo_stats::receivedByKind();
     Connection connection = openStore(database);
-    Statement statement =
-        Statement::prepare(connection, stats_sql::kReactionsReceived, kReactionsReceivedCode);
-    statement.bindInt64(1, chatId);
-    statement.bindInt(2, reactions);
+    const PeriodFilter filter = PeriodFilter::within(period);
+    Statement statement = filter.prepare(connection, stats_sql::kReactionsReceived, "r.date",
+                                         kReactionsReceivedCode, chatId);
+    statement.bindInt(filter.position(2), reactions);
     CountsByKind received;
     std::string scratch;
     while (statement.step()) {
@@ -153,12 +164,12 @@ CountsByKind reactionsReceivedByKind(int64_t chatId, const SendersByGuid& sender
 
 RatiosByKind receivedRatios(int64_t chatId, std::span<const ReactionKind> kinds, int64_t maxRows,
                             int64_t minMessages, int64_t reactionLimit, int64_t messageLimit,
-                            const std::filesystem::path& database) {
+                            const std::filesystem::path& database, const StatsPeriod& period) {
     query_limits::nonNegative(maxRows, "maxRows");
     query_limits::nonNegative(minMessages, "minMessages");
     const CountsByKind received =
-        reactionsReceivedByKind(chatId, reactionLimit, messageLimit, database);
-    const CountsByName messages = messagesPerPerson(chatId, database);
+        reactionsReceivedByKind(chatId, reactionLimit, messageLimit, database, period);
+    const CountsByName messages = messagesPerPerson(chatId, database, period);
     return buildRatioRankings(received, messages, kinds, maxRows, minMessages,
                               RatioDirection::received);
 }

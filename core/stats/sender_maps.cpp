@@ -4,6 +4,7 @@
 
 #include "stats/column_text.h"
 #include "stats/display_name_memo.h"
+#include "stats/period_filter.h"
 #include "stats/stats_sql.h"
 #include "stats/target_guid.h"
 #include "store/messages_store.h"
@@ -36,12 +37,12 @@ SendersByGuid reserved(int32_t limit) {
 }  // namespace
 
 SenderMaps readSenderMaps(int64_t chatId, SenderMapLimits limits, StoreErrorCodes codes,
-                          const std::filesystem::path& database) {
+                          const std::filesystem::path& database, const StatsPeriod& period) {
     Connection connection = openMessagesStore(codes.open, "Unknown SQLite error", database);
-    Statement statement =
-        Statement::prepare(connection, stats_sql::kSenderByGuidWithDate, codes.prepare);
-    statement.bindInt64(1, chatId);
-    statement.bindInt(2, limits.larger);
+    const PeriodFilter filter = PeriodFilter::untilEnd(period);
+    Statement statement = filter.prepare(connection, stats_sql::kSenderByGuidWithDate, "m.date",
+                                         codes.prepare, chatId);
+    statement.bindInt(filter.position(2), limits.larger);
 
     SenderMaps maps{reserved(limits.larger), std::nullopt};
     SendersByGuid smaller = reserved(limits.smaller);

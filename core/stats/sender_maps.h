@@ -8,6 +8,7 @@
 
 #include "stats/count_maps.h"
 #include "stats/message_senders.h"
+#include "stats/stats_period.h"
 
 namespace vibeloom {
 
@@ -26,7 +27,8 @@ struct SenderMaps {
 
 // limits.smaller <= limits.larger. Opens and closes its own connection;
 // throws DomainError with `codes`, as readMessageSenders does.
+// A period bounds the messages as readMessageSenders does.
 SenderMaps readSenderMaps(int64_t chatId, SenderMapLimits limits, StoreErrorCodes codes,
-                          const std::filesystem::path& database);
+                          const std::filesystem::path& database, const StatsPeriod& period = {});
 
 }  // namespace vibeloom

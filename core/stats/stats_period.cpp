@@ -4,18 +4,24 @@ namespace vibeloom {
 
 std::string StatsPeriod::label() const {
     switch (kind) {
-        case Kind::allTime: return {};
-        case Kind::year: return std::to_string(year);
-        case Kind::lastTwelveMonths: return "Last 12 months";
+        case Kind::allTime:
+            return {};
+        case Kind::year:
+            return std::to_string(year);
+        case Kind::lastTwelveMonths:
+            return "Last 12 months";
     }
     return {};
 }
 
 std::string StatsPeriod::fileStemSuffix() const {
     switch (kind) {
-        case Kind::allTime: return {};
-        case Kind::year: return "-" + std::to_string(year);
-        case Kind::lastTwelveMonths: return "-last-12-months";
+        case Kind::allTime:
+            return {};
+        case Kind::year:
+            return "-" + std::to_string(year);
+        case Kind::lastTwelveMonths:
+            return "-last-12-months";
     }
     return {};
 }

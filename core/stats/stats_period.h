@@ -12,9 +12,9 @@ struct StatsPeriod {
     enum class Kind { allTime, year, lastTwelveMonths };
 
     Kind kind = Kind::allTime;
-    int year = 0;     // Kind::year only
-    Instant from{};   // inclusive; meaningless for all time
-    Instant to{};     // exclusive; meaningless for all time
+    int year = 0;    // Kind::year only
+    Instant from{};  // inclusive; meaningless for all time
+    Instant to{};    // exclusive; meaningless for all time
 
     bool isAllTime() const { return kind == Kind::allTime; }
     bool contains(Instant date) const { return isAllTime() || (date >= from && date < to); }

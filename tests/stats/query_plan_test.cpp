@@ -2,6 +2,8 @@
 #include <sqlite3.h>
 
 #include "history_generator.h"
+#include "stats/period_calendar.h"
+#include "stats/period_filter.h"
 #include "stats/stats_sql.h"
 #include "support/chat_db_fixture.h"
 
@@ -25,11 +27,18 @@ std::vector<std::string> planOf(sqlite3* db, const std::string& sql) {
 // subquery. Without statistics the seek starts from the chat's join rows and
 // reaches messages and handles by rowid, so the work follows the chat's size.
 void expectSeeksOnly(sqlite3* db, bool fromTheChat) {
-    const std::string statements[] = {
+    const std::string allTime[] = {
         stats_sql::kTotalMessages,  stats_sql::kTotalReactions,      stats_sql::kMessagesPerPerson,
         stats_sql::kReactionsGiven, stats_sql::kSenderByGuid,        stats_sql::kReactionsReceived,
         stats_sql::kLaughEdges,     stats_sql::reactionAggregates(), stats_sql::kSenderByGuidWithDate,
     };
+    // The same statements narrowed to a year: the date ranges add no scan.
+    const PeriodFilter year = PeriodFilter::within(PeriodCalendar("UTC").calendarYear(2020));
+    std::vector<std::string> statements(std::begin(allTime), std::end(allTime));
+    for (const std::string& sql : allTime) {
+        const bool ofReactions = sql.find("FROM message r\n") != std::string::npos;
+        statements.push_back(year.statement(sql, ofReactions ? "r.date" : "m.date"));
+    }
     for (const auto& sql : statements) {
         const std::vector<std::string> plan = planOf(db, sql);
         ASSERT_FALSE(plan.empty());

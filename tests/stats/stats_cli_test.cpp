@@ -90,6 +90,72 @@ TEST_F(StatsCommand, ReadableReportAndRealDatabase) {
               "Not enough \U0001F602 reactions in this chat yet.");
 }
 
+// Mid-year dates, so the local time zone cannot move a message across a year.
+TEST_F(StatsCommand, APeriodCountsItsOwnRowsAndIsNamedInTheJson) {
+    int64_t chat = 0;
+    {
+        testing::ChatDbFixture db(dir.path());
+        chat = db.addChat("chat");
+        const int64_t ann = db.addHandle("+15550001");
+        for (int i = 0; i < 5; ++i) {  // 2016-07-01, in seconds
+            testing::FixtureMessage old;
+            old.chatId = chat;
+            old.handleId = ann;
+            old.date = 489024000 + i;
+            db.addMessage(old);
+        }
+        for (int i = 0; i < 3; ++i) {  // 2025-07-01, in nanoseconds
+            testing::FixtureMessage recent;
+            recent.chatId = chat;
+            recent.handleId = ann;
+            recent.date = (772934400 + i) * 1'000'000'000LL;
+            db.addMessage(recent);
+        }
+    }
+    auto stats = [&](std::vector<std::string> period) {
+        std::vector<std::string> args = {"--db", (dir.path() / "chat.db").string(), "stats", "--json",
+                                         std::to_string(chat)};
+        args.insert(args.end(), period.begin(), period.end());
+        const CliRun run = cli(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return nlohmann::ordered_json::parse(run.out);
+    };
+    const auto allTime = stats({});
+    EXPECT_FALSE(allTime.contains("period"));
+    EXPECT_EQ(allTime.begin().key(), "totalMessages");
+    EXPECT_EQ(allTime["totalMessages"], 8);
+
+    struct Case {
+        std::vector<std::string> option;
+        const char* kind;
+        const char* label;
+        int messages;
+    };
+    const Case cases[] = {
+        {{"--year", "2016"}, "year", "2016", 5},
+        {{"--year", "2025"}, "year", "2025", 3},
+        {{"--year", "2020"}, "year", "2020", 0},
+        {{"--last-12-months"}, "last-12-months", "Last 12 months", 0},
+    };
+    for (const Case& c : cases) {
+        const auto json = stats(c.option);
+        ASSERT_TRUE(json.contains("period")) << c.label;
+        EXPECT_EQ(json.begin().key(), "period");
+        EXPECT_EQ(json["period"]["kind"], c.kind);
+        EXPECT_EQ(json["period"]["label"], c.label);
+        EXPECT_EQ(json["totalMessages"], c.messages) << c.label;
+        EXPECT_EQ(json["messageShare"].size(), c.messages >= 5 ? 1u : 0u) << c.label;  // the share needs 5
+        for (const char* edge : {"from", "to"}) {
+            const std::string instant = json["period"][edge];
+            EXPECT_EQ(instant.size(), 20u) << instant;
+            EXPECT_TRUE(instant.ends_with("Z")) << instant;
+        }
+    }
+    const auto year2016 = stats({"--year", "2016"});
+    EXPECT_LE(year2016["period"]["from"].get<std::string>(), "2016-01-01T14:00:00Z");
+    EXPECT_GE(year2016["period"]["from"].get<std::string>(), "2015-12-31T10:00:00Z");
+}
+
 TEST_F(StatsCommand, FailuresAndBadArguments) {
     const CliRun missing = cli({"--db", (dir.path() / "none.db").string(), "stats", "3"});
     EXPECT_EQ(missing.exitCode, 1);
@@ -100,6 +166,10 @@ TEST_F(StatsCommand, FailuresAndBadArguments) {
         {"stats"},           {"stats", "abc"},
         {"stats", "1", "2"}, {"stats", "--bogus", "1"},
         {"stats", "--json"}, {"stats", "99999999999999999999"},
+        {"stats", "1", "--year", "2025", "--last-12-months"},
+        {"stats", "1", "--last-12-months", "--year", "2025"},
+        {"stats", "1", "--year"}, {"stats", "1", "--year", "20x5"},
+        {"stats", "1", "--year", "25"}, {"stats", "1", "--year", "2025", "--year", "2024"},
     };
     for (const auto& args : usage) {
         const CliRun run = cli(args);

@@ -38,9 +38,9 @@ TEST(StatsPeriod, YearsBeginAtLocalMidnightOfTheZone) {
     };
     const Case cases[] = {
         {"UTC", 2026, 1767225600, 1798761600},
-        {"Europe/Berlin", 2026, 1767222000, 1798758000},          // UTC+1 in winter
-        {"America/Los_Angeles", 2025, 1735718400, 1767254400},    // UTC-8
-        {"Pacific/Kiritimati", 2024, 1704016800, 1735639200},     // UTC+14, a leap year
+        {"Europe/Berlin", 2026, 1767222000, 1798758000},        // UTC+1 in winter
+        {"America/Los_Angeles", 2025, 1735718400, 1767254400},  // UTC-8
+        {"Pacific/Kiritimati", 2024, 1704016800, 1735639200},   // UTC+14, a leap year
     };
     for (const Case& c : cases) {
         const StatsPeriod year = PeriodCalendar(c.zone).calendarYear(c.year);
@@ -112,16 +112,18 @@ TEST(MessageDateBounds, AgreeWithTheDateConversionAtEveryEdge) {
         }
         for (int64_t value : probes) {
             const Instant date = messageDateToInstant(value);
-            EXPECT_EQ(inBounds(within, value), period.contains(date)) << period.label() << " " << value;
-            EXPECT_EQ(inBounds(untilEnd, value), date < period.to) << period.label() << " " << value;
+            EXPECT_EQ(inBounds(within, value), period.contains(date))
+                << period.label() << " " << value;
+            EXPECT_EQ(inBounds(untilEnd, value), date < period.to)
+                << period.label() << " " << value;
         }
     }
 }
 
 TEST(MessageDateBounds, TheYearOf1e9HoldsBothUnits) {
     const MessageDateBounds bounds = messageDateBounds(PeriodCalendar("UTC").calendarYear(2032));
-    EXPECT_TRUE(inBounds(bounds, 1'000'000'000));       // 2032-09-09 as seconds
-    EXPECT_FALSE(inBounds(bounds, 1'000'000'001));      // 2001-01-01 as nanoseconds
+    EXPECT_TRUE(inBounds(bounds, 1'000'000'000));   // 2032-09-09 as seconds
+    EXPECT_FALSE(inBounds(bounds, 1'000'000'001));  // 2001-01-01 as nanoseconds
     EXPECT_GT(bounds.nanoseconds.first, 1'000'000'001);
     EXPECT_LT(bounds.nanoseconds.first, bounds.nanoseconds.last);
 }
@@ -131,14 +133,15 @@ TEST(ChatMessageYears, AreTheLocalYearsOfTheChatsMessagesNewestFirst) {
     history::HistoryOptions options;
     options.seed = 18;
     options.messageCount = 6000;
-    options.firstDate = 1420070400;         // 2015-01-01
-    options.lastDate = 1767225600 + 86400;  // into 2026
+    options.firstDate = 1420070400;           // 2015-01-01
+    options.lastDate = 1767225600 + 86400;    // into 2026
     options.secondsDatesBefore = 1483228800;  // 2017 on in nanoseconds
     testing::GeneratedHistory history(options);
     const PeriodCalendar calendar("America/New_York");
 
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(history.path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open_v2(history.path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
     std::map<int64_t, std::set<int, std::greater<>>> expected;
     sqlite3_stmt* rows = nullptr;
     sqlite3_prepare_v2(db,
@@ -158,7 +161,8 @@ TEST(ChatMessageYears, AreTheLocalYearsOfTheChatsMessagesNewestFirst) {
     for (const auto& [chatId, years] : expected) {
         const std::vector<int> offered = chatMessageYears(chatId, calendar, history.path());
         EXPECT_EQ(offered, std::vector<int>(years.begin(), years.end())) << "chat " << chatId;
-        if (years.size() > 2) ++multiYear;
+        if (years.size() > 2)
+            ++multiYear;
     }
     EXPECT_GT(multiYear, 0u);
     EXPECT_TRUE(chatMessageYears(-1, calendar, history.path()).empty());

@@ -151,6 +151,16 @@ TEST_F(StoryPackCli, AChatTheListLeavesOutGetsItsTitle) {
     EXPECT_EQ(paths[7], (out / "Just us-08-Dislike.png").string());
 }
 
+TEST_F(StoryPackCli, AYearEndsEveryFileStem) {
+    const fs::path out = dir_.path() / "year";
+    const CliRun run = cli({"storypack", std::to_string(pairChat_), "--year", "2023", "--out", out.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> paths = linesOf(run.out);
+    ASSERT_EQ(paths.size(), 8u);
+    EXPECT_EQ(paths[0], (out / "Just us-2023-01-Cover.png").string());
+    EXPECT_EQ(paths[7], (out / "Just us-2023-08-Dislike.png").string());
+}
+
 TEST_F(StoryPackCli, ErrorsAndUsage) {
     const fs::path file = dir_.path() / "a-file";
     std::ofstream(file) << "x";
@@ -167,6 +177,13 @@ TEST_F(StoryPackCli, ErrorsAndUsage) {
         {{"storypack", "-1"}, 2, ""},
         {{"storypack", "one", "--out", out}, 2, ""},
         {{"storypack", "-1", "--out", out, "--extra"}, 2, ""},
+        // The pair's messages are all of 2023: other periods are empty.
+        {{"storypack", std::to_string(pairChat_), "--out", out, "--year", "2022"}, 1,
+         "Error: Not enough data for a story pack\n"},
+        {{"storypack", std::to_string(pairChat_), "--out", out, "--last-12-months"}, 1,
+         "Error: Not enough data for a story pack\n"},
+        {{"storypack", "-1", "--out", out, "--year", "2023", "--last-12-months"}, 2, ""},
+        {{"storypack", "-1", "--out", out, "--year", "23"}, 2, ""},
     };
     for (const Case& c : cases) {
         const CliRun run = cli(c.args);
