@@ -184,7 +184,7 @@ void BM_LifeAnalysisGatheringMemory(benchmark::State& state) {
         // snippet a view of its run of them.
         const auto store = repo::conversationSnippetStore(path);
         const double snippetBytes = static_cast<double>(
-            store.lines.capacity() + store.snippets.capacity() * sizeof(SnippetView));
+            store.lines.capacity() + store.snippets.size() * sizeof(StoredSnippet));
         state.counters["sent_messages"] = static_cast<double>(sent.size());
         state.counters["sent_MB"] = sentBytes / (1024 * 1024);
         state.counters["snippets"] = static_cast<double>(store.snippets.size());

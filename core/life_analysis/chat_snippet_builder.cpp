@@ -89,9 +89,10 @@ void ChatSnippetBuilder::emit(size_t centre, size_t last) {
     const size_t count = last - first + 1;
     std::array<const LineScoreParts*, 2 * kLinesEitherSide + 1> parts{};
     for (size_t i = 0; i < count; ++i) parts[i] = &*line(first + i).score;
-    store_.snippets.push_back(SnippetView{storedRun(first, last), line(centre).collapsed.date,
-                                          false,
-                                          partialSnippetScore(std::span(parts.data(), count))});
+    const std::string_view text = storedRun(first, last);
+    store_.snippets.push_back(StoredSnippet{text.data(), static_cast<uint32_t>(text.size()), false,
+                                            line(centre).collapsed.date,
+                                            partialSnippetScore(std::span(parts.data(), count))});
 }
 
 // The lines first...last joined by "\n", as one view of the store's lines.

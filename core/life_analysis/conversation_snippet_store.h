@@ -4,16 +4,33 @@
 // shows. Overlapping snippets (a line of the user's has up to four
 // neighbours, each possibly the centre of a snippet too) share their lines.
 // Move-only: the views point into the blocks, which moving keeps in place.
-#include <vector>
+#include <cstdint>
+#include <deque>
+#include <string_view>
 
 #include "life_analysis/life_analysis_types.h"
 #include "life_analysis/snippet_text_blocks.h"
 
 namespace vibeloom {
 
+// A snippet's text as a pointer and a 32-bit size, so that a snippet takes 32
+// bytes: there are hundreds of thousands of them.
+struct StoredSnippet {
+    const char* text = nullptr;
+    uint32_t textSize = 0;
+    bool isDM = false;
+    Instant date;
+    double partialScore = 0;
+};
+
 struct ConversationSnippetStore {
     personality::SnippetTextBlocks lines;  // a run of lines is joined by "\n"
-    std::vector<SnippetView> snippets;
+    std::deque<StoredSnippet> snippets;
+
+    SnippetView view(size_t position) const {
+        const StoredSnippet& s = snippets[position];
+        return {std::string_view(s.text, s.textSize), s.date, s.isDM, s.partialScore};
+    }
 };
 
 }  // namespace vibeloom

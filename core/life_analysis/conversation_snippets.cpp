@@ -40,7 +40,7 @@ class SeenMessageIds {
 
 // Oldest first, keeping the order of equal dates, like a stable sort, but
 // through an index instead of a buffer of half the snippets.
-void sortByDate(std::vector<SnippetView>& snippets) {
+void sortByDate(std::deque<StoredSnippet>& snippets) {
     std::vector<size_t> source(snippets.size());  // source[i]: what belongs at i
     std::iota(source.begin(), source.end(), size_t{0});
     std::sort(source.begin(), source.end(), [&](size_t a, size_t b) {
@@ -50,7 +50,7 @@ void sortByDate(std::vector<SnippetView>& snippets) {
     for (size_t start = 0; start < source.size(); ++start) {
         if (source[start] == start)
             continue;
-        SnippetView held = snippets[start];
+        StoredSnippet held = snippets[start];
         size_t at = start;
         while (source[at] != start) {
             const size_t from = source[at];
@@ -103,8 +103,10 @@ std::vector<ConversationSnippet> conversationSnippets(const std::filesystem::pat
     const ConversationSnippetStore store = conversationSnippetStore(database);
     std::vector<ConversationSnippet> snippets;
     snippets.reserve(store.snippets.size());
-    for (const SnippetView& s : store.snippets)
+    for (size_t i = 0; i < store.snippets.size(); ++i) {
+        const SnippetView s = store.view(i);
         snippets.push_back(ConversationSnippet{std::string(s.text), s.date, s.isDM, s.partialScore});
+    }
     return snippets;
 }
 

@@ -15,31 +15,33 @@
 namespace vibeloom::PersonalityStatsRepository {
 namespace {
 
-// The user's sent texts that say something, trimmed, with their dates.
+// The user's sent texts that say something, trimmed, and the first and last
+// of their dates. Read one by one, so that the messages as stored are never
+// all held beside them.
 struct UsableMessages {
     std::vector<std::string> texts;
-    std::vector<Instant> dates;
-};
+    std::optional<Instant> earliest;
+    std::optional<Instant> latest;
 
-UsableMessages usableMessages(std::vector<SentMessage> sent) {
-    UsableMessages usable;
-    usable.texts.reserve(sent.size());
-    usable.dates.reserve(sent.size());
-    for (SentMessage& message : sent) {
+    void take(SentMessage&& message) {
         const std::string_view trimmed = personality::trimmedView(message.text);
         if (trimmed.empty() || trimmed == personality::kAttachmentPlaceholderUtf8)
-            continue;
+            return;
         // Texts rarely need trimming, so most move over without a copy.
-        usable.texts.push_back(trimmed.size() == message.text.size() ? std::move(message.text)
-                                                                     : std::string(trimmed));
-        usable.dates.push_back(message.date);
+        texts.push_back(trimmed.size() == message.text.size() ? std::move(message.text)
+                                                              : std::string(trimmed));
+        if (!earliest || message.date < *earliest)
+            earliest = message.date;
+        if (!latest || *latest < message.date)
+            latest = message.date;
     }
-    return usable;
-}
+};
 
-std::string dateRangeOf(std::vector<Instant> dates) {
-    std::stable_sort(dates.begin(), dates.end());
-    return dateRangeText(dates.front(), dates.back());
+UsableMessages usableMessages(const std::filesystem::path& database) {
+    UsableMessages usable;
+    readYourSentMessages([&](SentMessage&& message) { usable.take(std::move(message)); },
+                         database);
+    return usable;
 }
 
 std::vector<TimePeriod> periodsOf(ConversationSnippetStore& store,
@@ -47,12 +49,14 @@ std::vector<TimePeriod> periodsOf(ConversationSnippetStore& store,
     std::vector<std::string> contactNames;
     contactNames.reserve(contacts.size());
     for (const ContactSummary& contact : contacts) contactNames.push_back(contact.name);
-    std::vector<SnippetView>& snippets = store.snippets;
-    const auto byDate = [](const SnippetView& a, const SnippetView& b) { return a.date < b.date; };
+    std::deque<StoredSnippet>& snippets = store.snippets;
+    const auto byDate = [](const StoredSnippet& a, const StoredSnippet& b) {
+        return a.date < b.date;
+    };
     if (!std::is_sorted(snippets.begin(), snippets.end(), byDate)) {
         std::stable_sort(snippets.begin(), snippets.end(), byDate);
     }
-    return timePeriodsOfViews(snippets, contactNames);
+    return timePeriodsOfStore(store, contactNames);
 }
 
 std::string defaultSend(std::string_view prompt, std::string_view model, int maxTokens,
@@ -67,12 +71,12 @@ std::optional<LifeAnalysisInputs> gatherLifeAnalysisInputs(const std::filesystem
     {
         // The texts already are what cleanMessages keeps (trimmed, neither
         // empty nor a lone attachment placeholder).
-        const UsableMessages usable = usableMessages(yourSentMessages(database));
+        const UsableMessages usable = usableMessages(database);
         if (usable.texts.size() < kMinimumUsableSentMessages)
             return std::nullopt;
         inputs.traits = personality::scoreTraits(usable.texts);
         inputs.messageCount = static_cast<int>(usable.texts.size());
-        inputs.dateRange = dateRangeOf(usable.dates);
+        inputs.dateRange = dateRangeText(*usable.earliest, *usable.latest);
     }
     ConversationSnippetStore snippets = conversationSnippetStore(database);
     ContactNameCache::shared().warmIfNeeded();

@@ -7,19 +7,25 @@
 
 namespace vibeloom::PersonalityStatsRepository {
 
-std::vector<SentMessage> yourSentMessages(const std::filesystem::path& database) {
+void readYourSentMessages(const std::function<void(SentMessage&&)>& take,
+                          const std::filesystem::path& database) {
     const Connection connection = openDatabase(database);
     Statement statement =
         Statement::prepare(connection, readingEffectiveText(connection, kSentMessagesSql),
                            kSentMessagesPrepareErrorCode);
-    std::vector<SentMessage> sent;
     while (statement.step()) {
         std::optional<std::string> text = statement.columnOptionalText(0);
         if (!text || personality::isBlank(*text))
             continue;
         personality::cutToMessageTextLimit(*text);
-        sent.push_back({std::move(*text), messageDateToInstant(statement.columnInt64(1))});
+        take({std::move(*text), messageDateToInstant(statement.columnInt64(1))});
     }
+}
+
+std::vector<SentMessage> yourSentMessages(const std::filesystem::path& database) {
+    std::vector<SentMessage> sent;
+    readYourSentMessages([&](SentMessage&& message) { sent.push_back(std::move(message)); },
+                         database);
     return sent;
 }
 

@@ -2,6 +2,7 @@
 // The user's own text messages over the whole history: the life analysis
 // scores them and dates its range with them.
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "life_analysis/life_analysis_types.h"
@@ -21,5 +22,10 @@ ORDER BY m.date ASC;)sql";
 // Every sent text that is not blank (white space and line breaks only), as
 // stored, oldest first. Throws DomainError 901 (open) or 904 (prepare).
 std::vector<SentMessage> yourSentMessages(const std::filesystem::path& database = {});
+
+// The same messages handed to `take` one by one as they are read, for a
+// caller that keeps less than all of them.
+void readYourSentMessages(const std::function<void(SentMessage&&)>& take,
+                          const std::filesystem::path& database = {});
 
 }  // namespace vibeloom::PersonalityStatsRepository

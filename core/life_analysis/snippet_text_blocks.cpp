@@ -8,7 +8,7 @@ namespace {
 
 // Large enough that the unused tail of the last block is small beside the
 // whole, small enough that a short history does not reserve much.
-constexpr size_t kBlockBytes = size_t{1} << 20;
+constexpr size_t kBlockBytes = size_t{1} << 16;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <unicode/utf8.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -22,13 +23,16 @@ using personality::UserCalendar;
 // Snippet positions of each period, keyed by the period's start.
 using PeriodMembers = std::map<Instant, std::vector<size_t>>;
 
-PeriodMembers groupIntoPeriods(std::span<const SnippetView> snippets,
-                               UserCalendar& calendar, bool quarterly) {
+// The snippet at a position, whichever way the snippets are kept.
+using SnippetAt = std::function<SnippetView(size_t position)>;
+
+PeriodMembers groupIntoPeriods(size_t count, const SnippetAt& snippetAt, UserCalendar& calendar,
+                               bool quarterly) {
     PeriodMembers periods;
     std::vector<size_t>* current = nullptr;  // sorted input mostly stays in one period
     Instant currentStart;
-    for (size_t i = 0; i < snippets.size(); ++i) {
-        const std::optional<UserCalendar::Day> day = calendar.day(snippets[i].date);
+    for (size_t i = 0; i < count; ++i) {
+        const std::optional<UserCalendar::Day> day = calendar.day(snippetAt(i).date);
         if (!day)
             continue;  // no period start can be formed
         const Instant start = quarterly ? day->quarterStart : day->monthStart;
@@ -66,12 +70,12 @@ double score(const SnippetView& snippet, const personality::ContactNameMatcher& 
                                              snippet.isDM);
 }
 
-std::vector<std::string> samplesOf(std::span<const SnippetView> snippets,
-                                   const std::vector<size_t>& members, UserCalendar& calendar,
+std::vector<std::string> samplesOf(const SnippetAt& snippetAt, const std::vector<size_t>& members,
+                                   UserCalendar& calendar,
                                    const personality::ContactNameMatcher& names) {
     std::vector<ScoredSnippet> candidates;
     for (size_t position : members) {
-        const SnippetView& snippet = snippets[position];
+        const SnippetView snippet = snippetAt(position);
         if (!isCandidate(snippet))
             continue;
         const std::optional<UserCalendar::Day> day = calendar.day(snippet.date);
@@ -87,31 +91,41 @@ std::vector<std::string> samplesOf(std::span<const SnippetView> snippets,
     return samples;
 }
 
-}  // namespace
-
-std::vector<TimePeriod> timePeriodsOfViews(std::span<const SnippetView> snippets,
-                                           const std::vector<std::string>& contactNames) {
-    if (snippets.size() < 2)
+std::vector<TimePeriod> periodsOf(size_t count, const SnippetAt& snippetAt,
+                                  const std::vector<std::string>& contactNames) {
+    if (count < 2)
         return {};
     UserCalendar calendar;
-    const bool quarterly = calendar.wholeMonthsBetween(
-                               snippets.front().date, snippets.back().date) >= kQuarterlySpanMonths;
+    const bool quarterly = calendar.wholeMonthsBetween(snippetAt(0).date,
+                                                       snippetAt(count - 1).date) >=
+                           kQuarterlySpanMonths;
     const personality::ContactNameMatcher names(contactNames);
     std::vector<TimePeriod> periods;
-    for (const auto& [start, members] : groupIntoPeriods(snippets, calendar, quarterly)) {
+    for (const auto& [start, members] : groupIntoPeriods(count, snippetAt, calendar, quarterly)) {
         periods.push_back(TimePeriod{quarterly ? quarterLabel(start) : monthYearLabel(start),
-                                     samplesOf(snippets, members, calendar, names)});
+                                     samplesOf(snippetAt, members, calendar, names)});
     }
     return periods;
 }
 
+}  // namespace
+
+std::vector<TimePeriod> timePeriodsOfStore(const ConversationSnippetStore& store,
+                                           const std::vector<std::string>& contactNames) {
+    return periodsOf(
+        store.snippets.size(), [&](size_t position) { return store.view(position); },
+        contactNames);
+}
+
 std::vector<TimePeriod> timePeriods(const std::vector<ConversationSnippet>& snippets,
                                     const std::vector<std::string>& contactNames) {
-    std::vector<SnippetView> views;
-    views.reserve(snippets.size());
-    for (const ConversationSnippet& s : snippets)
-        views.push_back(SnippetView{s.text, s.date, s.isDM, s.partialScore});
-    return timePeriodsOfViews(views, contactNames);
+    return periodsOf(
+        snippets.size(),
+        [&](size_t position) {
+            const ConversationSnippet& s = snippets[position];
+            return SnippetView{s.text, s.date, s.isDM, s.partialScore};
+        },
+        contactNames);
 }
 
 }  // namespace vibeloom::PersonalityStatsRepository

@@ -1,10 +1,10 @@
 #pragma once
 // The life analysis's condensed history: months (quarters for a history of
 // 25 months or more), the latest 48, each with its best snippets as samples.
-#include <span>
 #include <string>
 #include <vector>
 
+#include "life_analysis/conversation_snippet_store.h"
 #include "life_analysis/life_analysis_types.h"
 
 namespace vibeloom::PersonalityStatsRepository {
@@ -17,7 +17,7 @@ inline constexpr size_t kSampleCharacters = 650;
 // whose mention earns a snippet a bonus. Periods come oldest first; fewer
 // than two snippets give none. Calendar fields are the user's (ICU's default
 // time zone and locale).
-std::vector<TimePeriod> timePeriodsOfViews(std::span<const SnippetView> snippets,
+std::vector<TimePeriod> timePeriodsOfStore(const ConversationSnippetStore& snippets,
                                            const std::vector<std::string>& contactNames);
 // The same over snippets that own their texts.
 std::vector<TimePeriod> timePeriods(const std::vector<ConversationSnippet>& snippets,
