@@ -1,3 +1,4 @@
+import QtQml
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -131,6 +132,54 @@ Page {
                 SecondaryLabel {
                     objectName: "chatRowId"
                     text: "Chat ROWID: " + detail.chatIdText
+                }
+                PlainButton {
+                    id: periodButton
+                    objectName: "periodPicker"
+                    visible: detail.periodChoices.length > 1
+                    Layout.topMargin: 8
+                    text: detail.periodChoices[detail.periodIndex] ?? ""
+                    Accessible.name: "Period: " + text
+                    contentItem: RowLayout {
+                        spacing: 6
+                        SymbolIcon {
+                            name: "calendar"
+                            color: Theme.secondaryText
+                            size: 14
+                        }
+                        Label {
+                            text: periodButton.text
+                            color: Theme.text
+                            textFormat: Text.PlainText
+                        }
+                        SymbolIcon {
+                            name: "chevron-up"
+                            rotation: 180
+                            color: Theme.secondaryText
+                            size: 12
+                        }
+                    }
+                    onClicked: periodMenu.open()
+
+                    Menu {
+                        id: periodMenu
+                        objectName: "periodMenu"
+                        y: periodButton.height + 4
+                    }
+                    Instantiator {
+                        model: detail.periodChoices
+                        delegate: MenuItem {
+                            required property int index
+                            required property string modelData
+                            objectName: "periodChoice" + index
+                            text: modelData
+                            checkable: true
+                            checked: index === detail.periodIndex
+                            onTriggered: detail.periodIndex = index
+                        }
+                        onObjectAdded: (index, item) => periodMenu.insertItem(index, item)
+                        onObjectRemoved: (index, item) => periodMenu.removeItem(item)
+                    }
                 }
             }
 

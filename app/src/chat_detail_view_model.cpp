@@ -1,12 +1,15 @@
 #include "chat_detail_view_model.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <memory>
 
 #include "app_context.h"
 #include "background_task.h"
 #include "contacts/contact_name_cache.h"
 #include "contacts_nudge.h"
+#include "demo/demo_data.h"
+#include "stats/period_calendar.h"
 #include "stat_rows_for_qml.h"
 
 namespace vibeloom::app {
@@ -60,11 +63,69 @@ QString ChatDetailViewModel::contactsButtonTooltip() const { return contacts_nud
 
 bool ChatDetailViewModel::contactsButtonEnabled() const { return contactsStatus_ != contacts_nudge::kAuthorized; }
 
+QStringList ChatDetailViewModel::periodChoices() const {
+    // The demo chat's numbers are fixed: it has all time only.
+    if (chat_.id() == demo::kDemoChatId) return {QStringLiteral("All time")};
+    QStringList choices{QStringLiteral("All time")};
+    for (int year : years_) choices << QString::number(year);
+    choices << QStringLiteral("Last 12 months");
+    return choices;
+}
+
+int ChatDetailViewModel::periodIndex() const {
+    switch (period_.kind) {
+        case StatsPeriod::Kind::allTime: return 0;
+        case StatsPeriod::Kind::year: {
+            const auto found = std::find(years_.begin(), years_.end(), period_.year);
+            return found == years_.end() ? 0 : int(found - years_.begin()) + 1;
+        }
+        case StatsPeriod::Kind::lastTwelveMonths: return int(years_.size()) + 1;
+    }
+    return 0;
+}
+
+StatsPeriod ChatDetailViewModel::periodAt(int index) const {
+    if (index <= 0 || index > int(years_.size()) + 1) return {};
+    const PeriodCalendar calendar;
+    if (index <= int(years_.size())) return calendar.calendarYear(years_[size_t(index - 1)]);
+    const double now = context_ ? context_->now() : 0;
+    return calendar.lastTwelveMonths(Instant(std::chrono::duration<double>(now)));
+}
+
+void ChatDetailViewModel::setPeriodIndex(int index) {
+    if (index == periodIndex() || index < 0 || index >= periodChoices().size()) return;
+    period_ = periodAt(index);
+    emit periodChanged();
+    // The personality profiles do not depend on the period: they stay.
+    startLoad(false);
+}
+
+void ChatDetailViewModel::loadYears() {
+    if (yearsRequested_ || !context_ || !context_->statsSource().messageYears) return;
+    yearsRequested_ = true;
+    runInBackground(
+        context_->pools().utility(), this,
+        [years = context_->statsSource().messageYears, chatId = chat_.id(),
+         database = context_->database()->path()] { return years(chatId, database); },
+        [this](const Outcome<std::vector<int>>& outcome) {
+            // Without the years the picker still offers all time and the last 12 months.
+            if (!outcome.value) return;
+            years_ = *outcome.value;
+            emit periodChoicesChanged();
+            emit periodChanged();
+        });
+}
+
 void ChatDetailViewModel::loadDetail() {
+    startLoad(true);
+}
+
+void ChatDetailViewModel::startLoad(bool withPersonality) {
     if (!context_) return;
     refreshContactsStatus();
+    loadYears();
     const uint64_t generation = ++generation_;
-    resetResults();
+    resetResults(withPersonality);
 
     context_->pools().utility().start([] { ContactNameCache::shared().warmIfNeeded(); });
 
@@ -72,22 +133,22 @@ void ChatDetailViewModel::loadDetail() {
     const auto database = context_->database()->path();
     // One per load: its calls share their scans, and nothing outlives the load.
     const auto source = std::make_shared<const ChatStatsSource>(
-        sourceForOneLoad(context_->statsSource(), chatId, database));
+        sourceForOneLoad(context_->statsSource(), chatId, database, period_));
     runInBackground(
         context_->pools().userInitiated(), this,
         [summary = source->summary, chatId, database] { return summary(chatId, database); },
-        [this, generation, source](const Outcome<ChatSummary>& outcome) {
+        [this, generation, source, withPersonality](const Outcome<ChatSummary>& outcome) {
             if (generation != generation_) return;
             if (!outcome.value) {
-                failFirstWave(outcome.error);
+                failFirstWave(outcome.error, withPersonality);
                 return;
             }
             showSummary(*outcome.value);
-            startSecondWave(generation, *source);
+            startSecondWave(generation, *source, withPersonality);
         });
 }
 
-void ChatDetailViewModel::resetResults() {
+void ChatDetailViewModel::resetResults(bool withPersonality) {
     error_ = QString();
     totalMessages_ = totalReactions_ = 0;
     messageShare_.clear();
@@ -97,7 +158,7 @@ void ChatDetailViewModel::resetResults() {
     givenRatiosByKind_.clear();
     receivedRatiosByKind_.clear();
     setLoading(true, true, true, true);
-    personality_.reset();
+    if (withPersonality) personality_.reset();
     emit errorChanged();
     emit summaryChanged();
     emit premiumStatsChanged();
@@ -113,20 +174,21 @@ void ChatDetailViewModel::showSummary(const ChatSummary& summary) {
     setLoading(false, loadingGiven_, loadingReceived_, loadingPremium_);
 }
 
-void ChatDetailViewModel::failFirstWave(const QString& error) {
+void ChatDetailViewModel::failFirstWave(const QString& error, bool withPersonality) {
     error_ = error.isNull() ? QStringLiteral("") : error;
     emit errorChanged();
     setLoading(false, false, false, false);
-    personality_.stopLoading();
+    if (withPersonality) personality_.stopLoading();
 }
 
-void ChatDetailViewModel::startSecondWave(uint64_t generation, const ChatStatsSource& source) {
+void ChatDetailViewModel::startSecondWave(uint64_t generation, const ChatStatsSource& source,
+                                          bool withPersonality) {
     const int64_t chatId = chat_.id();
     const auto database = context_->database()->path();
     QThreadPool& pool = context_->pools().userInitiated();
     auto current = [this, generation] { return generation == generation_; };
 
-    personality_.load(context_, chatId);
+    if (withPersonality) personality_.load(context_, chatId);
 
     // A failed ranking or verdict only ends its loading state: the section shows its empty text.
     runInBackground(
@@ -224,6 +286,7 @@ SharePackPayloadValue ChatDetailViewModel::sharePackPayload() const {
     payload.receivedRatiosByKind.insert(receivedRatiosByKind_.begin(), receivedRatiosByKind_.end());
     payload.premiumStats = premiumStatRows_;
     payload.advancedStatsLoaded = !loadingPremium_;
+    payload.period = period_;
     return SharePackPayloadValue(std::move(payload));
 }
 

@@ -6,14 +6,17 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <cstdint>
+#include <vector>
 
 #include "chat_stats_source.h"
 #include "chat_value.h"
 #include "personality_section_model.h"
 #include "share_pack_payload_value.h"
+#include "stats/stats_period.h"
 
 namespace vibeloom::app {
 
@@ -26,6 +29,10 @@ class ChatDetailViewModel : public QObject {
     Q_PROPERTY(vibeloom::app::ChatValue chat READ chat WRITE setChat NOTIFY chatChanged)
     Q_PROPERTY(QString chatTitle READ chatTitle NOTIFY chatChanged)
     Q_PROPERTY(QString chatIdText READ chatIdText NOTIFY chatChanged)
+    // The period picker: "All time", the chat's years newest first, "Last 12
+    // months". Every visit starts at all time; a choice reloads both waves.
+    Q_PROPERTY(QStringList periodChoices READ periodChoices NOTIFY periodChoicesChanged)
+    Q_PROPERTY(int periodIndex READ periodIndex WRITE setPeriodIndex NOTIFY periodChanged)
     Q_PROPERTY(bool loadingSummary READ loadingSummary NOTIFY loadingChanged)
     Q_PROPERTY(bool loadingGiven READ loadingGiven NOTIFY loadingChanged)
     Q_PROPERTY(bool loadingReceived READ loadingReceived NOTIFY loadingChanged)
@@ -61,6 +68,10 @@ public:
 
     QString chatTitle() const { return chat_.title(); }
     QString chatIdText() const;
+    QStringList periodChoices() const;
+    int periodIndex() const;
+    void setPeriodIndex(int index);
+    const StatsPeriod& period() const { return period_; }
     bool loadingSummary() const { return loadingSummary_; }
     bool loadingGiven() const { return loadingGiven_; }
     bool loadingReceived() const { return loadingReceived_; }
@@ -97,6 +108,8 @@ public:
 
 signals:
     void contextChanged();
+    void periodChoicesChanged();
+    void periodChanged();
     void chatChanged();
     void loadingChanged();
     void errorChanged();
@@ -109,15 +122,21 @@ signals:
     void sharePackPayloadChanged();
 
 private:
-    void resetResults();
-    void startSecondWave(uint64_t generation, const ChatStatsSource& source);
+    void startLoad(bool withPersonality);
+    void loadYears();
+    StatsPeriod periodAt(int index) const;
+    void resetResults(bool withPersonality);
+    void startSecondWave(uint64_t generation, const ChatStatsSource& source, bool withPersonality);
     void showSummary(const ChatSummary& summary);
-    void failFirstWave(const QString& error);
+    void failFirstWave(const QString& error, bool withPersonality);
     void setLoading(bool summary, bool given, bool received, bool premium);
 
     QPointer<AppContext> context_;
     ChatValue chat_;
     uint64_t generation_ = 0;
+    StatsPeriod period_;
+    std::vector<int> years_;  // newest first
+    bool yearsRequested_ = false;
     bool loadingSummary_ = true;
     bool loadingGiven_ = true;
     bool loadingReceived_ = true;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "stats/chat_stats_load.h"
+#include "stats/chat_years.h"
 #include "stats/premium_stats_repository.h"
 #include "stats/reaction_kind.h"
 #include "stats/reaction_stats_repository.h"
@@ -67,16 +68,21 @@ ChatStatsSource coreChatStatsSource() {
         return PremiumStatsRepository::computeAdvancedStats(chatId, kAdvancedReactionLimit,
                                                             kAdvancedMessageLimit, database, text::isolatedName);
     };
-    source.forOneLoad = [](int64_t chatId, const ChatStatsSource::Database& database) {
+    source.forOneLoad = [](int64_t chatId, const ChatStatsSource::Database& database,
+                           const StatsPeriod& period) {
         return loadSource(std::make_shared<ChatStatsLoad>(
-            chatId, database, SenderMapLimits{kReceivedMessageLimit, kAdvancedMessageLimit}));
+            chatId, database, SenderMapLimits{kReceivedMessageLimit, kAdvancedMessageLimit}, period));
+    };
+    source.messageYears = [](int64_t chatId, const ChatStatsSource::Database& database) {
+        return chatMessageYears(chatId, PeriodCalendar(), database);
     };
     return source;
 }
 
 ChatStatsSource sourceForOneLoad(const ChatStatsSource& source, int64_t chatId,
-                                 const ChatStatsSource::Database& database) {
-    return source.forOneLoad ? source.forOneLoad(chatId, database) : source;
+                                 const ChatStatsSource::Database& database,
+                                 const StatsPeriod& period) {
+    return source.forOneLoad ? source.forOneLoad(chatId, database, period) : source;
 }
 
 }  // namespace vibeloom::app

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "stats/premium_stat.h"
+#include "stats/stats_period.h"
 #include "stats/stats_ranking.h"
 #include "stats/stats_rows.h"
 
@@ -26,16 +27,21 @@ struct ChatStatsSource {
     std::function<RatiosByKind(int64_t chatId, const Database&)> givenRatios;
     std::function<RatiosByKind(int64_t chatId, const Database&)> receivedRatios;
     std::function<std::vector<PremiumStat>(int64_t chatId, const Database&)> advancedStats;
-    // A copy whose calls share one load's scans, for that load only; unset
-    // means the calls above as they are. It does not see calls replaced
-    // above, so a source that replaces one unsets this.
-    std::function<ChatStatsSource(int64_t chatId, const Database&)> forOneLoad;
+    // A copy whose calls share one load's scans and cover the period, for
+    // that load only; unset means the calls above as they are (all time). It
+    // does not see calls replaced above, so a source that replaces one unsets
+    // this.
+    std::function<ChatStatsSource(int64_t chatId, const Database&, const StatsPeriod&)> forOneLoad;
+    // The years, newest first, in which the chat has messages: the period
+    // picker's choices. Unset offers none.
+    std::function<std::vector<int>(int64_t chatId, const Database&)> messageYears;
 };
 
 ChatStatsSource coreChatStatsSource();
 
-// source.forOneLoad(chatId, database), or source itself when that is unset.
+// source.forOneLoad(chatId, database, period), or source itself when that is unset.
 ChatStatsSource sourceForOneLoad(const ChatStatsSource& source, int64_t chatId,
-                                 const ChatStatsSource::Database& database);
+                                 const ChatStatsSource::Database& database,
+                                 const StatsPeriod& period = {});
 
 }  // namespace vibeloom::app

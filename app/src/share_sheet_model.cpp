@@ -64,7 +64,8 @@ void ShareSheetModel::setPayload(const SharePackPayloadValue& value) {
     const bool hadBaseStats = hasBaseStats();
     const bool changesTrigger = hasPayload_ && (payload_.advancedStatsLoaded != next.advancedStatsLoaded ||
                                                 payload_.totalMessages != next.totalMessages ||
-                                                payload_.totalReactions != next.totalReactions);
+                                                payload_.totalReactions != next.totalReactions ||
+                                                payload_.period != next.period);
     payload_ = next;
     const bool firstPayload = !hasPayload_;
     hasPayload_ = true;

@@ -65,6 +65,7 @@ QVariantMap viewInputs(const StoryPage& page) {
     QVariantMap inputs{{"chatTitle", qs(page.chatTitle)}, {"brandAddress", brandAddress()}};
     switch (page.type) {
         case StoryPageType::cover:
+            inputs["periodLabel"] = qs(page.periodLabel);
             inputs["totalMessages"] = double(page.totalMessages);
             inputs["totalReactions"] = double(page.totalReactions);
             inputs["messageShare"] = shareRows(page.messageShare);

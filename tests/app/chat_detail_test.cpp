@@ -13,6 +13,8 @@
 #include "demo/demo_data.h"
 #include "store/demo_chat_thread.h"
 #include "errors/domain_error.h"
+#include "storypack/story_pack_config.h"
+#include "storypack/story_pack_readiness.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
 
@@ -90,6 +92,75 @@ private slots:
         QVERIFY(apptest::runningSpinners(view.get()).isEmpty());
         const QVariantList haha = detail->kindSections().first().toMap().value("given").toList();
         QVERIFY(!haha.isEmpty());
+    }
+
+    // The picker offers the chat's years; a choice reloads both waves under
+    // it, an empty period shows the empty states and makes no pack, and the
+    // next visit starts at all time again.
+    void periodPickerReloadsBothWavesUnderTheChosenPeriod() {
+        AppTestEnvironment environment;
+        auto context = environment.makeContext(environment.path("x.db"));
+        context->setClock([] { return 1781870400.0; });  // 2026-06-19
+        std::vector<StatsPeriod> loads;
+        ChatStatsSource source = quickSource();
+        source.messageYears = [](int64_t, const ChatStatsSource::Database&) {
+            return std::vector<int>{2026, 2024};
+        };
+        source.forOneLoad = [&loads](int64_t, const ChatStatsSource::Database&, const StatsPeriod& period) {
+            loads.push_back(period);
+            ChatStatsSource one = quickSource(period.year == 2024 ? 0 : 10);
+            if (period.year == 2024) {
+                one.summary = [](int64_t, const ChatStatsSource::Database&) { return ChatSummary{}; };
+                one.givenRatios = one.receivedRatios = [](int64_t, const ChatStatsSource::Database&) {
+                    return RatiosByKind{};
+                };
+            }
+            return one;
+        };
+        context->setStatsSource(source);
+        QQmlEngine engine;
+        auto view = detailView(engine, context.get(), someChat());
+        ChatDetailViewModel* detail = modelOf(view.get());
+        detail->loadDetail();
+        QTRY_VERIFY(!anyLoading(*detail));
+        QTRY_COMPARE(detail->periodChoices(), (QStringList{"All time", "2026", "2024", "Last 12 months"}));
+        QCOMPARE(detail->periodIndex(), 0);
+        QVERIFY(apptest::visibleTexts(view.get()).contains("All time"));
+        QCOMPARE(loads.size(), size_t(1));
+        QVERIFY(loads[0].isAllTime());
+
+        detail->setPeriodIndex(1);
+        QVERIFY(detail->loadingSummary());
+        QCOMPARE(detail->totalMessages(), qint64(0));
+        QTRY_VERIFY(!anyLoading(*detail));
+        QCOMPARE(loads.size(), size_t(2));
+        QCOMPARE(loads[1].year, 2026);
+        QCOMPARE(detail->totalMessages(), qint64(10));
+        QCOMPARE(detail->sharePackPayload().payload().period, loads[1]);
+        QVERIFY(apptest::visibleTexts(view.get()).contains("2026"));
+
+        detail->setPeriodIndex(2);
+        QTRY_VERIFY(!anyLoading(*detail));
+        QCOMPARE(loads.back().year, 2024);
+        QCOMPARE(detail->totalMessagesText(), QString("0"));
+        QVERIFY(apptest::visibleTexts(view.get()).contains("No data yet."));
+        QVERIFY(!storypack::hasBaseStats(detail->sharePackPayload().payload(), storypack::kinds));
+
+        detail->setPeriodIndex(3);
+        QTRY_VERIFY(!anyLoading(*detail));
+        QCOMPARE(loads.back().kind, StatsPeriod::Kind::lastTwelveMonths);
+        QCOMPARE(loads.back().to.time_since_epoch().count(), 1781870400.0);
+        QCOMPARE(detail->sharePackPayload().payload().period.label(), std::string("Last 12 months"));
+
+        detail->setPeriodIndex(3);  // the same choice again loads nothing
+        QCOMPARE(loads.size(), size_t(4));
+
+        auto nextVisit = detailView(engine, context.get(), someChat());
+        ChatDetailViewModel* again = modelOf(nextVisit.get());
+        again->loadDetail();
+        QTRY_VERIFY(!anyLoading(*again));
+        QCOMPARE(again->periodIndex(), 0);
+        QVERIFY(loads.back().isAllTime());
     }
 
     void totalsUseTheLocalesGrouping() {

@@ -167,6 +167,26 @@ private slots:
         QCOMPARE(QImage::fromData(png, "PNG").size(), kStorySize);
     }
 
+    // The period's label is one more line of secondary text under the title;
+    // all time draws none.
+    void coverNamesItsPeriodUnderTheTitle() {
+        auto isSecondaryGrey = [](QRgb p) {
+            return std::abs(qRed(p) - qGreen(p)) < 4 && std::abs(qGreen(p) - qBlue(p)) < 4 && qRed(p) > 90 &&
+                   qRed(p) < 115;
+        };
+        SharePackPayload payload = samplePayload();
+        const QImage allTime = draw(pageOfType(payload, StoryPageType::cover));
+        payload.period.kind = StatsPeriod::Kind::year;
+        payload.period.year = 2026;
+        const QImage year = draw(pageOfType(payload, StoryPageType::cover));
+        const QRect belowHeader(64, 150, 500, 700);
+        const auto allTimeBands = bandsIn(allTime, belowHeader, isSecondaryGrey);
+        const auto yearBands = bandsIn(year, belowHeader, isSecondaryGrey);
+        QCOMPARE(yearBands.size(), allTimeBands.size() + 1);
+        // Everything under the title moves down by the new line.
+        QVERIFY(yearBands.last().first > allTimeBands.last().first);
+    }
+
     void texts_data() {
         QTest::addColumn<QString>("actual");
         QTest::addColumn<QString>("expected");

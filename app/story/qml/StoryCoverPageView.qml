@@ -6,6 +6,8 @@ import Vibeloom.Story
 Rectangle {
     id: page
     property string chatTitle
+    // "2026", "Last 12 months"; empty for all time, which shows no line.
+    property string periodLabel
     property real totalMessages
     property real totalReactions
     // Each: { name, messages, share }, largest share first.
@@ -50,6 +52,18 @@ Rectangle {
         FittedTitle {
             Layout.fillWidth: true
             text: page.chatTitle
+        }
+
+        StoryLabel {
+            objectName: "periodText"
+            Layout.fillWidth: true
+            visible: page.periodLabel.length > 0
+            text: page.periodLabel
+            pixelSize: 34
+            weight: StoryTheme.semibold
+            color: StoryTheme.secondaryText
+            maximumLineCount: 1
+            elide: Text.ElideRight
         }
 
         RowLayout {
