@@ -1,6 +1,8 @@
 // The chat detail computation (totals, share, both rankings for six kinds,
 // the advanced statistics) for the largest group chat of a generated
-// history, against the very same statements run bare through the C API.
+// history, against the very same statements run bare through the C API, and
+// the whole load over the twelve months up to the chat's newest message
+// against the same load over all time.
 //
 // Histories are cached in $VIBELOOM_BENCH_DIR (default: ~/.cache/vibeloom/bench).
 // Counters: peak_rss_MB is the process's peak resident set since the
@@ -26,6 +28,7 @@
 #include "bench_history.h"
 #include "history_generator.h"
 #include "stats/chat_stats_load.h"
+#include "stats/period_calendar.h"
 #include "stats/premium_stats_repository.h"
 #include "stats/reaction_stats_repository.h"
 #include "stats/stats_sql.h"
@@ -41,6 +44,7 @@ struct Corpus {
     fs::path path;
     int64_t chatId;
     int64_t chatRows;
+    StatsPeriod lastYear;  // twelve months up to the chat's newest message
 };
 
 // The detail screen's arguments.
@@ -95,6 +99,21 @@ int64_t largestGroupChat(const fs::path& path, int64_t* rows) {
     return sqlite3_column_int64(statement.get(), 0);
 }
 
+StatsPeriod lastYearOf(const fs::path& path, int64_t chatId) {
+    RawDb db(path);
+    RawStatement statement(db,
+                           "SELECT MAX(m.date) FROM message m\n"
+                           "JOIN chat_message_join cmj ON cmj.message_id = m.ROWID\n"
+                           "WHERE cmj.chat_id = ?;");
+    sqlite3_bind_int64(statement.get(), 1, chatId);
+    if (sqlite3_step(statement.get()) != SQLITE_ROW)
+        throw std::runtime_error("no messages");
+    // Just past the newest message, so it counts too.
+    const Instant end = messageDateToInstant(sqlite3_column_int64(statement.get(), 0)) +
+                        std::chrono::duration<double>(1);
+    return PeriodCalendar("UTC").lastTwelveMonths(end);
+}
+
 // In a child process, so the generator's memory never counts as ours.
 void generateHistoryFile(const fs::path& path, int64_t messages) {
     const pid_t child = fork();
@@ -123,8 +142,9 @@ Corpus prepareCorpus(int64_t messages) {
     const fs::path path = benchDirectory() / ("history-" + std::to_string(messages) + ".db");
     if (!fs::exists(path))
         generateHistoryFile(path, messages);
-    Corpus corpus{messages, path, 0, 0};
+    Corpus corpus{messages, path, 0, 0, {}};
     corpus.chatId = largestGroupChat(path, &corpus.chatRows);
+    corpus.lastYear = lastYearOf(path, corpus.chatId);
     return corpus;
 }
 
@@ -161,9 +181,9 @@ void detailComputation(const Corpus& corpus) {
 
 // The same values through one ChatStatsLoad: each distinct scan once.
 // `waves`: the three second-wave consumers run at once, as the screen does.
-void wholeLoad(const Corpus& corpus, bool waves) {
+void wholeLoad(const Corpus& corpus, bool waves, const StatsPeriod& period = {}) {
     const auto& kinds = reaction_kind::displayOrder;
-    ChatStatsLoad load(corpus.chatId, corpus.path, {kReceivedLimit, kAdvancedLimit});
+    ChatStatsLoad load(corpus.chatId, corpus.path, {kReceivedLimit, kAdvancedLimit}, period);
     benchmark::DoNotOptimize(load.totalMessages());
     benchmark::DoNotOptimize(load.totalReactions());
     benchmark::DoNotOptimize(load.messageShare(kShareRows, kShareMin));
@@ -313,7 +333,7 @@ void BM_Bare(benchmark::State& state, const Corpus* corpus) {
 // whole load runs its second wave on three threads, as the screen does, and
 // its wall time is reported beside its CPU time.
 void BM_Paired(benchmark::State& state, const Corpus* corpus) {
-    std::vector<double> product, load, loadWall, bare, bareOwn;
+    std::vector<double> product, load, loadWall, periodLoad, periodLoadWall, bare, bareOwn;
     int64_t bytes = 0;
     for (auto _ : state) {
         product.push_back(cpuMilliseconds([&] { detailComputation(*corpus); }));
@@ -322,12 +342,19 @@ void BM_Paired(benchmark::State& state, const Corpus* corpus) {
             cpu = cpuMilliseconds([&] { wholeLoad(*corpus, true); });
         }));
         load.push_back(cpu);
+        periodLoadWall.push_back(wallMilliseconds([&] {
+            cpu = cpuMilliseconds([&] { wholeLoad(*corpus, true, corpus->lastYear); });
+        }));
+        periodLoad.push_back(cpu);
         bare.push_back(cpuMilliseconds([&] { bareStatements(*corpus, &bytes); }));
         bareOwn.push_back(cpuMilliseconds([&] { bareStatementsOwnConnections(*corpus, &bytes); }));
     }
     state.counters["product_cpu_ms"] = median(product);
     state.counters["load_cpu_ms"] = median(load);
     state.counters["load_wall_ms"] = median(loadWall);
+    state.counters["last_year_load_cpu_ms"] = median(periodLoad);
+    state.counters["last_year_load_wall_ms"] = median(periodLoadWall);
+    state.counters["last_year_ratio"] = median(periodLoad) / median(load);
     state.counters["bare_cpu_ms"] = median(bare);
     state.counters["bare_own_conn_cpu_ms"] = median(bareOwn);
     state.counters["ratio"] = median(product) / median(bare);
@@ -339,6 +366,12 @@ void BM_Paired(benchmark::State& state, const Corpus* corpus) {
 void BM_WholeLoad(benchmark::State& state, const Corpus* corpus) {
     resetPeakRss();
     for (auto _ : state) wholeLoad(*corpus, true);
+    addCorpusCounters(state, *corpus);
+}
+
+void BM_LastYearLoad(benchmark::State& state, const Corpus* corpus) {
+    resetPeakRss();
+    for (auto _ : state) wholeLoad(*corpus, true, corpus->lastYear);
     addCorpusCounters(state, *corpus);
 }
 
@@ -360,6 +393,9 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark(("WholeLoad/" + size).c_str(), BM_WholeLoad, &corpus)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("LastYearLoad/" + size).c_str(), BM_LastYearLoad, &corpus)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark(("BareStatements/" + size).c_str(), BM_Bare<bareStatements>,
