@@ -6,8 +6,9 @@
 namespace vibeloom::personality {
 namespace {
 
-// Large enough that the unused tail of the last block is small beside the
-// whole, small enough that a short history does not reserve much.
+// Large beside a run of lines, so little is lost at the end of a block;
+// small enough to stay under the allocator's threshold for mapping fresh
+// pages, so blocks reuse the heap the sent messages have just freed.
 constexpr size_t kBlockBytes = size_t{1} << 16;
 
 }  // namespace

@@ -227,6 +227,39 @@ TEST_F(LifeAnalysisGathering, LongChatsGiveEveryUserLineItsFullWindow) {
                                               lines({9, 10, 11})));
 }
 
+// Overlapping snippets show the same lines; the store keeps each once and
+// every snippet views its run, also across the store's blocks (a chat long
+// enough to fill several). Every line is the user's, twenty minutes apart,
+// so every line is the centre of a window of five.
+TEST_F(LifeAnalysisGathering, OverlappingSnippetsViewOneCopyOfTheirLines) {
+    const int64_t chat = chatWith({handle("+15550100001")});
+    constexpr int kLines = 2500;
+    const auto line = [](int i) {
+        std::string text = "You: L" + std::to_string(i) + " ";
+        text.resize(100, static_cast<char>('a' + i % 26));
+        return text;
+    };
+    for (int i = 0; i < kLines; ++i) say(chat, 0, line(i).substr(5), i * 20.0);
+
+    const ConversationSnippetStore store = conversationSnippetStore(db.path());
+    ASSERT_EQ(store.snippets.size(), size_t{kLines});
+    size_t shown = 0;
+    for (int centre = 0; centre < kLines; ++centre) {
+        std::string expected;
+        for (int i = std::max(0, centre - 2); i <= std::min(kLines - 1, centre + 2); ++i)
+            expected += (expected.empty() ? "" : "\n") + line(i);
+        const SnippetView snippet = store.view(static_cast<size_t>(centre));
+        ASSERT_EQ(snippet.text, expected) << "centre " << centre;
+        EXPECT_EQ(*snippet.partialScore, personality::partialSnippetScore(snippet.text));
+        shown += snippet.text.size();
+    }
+    // Each line is shown five times but kept once.
+    EXPECT_LT(store.lines.capacity(), shown / 3);
+    const std::string_view second = store.view(2).text;  // lines 0...4
+    const std::string_view third = store.view(3).text;   // lines 1...5
+    EXPECT_EQ(third.data(), second.data() + line(0).size() + 1);
+}
+
 TEST_F(LifeAnalysisGathering, LinesNameSendersByContactOrFriend) {
     const int64_t acme = handle("+15550100004");
     const int64_t stranger = handle("+19995550000");
