@@ -1,7 +1,8 @@
 #pragma once
 // Periods in the user's calendar: where a year begins and ends, and what
 // twelve months back from a moment is, in one time zone (by default ICU's
-// default zone, which follows the user's).
+// default zone, which follows the user's). One calendar is for one thread
+// at a time: its answers reuse one ICU calendar.
 #include <unicode/uversion.h>
 
 #include <memory>

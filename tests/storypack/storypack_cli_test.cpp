@@ -195,7 +195,8 @@ TEST_F(StoryPackCli, ErrorsAndUsage) {
 
     const CliRun help = cli({"storypack", "--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.starts_with("usage: vibeloom-cli")) << help.out;
+    EXPECT_TRUE(help.out.starts_with("Usage: vibeloom-cli")) << help.out;
+    EXPECT_NE(help.out.find("[--year YYYY | --last-12-months]"), std::string::npos) << help.out;
 
     const CliRun unreadable =
         testing::runCli({"--db", (dir_.path() / "missing.db").string(), "storypack", "3", "--out", out.string()},
