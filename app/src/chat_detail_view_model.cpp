@@ -137,14 +137,14 @@ void ChatDetailViewModel::startLoad(bool withPersonality) {
     runInBackground(
         context_->pools().userInitiated(), this,
         [summary = source->summary, chatId, database] { return summary(chatId, database); },
-        [this, generation, source, withPersonality](const Outcome<ChatSummary>& outcome) {
+        [this, generation, source](const Outcome<ChatSummary>& outcome) {
             if (generation != generation_) return;
             if (!outcome.value) {
-                failFirstWave(outcome.error, withPersonality);
+                failFirstWave(outcome.error);
                 return;
             }
             showSummary(*outcome.value);
-            startSecondWave(generation, *source, withPersonality);
+            startSecondWave(generation, *source);
         });
 }
 
@@ -158,7 +158,10 @@ void ChatDetailViewModel::resetResults(bool withPersonality) {
     givenRatiosByKind_.clear();
     receivedRatiosByKind_.clear();
     setLoading(true, true, true, true);
-    if (withPersonality) personality_.reset();
+    if (withPersonality) {
+        personality_.reset();
+        personalityPending_ = true;
+    }
     emit errorChanged();
     emit summaryChanged();
     emit premiumStatsChanged();
@@ -174,21 +177,24 @@ void ChatDetailViewModel::showSummary(const ChatSummary& summary) {
     setLoading(false, loadingGiven_, loadingReceived_, loadingPremium_);
 }
 
-void ChatDetailViewModel::failFirstWave(const QString& error, bool withPersonality) {
+void ChatDetailViewModel::failFirstWave(const QString& error) {
     error_ = error.isNull() ? QStringLiteral("") : error;
     emit errorChanged();
     setLoading(false, false, false, false);
-    if (withPersonality) personality_.stopLoading();
+    if (personalityPending_) personality_.stopLoading();
+    personalityPending_ = false;
 }
 
-void ChatDetailViewModel::startSecondWave(uint64_t generation, const ChatStatsSource& source,
-                                          bool withPersonality) {
+void ChatDetailViewModel::startSecondWave(uint64_t generation, const ChatStatsSource& source) {
     const int64_t chatId = chat_.id();
     const auto database = context_->database()->path();
     QThreadPool& pool = context_->pools().userInitiated();
     auto current = [this, generation] { return generation == generation_; };
 
-    if (withPersonality) personality_.load(context_, chatId);
+    // Once per visit, by whichever load gets here first: a period chosen
+    // before the first load's summary arrived must not leave it waiting.
+    if (personalityPending_) personality_.load(context_, chatId);
+    personalityPending_ = false;
 
     // A failed ranking or verdict only ends its loading state: the section shows its empty text.
     runInBackground(

@@ -126,9 +126,9 @@ private:
     void loadYears();
     StatsPeriod periodAt(int index) const;
     void resetResults(bool withPersonality);
-    void startSecondWave(uint64_t generation, const ChatStatsSource& source, bool withPersonality);
+    void startSecondWave(uint64_t generation, const ChatStatsSource& source);
     void showSummary(const ChatSummary& summary);
-    void failFirstWave(const QString& error, bool withPersonality);
+    void failFirstWave(const QString& error);
     void setLoading(bool summary, bool given, bool received, bool premium);
 
     QPointer<AppContext> context_;
@@ -137,6 +137,8 @@ private:
     StatsPeriod period_;
     std::vector<int> years_;  // newest first
     bool yearsRequested_ = false;
+    // The personality section was reset and waits for a second wave to load it.
+    bool personalityPending_ = false;
     bool loadingSummary_ = true;
     bool loadingGiven_ = true;
     bool loadingReceived_ = true;

@@ -354,6 +354,33 @@ private slots:
         QCOMPARE(entry.subtitle(), QString("Built from your messages across all chats and DMs."));
     }
 
+    // The profiles do not depend on the statistics' period: choosing one keeps
+    // them, and a choice made before the first summary still loads them once.
+    void aPeriodChoiceLoadsTheProfilesOnceAndKeepsThem() {
+        AppTestEnvironment environment;
+        auto context = environment.makeContext(environment.path("x.db"));
+        context->setStatsSource(quickStats());
+        std::atomic<int> runs{0};
+        context->setPersonalitySource(profilesAnswering([&runs] {
+            ++runs;
+            return std::vector<PersonalityProfile>{profileNamed("Ada", 40)};
+        }));
+        ChatDetailViewModel detail;
+        detail.setContext(context.get());
+        detail.setChat(bookClub());
+        detail.loadDetail();
+        detail.setPeriodIndex(1);  // "Last 12 months", before the first summary arrives
+        QTRY_VERIFY(!detail.loadingSummary() && !detail.personality()->loadingPersonality());
+        QCOMPARE(detail.personality()->personalityProfiles().size(), 1);
+
+        detail.setPeriodIndex(0);
+        QTRY_VERIFY(!detail.loadingSummary());
+        QVERIFY(!detail.personality()->loadingPersonality());
+        QCOMPARE(detail.personality()->personalityProfiles().size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(runs.load(), 1);
+    }
+
     void detailScreenShowsProfilesThenTheirFailure() {
         AppTestEnvironment environment;
         auto context = environment.makeContext(environment.path("x.db"));
