@@ -1,5 +1,4 @@
 #include <filesystem>
-#include <iostream>
 #include <optional>
 #include <stdexcept>
 
@@ -15,20 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUsage =
-    "usage: vibeloom-cli [--db PATH] [--contacts FILE] storypack CHAT_ID --out DIR\n"
-    "                    [--year YYYY | --last-12-months]\n"
-    "\n"
-    "Writes the chat's eight story pages (1080 x 1920 PNG) into DIR, creating it and\n"
-    "missing parents with mode 0700, replacing pages of the same names. Progress goes\n"
-    "to standard error, then the eight paths to standard output. Chat id -1 is the demo.\n"
-    "With --year or --last-12-months the pages cover that period in the local time\n"
-    "zone: the cover names it and the file names end in -YYYY or -last-12-months.\n";
-
 struct StoryPackRequest {
     long long chatId = 0;
     fs::path outputDirectory;
-    bool help = false;
     StatsPeriod period;
 };
 
@@ -37,9 +25,7 @@ StoryPackRequest parseArguments(const Arguments& args) {
     std::optional<fs::path> out;
     PeriodOption period;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--help" || args[i] == "-h") {
-            return {0, {}, true, {}};
-        } else if (const size_t taken = period.take(args, i)) {
+        if (const size_t taken = period.take(args, i)) {
             i += taken - 1;
         } else if (args[i] == "--out" && i + 1 < args.size() && !out) {
             out = args[++i];
@@ -51,7 +37,7 @@ StoryPackRequest parseArguments(const Arguments& args) {
     }
     if (!chatId) throw UsageError{"storypack needs a CHAT_ID"};
     if (!out || out->empty()) throw UsageError{"storypack needs --out DIR"};
-    return {*chatId, *out, false, period.period()};
+    return {*chatId, *out, period.period()};
 }
 
 // DIR and missing parents are made private; an existing DIR keeps its mode.
@@ -68,11 +54,8 @@ fs::path prepareOutputDirectory(const fs::path& requested) {
 }  // namespace
 
 int runStoryPack(const GlobalOptions& options, const Arguments& args) {
+    // --help is answered before the command runs, from the shared usage.
     const StoryPackRequest request = parseArguments(args);
-    if (request.help) {
-        std::cout << kUsage;
-        return 0;
-    }
     const SharePackPayload payload =
         loadSharePackPayload(request.chatId, options.database, request.period);
     const fs::path directory = prepareOutputDirectory(request.outputDirectory);

@@ -84,7 +84,8 @@ constexpr std::array<CommandHelp, 6> kCommands{{
      "Write a chat's eight story pages as PNG files.",
      "Writes the eight 1080 x 1920 pages into DIR, creating it and missing parents with mode "
      "0700 and replacing pages of the same names. Progress goes to standard error, then the "
-     "eight paths to standard output. Needs no display.",
+     "eight paths to standard output. Needs no display. With a period, the cover names it and "
+     "the file names end in -YYYY or -last-12-months.",
      kStoryPackOptions},
     {"gateway-check", "", "Send one short request to the language-model gateway.",
      "Prints the gateway's answer; shows whether the settings file is complete and the gateway "
