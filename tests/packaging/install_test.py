@@ -3,6 +3,7 @@
 installed programs work from there: found data, private helper, desktop files
 that the freedesktop validators accept, and a clear error without the lexicon."""
 import argparse
+import gzip
 import json
 import os
 import shutil
@@ -49,7 +50,7 @@ def main():
         for relative in ["bin/vibeloom", "bin/vibeloom-cli",
                          "libexec/vibeloom/vibeloom-storypack-renderer",
                          "share/vibeloom/vader_lexicon.txt", "share/vibeloom/vader_lexicon.LICENSE",
-                         "share/man/man1/vibeloom-cli.1", "share/man/man1/vibeloom.1",
+                         "share/man/man1/vibeloom-cli.1.gz", "share/man/man1/vibeloom.1.gz",
                          f"share/applications/{APP_ID}.desktop",
                          f"share/metainfo/{APP_ID}.metainfo.xml",
                          f"share/icons/hicolor/scalable/apps/{APP_ID}.svg",
@@ -68,8 +69,8 @@ def main():
             check(result.returncode == 0, f"{tool} accepts the file:\n{result.stdout}{result.stderr}")
 
         if shutil.which("groff"):
-            page = run(["groff", "-man", "-Tutf8", "-ww", "-z",
-                        os.path.join(usr, "share/man/man1/vibeloom-cli.1")])
+            with gzip.open(os.path.join(usr, "share/man/man1/vibeloom-cli.1.gz"), "rt") as source:
+                page = run(["groff", "-man", "-Tutf8", "-ww", "-z"], input=source.read())
             check(page.returncode == 0 and not page.stderr.strip(),
                   f"the manual page formats without warnings:\n{page.stderr}")
 
