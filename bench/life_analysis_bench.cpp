@@ -2,7 +2,7 @@
 // generated 100,000- and 1,000,000-message histories, against its two large
 // statements (the sent messages and the conversation snippets) and against
 // all four of its statements, stepped bare through the C API; and the
-// resident memory the gathering peaks at. For the cleanest memory figure run
+// resident memory the gathering peaks at, with the snippets it keeps. For the cleanest memory figure run
 // the memory benchmark alone (--benchmark_filter=Memory).
 //
 // Three of four handles get a contact name, so names, contact summaries,
@@ -148,6 +148,12 @@ void BM_BareLifeAnalysisAllSql(benchmark::State& state) {
 }
 BENCHMARK(BM_BareLifeAnalysisAllSql)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
+std::vector<std::string> contactNamesOf(const repo::LifeAnalysisInputs& inputs) {
+    std::vector<std::string> names;
+    for (const auto& contact : inputs.contacts) names.push_back(contact.name);
+    return names;
+}
+
 // Resident set size in MB from /proc/self/status ("VmRSS:" or "VmHWM:").
 double residentMegabytes(const std::string& field) {
     std::ifstream status("/proc/self/status");
@@ -180,15 +186,21 @@ void BM_LifeAnalysisGatheringMemory(benchmark::State& state) {
         const auto sent = repo::yourSentMessages(path);
         double sentBytes = 0;
         for (const auto& m : sent) sentBytes += static_cast<double>(sizeof m + m.text.capacity());
-        // The snippets as the gathering holds them: the lines once, each
-        // snippet a view of its run of them.
-        const auto store = repo::conversationSnippetStore(path);
-        const double snippetBytes = static_cast<double>(
-            store.lines.capacity() + store.snippets.size() * sizeof(StoredSnippet));
+        // All snippets, the lines once and each snippet a view of its run of
+        // them; and the few the gathering keeps, those a period may sample.
+        const auto megabytes = [](const ConversationSnippetStore& store) {
+            return static_cast<double>(store.lines.capacity() +
+                                       store.snippets.size() * sizeof(StoredSnippet)) /
+                   (1024 * 1024);
+        };
+        const auto all = repo::conversationSnippetStore(path);
+        const auto kept = repo::sampleableSnippetStore(path, contactNamesOf(*inputs));
         state.counters["sent_messages"] = static_cast<double>(sent.size());
         state.counters["sent_MB"] = sentBytes / (1024 * 1024);
-        state.counters["snippets"] = static_cast<double>(store.snippets.size());
-        state.counters["snippets_MB"] = snippetBytes / (1024 * 1024);
+        state.counters["snippets"] = static_cast<double>(all.snippets.size());
+        state.counters["snippets_MB"] = megabytes(all);
+        state.counters["kept_snippets"] = static_cast<double>(kept.snippets.size());
+        state.counters["kept_MB"] = megabytes(kept);
         state.ResumeTiming();
     }
 }

@@ -31,6 +31,17 @@ struct ConversationSnippetStore {
         const StoredSnippet& s = snippets[position];
         return {std::string_view(s.text, s.textSize), s.date, s.isDM, s.partialScore};
     }
+
+    // Appends a snippet with a copy of its text, sharing no lines: for
+    // snippets kept from another store that is about to go.
+    void addCopy(const SnippetView& snippet) {
+        if (!lines.fits(snippet.text.size()))
+            lines.startBlock(snippet.text.size());
+        const std::string_view text = lines.append(snippet.text);
+        snippets.push_back(StoredSnippet{text.data(), static_cast<uint32_t>(text.size()),
+                                         snippet.isDM, snippet.date,
+                                         snippet.partialScore.value_or(0)});
+    }
 };
 
 }  // namespace vibeloom

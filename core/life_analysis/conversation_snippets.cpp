@@ -1,12 +1,14 @@
 #include "life_analysis/conversation_snippets.h"
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <optional>
 #include <unordered_set>
 
 #include "personality/blank_text.h"
 #include "life_analysis/chat_snippet_builder.h"
+#include "life_analysis/sample_candidate_filter.h"
 #include "personality/message_text_limit.h"
 #include "personality/personality_database.h"
 #include "store/attributed_body.h"
@@ -63,14 +65,14 @@ void sortByDate(std::deque<StoredSnippet>& snippets) {
     }
 }
 
-}  // namespace
-
-ConversationSnippetStore conversationSnippetStore(const std::filesystem::path& database) {
+// Builds the snippets of every chat into `store`, calling chatDone after each
+// chat, whose snippets are then the last ones of `store`.
+void readChats(const std::filesystem::path& database, ConversationSnippetStore& store,
+               const std::function<void()>& chatDone) {
     const Connection connection = openDatabase(database);
     Statement statement =
         Statement::prepare(connection, readingEffectiveText(connection, kConversationSnippetsSql),
                            kConversationSnippetsPrepareErrorCode);
-    ConversationSnippetStore store;
     std::optional<personality::ChatSnippetBuilder> chat;
     int64_t chatId = 0;
     SeenMessageIds seen;
@@ -83,8 +85,10 @@ ConversationSnippetStore conversationSnippetStore(const std::filesystem::path& d
         personality::cutToMessageTextLimit(text);
         const int64_t rowChat = statement.columnInt64(5);
         if (!chat || rowChat != chatId) {
-            if (chat)
+            if (chat) {
                 chat->finish();
+                chatDone();
+            }
             chat.emplace(store);
             chatId = rowChat;
         }
@@ -93,10 +97,38 @@ ConversationSnippetStore conversationSnippetStore(const std::filesystem::path& d
             std::move(text), messageDateToInstant(statement.columnInt64(2)), isFromMe,
             isFromMe ? std::string() : statement.columnText(4));  // the user's lines need no handle
     }
-    if (chat)
+    if (chat) {
         chat->finish();
+        chatDone();
+    }
+}
+
+}  // namespace
+
+ConversationSnippetStore conversationSnippetStore(const std::filesystem::path& database) {
+    ConversationSnippetStore store;
+    readChats(database, store, [] {});
     sortByDate(store.snippets);
     return store;
+}
+
+ConversationSnippetStore sampleableSnippetStore(const std::filesystem::path& database,
+                                                const std::vector<std::string>& contactNames) {
+    ConversationSnippetStore kept;
+    ConversationSnippetStore chat;  // one chat's snippets at a time
+    personality::SampleCandidateFilter filter(contactNames);
+    readChats(database, chat, [&] {
+        for (size_t i = 0; i < chat.snippets.size(); ++i) {
+            const SnippetView snippet = chat.view(i);
+            if (filter.keep(snippet))
+                kept.addCopy(snippet);
+        }
+        chat = ConversationSnippetStore();
+    });
+    for (const ConversationSnippet& bound : filter.droppedBounds())
+        kept.addCopy(SnippetView{bound.text, bound.date, bound.isDM, bound.partialScore});
+    sortByDate(kept.snippets);
+    return kept;
 }
 
 std::vector<ConversationSnippet> conversationSnippets(const std::filesystem::path& database) {

@@ -2,6 +2,7 @@
 // Short transcript windows around each of the user's lines, over every chat
 // of the history: the raw material of the life analysis's time periods.
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "life_analysis/conversation_snippet_store.h"
@@ -30,6 +31,13 @@ ORDER BY cmj.chat_id, m.date ASC;)sql";
 // besides the snippets, each line once. Throws DomainError 901 (open) or 905
 // (prepare).
 ConversationSnippetStore conversationSnippetStore(const std::filesystem::path& database = {});
+
+// Only the snippets that may become a sample of their time period when the
+// given contact names earn the bonus: timePeriodsOfStore gives the same
+// periods from them as from all. Holds one chat's snippets at a time besides
+// the ones kept, each kept snippet with its own copy of its lines.
+ConversationSnippetStore sampleableSnippetStore(const std::filesystem::path& database,
+                                                const std::vector<std::string>& contactNames);
 
 // The same snippets, each with a copy of its text.
 std::vector<ConversationSnippet> conversationSnippets(const std::filesystem::path& database = {});

@@ -44,19 +44,11 @@ UsableMessages usableMessages(const std::filesystem::path& database) {
     return usable;
 }
 
-std::vector<TimePeriod> periodsOf(ConversationSnippetStore& store,
-                                  const std::vector<ContactSummary>& contacts) {
-    std::vector<std::string> contactNames;
-    contactNames.reserve(contacts.size());
-    for (const ContactSummary& contact : contacts) contactNames.push_back(contact.name);
-    std::deque<StoredSnippet>& snippets = store.snippets;
-    const auto byDate = [](const StoredSnippet& a, const StoredSnippet& b) {
-        return a.date < b.date;
-    };
-    if (!std::is_sorted(snippets.begin(), snippets.end(), byDate)) {
-        std::stable_sort(snippets.begin(), snippets.end(), byDate);
-    }
-    return timePeriodsOfStore(store, contactNames);
+std::vector<std::string> namesOf(const std::vector<ContactSummary>& contacts) {
+    std::vector<std::string> names;
+    names.reserve(contacts.size());
+    for (const ContactSummary& contact : contacts) names.push_back(contact.name);
+    return names;
 }
 
 std::string defaultSend(std::string_view prompt, std::string_view model, int maxTokens,
@@ -78,11 +70,14 @@ std::optional<LifeAnalysisInputs> gatherLifeAnalysisInputs(const std::filesystem
         inputs.messageCount = static_cast<int>(usable.texts.size());
         inputs.dateRange = dateRangeText(*usable.earliest, *usable.latest);
     }
-    ConversationSnippetStore snippets = conversationSnippetStore(database);
     ContactNameCache::shared().warmIfNeeded();
     inputs.groups = groupChatRosters(database);
     inputs.contacts = contactSummaries(database);
-    inputs.periods = periodsOf(snippets, inputs.contacts);
+    // The contact names come first so that the snippets no period can pick
+    // are dropped while reading instead of all being held.
+    const std::vector<std::string> contactNames = namesOf(inputs.contacts);
+    const ConversationSnippetStore snippets = sampleableSnippetStore(database, contactNames);
+    inputs.periods = timePeriodsOfStore(snippets, contactNames);
     return inputs;
 }
 

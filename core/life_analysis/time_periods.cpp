@@ -59,29 +59,18 @@ bool trimsToNothing(std::string_view text) {
     return true;
 }
 
-bool isCandidate(const SnippetView& snippet) {
-    return snippet.text != personality::kAttachmentPlaceholderUtf8 && !trimsToNothing(snippet.text);
-}
-
-double score(const SnippetView& snippet, const personality::ContactNameMatcher& names) {
-    const double partial = snippet.partialScore ? *snippet.partialScore
-                                                : personality::partialSnippetScore(snippet.text);
-    return personality::completeSnippetScore(partial, !names.empty() && names.foundIn(snippet.text),
-                                             snippet.isDM);
-}
-
 std::vector<std::string> samplesOf(const SnippetAt& snippetAt, const std::vector<size_t>& members,
                                    UserCalendar& calendar,
                                    const personality::ContactNameMatcher& names) {
     std::vector<ScoredSnippet> candidates;
     for (size_t position : members) {
         const SnippetView snippet = snippetAt(position);
-        if (!isCandidate(snippet))
+        if (!isSampleCandidate(snippet))
             continue;
         const std::optional<UserCalendar::Day> day = calendar.day(snippet.date);
-        const int week = day ? day->year * 100 + day->weekOfYear : 0;
+        const int week = day ? sampleWeek(*day) : 0;
         candidates.push_back(ScoredSnippet{candidates.size(), snippet.text, snippet.date,
-                                           score(snippet, names), week});
+                                           sampleScore(snippet, names), week});
     }
     std::vector<std::string> samples;
     for (size_t position : personality::samplePositions(candidates)) {
@@ -109,6 +98,21 @@ std::vector<TimePeriod> periodsOf(size_t count, const SnippetAt& snippetAt,
 }
 
 }  // namespace
+
+bool isSampleCandidate(const SnippetView& snippet) {
+    return snippet.text != personality::kAttachmentPlaceholderUtf8 && !trimsToNothing(snippet.text);
+}
+
+double sampleScore(const SnippetView& snippet, const personality::ContactNameMatcher& names) {
+    const double partial = snippet.partialScore ? *snippet.partialScore
+                                                : personality::partialSnippetScore(snippet.text);
+    return personality::completeSnippetScore(partial, !names.empty() && names.foundIn(snippet.text),
+                                             snippet.isDM);
+}
+
+int sampleWeek(const personality::UserCalendar::Day& day) {
+    return day.year * 100 + day.weekOfYear;
+}
 
 std::vector<TimePeriod> timePeriodsOfStore(const ConversationSnippetStore& store,
                                            const std::vector<std::string>& contactNames) {

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "life_analysis/contact_name_matcher.h"
 #include "life_analysis/conversation_snippet_store.h"
 #include "life_analysis/life_analysis_types.h"
+#include "life_analysis/user_calendar.h"
 
 namespace vibeloom::PersonalityStatsRepository {
 
@@ -22,5 +24,13 @@ std::vector<TimePeriod> timePeriodsOfStore(const ConversationSnippetStore& snipp
 // The same over snippets that own their texts.
 std::vector<TimePeriod> timePeriods(const std::vector<ConversationSnippet>& snippets,
                                     const std::vector<std::string>& contactNames);
+
+// Whether a snippet may be a sample at all: neither a lone attachment
+// placeholder nor only white space.
+bool isSampleCandidate(const SnippetView& snippet);
+// What ranks the samples of a period.
+double sampleScore(const SnippetView& snippet, const personality::ContactNameMatcher& names);
+// The week a period picks its best two snippets from.
+int sampleWeek(const personality::UserCalendar::Day& day);
 
 }  // namespace vibeloom::PersonalityStatsRepository

@@ -12,6 +12,7 @@
 #include "life_analysis/life_analysis_dates.h"
 #include "life_analysis/sent_messages.h"
 #include "life_analysis/snippet_scoring.h"
+#include "life_analysis/time_periods.h"
 #include "life_analysis/transcript_line.h"
 #include "errors/domain_error.h"
 #include "support/chat_db_fixture.h"
@@ -258,6 +259,42 @@ TEST_F(LifeAnalysisGathering, OverlappingSnippetsViewOneCopyOfTheirLines) {
     const std::string_view second = store.view(2).text;  // lines 0...4
     const std::string_view third = store.view(3).text;   // lines 1...5
     EXPECT_EQ(third.data(), second.data() + line(0).size() + 1);
+}
+
+// The gathering keeps only the snippets a period may sample, judged chat by
+// chat once each chat's one-to-one flag is known, with contact names (every
+// line of Nina's names her). Later chats bring older lines.
+TEST_F(LifeAnalysisGathering, SampleableSnippetsGiveThePeriodsOfAll) {
+    const int64_t nina = handle("+15550100001"), omar = handle("+15550100002"),
+                  amy = handle("+15550100011");
+    const std::vector<std::string> words = {"ok",     "lol",   "dinner", "tomorrow", "the",
+                                            "museum", "trip",  "really", "maybe",    "great",
+                                            "idea",   "train", "haha",   "sunday",   "call"};
+    const auto text = [&](int i) {
+        std::string t;
+        for (int w = 0; w <= (i * 7) % 9; ++w) t += words[static_cast<size_t>(i * 3 + w * 5) % words.size()] + " ";
+        return t + std::to_string(i);
+    };
+    const int64_t group = chatWith({nina, omar, amy});
+    const int64_t dm = chatWith({amy});
+    const int64_t late = chatWith({omar});
+    for (int i = 0; i < 400; ++i) {
+        const int64_t from = i % 3 == 0 ? 0 : (i % 3 == 1 ? nina : omar);
+        say(group, from, text(i), 60.0 * 5 + i * 180.0);
+        say(dm, i % 2 ? 0 : amy, text(i + 1000), 60.0 * 24 * 10 + i * 150.0);
+        say(late, i % 4 ? 0 : omar, text(i + 2000), i * 100.0);
+    }
+    const std::vector<std::string> names = {"Nina Park", "Omar"};
+    const ConversationSnippetStore all = conversationSnippetStore(db.path());
+    const ConversationSnippetStore kept = sampleableSnippetStore(db.path(), names);
+    const std::vector<TimePeriod> expected = timePeriodsOfStore(all, names);
+    const std::vector<TimePeriod> actual = timePeriodsOfStore(kept, names);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(actual[i].label, expected[i].label);
+        EXPECT_EQ(actual[i].samples, expected[i].samples) << expected[i].label;
+    }
+    EXPECT_LT(kept.snippets.size(), all.snippets.size() / 2);
 }
 
 TEST_F(LifeAnalysisGathering, LinesNameSendersByContactOrFriend) {
