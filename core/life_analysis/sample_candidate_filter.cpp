@@ -52,10 +52,8 @@ bool SampleCandidateFilter::outranked(const SnippetView& snippet) {
         return false;
     const double score = PersonalityStatsRepository::sampleScore(snippet, names_);
     TopScores& month = months_.try_emplace(day->monthStart, kSamplesPerPeriod).first->second;
-    TopScores& week =
-        weeks_.try_emplace({day->monthStart, PersonalityStatsRepository::sampleWeek(*day)},
-                           kBestOfEveryWeek)
-            .first->second;
+    const std::pair weekKey{day->monthStart, PersonalityStatsRepository::sampleWeek(*day)};
+    TopScores& week = weeks_.try_emplace(weekKey, kBestOfEveryWeek).first->second;
     const bool beaten = month.outrank(score) && week.outrank(score);
     month.add(score);
     week.add(score);

@@ -272,7 +272,8 @@ TEST_F(LifeAnalysisGathering, SampleableSnippetsGiveThePeriodsOfAll) {
                                             "idea",   "train", "haha",   "sunday",   "call"};
     const auto text = [&](int i) {
         std::string t;
-        for (int w = 0; w <= (i * 7) % 9; ++w) t += words[static_cast<size_t>(i * 3 + w * 5) % words.size()] + " ";
+        for (int w = 0; w <= (i * 7) % 9; ++w)
+            t += words[static_cast<size_t>(i * 3 + w * 5) % words.size()] + " ";
         return t + std::to_string(i);
     };
     const int64_t group = chatWith({nina, omar, amy});

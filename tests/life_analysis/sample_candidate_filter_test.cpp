@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "life_analysis_test_support.h"
 #include "life_analysis/sample_candidate_filter.h"
 #include "life_analysis/time_periods.h"
+#include "life_analysis_test_support.h"
 
 namespace vibeloom::PersonalityStatsRepository {
 namespace {
@@ -89,8 +89,9 @@ TEST(SampleCandidateFilter, DropsOnlySnippetsNoPeriodWouldSample) {
         const std::vector<ConversationSnippet> kept = keptOf(all);
         SCOPED_TRACE("seed " + std::to_string(c.seed));
         expectSamePeriods(periodsOf(kept), periodsOf(all));
-        if (c.count > 5 * static_cast<size_t>(c.days))  // crowded enough to drop most
+        if (c.count > 5 * static_cast<size_t>(c.days)) {  // crowded enough to drop most
             EXPECT_LT(kept.size(), all.size() / 2);
+        }
     }
 }
 
@@ -100,8 +101,8 @@ TEST(SampleCandidateFilter, KeepsTheSnippetsThatSetTheSpan) {
     UserLocaleScope locale{"en_US", "UTC"};
     std::vector<ConversationSnippet> arrivals;
     for (int i = 0; i < 24; ++i) {
-        arrivals.push_back({"You: busy " + std::to_string(i), instantAt(2018, 1, 2 + i % 5), false,
-                            10.0 + i});
+        arrivals.push_back(
+            {"You: busy " + std::to_string(i), instantAt(2018, 1, 2 + i % 5), false, 10.0 + i});
     }
     arrivals.push_back({"You: later", instantAt(2018, 1, 20), false, 1.0});
     arrivals.push_back({"You: first", instantAt(2018, 1, 1), false, -3.0});
