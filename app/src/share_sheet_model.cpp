@@ -101,7 +101,12 @@ bool ShareSheetModel::canShare() const { return isReadyToRender() && !isExportin
 
 bool ShareSheetModel::showsPages() const { return isReadyToRender() && !isExporting_ && !previewImages_.empty(); }
 
+namespace {
+const QString kEmptyPeriod = QStringLiteral("No messages in this period.");
+}
+
 QString ShareSheetModel::previewPlaceholderText() const {
+    if (storypack::isEmptyPeriod(payload_, storypack::kinds)) return kEmptyPeriod;
     if (!isReadyToRender()) {
         return hasBaseStats() ? QStringLiteral("Still collecting advanced stats…")
                               : QStringLiteral("Still collecting stats…");
@@ -110,6 +115,7 @@ QString ShareSheetModel::previewPlaceholderText() const {
 }
 
 QString ShareSheetModel::statusText() const {
+    if (storypack::isEmptyPeriod(payload_, storypack::kinds)) return kEmptyPeriod;
     if (!hasBaseStats()) return QStringLiteral("Still collecting stats…");
     if (!payload_.advancedStatsLoaded && !advancedTimeoutFired_) return QStringLiteral("Still collecting advanced stats…");
     if (isExporting_ || previewImages_.empty()) return QStringLiteral("Generating story pack…");

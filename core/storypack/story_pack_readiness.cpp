@@ -4,12 +4,24 @@
 
 namespace vibeloom::storypack {
 
-bool hasBaseStats(const SharePackPayload& payload, std::span<const ReactionKind> kinds) {
-    if (payload.messageShare.empty()) return false;
+namespace {
+
+bool everyKindRankedBothWays(const SharePackPayload& payload, std::span<const ReactionKind> kinds) {
     return std::all_of(kinds.begin(), kinds.end(), [&payload](ReactionKind kind) {
         return payload.givenRatiosByKind.contains(kind) &&
                payload.receivedRatiosByKind.contains(kind);
     });
+}
+
+}  // namespace
+
+bool hasBaseStats(const SharePackPayload& payload, std::span<const ReactionKind> kinds) {
+    return !payload.messageShare.empty() && everyKindRankedBothWays(payload, kinds);
+}
+
+bool isEmptyPeriod(const SharePackPayload& payload, std::span<const ReactionKind> kinds) {
+    return !payload.period.isAllTime() && payload.messageShare.empty() &&
+           everyKindRankedBothWays(payload, kinds);
 }
 
 bool isReadyToRender(const SharePackPayload& payload, std::span<const ReactionKind> kinds,

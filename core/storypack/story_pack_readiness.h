@@ -16,4 +16,8 @@ bool hasBaseStats(const SharePackPayload& payload, std::span<const ReactionKind>
 bool isReadyToRender(const SharePackPayload& payload, std::span<const ReactionKind> kinds,
                      bool advancedTimeoutFired);
 
+// A chosen period with no messages: every kind has been ranked, yet nobody
+// has a share, so waiting longer will not make a pack.
+bool isEmptyPeriod(const SharePackPayload& payload, std::span<const ReactionKind> kinds);
+
 }  // namespace vibeloom::storypack

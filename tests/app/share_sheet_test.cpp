@@ -133,6 +133,8 @@ private slots:
         const int collecting = int(Phase::Collecting), building = int(Phase::Building);
         QTest::newRow("no share rows") << "noShare" << collecting << "Still collecting stats…"
                                        << "Still collecting stats…" << false;
+        QTest::newRow("a period without messages") << "emptyPeriod" << collecting << "No messages in this period."
+                                                   << "No messages in this period." << false;
         QTest::newRow("a kind ranked one way only") << "oneWay" << collecting << "Still collecting stats…"
                                                     << "Still collecting stats…" << false;
         QTest::newRow("advanced loading") << "advanced" << collecting << "Still collecting advanced stats…"
@@ -154,7 +156,8 @@ private slots:
         QFETCH(bool, canShare);
 
         SharePackPayload payload = completePayload();
-        if (scenario == "noShare") payload.messageShare.clear();
+        if (scenario == "noShare" || scenario == "emptyPeriod") payload.messageShare.clear();
+        if (scenario == "emptyPeriod") payload.period = StatsPeriod{StatsPeriod::Kind::year, 2019, {}, {}};
         if (scenario == "oneWay") payload.receivedRatiosByKind.erase(ReactionKind::questioned);
         if (scenario == "advanced") payload.advancedStatsLoaded = false;
         Sheet sheet(payload);
