@@ -12,10 +12,22 @@ namespace {
 
 using Runner = int (*)(const vibeloom::cli::GlobalOptions&, const vibeloom::cli::Arguments&);
 
-// "--help" anywhere after the command, unless it is the value of an option.
-bool asksForHelp(const vibeloom::cli::Arguments& args) {
+// An option of the command that names a value ("--out DIR") takes the next
+// argument, whatever it says.
+bool takesValue(const vibeloom::cli::help::CommandHelp& command, const std::string& arg) {
+    for (const auto& option : command.options) {
+        const size_t space = option.flag.find(' ');
+        if (space != std::string_view::npos && option.flag.substr(0, space) == arg)
+            return true;
+    }
+    return false;
+}
+
+// "--help" anywhere after the command, unless it is an option's value.
+bool asksForHelp(const vibeloom::cli::help::CommandHelp& command,
+                 const vibeloom::cli::Arguments& args) {
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--search" || args[i] == "--out" || args[i] == "--year")
+        if (takesValue(command, args[i]))
             ++i;
         else if (args[i] == "--help" || args[i] == "-h")
             return true;
@@ -64,7 +76,7 @@ int main(int argc, char** argv) {
     }
     const help::CommandHelp& commandHelp = *help::findCommand(command->first);
     Arguments args(argv + i + 1, argv + argc);
-    if (asksForHelp(args)) {
+    if (asksForHelp(commandHelp, args)) {
         std::cout << help::commandUsageText(commandHelp);
         return 0;
     }
