@@ -22,30 +22,28 @@ bool isAscii(std::string_view text) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-std::vector<UChar32> codePoints(std::string_view text) {
-    std::vector<UChar32> out;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        out.push_back(c);  // negative for an ill-formed sequence
-    }
-    return out;
-}
-
 }  // namespace
 
 bool isEmojiCluster(std::string_view cluster) {
-    const std::vector<UChar32> points = codePoints(cluster);
-    if (points.empty() || points.front() < 0)
-        return false;
-    if (u_hasBinaryProperty(points.front(), UCHAR_EMOJI_PRESENTATION))
-        return true;
-    if (std::find(points.begin(), points.end(), kEmojiVariationSelector) != points.end())
-        return true;
-    return points.size() == 2 && u_hasBinaryProperty(points[0], UCHAR_REGIONAL_INDICATOR) &&
-           u_hasBinaryProperty(points[1], UCHAR_REGIONAL_INDICATOR);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(cluster.data());
+    const auto length = static_cast<int32_t>(cluster.size());
+    int32_t count = 0, regionalIndicators = 0;
+    for (int32_t i = 0; i < length; ++count) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) {
+            if (count == 0)
+                return false;  // starts ill-formed: never an emoji
+            continue;
+        }
+        if (count == 0 && u_hasBinaryProperty(c, UCHAR_EMOJI_PRESENTATION))
+            return true;
+        if (c == kEmojiVariationSelector)
+            return true;
+        if (u_hasBinaryProperty(c, UCHAR_REGIONAL_INDICATOR))
+            ++regionalIndicators;
+    }
+    return count == 2 && regionalIndicators == 2;
 }
 
 EmojiTally::EmojiTally() {
