@@ -61,8 +61,9 @@ nlohmann::ordered_json activityJson(const ChatActivity& activity, const StatsPer
     for (const ActivityMonth& month : activity.months) {
         nlohmann::ordered_json byMember = nlohmann::ordered_json::object();
         for (const auto& [name, messages] : month.byMember) byMember[name] = messages;
-        months.push_back(
-            {{"month", month.isoText()}, {"total", month.total}, {"byMember", std::move(byMember)}});
+        months.push_back({{"month", month.isoText()},
+                          {"total", month.total},
+                          {"byMember", std::move(byMember)}});
     }
     out["months"] = std::move(months);
     out["heatmap"] = activity.heatmap;
@@ -125,7 +126,8 @@ char32_t shade(int64_t count, int64_t busiest) {
 void printHeatmap(const ChatActivity::Heatmap& heatmap) {
     static constexpr const char* kWeekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     int64_t busiest = 0;
-    for (const auto& day : heatmap) busiest = std::max(busiest, *std::max_element(day.begin(), day.end()));
+    for (const auto& day : heatmap)
+        busiest = std::max(busiest, *std::max_element(day.begin(), day.end()));
     std::cout << "\nWeekdays and hours (local time, busiest hour " << busiest << " messages)\n"
               << "       0     6     12    18\n";
     for (size_t weekday = 0; weekday < heatmap.size(); ++weekday) {

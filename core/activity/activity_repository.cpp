@@ -61,9 +61,9 @@ ChatActivity readRows(const Connection& connection, const PeriodFilter& filter, 
 std::vector<EmojiCount> readEmoji(const Connection& connection, const PeriodFilter& filter,
                                   int64_t chatId) {
     EmojiTally emoji;
-    Statement texts = filter.prepare(
-        connection, readingEffectiveText(connection, activity_sql::kTexts), "m.date", kTextsCode,
-        chatId);
+    Statement texts =
+        filter.prepare(connection, readingEffectiveText(connection, activity_sql::kTexts), "m.date",
+                       kTextsCode, chatId);
     std::string scratch;
     while (texts.step()) {
         if (const auto text = columnTextView(texts, 0, scratch))

@@ -95,8 +95,7 @@ void ActivityTally::addMonths(ChatActivity& activity, const std::vector<std::str
     const int64_t first = monthOfDay(chatDays.front().first);
     const int64_t last = monthOfDay(chatDays.back().first);
     activity.months.reserve(static_cast<size_t>(last - first + 1));
-    for (int64_t index = first; index <= last; ++index)
-        activity.months.push_back(monthAt(index));
+    for (int64_t index = first; index <= last; ++index) activity.months.push_back(monthAt(index));
     for (const auto& [day, messages] : chatDays)
         activity.months[static_cast<size_t>(monthOfDay(day) - first)].total += messages;
 

@@ -39,9 +39,8 @@ int64_t DailyCounts::longestStreak() {
 std::optional<BusiestDay> DailyCounts::busiest() {
     const auto& all = days();
     // max_element keeps the first of equal maxima: the earliest day.
-    const auto best = std::max_element(all.begin(), all.end(), [](const Day& a, const Day& b) {
-        return a.second < b.second;
-    });
+    const auto best = std::max_element(
+        all.begin(), all.end(), [](const Day& a, const Day& b) { return a.second < b.second; });
     if (best == all.end())
         return std::nullopt;
     return BusiestDay{dateOfDay(best->first), best->second};

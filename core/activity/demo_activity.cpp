@@ -22,7 +22,9 @@ class DemoDice {
         return z ^ (z >> 31);
     }
     // 0...bound-1
-    int64_t below(int64_t bound) { return static_cast<int64_t>(next() % static_cast<uint64_t>(bound)); }
+    int64_t below(int64_t bound) {
+        return static_cast<int64_t>(next() % static_cast<uint64_t>(bound));
+    }
 
   private:
     uint64_t state_ = 20250303;
@@ -33,7 +35,7 @@ constexpr double kFirstDay = 1740960000;
 constexpr double kDay = 86'400;
 
 // How likely a conversation starts at each hour: quiet nights, busy evenings.
-constexpr std::array<int, 24> kHourWeights{1, 1, 0, 0, 0, 0, 1, 3, 5, 6, 6, 5,
+constexpr std::array<int, 24> kHourWeights{1, 1, 0, 0, 0, 0, 1, 3,  5,  6,  6, 5,
                                            7, 6, 5, 5, 6, 7, 9, 11, 12, 10, 6, 3};
 
 int weightedHour(DemoDice& dice) {
@@ -55,7 +57,8 @@ std::vector<size_t> shuffledWriters(DemoDice& dice) {
     for (size_t member = 0; member < counts.size(); ++member)
         writers.insert(writers.end(), static_cast<size_t>(counts[member].second), member);
     for (size_t i = writers.size(); i > 1; --i)
-        std::swap(writers[i - 1], writers[static_cast<size_t>(dice.below(static_cast<int64_t>(i)))]);
+        std::swap(writers[i - 1],
+                  writers[static_cast<size_t>(dice.below(static_cast<int64_t>(i)))]);
     return writers;
 }
 
@@ -70,7 +73,8 @@ ChatActivity computeDemo() {
         // Roughly two days in five are quiet.
         const int64_t conversations = dice.below(5) < 2 ? 0 : 1 + dice.below(2);
         for (int64_t c = 0; c < conversations && written < writers.size(); ++c) {
-            at = std::max(at, day + weightedHour(dice) * 3600.0 + static_cast<double>(dice.below(3600)));
+            at = std::max(
+                at, day + weightedHour(dice) * 3600.0 + static_cast<double>(dice.below(3600)));
             const int64_t length = 3 + dice.below(14);
             for (int64_t m = 0; m < length && written < writers.size(); ++m) {
                 tally.add(writers[written++], at);
@@ -81,11 +85,16 @@ ChatActivity computeDemo() {
     std::vector<std::string> names;
     for (const auto& [name, count] : demo::demoMessageCounts()) names.emplace_back(name);
     ChatActivity activity = tally.result(names);
-    activity.emoji = {{"\U0001F1FA\U0001F1F8", 41}, {"\U0001F602", 38},
-                      {"\U0001F525", 27},           {"\U0001F91D", 22},
-                      {"\U0001F44D\U0001F3FB", 17}, {"\U0001F30D", 15},
-                      {"\u2764\uFE0F", 12},         {"\U0001F64F", 9},
-                      {"\U0001F389", 7},            {"\U0001F1EC\U0001F1E7", 6}};
+    activity.emoji = {{"\U0001F1FA\U0001F1F8", 41},
+                      {"\U0001F602", 38},
+                      {"\U0001F525", 27},
+                      {"\U0001F91D", 22},
+                      {"\U0001F44D\U0001F3FB", 17},
+                      {"\U0001F30D", 15},
+                      {"\u2764\uFE0F", 12},
+                      {"\U0001F64F", 9},
+                      {"\U0001F389", 7},
+                      {"\U0001F1EC\U0001F1E7", 6}};
     return activity;
 }
 

@@ -70,8 +70,8 @@ void EmojiTally::add(std::string_view text) {
     int32_t start = clusters_->first();
     for (int32_t end = clusters_->next(); end != icu::BreakIterator::DONE;
          start = end, end = clusters_->next()) {
-        const std::string_view cluster = text.substr(static_cast<size_t>(start),
-                                                     static_cast<size_t>(end - start));
+        const std::string_view cluster =
+            text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
         if (!isAscii(cluster))
             addCluster(cluster);
     }

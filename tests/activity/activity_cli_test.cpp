@@ -85,10 +85,11 @@ TEST_F(ActivityCommand, PrintsTheChatsActivityAsJsonInLocalTime) {
           {"longestStreakDays", 1},
           {"busiestDay", busiest("2024-01-31", 2)}}},
         {"members",
-         {member("+15550001", 1, nullptr, "2024-01-31"), member("+15550002", 1, nullptr, "2024-03-02"),
-          member("Me", 0, 600.0, "2024-01-31")}},
+         {member("+15550001", 1, nullptr, "2024-01-31"),
+          member("+15550002", 1, nullptr, "2024-03-02"), member("Me", 0, 600.0, "2024-01-31")}},
         {"emoji",
-         {{{"emoji", "\U0001F602"}, {"count", 3}}, {{"emoji", "\U0001F1FA\U0001F1F8"}, {"count", 1}}}},
+         {{{"emoji", "\U0001F602"}, {"count", 3}},
+          {{"emoji", "\U0001F1FA\U0001F1F8"}, {"count", 1}}}},
     };
     EXPECT_EQ(Json::parse(run.out), expected) << run.out;
 }

@@ -40,7 +40,8 @@ const int64_t t0 = utc(2024, 5, 1, 8);
 
 std::vector<DefinitionCase> definitionCases() {
     return {
-        {"exactly six hours of quiet starts a conversation, a second less does not", "UTC",
+        {"exactly six hours of quiet starts a conversation, a second less does not",
+         "UTC",
          {at("a", t0), at("b", t0 + 21'600), at("a", t0 + 21'600 + 21'599)},
          [](const ChatActivity& x) {
              EXPECT_EQ(member(x, "a").conversationsStarted, 1);
@@ -48,23 +49,25 @@ std::vector<DefinitionCase> definitionCases() {
              EXPECT_EQ(member(x, "a").medianReplySeconds, 21'599.0);
              EXPECT_EQ(member(x, "b").medianReplySeconds, 21'600.0);
          }},
-        {"an answer comes at most twelve hours after another member, never after oneself", "UTC",
-         {at("a", t0), at("b", t0 + 43'200), at("b", t0 + 43'210),
-          at("a", t0 + 43'210 + 43'201)},
+        {"an answer comes at most twelve hours after another member, never after oneself",
+         "UTC",
+         {at("a", t0), at("b", t0 + 43'200), at("b", t0 + 43'210), at("a", t0 + 43'210 + 43'201)},
          [](const ChatActivity& x) {
              EXPECT_EQ(member(x, "b").medianReplySeconds, 43'200.0);
              EXPECT_EQ(member(x, "a").medianReplySeconds, std::nullopt);
              EXPECT_EQ(member(x, "a").conversationsStarted, 2);
              EXPECT_EQ(member(x, "b").conversationsStarted, 1);
          }},
-        {"an even count of answers has the mean of the middle two as its median", "UTC",
+        {"an even count of answers has the mean of the middle two as its median",
+         "UTC",
          {at("a", t0), at("b", t0 + 10), at("a", t0 + 30), at("b", t0 + 70), at("a", t0 + 170),
           at("b", t0 + 190)},
          [](const ChatActivity& x) {
              EXPECT_EQ(member(x, "a").medianReplySeconds, 60.0);  // 20, 100
              EXPECT_EQ(member(x, "b").medianReplySeconds, 20.0);  // 10, 40, 20
          }},
-        {"a streak runs across a year end and a month end; empty months are listed", "UTC",
+        {"a streak runs across a year end and a month end; empty months are listed",
+         "UTC",
          {at("a", utc(2023, 12, 30)), at("a", utc(2023, 12, 31)), at("b", utc(2024, 1, 1)),
           at("a", utc(2024, 1, 2)), at("b", utc(2024, 1, 31)), at("b", utc(2024, 2, 1)),
           at("b", utc(2024, 2, 3)), at("a", utc(2024, 4, 9))},
@@ -74,7 +77,7 @@ std::vector<DefinitionCase> definitionCases() {
              EXPECT_EQ(member(x, "a").longestStreakDays, 2);
              EXPECT_EQ(member(x, "b").longestStreakDays, 2);
              EXPECT_EQ(monthTexts(x), (std::vector<std::string>{"2023-12", "2024-01", "2024-02",
-                                                                 "2024-03", "2024-04"}));
+                                                                "2024-03", "2024-04"}));
              EXPECT_EQ(x.months[1].total, 3);
              EXPECT_EQ(x.months[1].byMember,
                        (std::vector<std::pair<std::string, int64_t>>{{"a", 1}, {"b", 2}}));
@@ -84,7 +87,8 @@ std::vector<DefinitionCase> definitionCases() {
         // Local 00:30 on four days around the spring change and 23:30 / 00:30
         // around the autumn one: a single offset for all would move some of
         // them into the neighbouring hour and day.
-        {"local days and hours follow the zone across daylight-saving changes", "Europe/Berlin",
+        {"local days and hours follow the zone across daylight-saving changes",
+         "Europe/Berlin",
          {at("a", utc(2024, 3, 29, 23, 30)), at("a", utc(2024, 3, 30, 23, 30)),
           at("a", utc(2024, 3, 31, 22, 30)), at("a", utc(2024, 4, 1, 22, 30)),
           at("a", utc(2024, 10, 26, 21, 30)), at("a", utc(2024, 10, 27, 22, 30)),
@@ -103,7 +107,8 @@ std::vector<DefinitionCase> definitionCases() {
              EXPECT_EQ(x.months.back().total, 3);
              EXPECT_EQ(x.busiestDay, (BusiestDay{{2024, 3, 30}, 1}));
          }},
-        {"the busiest day is the earliest of equal days, per member and for the chat", "UTC",
+        {"the busiest day is the earliest of equal days, per member and for the chat",
+         "UTC",
          {at("a", utc(2024, 5, 1, 9)), at("a", utc(2024, 5, 1, 10)), at("a", utc(2024, 5, 2, 9)),
           at("b", utc(2024, 5, 2, 10)), at("a", utc(2024, 5, 2, 11)), at("c", utc(2024, 5, 3, 9)),
           at("c", utc(2024, 5, 3, 10)), at("c", utc(2024, 5, 3, 11))},
@@ -113,7 +118,8 @@ std::vector<DefinitionCase> definitionCases() {
              EXPECT_EQ(member(x, "b").busiestDay, (BusiestDay{{2024, 5, 2}, 1}));
              EXPECT_EQ(member(x, "c").busiestDay, (BusiestDay{{2024, 5, 3}, 3}));
          }},
-        {"members go by messages, then by name in code-point order", "UTC",
+        {"members go by messages, then by name in code-point order",
+         "UTC",
          {at("b@x", t0), at("B@x", t0 + 1), at("\u00C4@x", t0 + 2), at("z@x", t0 + 3),
           at("b@x", t0 + 4), at("B@x", t0 + 5), at("\u00C4@x", t0 + 6), at("z@x", t0 + 7),
           at("z@x", t0 + 8), at("", t0 + 9), at("me", t0 + 10)},

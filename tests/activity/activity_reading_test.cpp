@@ -69,12 +69,12 @@ TEST(ActivityReading, CountsOrdinaryDatedMessagesOnlyAndNamesTheUserAndTheUnknow
 TEST(ActivityReading, ReadsEmojiFromTheTextOrElseTheAttributedBody) {
     History history;
     const int64_t t = utc(2024, 6, 1);
-    history.add({{"a", nanosecondDate(t), std::nullopt,
-                  history::encodeAttributedBody("\U0001F44D\U0001F3FD ok")},
-                 {"a", nanosecondDate(t + 1), std::string(),
-                  history::encodeAttributedBody("\U0001F389")},
-                 {"a", nanosecondDate(t + 2), std::string("\U0001F525"),
-                  history::encodeAttributedBody("\U0001F602")}});
+    history.add(
+        {{"a", nanosecondDate(t), std::nullopt,
+          history::encodeAttributedBody("\U0001F44D\U0001F3FD ok")},
+         {"a", nanosecondDate(t + 1), std::string(), history::encodeAttributedBody("\U0001F389")},
+         {"a", nanosecondDate(t + 2), std::string("\U0001F525"),
+          history::encodeAttributedBody("\U0001F602")}});
     EXPECT_EQ(emojiOf(history.activity()),
               (std::vector<std::pair<std::string, int64_t>>{
                   {"\U0001F389", 1}, {"\U0001F44D\U0001F3FD", 1}, {"\U0001F525", 1}}));
@@ -96,8 +96,7 @@ TEST(ActivityReading, KeepsToThePeriodsBounds) {
     ASSERT_EQ(activity.months.size(), 12u);
     EXPECT_EQ(activity.months.front().isoText(), "2024-01");
     EXPECT_EQ(activity.months.back().total, 1);
-    EXPECT_EQ(emojiOf(activity),
-              (std::vector<std::pair<std::string, int64_t>>{{"\U0001F525", 3}}));
+    EXPECT_EQ(emojiOf(activity), (std::vector<std::pair<std::string, int64_t>>{{"\U0001F525", 3}}));
 }
 
 int64_t datedOrdinaryMessages(const std::filesystem::path& path, int64_t chatId) {
@@ -110,7 +109,8 @@ int64_t datedOrdinaryMessages(const std::filesystem::path& path, int64_t chatId)
                        "AND m.associated_message_guid IS NULL AND m.date IS NOT NULL",
                        -1, &statement, nullptr);
     sqlite3_bind_int64(statement, 1, chatId);
-    const int64_t count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+    const int64_t count =
+        sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
     sqlite3_finalize(statement);
     sqlite3_close(db);
     return count;

@@ -19,8 +19,8 @@ inline constexpr int64_t kReferenceUnixSeconds = 978'307'200;
 inline int64_t utc(int year, unsigned month, unsigned day, int hour = 12, int minute = 0,
                    int second = 0) {
     using namespace std::chrono;
-    const sys_days date = year_month_day{std::chrono::year(year), std::chrono::month(month),
-                                         std::chrono::day(day)};
+    const sys_days date =
+        year_month_day{std::chrono::year(year), std::chrono::month(month), std::chrono::day(day)};
     return duration_cast<seconds>(date.time_since_epoch()).count() + hour * 3600 + minute * 60 +
            second;
 }
@@ -29,7 +29,9 @@ inline int64_t utc(int year, unsigned month, unsigned day, int hour = 12, int mi
 inline int64_t nanosecondDate(int64_t unixSeconds) {
     return (unixSeconds - kReferenceUnixSeconds) * 1'000'000'000;
 }
-inline int64_t secondDate(int64_t unixSeconds) { return unixSeconds - kReferenceUnixSeconds; }
+inline int64_t secondDate(int64_t unixSeconds) {
+    return unixSeconds - kReferenceUnixSeconds;
+}
 
 struct Row {
     std::string who;  // a handle, "me" for the user, "" for no handle
