@@ -45,6 +45,16 @@ Page {
                 placeholderText: "Search chats"
                 text: page.viewModel.searchText
                 leftPadding: 32
+                Accessible.name: "Search chats"
+                Accessible.description: "Ctrl+F. Up and Down choose a chat, Enter opens it."
+                ToolTip.visible: hovered && !activeFocus
+                ToolTip.text: "Search chats (Ctrl+F); Up and Down choose a chat, Enter opens it"
+                ToolTip.delay: 500
+                // The list is driven from here, so typing and choosing go together.
+                Keys.onUpPressed: list.decrementCurrentIndex()
+                Keys.onDownPressed: list.incrementCurrentIndex()
+                Keys.onReturnPressed: page.openCurrentChat()
+                Keys.onEnterPressed: page.openCurrentChat()
                 Layout.fillWidth: true
                 Layout.maximumWidth: 260
                 Layout.minimumWidth: 96
@@ -61,12 +71,14 @@ Page {
             ToolbarButton {
                 objectName: "yourProfile"
                 text: "👤 Your Profile"
+                accessibleName: "Your Profile"
                 tooltip: "See your personality profile across all chats"
                 onClicked: page.viewModel.yourProfile.showYourProfile()
             }
             ToolbarButton {
                 objectName: "demo"
                 text: "🎬 Demo"
+                accessibleName: "Demo"
                 tooltip: "Load demo data with world leaders"
                 onClicked: page.viewModel.loadDemo()
             }
@@ -79,6 +91,7 @@ Page {
             ToolbarButton {
                 objectName: "chooseDatabase"
                 iconName: "folder-open"
+                accessibleName: "Choose Messages Database"
                 tooltip: "Choose another Messages database (chat.db)"
                 onClicked: page.viewModel.openFullDiskAccessSettings()
             }
@@ -87,6 +100,7 @@ Page {
             ToolbarButton {
                 objectName: "contactsSettings"
                 iconName: "book-user"
+                accessibleName: "Contacts Settings"
                 tooltip: "Contacts settings: choose a vCard file or an AddressBook folder for names"
                 onClicked: page.viewModel.openContactsPrivacySettings()
             }
@@ -147,6 +161,15 @@ Page {
         clip: true
         model: page.viewModel.chatList
         boundsBehavior: Flickable.StopAtBounds
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        highlightMoveDuration: 0
+        Accessible.role: Accessible.List
+        Accessible.name: "Chats"
+        Keys.onReturnPressed: page.openCurrentChat()
+        Keys.onEnterPressed: page.openCurrentChat()
+        Keys.onSpacePressed: page.openCurrentChat()
+        onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
         ScrollBar.vertical: ScrollBar {}
 
         header: ColumnLayout {
@@ -233,14 +256,37 @@ Page {
             objectName: "chatRow"
             width: list.width
             showDivider: index < list.count - 1
+            keyboardCurrent: ListView.isCurrentItem && (list.activeFocus || search.activeFocus)
             onClicked: page.chatChosen(chat)
         }
+    }
+
+    function openCurrentChat() {
+        if (list.currentIndex < 0 && list.count > 0) list.currentIndex = 0
+        if (list.currentItem) page.chatChosen(list.currentItem.chat)
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Find]
+        enabled: page.StackView.status === StackView.Active && !page.viewModel.yourProfile.showingYourProfile
+                 && !lifePreview.active
+        onActivated: {
+            search.forceActiveFocus(Qt.ShortcutFocusReason)
+            search.selectAll()
+        }
+    }
+
+    // Back from a chat, the keyboard carries on where it was.
+    property Item focusBeforeLeaving: null
+    StackView.onDeactivating: focusBeforeLeaving = Window.activeFocusItem
+    StackView.onActivated: {
+        revealHeader()
+        if (focusBeforeLeaving) focusBeforeLeaving.forceActiveFocus()
     }
 
     function revealHeader() {
         if (list.headerItem && list.contentY < list.originY + list.headerItem.height) list.positionViewAtBeginning()
     }
-    StackView.onActivated: revealHeader()
 
     // "When the list is shown"; deferred so a face change never happens mid-creation.
     Component.onCompleted: Qt.callLater(viewModel.recheckAndReload)

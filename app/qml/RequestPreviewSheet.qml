@@ -71,16 +71,10 @@ Item {
                         Layout.fillWidth: true
                     }
                 }
-                ToolButton {
+                CloseIconButton {
                     objectName: "closePreview"
                     Layout.alignment: Qt.AlignTop
-                    padding: 2
-                    background: Item {}
-                    contentItem: SymbolIcon {
-                        name: "circle-x-fill"
-                        color: Theme.secondaryText
-                        size: Theme.title2 * 1.6
-                    }
+                    iconSize: Theme.title2 * 1.6
                     onClicked: sheet.closeRequested()
                 }
             }

@@ -4,20 +4,24 @@ import QtQuick.Layouts
 import Vibeloom
 
 // A toolbar button with a text and/or an icon whose tooltip shows even while
-// it is disabled (a disabled control gets no hover of its own).
+// it is disabled (a disabled control gets no hover of its own), and while it
+// has the keyboard focus.
 Item {
     id: item
     property string text
     property string iconName
     property string tooltip
+    // What a screen reader says: the text without its emoji, else the tooltip.
+    property string accessibleName: text.length > 0 ? text : tooltip
     property bool buttonEnabled: true
+    readonly property alias control: button
     signal clicked()
 
     implicitWidth: button.implicitWidth
     implicitHeight: button.implicitHeight
 
     HoverHandler { id: hover }
-    ToolTip.visible: hover.hovered && item.tooltip.length > 0
+    ToolTip.visible: (hover.hovered || button.visualFocus) && item.tooltip.length > 0
     ToolTip.text: item.tooltip
     ToolTip.delay: 500
 
@@ -28,6 +32,8 @@ Item {
         enabled: item.buttonEnabled
         leftPadding: 10
         rightPadding: 10
+        Accessible.name: item.accessibleName
+        Accessible.description: item.tooltip
         contentItem: RowLayout {
             spacing: 6
             SymbolIcon {
@@ -44,5 +50,10 @@ Item {
             }
         }
         onClicked: item.clicked()
+        FocusRing {
+            visible: button.visualFocus
+            inset: 1
+            radius: 6
+        }
     }
 }

@@ -243,7 +243,9 @@ private slots:
         QCOMPARE(texts.count("Show signals"), 2);
         QVERIFY(!section.shows("traitBars"));
         QVERIFY(texts.contains("12 msgs"));
-        QVERIFY(texts.indexOf("You") < texts.indexOf("Ada"));
+        // Each name is drawn as its own bidirectional run.
+        QVERIFY(texts.indexOf("\u2068You\u2069") < texts.indexOf("\u2068Ada\u2069"));
+        QVERIFY(texts.indexOf("\u2068You\u2069") >= 0);
 
         QQuickItem* firstToggle = section.find("signalsToggle");
         QMetaObject::invokeMethod(firstToggle, "clicked");
