@@ -26,10 +26,13 @@ Page {
 
     // Back to the chats, as in a browser; never while a sheet is open (Escape
     // closes the sheet first) and Backspace only outside a text being edited.
-    readonly property bool canGoBack: StackView.status === StackView.Active && !detail.showingShare
+    readonly property bool canGoBack: (StackView.status === StackView.Active || StackView.status === StackView.Activating)
+                                      && !detail.showingShare
                                       && !profilesPreview.active
     Shortcut {
-        sequences: ["Escape", StandardKey.Back]
+        // Not StandardKey.Back: on Linux it holds Backspace too, which would
+        // make the two shortcuts ambiguous.
+        sequences: ["Escape", "Alt+Left"]
         enabled: page.canGoBack
         onActivated: page.back()
     }

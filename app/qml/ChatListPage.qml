@@ -53,6 +53,7 @@ Page {
                 // The list is driven from here, so typing and choosing go together.
                 Keys.onUpPressed: list.decrementCurrentIndex()
                 Keys.onDownPressed: list.incrementCurrentIndex()
+                onActiveFocusChanged: if (activeFocus) page.markFirstRow()
                 Keys.onReturnPressed: page.openCurrentChat()
                 Keys.onEnterPressed: page.openCurrentChat()
                 Layout.fillWidth: true
@@ -169,6 +170,7 @@ Page {
         Keys.onReturnPressed: page.openCurrentChat()
         Keys.onEnterPressed: page.openCurrentChat()
         Keys.onSpacePressed: page.openCurrentChat()
+        onActiveFocusChanged: if (activeFocus) page.markFirstRow()
         onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
         ScrollBar.vertical: ScrollBar {}
 
@@ -261,8 +263,19 @@ Page {
         }
     }
 
-    function openCurrentChat() {
+    // A reload or a new search leaves no row current; the keyboard always has one to open.
+    function markFirstRow() {
         if (list.currentIndex < 0 && list.count > 0) list.currentIndex = 0
+    }
+    Connections {
+        target: page.viewModel.chatList
+        function onModelReset() {
+            if (search.activeFocus || list.activeFocus) Qt.callLater(page.markFirstRow)
+        }
+    }
+
+    function openCurrentChat() {
+        markFirstRow()
         if (list.currentItem) page.chatChosen(list.currentItem.chat)
     }
 

@@ -106,6 +106,12 @@ Popup {
             border.color: Theme.hairline
             border.width: 1
 
+            FocusRing {
+                visible: pages.visualFocus
+                inset: 0
+                radius: Theme.cardRadius
+            }
+
             ColumnLayout {
                 visible: !sheetState.showsPages
                 anchors.centerIn: parent
@@ -145,11 +151,6 @@ Popup {
                     Accessible.role: Accessible.Graphic
                     Accessible.name: sheetState.pageDescription
                     Accessible.description: "Left and Right change the page"
-                    FocusRing {
-                        visible: pages.visualFocus
-                        inset: 2
-                        radius: Theme.cardRadius
-                    }
                     Repeater {
                         model: sheetState.showsPages ? sheetState.previewCount : 0
                         delegate: Item {

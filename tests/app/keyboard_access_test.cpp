@@ -48,7 +48,9 @@ struct AppWindow {
     QQuickItem* root() const { return window->contentItem(); }
     QQuickItem* find(const QString& objectName) const { return apptest::findItem(root(), objectName); }
     QQuickItem* focused() const { return window->activeFocusItem(); }
+    // The list is one stop: a row inside it holds the focus for it.
     QString focusedName() const {
+        if (find("chatList") && find("chatList")->hasActiveFocus()) return QStringLiteral("chatList");
         for (QQuickItem* item = focused(); item; item = item->parentItem()) {
             if (!item->objectName().isEmpty()) return item->objectName();
         }
@@ -214,7 +216,7 @@ private slots:
         app.key(Qt::Key_Escape);
         QTRY_COMPARE(app.find("navigation")->property("depth").toInt(), 1);
         app.key(Qt::Key_F, Qt::ControlModifier);
-        QTest::keyClicks(app.window.get(), "Group 3");
+        for (const QChar c : QString("Group 3")) QTest::keyClick(app.window.get(), c.toLatin1());
         QTRY_COMPARE(list->property("count").toInt(), 1);
         app.key(Qt::Key_Return);
         QTRY_VERIFY(app.detail());
@@ -337,15 +339,18 @@ private slots:
         for (const char* name : {"Back to Chats", "Share"}) QVERIFY2(walked.names.contains(name), name);
         QAccessibleInterface* card = QAccessible::queryAccessibleInterface(app.find("totalMessagesCard"));
         QVERIFY(card);
-        QCOMPARE(card->text(QAccessible::Name), QString("Total messages, ") + QLocale().toString(11));
+        QCOMPARE(card->text(QAccessible::Name),
+                 "Total messages, " + detailModel->property("totalMessagesText").toString());
 
         detailModel->setProperty("showingShare", true);
-        QTRY_VERIFY(app.find("shareSheet"));
+        QObject* shareSheet = app.find("shareSheetLoader")->property("item").value<QObject*>();
+        QVERIFY(shareSheet);
+        QTRY_VERIFY(shareSheet->property("opened").toBool());
         walked = walkWindow(app.window.get());
         QVERIFY2(walked.unnamed.isEmpty(), qPrintable(walked.unnamed.join("\n")));
         for (const char* name : {"Close", "Save PNGs…"}) QVERIFY2(walked.names.contains(name), name);
         app.key(Qt::Key_Escape);
-        QTRY_VERIFY(!app.find("shareSheet"));
+        QTRY_VERIFY(!app.find("shareSheetLoader")->property("item").value<QObject*>());
         QCOMPARE(app.find("navigation")->property("depth").toInt(), 2);  // Escape closed only the sheet
 
         app.key(Qt::Key_Escape);
