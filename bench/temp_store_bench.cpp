@@ -8,14 +8,16 @@
 // (exact, from sqlite3_status64) and the process's peak resident growth in
 // MB, for each mode, with their ratio and difference, and the temporary
 // files the default mode created (seen by an inotify watch on the folder
-// SQLite is told to use). Also the whole product operations, as shipped,
-// for scale.
+// SQLite is told to use), and each mode's wall time. Also the whole product
+// operations, as shipped, for scale. Histories are cached in
+// $VIBELOOM_BENCH_DIR (default: ~/.cache/vibeloom/bench).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -126,6 +128,7 @@ class TempFileWatch {
 struct Peak {
     double sqliteMegabytes = 0;
     double residentGrowthMegabytes = 0;
+    double milliseconds = 0;
 };
 
 // Steps every statement to the end on one connection, reading each column.
@@ -137,6 +140,7 @@ Peak runSteps(const fs::path& database, const std::vector<Step>& steps, bool def
     sqlite3_int64 current = 0, highwater = 0;
     sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &current, &highwater, 1);
     const sqlite3_int64 start = current;
+    const auto began = std::chrono::steady_clock::now();
     {
         const Connection connection = openMessagesStore(0, "cannot open", database);
         if (defaultTempStore) sqlite3_exec(connection.get(), "PRAGMA temp_store = DEFAULT", nullptr, nullptr, nullptr);
@@ -152,7 +156,9 @@ Peak runSteps(const fs::path& database, const std::vector<Step>& steps, bool def
         }
     }
     sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &current, &highwater, 0);
-    return {static_cast<double>(highwater - start) / (1024 * 1024), residentMegabytes("VmHWM:") - before};
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - began;
+    return {static_cast<double>(highwater - start) / (1024 * 1024), residentMegabytes("VmHWM:") - before,
+            took.count()};
 }
 
 void compareModes(benchmark::State& state, const std::vector<Step>& steps, const fs::path& database) {
@@ -172,6 +178,8 @@ void compareModes(benchmark::State& state, const std::vector<Step>& steps, const
     state.counters["memory_rss_growth_MB"] = memory.residentGrowthMegabytes;
     state.counters["default_rss_growth_MB"] = fallback.residentGrowthMegabytes;
     state.counters["default_temp_files"] = spills;
+    state.counters["memory_ms"] = memory.milliseconds;
+    state.counters["default_ms"] = fallback.milliseconds;
 }
 
 void BM_DetailStatisticsTempStore(benchmark::State& state) {

@@ -223,8 +223,8 @@ std::string refusalMessage(const OpenOutcome& outcome, const std::string& what) 
             return outcome.resolved.string() + "-shm is missing: copy " + file + "-shm together with " + file +
                    " and " + file + "-wal";
         case Refusal::CompanionNotRegularFile:
-            return outcome.companion.string() + " is not a regular file, so " + outcome.resolved.string() +
-                   " cannot be read beside it";
+            return outcome.companion.string() + " is not a regular file, so the " + what +
+                   " beside it cannot be read safely";
         case Refusal::LogBesideLink: {
             const std::string link = outcome.given.filename().string();
             return name + " links to " + outcome.resolved.string() + ", but its log " + link +
