@@ -53,13 +53,15 @@ struct Step {
 
 int64_t largestGroupChat(const fs::path& database) {
     const Connection connection = openMessagesStore(0, "cannot open", database);
-    Statement statement = Statement::prepare(connection,
-                                             "SELECT cmj.chat_id FROM chat_message_join cmj "
-                                             "WHERE cmj.chat_id IN (SELECT chat_id FROM chat_handle_join "
-                                             "GROUP BY chat_id HAVING COUNT(*) > 1) "
-                                             "GROUP BY cmj.chat_id ORDER BY COUNT(*) DESC LIMIT 1",
-                                             0);
-    if (!statement.step()) throw std::runtime_error("no group chat");
+    Statement statement =
+        Statement::prepare(connection,
+                           "SELECT cmj.chat_id FROM chat_message_join cmj "
+                           "WHERE cmj.chat_id IN (SELECT chat_id FROM chat_handle_join "
+                           "GROUP BY chat_id HAVING COUNT(*) > 1) "
+                           "GROUP BY cmj.chat_id ORDER BY COUNT(*) DESC LIMIT 1",
+                           0);
+    if (!statement.step())
+        throw std::runtime_error("no group chat");
     return statement.columnInt64(0);
 }
 
@@ -88,7 +90,8 @@ double residentMegabytes(const char* field) {
     std::ifstream status("/proc/self/status");
     const std::string prefix(field);
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size())) / 1024.0;
+        if (line.rfind(prefix, 0) == 0)
+            return std::stod(line.substr(prefix.size())) / 1024.0;
     }
     return 0;
 }
@@ -97,7 +100,9 @@ double residentMegabytes(const char* field) {
 // temporary files while the watch lives.
 class TempFileWatch {
   public:
-    TempFileWatch() : folder_(bench::benchDirectory() / "temp-store-watch"), fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    TempFileWatch()
+        : folder_(bench::benchDirectory() / "temp-store-watch"),
+          fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
         fs::create_directories(folder_);
         ::inotify_add_watch(fd_.get(), folder_.c_str(), IN_CREATE);
         sqlite3_temp_directory = sqlite3_mprintf("%s", folder_.c_str());
@@ -114,7 +119,8 @@ class TempFileWatch {
         int events = 0;
         for (ssize_t got; (got = ::read(fd_.get(), buffer, sizeof buffer)) > 0;) {
             for (ssize_t at = 0; at < got; ++events) {
-                at += static_cast<ssize_t>(sizeof(inotify_event) + reinterpret_cast<inotify_event*>(buffer + at)->len);
+                at += static_cast<ssize_t>(sizeof(inotify_event) +
+                                           reinterpret_cast<inotify_event*>(buffer + at)->len);
             }
         }
         return events;
@@ -143,10 +149,14 @@ Peak runSteps(const fs::path& database, const std::vector<Step>& steps, bool def
     const auto began = std::chrono::steady_clock::now();
     {
         const Connection connection = openMessagesStore(0, "cannot open", database);
-        if (defaultTempStore) sqlite3_exec(connection.get(), "PRAGMA temp_store = DEFAULT", nullptr, nullptr, nullptr);
+        if (defaultTempStore)
+            sqlite3_exec(connection.get(), "PRAGMA temp_store = DEFAULT", nullptr, nullptr,
+                         nullptr);
         for (const Step& step : steps) {
-            Statement statement = Statement::prepare(connection, readingEffectiveText(connection, step.sql), 0);
-            for (size_t i = 0; i < step.binds.size(); ++i) statement.bindInt64(static_cast<int>(i + 1), step.binds[i]);
+            Statement statement =
+                Statement::prepare(connection, readingEffectiveText(connection, step.sql), 0);
+            for (size_t i = 0; i < step.binds.size(); ++i)
+                statement.bindInt64(static_cast<int>(i + 1), step.binds[i]);
             size_t touched = 0;
             const int columns = sqlite3_column_count(statement.get());
             while (statement.step()) {
@@ -157,11 +167,12 @@ Peak runSteps(const fs::path& database, const std::vector<Step>& steps, bool def
     }
     sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &current, &highwater, 0);
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - began;
-    return {static_cast<double>(highwater - start) / (1024 * 1024), residentMegabytes("VmHWM:") - before,
-            took.count()};
+    return {static_cast<double>(highwater - start) / (1024 * 1024),
+            residentMegabytes("VmHWM:") - before, took.count()};
 }
 
-void compareModes(benchmark::State& state, const std::vector<Step>& steps, const fs::path& database) {
+void compareModes(benchmark::State& state, const std::vector<Step>& steps,
+                  const fs::path& database) {
     const TempFileWatch watch;
     Peak memory, fallback;
     int spills = 0;
@@ -169,7 +180,8 @@ void compareModes(benchmark::State& state, const std::vector<Step>& steps, const
         fallback = runSteps(database, steps, true);
         spills = watch.creations();
         memory = runSteps(database, steps, false);
-        if (watch.creations() != 0) state.SkipWithError("temp_store = MEMORY created a file");
+        if (watch.creations() != 0)
+            state.SkipWithError("temp_store = MEMORY created a file");
     }
     state.counters["memory_sqlite_MB"] = memory.sqliteMegabytes;
     state.counters["default_sqlite_MB"] = fallback.sqliteMegabytes;
@@ -216,7 +228,8 @@ void BM_DetailStatisticsProduct(benchmark::State& state) {
         benchmark::DoNotOptimize(load.totalMessages());
         benchmark::DoNotOptimize(load.messageShare(50, 5));
         benchmark::DoNotOptimize(load.givenRatios(kinds, 10, 30));
-        benchmark::DoNotOptimize(load.receivedRatios(kinds, 10, 30, kReceivedLimit, kReceivedLimit));
+        benchmark::DoNotOptimize(
+            load.receivedRatios(kinds, 10, 30, kReceivedLimit, kReceivedLimit));
         benchmark::DoNotOptimize(load.advancedStats(kAdvancedLimit, kAdvancedLimit));
     });
 }

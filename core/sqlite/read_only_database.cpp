@@ -37,7 +37,9 @@ uint32_t pageSizeFromHeader(const unsigned char* header) {
     return raw == 1 ? 65536u : raw;
 }
 
-bool validPageSize(uint32_t size) { return size >= 512 && size <= 65536 && (size & (size - 1)) == 0; }
+bool validPageSize(uint32_t size) {
+    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
+}
 
 // O_NONBLOCK so that a FIFO cannot block the open; it is refused right after.
 Inspection inspect(const fs::path& path) {
@@ -95,9 +97,11 @@ Companion companionOf(const fs::path& database, const char* suffix) {
     Companion companion;
     companion.path = database.string() + suffix;
     struct stat st {};
-    if (::lstat(companion.path.c_str(), &st) != 0) return companion;
+    if (::lstat(companion.path.c_str(), &st) != 0)
+        return companion;
     companion.present = true;
-    if (::stat(companion.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return companion;
+    if (::stat(companion.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return companion;
     companion.regular = true;
     companion.size = st.st_size;
     companion.device = st.st_dev;
@@ -110,8 +114,10 @@ bool sameFile(const Companion& a, const Companion& b) {
 }
 
 std::optional<fs::path> realPath(const fs::path& path) {
-    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-    if (!real) return std::nullopt;
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
+                                                           &std::free);
+    if (!real)
+        return std::nullopt;
     return fs::path(real.get());
 }
 
@@ -120,9 +126,12 @@ std::optional<fs::path> realPath(const fs::path& path) {
 // does not resolve, SQLite may have the path only if it holds no "..",
 // which SQLite would apply to the text and so reach a different file.
 std::optional<fs::path> resolvedPath(const fs::path& absolute) {
-    if (auto real = realPath(absolute)) return real;
-    if (auto folder = realPath(absolute.parent_path())) return *folder / absolute.filename();
-    if (std::find(absolute.begin(), absolute.end(), fs::path("..")) != absolute.end()) return std::nullopt;
+    if (auto real = realPath(absolute))
+        return real;
+    if (auto folder = realPath(absolute.parent_path()))
+        return *folder / absolute.filename();
+    if (std::find(absolute.begin(), absolute.end(), fs::path("..")) != absolute.end())
+        return std::nullopt;
     return absolute;
 }
 
@@ -145,7 +154,8 @@ int openWith(const std::string& name, int extraFlags, Connection& out) {
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(name.c_str(), &raw, kOpenFlags | extraFlags, nullptr);
     out = Connection(raw);
-    if (rc == SQLITE_OK) rc = configureForReading(out);
+    if (rc == SQLITE_OK)
+        rc = configureForReading(out);
     return rc;
 }
 
@@ -204,10 +214,12 @@ OpenOutcome openResolved(const Inspection& inspection, OpenOutcome outcome, Conn
 }  // namespace
 
 std::optional<fs::path> absolutePath(const fs::path& path) {
-    if (path.empty()) return std::nullopt;
+    if (path.empty())
+        return std::nullopt;
     std::error_code ec;
     fs::path absolute = fs::absolute(path, ec);
-    if (ec || !absolute.is_absolute()) return std::nullopt;
+    if (ec || !absolute.is_absolute())
+        return std::nullopt;
     return absolute;
 }
 
@@ -215,21 +227,26 @@ std::string refusalMessage(const OpenOutcome& outcome, const std::string& what) 
     const std::string name = outcome.given.string();
     const std::string file = outcome.resolved.filename().string();
     switch (*outcome.refusal) {
-        case Refusal::NotAbsolute: return name + " cannot be found: its folder cannot be resolved";
-        case Refusal::Folder: return name + " is a folder, not a " + what;
-        case Refusal::NotRegularFile: return name + " is not a regular file, so not a " + what;
-        case Refusal::NotSQLite: return name + " is not a " + what;
+        case Refusal::NotAbsolute:
+            return name + " cannot be found: its folder cannot be resolved";
+        case Refusal::Folder:
+            return name + " is a folder, not a " + what;
+        case Refusal::NotRegularFile:
+            return name + " is not a regular file, so not a " + what;
+        case Refusal::NotSQLite:
+            return name + " is not a " + what;
         case Refusal::MissingWalIndex:
-            return outcome.resolved.string() + "-shm is missing: copy " + file + "-shm together with " + file +
-                   " and " + file + "-wal";
+            return outcome.resolved.string() + "-shm is missing: copy " + file +
+                   "-shm together with " + file + " and " + file + "-wal";
         case Refusal::CompanionNotRegularFile:
             return outcome.companion.string() + " is not a regular file, so the " + what +
                    " beside it cannot be read safely";
         case Refusal::LogBesideLink: {
             const std::string link = outcome.given.filename().string();
             return name + " links to " + outcome.resolved.string() + ", but its log " + link +
-                   "-wal lies beside the link, where its newest messages would be missed: put " + link +
-                   "-wal and " + link + "-shm beside " + file + " as " + file + "-wal and " + file + "-shm";
+                   "-wal lies beside the link, where its newest messages would be missed: put " +
+                   link + "-wal and " + link + "-shm beside " + file + " as " + file + "-wal and " +
+                   file + "-shm";
         }
         case Refusal::DamagedLog:
             return outcome.companion.string() + " is damaged: it is not a valid log of " + file +
@@ -267,7 +284,8 @@ OpenOutcome openReadOnlyDatabase(const fs::path& path, Connection& out) {
         return outcome;
     }
     outcome = openResolved(inspection, std::move(outcome), out);
-    if (outcome.refusal) outcome.code = SQLITE_CANTOPEN;
+    if (outcome.refusal)
+        outcome.code = SQLITE_CANTOPEN;
     return outcome;
 }
 

@@ -19,16 +19,16 @@ enum class Refusal {
     NotSQLite,        // no SQLite header, or shorter than one page (SQLite would delete the log)
     MissingWalIndex,  // a non-empty -wal without its -shm: reading it would create the -shm
     CompanionNotRegularFile,  // a -wal, -shm or -journal that SQLite could hang on
-    LogBesideLink,    // the path is a link and its log lies beside the link, where SQLite never looks
-    DamagedLog,       // a -wal that is not a valid log of this database
+    LogBesideLink,  // the path is a link and its log lies beside the link, where SQLite never looks
+    DamagedLog,     // a -wal that is not a valid log of this database
 };
 
 struct OpenOutcome {
-    int code = 0;                    // SQLITE_OK, or SQLite's error code when SQLite failed
-    std::optional<Refusal> refusal;  // set when SQLite was never called
-    std::filesystem::path given;     // the path as asked for, made absolute
-    std::filesystem::path resolved;  // the file the file system resolved it to, which SQLite opens
-    std::filesystem::path companion; // the companion a refusal is about, if any
+    int code = 0;                     // SQLITE_OK, or SQLite's error code when SQLite failed
+    std::optional<Refusal> refusal;   // set when SQLite was never called
+    std::filesystem::path given;      // the path as asked for, made absolute
+    std::filesystem::path resolved;   // the file the file system resolved it to, which SQLite opens
+    std::filesystem::path companion;  // the companion a refusal is about, if any
 };
 
 // `what` names the kind of file in refusal texts ("Messages database").
