@@ -133,6 +133,7 @@ Page {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
+        SteadyWheel { flickable: flick }
 
         ColumnLayout {
             id: column

@@ -9,6 +9,9 @@ Page {
     required property ContentViewModel viewModel
     required property ContactsAccess contacts
     signal chatChosen(chatThread chat)
+    // Below this width the text buttons show their emoji alone, so the title
+    // and every button keep their room.
+    readonly property bool narrow: width < 760
 
     background: Rectangle { color: Theme.palette.window }
 
@@ -27,16 +30,15 @@ Page {
             anchors.leftMargin: 20
             anchors.rightMargin: 12
             spacing: 6
-            // In a narrow window the title and the search field give way, so
-            // every button stays inside it.
+            // In a narrow window the search field gives way and the text
+            // buttons shrink to their emoji, so the title and every button
+            // stay inside it.
             Label {
+                objectName: "windowTitle"
                 text: "Vibeloom"
                 font.pointSize: Theme.title3
                 font.bold: true
-                elide: Text.ElideRight
-                Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
-                Layout.minimumWidth: 0
+                Layout.minimumWidth: implicitWidth
             }
             Item { Layout.fillWidth: true }
             TextField {
@@ -73,6 +75,8 @@ Page {
                 objectName: "yourProfile"
                 text: "👤 Your Profile"
                 accessibleName: "Your Profile"
+                compactText: "👤"
+                compact: page.narrow
                 tooltip: "See your personality profile across all chats"
                 onClicked: page.viewModel.yourProfile.showYourProfile()
             }
@@ -80,6 +84,8 @@ Page {
                 objectName: "demo"
                 text: "🎬 Demo"
                 accessibleName: "Demo"
+                compactText: "🎬"
+                compact: page.narrow
                 tooltip: "Load demo data with world leaders"
                 onClicked: page.viewModel.loadDemo()
             }
@@ -173,6 +179,7 @@ Page {
         onActiveFocusChanged: if (activeFocus) page.markFirstRow()
         onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
         ScrollBar.vertical: ScrollBar {}
+        SteadyWheel { flickable: list }
 
         header: ColumnLayout {
             width: list.width

@@ -42,6 +42,7 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+        SteadyWheel { flickable: list }
         model: preview.rows
         readonly property real inset: Theme.spacing + 6
         readonly property real rowWidth: width - 2 * inset

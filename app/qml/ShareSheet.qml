@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Vibeloom
 
@@ -214,7 +213,8 @@ Popup {
                 text: "Save PNGs…"
                 iconName: "folder"
                 enabled: sheetState.canShare
-                onClicked: folderDialog.open()
+                onClicked: folderChooser.openAt(folderChooser.lastFolder.toString().length > 0
+                                                ? folderChooser.lastFolder : sheetState.defaultSaveFolder)
             }
             Item { Layout.fillWidth: true }
             BusyIndicator {
@@ -292,10 +292,16 @@ Popup {
         Component.onCompleted: if (!sheetState.canAttachToEmail) removeItem(emailItem)
     }
 
-    FolderDialog {
-        id: folderDialog
+    // Qt's own chooser cannot take the folder it is in nor make one.
+    FolderChooserSheet {
+        id: folderChooser
+        objectName: "saveFolderChooser"
+        property url lastFolder
         title: "Choose a folder to save the story pack PNGs."
-        currentFolder: sheetState.defaultSaveFolder
-        onAccepted: sheetState.saveTo(selectedFolder)
+        acceptText: "Save Here"
+        onFolderChosen: folder => {
+            lastFolder = folder
+            sheetState.saveTo(folder)
+        }
     }
 }

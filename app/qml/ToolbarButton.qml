@@ -9,6 +9,9 @@ import Vibeloom
 Item {
     id: item
     property string text
+    // Shown instead of the text in a narrow window (an emoji that leads the text).
+    property string compactText
+    property bool compact: false
     property string iconName
     property string tooltip
     // What a screen reader says: the text without its emoji, else the tooltip.
@@ -44,7 +47,7 @@ Item {
             }
             Label {
                 visible: item.text.length > 0
-                text: item.text
+                text: item.compact && item.compactText.length > 0 ? item.compactText : item.text
                 color: button.enabled ? Theme.text : Theme.faint
                 textFormat: Text.PlainText
             }

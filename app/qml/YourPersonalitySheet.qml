@@ -32,6 +32,7 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+        SteadyWheel { flickable: flick }
 
         ColumnLayout {
             id: column

@@ -255,6 +255,27 @@ private slots:
         QCOMPARE(app.focusedName(), QString("backButton"));
     }
 
+    // Each notch of a mouse wheel moves the list the same distance, however
+    // quickly the notches come.
+    void oneWheelNotchScrollsASteadyDistance() {
+        AppWindow app(40);
+        QTRY_COMPARE(app.find("chatList")->property("count").toInt(), 40);
+        QQuickItem* list = app.find("chatList");
+        const QPointF inside = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+        auto notch = [&](int angle) {
+            QWheelEvent wheel(inside, app.window->mapToGlobal(inside), QPoint(), QPoint(0, angle), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(app.window.get(), &wheel);
+            return list->property("contentY").toReal();
+        };
+        const qreal start = list->property("contentY").toReal();
+        const qreal one = notch(-120);
+        const qreal two = notch(-120);
+        QVERIFY(one > start);
+        QCOMPARE(two - one, one - start);
+        QCOMPARE(notch(120), one);
+    }
+
     // Left and Right page the preview like Prev and Next; Escape closes the sheet.
     void arrowsPageTheStoryPreviewAndEscapeCloses() {
         SheetWindow sheet(QSize(560, 620));
@@ -273,6 +294,65 @@ private slots:
         QVERIFY(sheet.sheet->property("opened").toBool());
         QTest::keyClick(sheet.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!sheet.sheet->property("visible").toBool());
+    }
+
+    // Save's chooser takes the folder it shows, even an empty one, and makes
+    // new folders; a name that is taken or not a name is refused in words.
+    void saveChooserTakesTheFolderItShowsAndMakesNewOnes() {
+        SheetWindow sheet(QSize(800, 700));
+        sheet.buildEightPages();
+        QTemporaryDir target;
+        QDir(target.path()).mkdir("empty");
+        QObject* chooser = sheet.sheet->findChild<QObject*>("saveFolderChooser");
+        QVERIFY(chooser);
+        auto inChooser = [&](const char* name) {
+            return apptest::findItem(chooser->property("contentItem").value<QQuickItem*>(), name);
+        };
+        auto click = [&](const char* name) {
+            QQuickItem* button = inChooser(name);
+            QVERIFY2(button, name);
+            QMetaObject::invokeMethod(button, "clicked");
+        };
+
+        QMetaObject::invokeMethod(sheet.find("saveButton"), "clicked");
+        QTRY_VERIFY(chooser->property("opened").toBool());
+        QMetaObject::invokeMethod(chooser, "show", Q_ARG(QVariant, QUrl::fromLocalFile(target.path())));
+        QQuickItem* list = inChooser("folderList");
+        QTRY_COMPARE(list->property("count").toInt(), 1);
+        // Into the empty folder with the keyboard, then choose it as it is.
+        list->forceActiveFocus();
+        QTest::keyClick(sheet.window.get(), Qt::Key_Down);
+        QTest::keyClick(sheet.window.get(), Qt::Key_Return);
+        QTRY_VERIFY(inChooser("noSubfolders"));
+        QCOMPARE(chooser->property("folder").toUrl(), QUrl::fromLocalFile(target.filePath("empty")));
+        click("chooseFolder");
+        QTRY_COMPARE(QDir(target.filePath("empty")).entryList(QDir::Files).size(), 8);
+        QVERIFY(!chooser->property("opened").toBool());
+
+        // A new folder, made and entered; the same name again is refused.
+        QMetaObject::invokeMethod(sheet.find("saveButton"), "clicked");
+        QTRY_VERIFY(chooser->property("opened").toBool());
+        QCOMPARE(chooser->property("folder").toUrl(), QUrl::fromLocalFile(target.filePath("empty")));
+        QMetaObject::invokeMethod(chooser, "show", Q_ARG(QVariant, QUrl::fromLocalFile(target.path())));
+        for (const auto& [name, refusal] : std::vector<std::pair<QString, QString>>{
+                 {"Story Pack", ""}, {"Story Pack", "already exists"}, {"../up", "cannot"}, {"  ", "Type a name"}}) {
+            click("newFolderButton");
+            QTRY_VERIFY(inChooser("newFolderName"));
+            inChooser("newFolderName")->setProperty("text", name);
+            click("createFolder");
+            if (refusal.isEmpty()) {
+                QTRY_COMPARE(chooser->property("folder").toUrl(), QUrl::fromLocalFile(target.filePath("Story Pack")));
+                QVERIFY(QFileInfo(target.filePath("Story Pack")).isDir());
+                QMetaObject::invokeMethod(chooser, "show", Q_ARG(QVariant, QUrl::fromLocalFile(target.path())));
+            } else {
+                QQuickItem* problem = inChooser("folderProblem");
+                QVERIFY2(problem && problem->property("text").toString().contains(refusal), qPrintable(name));
+            }
+        }
+        QVERIFY(!QFileInfo::exists(QDir(target.path()).filePath("../up")));
+        QStringList made = QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        made.sort(Qt::CaseInsensitive);
+        QCOMPARE(made, (QStringList{"empty", "Story Pack"}));
     }
 
     // At the smallest window the sheet fits in it, and its buttons, status
