@@ -138,6 +138,9 @@ private slots:
         QCOMPARE(detail->totalMessages(), qint64(10));
         QCOMPARE(detail->sharePackPayload().payload().period, loads[1]);
         QVERIFY(apptest::visibleTexts(view.get()).contains("2026"));
+        // The profiles ignore the period, and say so while one is chosen.
+        const QString allMessages = "These profiles cover all of the chat's messages, not only the chosen period.";
+        QVERIFY(apptest::visibleTexts(view.get()).contains(allMessages));
 
         detail->setPeriodIndex(3);
         QTRY_VERIFY(!anyLoading(*detail));
@@ -162,6 +165,7 @@ private slots:
         QTRY_VERIFY(!anyLoading(*again));
         QCOMPARE(again->periodIndex(), 0);
         QVERIFY(loads.back().isAllTime());
+        QVERIFY(!apptest::visibleTexts(nextVisit.get()).contains(allMessages));
     }
 
     void totalsUseTheLocalesGrouping() {
