@@ -99,15 +99,16 @@ constexpr std::array kExitStatus{
     OptionHelp{"2", "Wrong usage; the usage follows on standard error."},
 };
 
-constexpr std::array kFiles{
-    OptionHelp{"~/.config/vibeloom/vibeloom.conf",
-               "Settings of the language-model gateway ($XDG_CONFIG_HOME/vibeloom/vibeloom.conf "
-               "when XDG_CONFIG_HOME is set). An INI file: endpoint and token under [gateway], "
-               "webAddress under [brand]. The token is never printed."},
-    OptionHelp{"~/Library/Messages/chat.db", "The Messages database read without --db."},
-    OptionHelp{VIBELOOM_LEXICON_LOCATION,
-               "The sentiment lexicon that personality profiles need."},
-};
+std::array<OptionHelp, 3> files(std::string_view lexiconFile) {
+    return {
+        OptionHelp{"~/.config/vibeloom/vibeloom.conf",
+                   "Settings of the language-model gateway ($XDG_CONFIG_HOME/vibeloom/vibeloom.conf "
+                   "when XDG_CONFIG_HOME is set). An INI file: endpoint and token under [gateway], "
+                   "webAddress under [brand]. The token is never printed."},
+        OptionHelp{"~/Library/Messages/chat.db", "The Messages database read without --db."},
+        OptionHelp{lexiconFile, "The sentiment lexicon that personality profiles need."},
+    };
+}
 
 constexpr size_t kTermColumn = 24;
 
@@ -198,7 +199,7 @@ const CommandHelp* findCommand(std::string_view name) {
 
 std::string version() { return VIBELOOM_VERSION; }
 
-std::string usageText() {
+std::string usageText(std::string_view lexiconFile) {
     std::string out = "Usage: " + std::string(kProgram) +
                       " [--db PATH] [--contacts FILE] COMMAND [ARGS]\n"
                       "       " + std::string(kProgram) + " COMMAND --help\n"
@@ -217,7 +218,7 @@ std::string usageText() {
     out += "\nExit status:\n";
     appendTerms(out, kExitStatus);
     out += "\nFiles:\n";
-    appendTerms(out, kFiles);
+    appendTerms(out, files(lexiconFile));
     out += "\nRun \"" + std::string(kProgram) + " COMMAND --help\" for a command's options.\n";
     return out;
 }
@@ -263,7 +264,7 @@ std::string manualPage() {
     out += ".SH EXIT STATUS\n";
     appendRoffTerms(out, kExitStatus);
     out += ".SH FILES\n";
-    appendRoffTerms(out, kFiles);
+    appendRoffTerms(out, files(VIBELOOM_LEXICON_LOCATION));
     out += ".SH SEE ALSO\n.BR vibeloom (1)\n";
     return out;
 }

@@ -170,6 +170,8 @@ TEST_F(StatsCommand, FailuresAndBadArguments) {
         {"stats", "1", "--last-12-months", "--year", "2025"},
         {"stats", "1", "--year"}, {"stats", "1", "--year", "20x5"},
         {"stats", "1", "--year", "25"}, {"stats", "1", "--year", "2025", "--year", "2024"},
+        // The demo chat's numbers have no dates: never label them with a period.
+        {"stats", "-1", "--year", "1970"}, {"stats", "-1", "--json", "--last-12-months"},
     };
     for (const auto& args : usage) {
         const CliRun run = cli(args);
