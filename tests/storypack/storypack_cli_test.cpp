@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "support/chat_db_fixture.h"
@@ -187,6 +189,49 @@ TEST_F(StoryPackCli, AMissingOrUnrunnableRendererIsNamedBeforeAnyFolderIsMade) {
     EXPECT_EQ(unrunnable.err, "Error: The story pack renderer is not an executable program: " +
                                   (bin / "vibeloom-storypack-renderer").string() + "\n");
     EXPECT_FALSE(fs::exists(dir_.path() / "never"));
+}
+
+// Every entry under folder, as paths relative to it.
+std::vector<std::string> entriesBelow(const fs::path& folder) {
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        entries.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// Environment variables set or removed for one scope.
+class EnvironmentScope {
+public:
+    void set(const char* name, const char* value) {
+        saved_.emplace_back(name, std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt);
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~EnvironmentScope() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+            it->second ? ::setenv(it->first.c_str(), it->second->c_str(), 1) : ::unsetenv(it->first.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(StoryPackCli, NothingIsWrittenOutsideTheOutputFolder) {
+    const fs::path home = dir_.path() / "quiet-home", tmp = dir_.path() / "quiet-tmp";
+    fs::create_directories(home);
+    fs::create_directories(tmp);
+    CliRun run;
+    {
+        EnvironmentScope environment;
+        environment.set("TMPDIR", tmp.c_str());
+        environment.set("XDG_RUNTIME_DIR", nullptr);
+        environment.set("XDG_CACHE_HOME", nullptr);
+        run = testing::runCli({"storypack", "-1", "--out", (dir_.path() / "quiet-pack").string()}, home, true);
+    }
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(entriesBelow(home), (std::vector<std::string>{"err", "out"})) << "only the test's own captures";
+    EXPECT_EQ(entriesBelow(tmp), std::vector<std::string>{});
+    EXPECT_EQ(entriesBelow(dir_.path() / "quiet-pack"), kDemoFiles);
 }
 
 TEST_F(StoryPackCli, AChatTheListLeavesOutGetsItsTitle) {
