@@ -20,7 +20,7 @@ class PeriodOption {
     StatsPeriod period() const;
 
     // period(), refused with a UsageError for the demo chat: its numbers are
-    // fixed and have no dates, so a period would only mislabel them.
+    // fixed and cover no period, so a period would only mislabel them.
     StatsPeriod periodFor(long long chatId) const;
 
   private:

@@ -299,7 +299,7 @@ TEST_F(StoryPackCli, ErrorsAndUsage) {
          "Error: Not enough data for a story pack\n"},
         {{"storypack", "-1", "--out", out, "--year", "2023", "--last-12-months"}, 2, ""},
         {{"storypack", "-1", "--out", out, "--year", "23"}, 2, ""},
-        {{"storypack", "-1", "--year", "2001", "--out", out}, 2, "The demo chat has no dates"},
+        {{"storypack", "-1", "--year", "2001", "--out", out}, 2, "The demo chat has fixed numbers for no period"},
     };
     for (const Case& c : cases) {
         const CliRun run = cli(c.args);
