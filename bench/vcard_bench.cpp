@@ -33,8 +33,10 @@ std::filesystem::path vCardFile(int cards) {
         {
             std::ofstream out(partial, std::ios::binary | std::ios::trunc);
             for (int written = 0; written < cards; written += kChunkCards)
-                out << makeVCardText(std::min(kChunkCards, cards - written), static_cast<uint64_t>(written) + 7);
-            if (!out) throw std::runtime_error("cannot write " + partial.string());
+                out << makeVCardText(std::min(kChunkCards, cards - written),
+                                     static_cast<uint64_t>(written) + 7);
+            if (!out)
+                throw std::runtime_error("cannot write " + partial.string());
         }
         std::filesystem::rename(partial, path);
     }
@@ -45,7 +47,8 @@ std::filesystem::path vCardFile(int cards) {
 template <typename Work>
 double childPeakBytes(Work work) {
     const pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
     if (pid == 0) {
         int status = 0;
         try {
@@ -56,7 +59,7 @@ double childPeakBytes(Work work) {
         std::_Exit(status);
     }
     int status = 0;
-    rusage usage {};
+    rusage usage{};
     if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("the measured child failed");
     return static_cast<double>(usage.ru_maxrss) * 1024.0;
@@ -64,10 +67,12 @@ double childPeakBytes(Work work) {
 
 void readIntoTheCache(const std::filesystem::path& file) {
     auto book = std::make_shared<contacts::FileAddressBook>(
-        std::vector<std::filesystem::path>{file}, [] { return contacts::AuthorizationStatus::Authorized; });
+        std::vector<std::filesystem::path>{file},
+        [] { return contacts::AuthorizationStatus::Authorized; });
     ContactNameCache::shared().setAddressBook(book);
     ContactNameCache::shared().warmIfNeeded();
-    if (ContactNameCache::shared().displayName("+1 555 000 0000").empty()) std::_Exit(2);
+    if (ContactNameCache::shared().displayName("+1 555 000 0000").empty())
+        std::_Exit(2);
 }
 
 void BM_VCardReadPeakMemory(benchmark::State& state) {
@@ -85,7 +90,11 @@ void BM_VCardReadPeakMemory(benchmark::State& state) {
     state.counters["peak_over_file"] = peak / fileBytes;
     state.counters["added_over_file"] = (peak - baseline) / fileBytes;
 }
-BENCHMARK(BM_VCardReadPeakMemory)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_VCardReadPeakMemory)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

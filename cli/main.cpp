@@ -39,7 +39,8 @@ bool asksForHelp(const vibeloom::cli::help::CommandHelp& command,
 
 // The lexicon this program reads, wherever it was installed.
 std::string usage() {
-    const std::filesystem::path lexicon = vibeloom::personality::SentimentLexicon::lexiconLocation();
+    const std::filesystem::path lexicon =
+        vibeloom::personality::SentimentLexicon::lexiconLocation();
     return vibeloom::cli::help::usageText(lexicon.empty() ? "vader_lexicon.txt" : lexicon.string());
 }
 

@@ -62,7 +62,8 @@ StatsPeriod PeriodOption::period() const {
 
 StatsPeriod PeriodOption::periodFor(long long chatId) const {
     if (chatId == demo::kDemoChatId && choice_ != Choice::allTime)
-        throw UsageError{"The demo chat has fixed numbers for no period: leave out --year and --last-12-months"};
+        throw UsageError{
+            "The demo chat has fixed numbers for no period: leave out --year and --last-12-months"};
     return period();
 }
 

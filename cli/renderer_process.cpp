@@ -102,13 +102,13 @@ std::filesystem::path storyPackRenderer() {
     if (!std::filesystem::exists(status))
         throw std::runtime_error("The story pack renderer is missing: " + program.string());
     if (!std::filesystem::is_regular_file(status) || ::access(program.c_str(), X_OK) != 0)
-        throw std::runtime_error("The story pack renderer is not an executable program: " + program.string());
+        throw std::runtime_error("The story pack renderer is not an executable program: " +
+                                 program.string());
     return program;
 }
 
 int runStoryPackRenderer(const std::filesystem::path& program, const std::string& payloadJson,
                          const std::filesystem::path& outputDirectory) {
-
     auto makePipe = [](UniqueFd& readEnd, UniqueFd& writeEnd) {
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error(std::strerror(errno));

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "cli/chat_statistics.h"
 #include "cli/chat_lookup.h"
+#include "cli/chat_statistics.h"
 #include "cli/cli_command.h"
 #include "cli/period_json.h"
 #include "cli/period_option.h"
@@ -104,9 +104,9 @@ void printRanking(const std::string& title, const std::vector<RatioRow>& rows) {
         return;
     }
     for (const auto& row : rows) {
-        std::cout << "    " << ratioText(row.ratio) << "  " << DataText{row.name} << "  (" << row.numerator
-                  << " " << row.numeratorLabel << " \u2022 " << row.denominator << " "
-                  << row.denominatorLabel << ")\n";
+        std::cout << "    " << ratioText(row.ratio) << "  " << DataText{row.name} << "  ("
+                  << row.numerator << " " << row.numeratorLabel << " \u2022 " << row.denominator
+                  << " " << row.denominatorLabel << ")\n";
     }
 }
 
@@ -119,8 +119,8 @@ void printReport(long long chatId, const ChatStats& stats, const StatsPeriod& pe
     if (stats.messageShare.empty())
         std::cout << "  No data yet.\n";
     for (const auto& row : stats.messageShare) {
-        std::cout << "  " << std::setw(3) << stat_text::percent(row.share) << "%  " << DataText{row.name}
-                  << "  (" << row.messages << " msgs)\n";
+        std::cout << "  " << std::setw(3) << stat_text::percent(row.share) << "%  "
+                  << DataText{row.name} << "  (" << row.messages << " msgs)\n";
     }
     std::cout << "\nAdvanced (adjusted for message volume)\n";
     for (const auto& stat : stats.advancedStats)

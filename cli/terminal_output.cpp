@@ -26,18 +26,25 @@ enum class Sequence { incomplete, control, other };
 
 // Whether the bytes begin an escaped control, are one, or are neither.
 Sequence classify(const unsigned char* bytes, int count) {
-    if (count == 1) return Sequence::incomplete;
-    if (bytes[0] == kC1Lead) return bytes[1] >= 0x80 && bytes[1] <= 0x9F ? Sequence::control : Sequence::other;
-    if (bytes[1] != 0x80 && bytes[1] != 0x81) return Sequence::other;
-    if (count == 2) return Sequence::incomplete;
-    const bool embedding = bytes[1] == 0x80 && bytes[2] >= 0xAA && bytes[2] <= 0xAE;  // U+202A-U+202E
-    const bool isolate = bytes[1] == 0x81 && bytes[2] >= 0xA6 && bytes[2] <= 0xA9;    // U+2066-U+2069
+    if (count == 1)
+        return Sequence::incomplete;
+    if (bytes[0] == kC1Lead)
+        return bytes[1] >= 0x80 && bytes[1] <= 0x9F ? Sequence::control : Sequence::other;
+    if (bytes[1] != 0x80 && bytes[1] != 0x81)
+        return Sequence::other;
+    if (count == 2)
+        return Sequence::incomplete;
+    const bool embedding =
+        bytes[1] == 0x80 && bytes[2] >= 0xAA && bytes[2] <= 0xAE;                   // U+202A-U+202E
+    const bool isolate = bytes[1] == 0x81 && bytes[2] >= 0xA6 && bytes[2] <= 0xA9;  // U+2066-U+2069
     return embedding || isolate ? Sequence::control : Sequence::other;
 }
 
 char32_t decode(const unsigned char* bytes, int count) {
-    if (count == 2) return static_cast<char32_t>((bytes[0] & 0x1F) << 6 | (bytes[1] & 0x3F));
-    return static_cast<char32_t>((bytes[0] & 0x0F) << 12 | (bytes[1] & 0x3F) << 6 | (bytes[2] & 0x3F));
+    if (count == 2)
+        return static_cast<char32_t>((bytes[0] & 0x1F) << 6 | (bytes[1] & 0x3F));
+    return static_cast<char32_t>((bytes[0] & 0x0F) << 12 | (bytes[1] & 0x3F) << 6 |
+                                 (bytes[2] & 0x3F));
 }
 
 constexpr std::array<char, 16> kHexDigits = {'0', '1', '2', '3', '4', '5', '6', '7',
@@ -61,8 +68,12 @@ bool ControlEscapingBuffer::releaseHeld() {
 }
 
 bool ControlEscapingBuffer::writeEscape(char32_t codePoint) {
-    const char escape[] = {'\\', 'u', kHexDigits[codePoint >> 12 & 0xF], kHexDigits[codePoint >> 8 & 0xF],
-                           kHexDigits[codePoint >> 4 & 0xF], kHexDigits[codePoint & 0xF]};
+    const char escape[] = {'\\',
+                           'u',
+                           kHexDigits[codePoint >> 12 & 0xF],
+                           kHexDigits[codePoint >> 8 & 0xF],
+                           kHexDigits[codePoint >> 4 & 0xF],
+                           kHexDigits[codePoint & 0xF]};
     return write(escape, sizeof escape);
 }
 

@@ -81,7 +81,8 @@ void StoryPackRenderJob::renderNextPage() {
     std::atomic<bool>* writeFailed = &state_->writeFailed;
     state_->writer.start([self, image = std::move(image), directory = state_->directory,
                           fileName = page.fileName, index, writeFailed] {
-        if (writeFailed->load()) return;
+        if (writeFailed->load())
+            return;
         QString error;
         QString path;
         try {
@@ -93,7 +94,8 @@ void StoryPackRenderJob::renderNextPage() {
             error = QString::fromStdString(e.what());
             writeFailed->store(true);
         }
-        if (!self) return;
+        if (!self)
+            return;
         QMetaObject::invokeMethod(self.data(), [self, error, path, index] {
             if (!self || self->state_->finished) return;
             if (!error.isEmpty()) {

@@ -3,9 +3,9 @@
 // JSON on standard input and writes the pack into the folder given by --out:
 // progress texts on standard error as they happen, the file paths on
 // standard output when every page is written.
-#include <QGuiApplication>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,10 +31,11 @@ void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 // and creates /tmp/runtime-USER when the session names none. A private
 // pack folder of our own serves instead: Qt only looks, and writes nothing.
 void lendRuntimeFolder(const std::filesystem::path& directory) {
-    if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) return;
+    if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+        return;
     struct stat status {};
-    if (::stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() &&
-        (status.st_mode & 07777) == 0700 && directory.is_absolute())
+    if (::stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+        status.st_uid == ::geteuid() && (status.st_mode & 07777) == 0700 && directory.is_absolute())
         qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(directory.string()));
 }
 

@@ -108,10 +108,11 @@ constexpr std::array kExitStatus{
 
 std::array<OptionHelp, 3> files(std::string_view lexiconFile) {
     return {
-        OptionHelp{"~/.config/vibeloom/vibeloom.conf",
-                   "Settings of the language-model gateway ($XDG_CONFIG_HOME/vibeloom/vibeloom.conf "
-                   "when XDG_CONFIG_HOME is set). An INI file: endpoint and token under [gateway], "
-                   "webAddress under [brand]. The token is never printed."},
+        OptionHelp{
+            "~/.config/vibeloom/vibeloom.conf",
+            "Settings of the language-model gateway ($XDG_CONFIG_HOME/vibeloom/vibeloom.conf "
+            "when XDG_CONFIG_HOME is set). An INI file: endpoint and token under [gateway], "
+            "webAddress under [brand]. The token is never printed."},
         OptionHelp{"~/Library/Messages/chat.db", "The Messages database read without --db."},
         OptionHelp{lexiconFile, "The sentiment lexicon that personality profiles need."},
     };

@@ -26,8 +26,10 @@ bool isNumericCharacter(char32_t c) {
 // A North American number is found with or without its country code 1:
 // both forms are kept, and looked up, as the ten digits.
 std::string lookupKey(std::string key) {
-    const bool digitsOnly = std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (digitsOnly && key.size() == 11 && key[0] == '1') key.erase(0, 1);
+    const bool digitsOnly =
+        std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digitsOnly && key.size() == 11 && key[0] == '1')
+        key.erase(0, 1);
     return key;
 }
 
@@ -100,28 +102,33 @@ void ContactNameCache::setLookupOnlyThread(std::thread::id thread) {
     lookupOnlyThread_ = thread;
 }
 
-contacts::ContactNameIndex ContactNameCache::readAddressBook(const contacts::AddressBook& addressBook) {
+contacts::ContactNameIndex ContactNameCache::readAddressBook(
+    const contacts::AddressBook& addressBook) {
     contacts::ContactNameIndex collected;
     std::vector<std::string> keys;
     std::string error;
     const bool ok = addressBook.enumerateContacts(
         [&collected, &keys](const contacts::ContactRecord& contact) {
             const std::string name = contactDisplayName(contact);
-            if (name == "Unknown") return;
+            if (name == "Unknown")
+                return;
             keys.clear();
             for (const auto& email : contact.emailAddresses) {
                 std::string key = emailKey(email);
-                if (!key.empty()) keys.push_back(lookupKey(std::move(key)));
+                if (!key.empty())
+                    keys.push_back(lookupKey(std::move(key)));
             }
             for (const auto& phone : contact.phoneNumbers) {
                 std::string digits = numericCharacters(phone);
-                if (!digits.empty()) keys.push_back(lookupKey(std::move(digits)));
+                if (!digits.empty())
+                    keys.push_back(lookupKey(std::move(digits)));
             }
             collected.add(name, keys);
         },
         &error);
     // A failed walk leaves nothing half-read behind.
-    if (!ok) collected = contacts::ContactNameIndex();
+    if (!ok)
+        collected = contacts::ContactNameIndex();
     collected.finish();
     return collected;
 }
@@ -175,7 +182,8 @@ bool ContactNameCache::mayWarmOnThisThread() const {
 std::optional<std::string> ContactNameCache::lookup(const std::string& key) const {
     std::lock_guard guard(lock_);
     const auto found = names_.find(lookupKey(key));
-    if (!found) return std::nullopt;
+    if (!found)
+        return std::nullopt;
     return std::string(*found);
 }
 

@@ -57,17 +57,17 @@ public:
     ContactNameCache& operator=(const ContactNameCache&) = delete;
 
 private:
-    static contacts::ContactNameIndex readAddressBook(const contacts::AddressBook& addressBook);
-    std::optional<std::string> lookup(const std::string& key) const;
-    bool mayWarmOnThisThread() const;
+  static contacts::ContactNameIndex readAddressBook(const contacts::AddressBook& addressBook);
+  std::optional<std::string> lookup(const std::string& key) const;
+  bool mayWarmOnThisThread() const;
 
-    mutable std::mutex lock_;
-    bool warmed_ = false;
-    bool warming_ = false;
-    uint64_t generation_ = 0;  // bumped by invalidate()
-    std::thread::id lookupOnlyThread_;
-    contacts::ContactNameIndex names_;
-    std::shared_ptr<const contacts::AddressBook> addressBook_;
+  mutable std::mutex lock_;
+  bool warmed_ = false;
+  bool warming_ = false;
+  uint64_t generation_ = 0;  // bumped by invalidate()
+  std::thread::id lookupOnlyThread_;
+  contacts::ContactNameIndex names_;
+  std::shared_ptr<const contacts::AddressBook> addressBook_;
 };
 
 // Given and family name joined and trimmed, else the organization, else

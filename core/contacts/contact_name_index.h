@@ -23,7 +23,7 @@ struct ContactNameLimits {
 };
 
 class ContactNameIndex {
-public:
+  public:
     explicit ContactNameIndex(ContactNameLimits limits = {}) : limits_(limits) {}
 
     // Adds a contact's name under each of its keys; a later contact wins a
@@ -41,7 +41,7 @@ public:
     std::size_t contactsLeftOut() const { return leftOut_; }
     std::size_t bytesUsed() const;
 
-private:
+  private:
     struct Entry {
         uint32_t keyOffset;  // also the order of adding: later keys lie further on
         uint32_t nameOffset;

@@ -352,7 +352,8 @@ std::string answerText(const std::string& body) {
     json answer;
     try {
         answer = json::parse(body, [](int depth, json::parse_event_t, json&) {
-            if (depth > kMaxAnswerDepth) throw TooDeep{};
+            if (depth > kMaxAnswerDepth)
+                throw TooDeep{};
             return true;
         });
     } catch (const json::parse_error& e) {

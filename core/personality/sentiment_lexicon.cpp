@@ -110,7 +110,8 @@ std::filesystem::path SentimentLexicon::lexiconLocation() {
     const std::vector<std::filesystem::path> paths = lexiconSearchPaths();
     for (const auto& path : paths) {
         std::error_code ec;
-        if (std::filesystem::exists(path, ec)) return path;
+        if (std::filesystem::exists(path, ec))
+            return path;
     }
     return paths.empty() ? std::filesystem::path() : paths.front();
 }
@@ -120,11 +121,13 @@ const SentimentLexicon& SentimentLexicon::shared() {
     static const SentimentLexicon lexicon = [] {
         const std::filesystem::path path = lexiconLocation();
         std::error_code ec;
-        if (std::filesystem::exists(path, ec)) return load(path);
+        if (std::filesystem::exists(path, ec))
+            return load(path);
         if (path.empty())
             throw std::runtime_error("The sentiment lexicon " + std::string(kLexiconFileName) +
                                      " cannot be found: the program's own location is unknown");
-        throw std::runtime_error("The sentiment lexicon " + path.string() + " is missing; reinstall Vibeloom");
+        throw std::runtime_error("The sentiment lexicon " + path.string() +
+                                 " is missing; reinstall Vibeloom");
     }();
     return lexicon;
 }

@@ -32,18 +32,22 @@ std::string pendingName(const std::string& fileName) {
 static_assert(1 + 1 + kUuidLength + 8 == kPendingNameExtraBytes);
 
 bool isUpperUuid(std::string_view text) {
-    if (text.size() != kUuidLength) return false;
+    if (text.size() != kUuidLength)
+        return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         const bool hyphenPlace = i == 8 || i == 13 || i == 18 || i == 23;
-        if (hyphenPlace ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+        if (hyphenPlace ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+            return false;
     }
     return true;
 }
 
 bool isPendingNameOf(std::string_view entry, const std::string& fileName) {
-    if (entry.size() != fileName.size() + kPendingNameExtraBytes) return false;
-    if (!entry.starts_with(".") || entry.substr(1, fileName.size()) != fileName) return false;
+    if (entry.size() != fileName.size() + kPendingNameExtraBytes)
+        return false;
+    if (!entry.starts_with(".") || entry.substr(1, fileName.size()) != fileName)
+        return false;
     entry.remove_prefix(1 + fileName.size());
     return entry.starts_with(".") && entry.ends_with(kPendingSuffix) &&
            isUpperUuid(entry.substr(1, kUuidLength));
@@ -57,9 +61,11 @@ struct DirCloser {
 // only regular files of exactly that name pattern are ours to remove.
 void removeStalePendingFiles(const fs::path& directory, const std::string& fileName) {
     std::unique_ptr<DIR, DirCloser> dir(::opendir(directory.c_str()));
-    if (!dir) return;  // the write itself reports an unusable folder
+    if (!dir)
+        return;  // the write itself reports an unusable folder
     while (const dirent* entry = ::readdir(dir.get())) {
-        if (!isPendingNameOf(entry->d_name, fileName)) continue;
+        if (!isPendingNameOf(entry->d_name, fileName))
+            continue;
         struct stat status {};
         if (::fstatat(::dirfd(dir.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(status.st_mode))
@@ -77,32 +83,35 @@ bool canLinkUnnamedFiles() {
 // again unless it has been renamed into place.
 class PendingFile {
 public:
-    PendingFile(const fs::path& directory, const std::string& fileName)
-        : directory_(directory), fileName_(fileName), destination_(directory / fileName) {
-        removeStalePendingFiles(directory_, fileName_);
-        if (canLinkUnnamedFiles())
-            fd_ = UniqueFd(::open(directory_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-        if (!fd_.valid()) {
-            namedPath_ = directory_ / pendingName(fileName_);
-            fd_ = UniqueFd(::open(namedPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-            if (!fd_.valid()) {
-                const int error = errno;
-                namedPath_.clear();
-                throwError("Cannot write " + fileName_, destination_, error);
-            }
-        }
-    }
+  PendingFile(const fs::path& directory, const std::string& fileName)
+      : directory_(directory), fileName_(fileName), destination_(directory / fileName) {
+      removeStalePendingFiles(directory_, fileName_);
+      if (canLinkUnnamedFiles())
+          fd_ = UniqueFd(::open(directory_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+      if (!fd_.valid()) {
+          namedPath_ = directory_ / pendingName(fileName_);
+          fd_ = UniqueFd(::open(namedPath_.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+          if (!fd_.valid()) {
+              const int error = errno;
+              namedPath_.clear();
+              throwError("Cannot write " + fileName_, destination_, error);
+          }
+      }
+  }
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
     ~PendingFile() {
-        if (!namedPath_.empty()) ::unlink(namedPath_.c_str());
+        if (!namedPath_.empty())
+            ::unlink(namedPath_.c_str());
     }
 
     void write(std::string_view bytes) {
         while (!bytes.empty()) {
             const ssize_t written = ::write(fd_.get(), bytes.data(), bytes.size());
             if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) throwError("Cannot write", destination_, written < 0 ? errno : EIO);
+            if (written <= 0)
+                throwError("Cannot write", destination_, written < 0 ? errno : EIO);
             bytes.remove_prefix(static_cast<size_t>(written));
         }
     }
@@ -111,12 +120,13 @@ public:
     void commit() {
         struct stat existing {};
         if (::lstat(destination_.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
-            throwError("Cannot replace " + fileName_ + ": a folder of that name is in the way", destination_,
-                       EISDIR);
+            throwError("Cannot replace " + fileName_ + ": a folder of that name is in the way",
+                       destination_, EISDIR);
         if (namedPath_.empty()) {
             // Linked straight to its name when nothing is there yet; else it
             // gets a hidden name for the moment it takes to rename it over.
-            if (linkUnnamedTo(destination_)) return closeChecked();
+            if (linkUnnamedTo(destination_))
+                return closeChecked();
             namedPath_ = directory_ / pendingName(fileName_);
             if (!linkUnnamedTo(namedPath_)) {
                 const int error = errno;
@@ -131,20 +141,21 @@ public:
     }
 
 private:
-    bool linkUnnamedTo(const fs::path& name) {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
-        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
-    }
+  bool linkUnnamedTo(const fs::path& name) {
+      const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+      return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  }
 
-    void closeChecked() {
-        if (fd_.close() != 0) throwError("Cannot write", destination_, errno);
-    }
+  void closeChecked() {
+      if (fd_.close() != 0)
+          throwError("Cannot write", destination_, errno);
+  }
 
-    fs::path directory_;
-    std::string fileName_;
-    fs::path destination_;
-    fs::path namedPath_;  // the hidden name while one exists
-    UniqueFd fd_;
+  fs::path directory_;
+  std::string fileName_;
+  fs::path destination_;
+  fs::path namedPath_;  // the hidden name while one exists
+  UniqueFd fd_;
 };
 
 }  // namespace

@@ -22,9 +22,11 @@ std::string sanitizedFileStem(std::string_view title, std::size_t maxBytes) {
     std::string stem = text::trimWhitespaceAndNewlines(title);
     // All of them are ASCII, so no byte of a multi-byte character matches.
     for (char& c : stem) {
-        if (kSeparators.find(c) != std::string_view::npos || isControl(c)) c = '-';
+        if (kSeparators.find(c) != std::string_view::npos || isControl(c))
+            c = '-';
     }
-    if (stem.size() > maxBytes) stem = text::trimWhitespaceAndNewlines(text::graphemePrefix(stem, stem.size(), maxBytes));
+    if (stem.size() > maxBytes)
+        stem = text::trimWhitespaceAndNewlines(text::graphemePrefix(stem, stem.size(), maxBytes));
     return stem.empty() ? std::string("Chat") : stem;
 }
 

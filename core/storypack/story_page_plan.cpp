@@ -38,9 +38,12 @@ std::string pageNameEnd(int number, std::string_view name) {
 // A long title is cut so that every page's name, and the hidden name it has
 // for a moment while it replaces an older page, fits the file system.
 std::size_t stemBudget(std::span<const ReactionKind> kinds, std::size_t periodSuffixBytes) {
-    std::size_t longestEnd = std::max(pageNameEnd(1, "Cover").size(), pageNameEnd(2, "Advanced").size());
+    std::size_t longestEnd =
+        std::max(pageNameEnd(1, "Cover").size(), pageNameEnd(2, "Advanced").size());
     for (size_t i = 0; i < kinds.size(); ++i)
-        longestEnd = std::max(longestEnd, pageNameEnd(static_cast<int>(i) + 3, reaction_kind::label(kinds[i])).size());
+        longestEnd =
+            std::max(longestEnd,
+                     pageNameEnd(static_cast<int>(i) + 3, reaction_kind::label(kinds[i])).size());
     const std::size_t taken = longestEnd + periodSuffixBytes;
     return taken < kMaxReplaceableNameBytes ? kMaxReplaceableNameBytes - taken : 0;
 }

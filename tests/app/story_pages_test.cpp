@@ -275,7 +275,8 @@ private slots:
                  qPrintable(failed.first().at(0).toString()));
         // Pages queued behind the failed one are not written, and nothing hidden stays.
         const QStringList entries =
-            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         QCOMPARE(entries, (QStringList{QStringLiteral("Weekend Crew-01-Cover.png"),
                                        QStringLiteral("Weekend Crew-02-Advanced.png"),
                                        QStringLiteral("Weekend Crew-03-Haha.png")}));

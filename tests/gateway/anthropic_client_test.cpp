@@ -163,7 +163,8 @@ TEST_F(AnthropicClientTest, ReturnsTheFirstBlockTextTrimmed) {
          "first"},
         {R"({"content":[{"text":""}]})", ""},
         // Nesting a real answer never reaches is still read.
-        {R"({"content":[{"text":"nested"}],"meta":)" + repeat("[", 40) + repeat("]", 40) + "}", "nested"},
+        {R"({"content":[{"text":"nested"}],"meta":)" + repeat("[", 40) + repeat("]", 40) + "}",
+         "nested"},
     };
     for (const auto& c : cases) {
         server.enqueue(ScriptedReply::json(c.body));

@@ -49,7 +49,8 @@ std::string repeated(std::string_view piece, size_t times) {
 }
 
 TEST(SanitizedFileStem, ALongStemIsCutAtACharacterBoundary) {
-    const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // one character, 18 bytes
+    const std::string family =
+        "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // one character, 18 bytes
     const struct {
         std::string title;
         size_t maxBytes;
@@ -63,7 +64,8 @@ TEST(SanitizedFileStem, ALongStemIsCutAtACharacterBoundary) {
         {family, 10, "Chat"},                  // not even one character fits
         {"Mom / Dad: 2024?", 9, "Mom - Dad"},  // the cut comes after the replacements
     };
-    for (const auto& c : cases) EXPECT_EQ(sanitizedFileStem(c.title, c.maxBytes), c.stem) << c.title;
+    for (const auto& c : cases)
+        EXPECT_EQ(sanitizedFileStem(c.title, c.maxBytes), c.stem) << c.title;
 }
 
 TEST(PagePlan, EightPagesWithNamesProgressTextsAndKinds) {
@@ -170,7 +172,8 @@ TEST(PagePlan, APeriodNamesTheFilesAndLabelsTheCoverOnly) {
 TEST(PagePlan, EveryNameFitsTheFileSystemWithItsHiddenNameAndShortTitlesKeepTheirs) {
     StatsPeriod lastTwelve;
     lastTwelve.kind = StatsPeriod::Kind::lastTwelveMonths;
-    const std::string longest = repeated("a", 192);  // the longest title whose names never needed a cut
+    const std::string longest =
+        repeated("a", 192);  // the longest title whose names never needed a cut
     const struct {
         std::string title;
         StatsPeriod period;
@@ -190,7 +193,8 @@ TEST(PagePlan, EveryNameFitsTheFileSystemWithItsHiddenNameAndShortTitlesKeepThei
             EXPECT_EQ(plan[0].fileName, c.coverName);
         }
         const std::string stem = plan[0].fileName.substr(0, plan[0].fileName.find("-01-Cover.png"));
-        EXPECT_TRUE(c.title.starts_with(stem.substr(0, stem.size() - c.period.fileStemSuffix().size())));
+        EXPECT_TRUE(
+            c.title.starts_with(stem.substr(0, stem.size() - c.period.fileStemSuffix().size())));
         for (const StoryPage& page : plan) {
             EXPECT_LE(page.fileName.size() + kPendingNameExtraBytes, 255u) << page.fileName;
             EXPECT_TRUE(page.fileName.starts_with(stem)) << page.fileName;
