@@ -20,7 +20,8 @@ constexpr std::array kGlobalOptions{
     OptionHelp{"--contacts FILE",
                "Names for phone numbers and e-mail addresses: a vCard file (.vcf), an "
                "AddressBook-v22.abcddb file, or a copied macOS AddressBook folder. Without it, "
-               "people are shown by their handles."},
+               "people are shown by their handles. At most 5000000 contacts are kept; a note on "
+               "standard error says how many more were left out."},
     OptionHelp{"-h, --help", "Show this help and exit; after a command, that command's help."},
     OptionHelp{"--version", "Show the version and exit."},
 };
@@ -33,8 +34,9 @@ constexpr std::array kChatsOptions{
 
 constexpr std::array kPeriodOptions{
     OptionHelp{"--year YYYY", "Count only messages and reactions dated in that calendar year, in "
-                              "the local time zone."},
-    OptionHelp{"--last-12-months", "Count only messages and reactions of the last 12 months."},
+                              "the local time zone. Not for the demo chat, whose numbers are fixed."},
+    OptionHelp{"--last-12-months", "Count only messages and reactions of the last 12 months. Not "
+                                   "for the demo chat."},
 };
 
 constexpr std::array kStatsOptions{
@@ -92,7 +94,8 @@ constexpr std::array<CommandHelp, 7> kCommands{{
      "Writes the eight 1080 x 1920 pages into DIR, creating it and missing parents with mode "
      "0700 and replacing pages of the same names. Progress goes to standard error, then the "
      "eight paths to standard output. Needs no display. With a period, the cover names it and "
-     "the file names end in -YYYY or -last-12-months.",
+     "the file names end in -YYYY or -last-12-months. A very long chat title is cut in the file "
+     "names, so that each fits the file system's 255 bytes.",
      kStoryPackOptions},
     {"gateway-check", "", "Send one short request to the language-model gateway.",
      "Prints the gateway's answer; shows whether the settings file is complete and the gateway "
