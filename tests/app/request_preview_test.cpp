@@ -2,6 +2,8 @@
 // code as the real requests, it carries exactly their text, names the
 // gateway host and never the token, and sends nothing.
 #include <QtQml/QQmlExtensionPlugin>
+#include <QQuickWindow>
+#include <QSignalSpy>
 #include <QtTest>
 #include <nlohmann/json.hpp>
 
@@ -178,6 +180,39 @@ private slots:
             QVERIFY(!piece.back().isHighSurrogate());
             QVERIFY(piece.size() <= std::max(pieceLength, 2));
         }
+    }
+
+    // The sheet stays at its top while the texts arrive, title and close
+    // button in view, in a window as small as the app's.
+    void profilesSheetOpensAtItsTop() {
+        apptest::AppTestEnvironment environment;
+        auto context = environment.makeContext(QString::fromStdString(database_.string()));
+        QQmlEngine engine;
+        configureEngine(engine);
+        QQuickWindow window;
+        window.resize(560, 604);
+        auto sheet = apptest::createQmlItem(engine, "RequestPreviewSheet.qml",
+                                            {{"appContext", QVariant::fromValue(context.get())},
+                                             {"feature", "profiles"},
+                                             {"chatId", QVariant::fromValue<qint64>(chatId_)}});
+        sheet->setParentItem(window.contentItem());
+        sheet->setSize(QSizeF(560, 604));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* model = sheet->property("previewModel").value<RequestPreviewModel*>();
+        QTRY_VERIFY(!model->loading());
+        QVERIFY(model->requests().size() > 0);
+        QQuickItem* close = apptest::findItem(sheet.get(), "closePreview");
+        QVERIFY(close);
+        // Two more frames, so a layout pass after the texts arrived has run.
+        QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+        window.update();
+        QTRY_VERIFY(frames.count() >= 1);
+        window.update();
+        QTRY_VERIFY(frames.count() >= 2);
+        QVERIFY(close->mapToItem(sheet.get(), QPointF(0, 0)).y() >= 0);
+        QQuickItem* list = apptest::findItem(sheet.get(), "previewList");
+        QCOMPARE(list->property("contentY").toReal(), list->property("originY").toReal());
     }
 
     void demoChatSendsNothing() {
