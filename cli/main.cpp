@@ -70,11 +70,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto command = commands.find(argv[i]);
-    if (command == commands.end()) {
+    const help::CommandHelp* helpEntry = command == commands.end() ? nullptr : help::findCommand(command->first);
+    if (!helpEntry) {
         std::cerr << "Unknown command: " << argv[i] << "\n" << help::usageText();
         return 2;
     }
-    const help::CommandHelp& commandHelp = *help::findCommand(command->first);
+    const help::CommandHelp& commandHelp = *helpEntry;
     Arguments args(argv + i + 1, argv + argc);
     if (asksForHelp(commandHelp, args)) {
         std::cout << help::commandUsageText(commandHelp);

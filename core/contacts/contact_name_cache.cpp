@@ -83,7 +83,41 @@ void ContactNameCache::invalidate() {
     std::lock_guard guard(lock_);
     warmed_ = false;
     ++generation_;
+    ++namesVersion_;
     map_.clear();
+    lastWarmUpError_.clear();
+}
+
+std::string ContactNameCache::lastWarmUpError() const {
+    std::lock_guard guard(lock_);
+    return lastWarmUpError_;
+}
+
+uint64_t ContactNameCache::namesVersion() const {
+    std::lock_guard guard(lock_);
+    return namesVersion_;
+}
+
+uint64_t ContactNameCache::addWarmUpListener(WarmUpListener listener) {
+    std::lock_guard guard(listenersLock_);
+    const uint64_t id = nextListenerId_++;
+    listeners_.emplace(id, std::move(listener));
+    return id;
+}
+
+void ContactNameCache::removeWarmUpListener(uint64_t id) {
+    std::lock_guard guard(listenersLock_);
+    listeners_.erase(id);
+}
+
+void ContactNameCache::notifyWarmUpListeners() {
+    std::lock_guard guard(listenersLock_);
+    for (const auto& [id, listener] : listeners_) listener();
+}
+
+void ContactNameCache::endWarming() {
+    warming_ = false;
+    warmingEnded_.notify_all();
 }
 
 void ContactNameCache::setLookupOnlyThread(std::thread::id thread) {
@@ -91,9 +125,9 @@ void ContactNameCache::setLookupOnlyThread(std::thread::id thread) {
     lookupOnlyThread_ = thread;
 }
 
-ContactNameCache::NameMap ContactNameCache::readAddressBook(const contacts::AddressBook& addressBook) {
+ContactNameCache::NameMap ContactNameCache::readAddressBook(const contacts::AddressBook& addressBook,
+                                                           std::string& error) {
     NameMap collected;
-    std::string error;
     const bool ok = addressBook.enumerateContacts(
         [&collected](const contacts::ContactRecord& contact) {
             const std::string name = contactDisplayName(contact);
@@ -109,14 +143,25 @@ ContactNameCache::NameMap ContactNameCache::readAddressBook(const contacts::Addr
         },
         &error);
     // A failed walk leaves nothing half-read behind.
-    if (!ok) collected.clear();
+    if (!ok) {
+        collected.clear();
+        if (error.empty()) error = "the contacts source cannot be read";
+    }
     return collected;
 }
 
 void ContactNameCache::warmIfNeeded() {
     {
-        std::lock_guard guard(lock_);
-        if (warmed_ || warming_) return;
+        std::unique_lock guard(lock_);
+        if (warmed_) return;
+        if (warming_) {
+            // Names read off the UI thread (profiles, prompts) must not
+            // depend on which thread happened to start the read.
+            if (lookupOnlyThread_ != std::this_thread::get_id()) {
+                warmingEnded_.wait(guard, [this] { return !warming_; });
+            }
+            return;
+        }
         warming_ = true;
     }
     // The loop reads again when an invalidation (a new source, a revoked
@@ -129,28 +174,34 @@ void ContactNameCache::warmIfNeeded() {
             if (!addressBook_ ||
                 addressBook_->authorizationStatus() != contacts::AuthorizationStatus::Authorized) {
                 map_.clear();
-                warming_ = false;
+                endWarming();
                 return;
             }
             source = addressBook_;
             generation = generation_;
         }
         NameMap fresh;
+        std::string error;
         try {
-            fresh = readAddressBook(*source);
-        } catch (...) {
+            fresh = readAddressBook(*source, error);
+        } catch (const std::exception& e) {
             fresh.clear();
+            error = e.what();
         }
-        std::lock_guard guard(lock_);
-        const bool stillAuthorized =
-            addressBook_ == source &&
-            source->authorizationStatus() == contacts::AuthorizationStatus::Authorized;
-        if (generation == generation_ && stillAuthorized) {
+        {
+            std::lock_guard guard(lock_);
+            const bool stillAuthorized =
+                addressBook_ == source &&
+                source->authorizationStatus() == contacts::AuthorizationStatus::Authorized;
+            if (generation != generation_ || !stillAuthorized) continue;
             map_ = std::move(fresh);
+            lastWarmUpError_ = std::move(error);
             warmed_ = true;
-            warming_ = false;
-            return;
+            ++namesVersion_;
+            endWarming();
         }
+        notifyWarmUpListeners();
+        return;
     }
 }
 

@@ -77,7 +77,9 @@ private slots:
         auto view = detailView(engine, context.get(), ChatValue(demo::demoChatThread()));
         ChatDetailViewModel* detail = modelOf(view.get());
         detail->loadDetail();
-        QTRY_VERIFY_WITH_TIMEOUT(!anyLoading(*detail), 20000);
+        // The profiles load on the low-priority pool and may end after every
+        // statistic: their spinner turns until then, as it should.
+        QTRY_VERIFY_WITH_TIMEOUT(!anyLoading(*detail) && !detail->personality()->loadingPersonality(), 20000);
         QVERIFY(!detail->hasError());
         QCOMPARE(detail->totalMessagesText(), QString("847"));
         QCOMPARE(detail->totalReactionsText(), QString("734"));
@@ -209,7 +211,10 @@ private slots:
         QCOMPARE(secondWaveCalls.load(), 0);
     }
 
-    void secondWaveFailuresEndOnlyTheirOwnLoading() {
+    // A failed part of the second wave (or of the years) says so where its
+    // results would be, never as an empty state, and failed verdicts do not
+    // count as loaded for the story pack.
+    void secondWaveFailuresShowTheirErrorInTheirSection() {
         AppTestEnvironment environment;
         auto context = environment.makeContext(environment.path("x.db"));
         ChatStatsSource source = quickSource();
@@ -219,18 +224,44 @@ private slots:
         source.advancedStats = [](int64_t, const ChatStatsSource::Database&) -> std::vector<PremiumStat> {
             throw DomainError(9200, "disk I/O error");
         };
+        source.messageYears = [](int64_t, const ChatStatsSource::Database&) -> std::vector<int> {
+            throw DomainError(9201, "database disk image is malformed");
+        };
         context->setStatsSource(source);
-        ChatDetailViewModel detail;
-        detail.setContext(context.get());
-        detail.setChat(someChat());
-        detail.loadDetail();
-        QTRY_VERIFY(!anyLoading(detail));
-        QVERIFY(!detail.hasError());  // no error text for the second wave
-        QCOMPARE(detail.totalMessages(), qint64(10));
-        QVERIFY(detail.premiumStats().isEmpty());
-        const QVariantMap haha = detail.kindSections().first().toMap();
-        QVERIFY(haha.value("given").toList().isEmpty());
-        QCOMPARE(haha.value("received").toList().size(), 1);
+        QQmlEngine engine;
+        auto view = detailView(engine, context.get(), someChat());
+        ChatDetailViewModel* detail = modelOf(view.get());
+        detail->loadDetail();
+        QTRY_VERIFY(!anyLoading(*detail));
+        QTRY_VERIFY(!detail->yearsError().isEmpty());
+        QVERIFY(!detail->hasError());  // the first wave stands
+        QCOMPARE(detail->totalMessages(), qint64(10));
+        QCOMPARE(detail->givenError(), QString("no such table: message"));
+        QCOMPARE(detail->receivedError(), QString());
+        QCOMPARE(detail->premiumError(), QString("disk I/O error"));
+        QVERIFY(!detail->sharePackPayload().payload().advancedStatsLoaded);
+
+        const QStringList texts = apptest::visibleTexts(view.get());
+        QVERIFY(texts.contains("Error: disk I/O error"));
+        QVERIFY(!texts.contains("Not enough data yet."));
+        QCOMPARE(texts.count("Error: no such table: message"), 6);  // every Given list
+        QCOMPARE(texts.count("No data yet."), 5);  // Received lists without laughs
+        QVERIFY(texts.contains("Couldn’t read the chat’s years: database disk image is malformed"));
+        QCOMPARE(detail->periodChoices(), (QStringList{"All time", "Last 12 months"}));
+
+        // The next load clears what it does not fail again, and reads the years again.
+        ChatStatsSource fixed = quickSource();
+        fixed.messageYears = [](int64_t, const ChatStatsSource::Database&) { return std::vector<int>{2024}; };
+        context->setStatsSource(fixed);
+        detail->loadDetail();
+        QTRY_VERIFY(!anyLoading(*detail));
+        QTRY_COMPARE(detail->periodChoices(), (QStringList{"All time", "2024", "Last 12 months"}));
+        QCOMPARE(detail->givenError(), QString());
+        QCOMPARE(detail->premiumError(), QString());
+        QCOMPARE(detail->yearsError(), QString());
+        QVERIFY(detail->sharePackPayload().payload().advancedStatsLoaded);
+        QVERIFY(!apptest::findItem(view.get(), "premiumError"));
+        QVERIFY(!apptest::findItem(view.get(), "yearsError"));
     }
 
     void closedScreenIsNotWrittenTo() {

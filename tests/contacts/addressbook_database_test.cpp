@@ -2,7 +2,6 @@
 #include "support/folder_snapshot.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -234,9 +233,9 @@ TEST(AddressBookDatabase, NamesTheMissingWalIndexAndCreatesNothing) {
     EXPECT_EQ(vibeloom::testing::snapshotFolder(copy.path()), before);
 }
 
+// Also as root, whom the folder's permissions do not stop: the reader must
+// neither create the missing index nor fail without naming it.
 TEST(AddressBookDatabase, ExplainsAWalCopyItCannotOpen) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
     TempFolder live;
     TempFolder copy;
     AddressBookDatabase db(live / "AddressBook-v22.abcddb");
