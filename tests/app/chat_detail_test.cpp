@@ -4,6 +4,7 @@
 #include <QQuickWindow>
 #include <QtTest>
 #include <atomic>
+#include <thread>
 
 #include "app_engine.h"
 #include "app_test_support.h"
@@ -15,6 +16,7 @@
 #include "errors/domain_error.h"
 #include "storypack/story_pack_config.h"
 #include "storypack/story_pack_readiness.h"
+#include "support/fake_address_book.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
 
@@ -60,6 +62,18 @@ std::unique_ptr<QQuickItem> detailView(QQmlEngine& engine, AppContext* context, 
 }
 
 ChatDetailViewModel* modelOf(QQuickItem* view) { return view->property("viewModel").value<ChatDetailViewModel*>(); }
+
+// An address book whose walk waits until the test lets it end.
+class GatedAddressBook : public testing::FakeAddressBook {
+public:
+    mutable std::atomic<bool> entered{false};
+    std::atomic<bool> release{false};
+    bool enumerateContacts(const contacts::ContactVisitor& visit, std::string* error) const override {
+        entered = true;
+        while (!release) std::this_thread::yield();
+        return FakeAddressBook::enumerateContacts(visit, error);
+    }
+};
 
 }  // namespace
 
@@ -324,6 +338,53 @@ private slots:
         QVERIFY(!anyLoading(detail));
         QCOMPARE(detail.premiumStats().size(), 1);
         QCOMPARE(detail.premiumStats().first().toMap().value("subtitle").toString(), QString("visit 2"));
+    }
+
+    // A warm-up running while the screen loads: the statistics wait for its
+    // names, the title (drawn on the UI thread) shows handles until it ends;
+    // names that change later reload what was drawn with the old ones.
+    void namesOfARunningWarmUpReachEveryPartOfTheScreen() {
+        AppTestEnvironment environment;
+        auto context = environment.makeContext(environment.path("x.db"));
+        auto book = std::make_shared<GatedAddressBook>();
+        book->contacts = {testing::person("Ada", "Lovelace", {"+15550101"})};
+        testing::SharedCacheScope scope(book);
+        std::atomic<int> summaries{0};
+        ChatStatsSource source = quickSource();
+        source.summary = [&summaries](int64_t, const ChatStatsSource::Database&) {
+            ++summaries;
+            return ChatSummary{10, 3, {makeShareRow(ContactNameCache::shared().displayName("+15550101"), 10, 1.0)}};
+        };
+        context->setStatsSource(source);
+        const ChatValue chat(makeChatThread(42, "chat42", std::nullopt, 100, 3, {"+15550101", "+15550202", "+15550303"}));
+        QQmlEngine engine;
+        auto view = detailView(engine, context.get(), chat);
+        ChatDetailViewModel* detail = modelOf(view.get());
+        QQuickItem* title = apptest::findItem(view.get(), "chatTitle");
+
+        std::thread warmer([] { ContactNameCache::shared().warmIfNeeded(); });
+        auto joinOnExit = qScopeGuard([&] {
+            book->release = true;
+            warmer.join();
+        });
+        while (!book->entered) std::this_thread::yield();
+        detail->loadDetail();
+        QVERIFY(title->property("text").toString().contains("+15550101"));
+        book->release = true;
+        QTRY_VERIFY(!anyLoading(*detail));
+        QCOMPARE(detail->messageShare().first().toMap().value("name").toString(), QString("Ada Lovelace"));
+        QTRY_VERIFY(title->property("text").toString().contains("Ada Lovelace"));
+        QCOMPARE(summaries.load(), 1);
+
+        // The address book changes while the screen shows (a new source).
+        book->contacts = {testing::person("Ada", "King", {"+15550101"})};
+        ContactNameCache::shared().invalidate();
+        std::thread([] { ContactNameCache::shared().warmIfNeeded(); }).join();
+        QTRY_COMPARE(summaries.load(), 2);
+        QTRY_VERIFY(!anyLoading(*detail));
+        QCOMPARE(detail->messageShare().first().toMap().value("name").toString(), QString("Ada King"));
+        QVERIFY(title->property("text").toString().contains("Ada King"));
+        QCOMPARE(QString::fromStdString(detail->sharePackPayload().payload().chatTitle).left(8), QString("Ada King"));
     }
 
     void deniedContactsRefreshClearsTheSnooze() {
