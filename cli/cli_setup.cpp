@@ -12,43 +12,23 @@
 
 namespace vibeloom::cli {
 
-namespace {
-
-// Remembers why the walk failed: the cache keeps quiet about it (screens show
-// handles then), but a source named on the command line that cannot be read
-// is the user's mistake to hear about.
-class ReportingAddressBook : public contacts::AddressBook {
-public:
-    explicit ReportingAddressBook(std::unique_ptr<contacts::AddressBook> inner) : inner_(std::move(inner)) {}
-    contacts::AuthorizationStatus authorizationStatus() const override { return inner_->authorizationStatus(); }
-    bool enumerateContacts(const contacts::ContactVisitor& visit, std::string* error) const override {
-        std::string reason;
-        const bool ok = inner_->enumerateContacts(visit, &reason);
-        if (!ok) failure_ = reason.empty() ? std::string("the contacts source cannot be read") : reason;
-        if (error) *error = reason;
-        return ok;
-    }
-    const std::string& failure() const { return failure_; }
-
-private:
-    std::unique_ptr<contacts::AddressBook> inner_;
-    mutable std::string failure_;  // written by the one warm-up, read after it
-};
-
-}  // namespace
-
 void configureProcess(const GlobalOptions& options) {
-    if (options.contacts.empty()) return;
+    if (options.contacts.empty())
+        return;
     std::vector<std::filesystem::path> sources = contacts::expandContactSource(options.contacts);
     if (sources.empty()) {
-        throw std::runtime_error(options.contacts.string() + " holds no AddressBook-v22.abcddb database");
+        throw std::runtime_error(options.contacts.string() +
+                                 " holds no AddressBook-v22.abcddb database");
     }
-    auto addressBook = std::make_shared<ReportingAddressBook>(std::make_unique<contacts::FileAddressBook>(
+    auto& names = ContactNameCache::shared();
+    names.setAddressBook(std::make_shared<contacts::FileAddressBook>(
         std::move(sources), [] { return contacts::AuthorizationStatus::Authorized; }));
-    ContactNameCache::shared().setAddressBook(addressBook);
-    ContactNameCache::shared().warmIfNeeded();
-    if (!addressBook->failure().empty()) throw std::runtime_error(addressBook->failure());
-    if (const std::size_t leftOut = ContactNameCache::shared().contactsLeftOut()) {
+    names.warmIfNeeded();
+    // A source named on the command line that cannot be read is the user's
+    // mistake to hear about, not a run that quietly shows handles.
+    if (std::string error = names.lastWarmUpError(); !error.empty())
+        throw std::runtime_error(error);
+    if (const std::size_t leftOut = names.contactsLeftOut()) {
         const contacts::ContactNameLimits limits;
         std::cerr << "Note: " << leftOut << " contacts of " << options.contacts.string()
                   << " were left out, beyond the " << limits.contacts << " contacts (or "

@@ -50,9 +50,9 @@ int main(int argc, char** argv) {
     using namespace vibeloom::cli;
     const TerminalOutputEscaping escaping(asksForJson(argc, argv));
     const std::map<std::string, Runner> commands = {
-        {"chats", runChats},           {"stats", runStats},
-        {"profiles", runProfiles},     {"life-analysis", runLifeAnalysis},
-        {"storypack", runStoryPack},   {"gateway-check", runGatewayCheck},
+        {"chats", runChats},         {"stats", runStats},
+        {"profiles", runProfiles},   {"life-analysis", runLifeAnalysis},
+        {"storypack", runStoryPack}, {"gateway-check", runGatewayCheck},
         {"activity", runActivity},
     };
 
@@ -80,11 +80,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto command = commands.find(argv[i]);
-    if (command == commands.end()) {
+    const help::CommandHelp* helpEntry =
+        command == commands.end() ? nullptr : help::findCommand(command->first);
+    if (!helpEntry) {
         std::cerr << "Unknown command: " << argv[i] << "\n" << usage();
         return 2;
     }
-    const help::CommandHelp& commandHelp = *help::findCommand(command->first);
+    const help::CommandHelp& commandHelp = *helpEntry;
     Arguments args(argv + i + 1, argv + argc);
     if (asksForHelp(commandHelp, args)) {
         std::cout << help::commandUsageText(commandHelp);

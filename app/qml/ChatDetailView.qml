@@ -181,6 +181,16 @@ Page {
                         onObjectRemoved: (index, item) => periodMenu.removeItem(item)
                     }
                 }
+                Label {
+                    objectName: "yearsError"
+                    visible: detail.yearsError !== ""
+                    text: "Couldn’t read the chat’s years: " + detail.yearsError
+                    color: Theme.red
+                    font.pointSize: Theme.caption
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    Layout.fillWidth: true
+                }
             }
 
             ContactsNudgeBanner {
@@ -295,8 +305,17 @@ Page {
                     }
                 }
                 SecondaryLabel {
-                    visible: !detail.loadingPremium && detail.premiumStats.length === 0
+                    visible: !detail.loadingPremium && detail.premiumStats.length === 0 && detail.premiumError === ""
                     text: "Not enough data yet."
+                }
+                Label {
+                    objectName: "premiumError"
+                    visible: !detail.loadingPremium && detail.premiumError !== ""
+                    text: "Error: " + detail.premiumError
+                    color: Theme.red
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    Layout.fillWidth: true
                 }
             }
 
@@ -342,6 +361,7 @@ Page {
                     RatioList {
                         title: modelData.emoji + " Given per message"
                         rows: modelData.given
+                        error: detail.givenError
                     }
                     Rectangle {
                         Layout.fillWidth: true
@@ -352,6 +372,7 @@ Page {
                     RatioList {
                         title: modelData.emoji + " Received per message"
                         rows: modelData.received
+                        error: detail.receivedError
                     }
                 }
             }

@@ -44,6 +44,15 @@ Dialog {
             textFormat: Text.PlainText
             Layout.fillWidth: true
         }
+        Label {
+            objectName: "contactsProblem"
+            visible: dialog.contacts.problem !== ""
+            text: dialog.contacts.problem
+            color: Theme.red
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            Layout.fillWidth: true
+        }
         RowLayout {
             spacing: 8
             PlainButton {

@@ -39,16 +39,25 @@ ApplicationWindow {
     ContentView {
         anchors.fill: parent
         appContext: window.appContext
-        onChooseDatabase: databaseDialog.open()
+        onChooseDatabase: {
+            // Set while the dialog is shut: Qt 6.4's dialog crashes when its
+            // folder changes as it closes, which a binding would do.
+            databaseDialog.currentFolder = window.appContext.database.folderUrl
+            databaseDialog.open()
+        }
     }
 
     // The Linux way of granting access to a chat.db copied from a Mac.
     FileDialog {
         id: databaseDialog
+        objectName: "databaseDialog"
         title: "Choose your Messages database (chat.db)"
-        currentFolder: window.appContext.database.folderUrl
         nameFilters: ["Messages database (chat.db *.db)", "All files (*)"]
-        onAccepted: window.appContext.database.choose(selectedFile)
+        // The choice reloads every screen; that waits until the dialog is gone.
+        onAccepted: {
+            const chosen = selectedFile
+            Qt.callLater(() => window.appContext.database.choose(chosen))
+        }
     }
 
     ContactsPermissionPrompt {

@@ -20,11 +20,21 @@ AppContext::AppContext(const QString& preferencesFile, const QString& databaseFl
     // Titles are drawn on this thread: they answer from the cache while the
     // warm-up runs on the utility pool, never reading the address book here.
     ContactNameCache::shared().setLookupOnlyThread(std::this_thread::get_id());
+    warmUpListener_ = ContactNameCache::shared().addWarmUpListener([this] {
+        QMetaObject::invokeMethod(this, &AppContext::contactNamesChanged, Qt::QueuedConnection);
+    });
+    connect(this, &AppContext::contactNamesChanged, &contacts_, &ContactsAccess::updateProblem);
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive) emit applicationActivated();
         });
     }
+}
+
+AppContext::~AppContext() {
+    // Before the pools wait for their tasks: a warm-up ending meanwhile must
+    // not post to this object.
+    ContactNameCache::shared().removeWarmUpListener(warmUpListener_);
 }
 
 }  // namespace vibeloom::app

@@ -26,6 +26,7 @@ class AppContext : public QObject {
 
 public:
     AppContext(const QString& preferencesFile, const QString& databaseFlag, QObject* parent = nullptr);
+    ~AppContext() override;
 
     Preferences* preferences() { return &preferences_; }
     DatabaseLocation* database() { return &database_; }
@@ -46,6 +47,9 @@ public:
 signals:
     // The application became active (QGuiApplication::applicationStateChanged).
     void applicationActivated();
+    // A contact warm-up stored its names (on any thread); screens that drew
+    // handles from the cache draw again.
+    void contactNamesChanged();
 
 private:
     Preferences preferences_;
@@ -54,6 +58,7 @@ private:
     ChatStatsSource statsSource_;
     PersonalitySource personalitySource_;
     std::function<double()> clock_;
+    uint64_t warmUpListener_ = 0;
     // Last, so it is destroyed first: running tasks finish before the rest goes.
     TaskPools pools_;
 };

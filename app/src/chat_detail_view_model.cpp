@@ -13,12 +13,20 @@
 #include "stat_rows_for_qml.h"
 
 namespace vibeloom::app {
+namespace {
+
+// Never empty: an error without a description still shows as one.
+QString failureText(const QString& error) {
+    return error.isEmpty() ? QStringLiteral("Unknown error") : error;
+}
+
+}  // namespace
 
 ChatDetailViewModel::ChatDetailViewModel(QObject* parent) : QObject(parent) {
     // Any change of the results is a new payload for an open share sheet.
     for (auto changed : {&ChatDetailViewModel::chatChanged, &ChatDetailViewModel::loadingChanged,
                          &ChatDetailViewModel::summaryChanged, &ChatDetailViewModel::kindSectionsChanged,
-                         &ChatDetailViewModel::premiumStatsChanged}) {
+                         &ChatDetailViewModel::premiumStatsChanged, &ChatDetailViewModel::sectionErrorsChanged}) {
         connect(this, changed, this, &ChatDetailViewModel::sharePackPayloadChanged);
     }
 }
@@ -31,6 +39,7 @@ void ChatDetailViewModel::setContext(AppContext* context) {
     connect(context, &AppContext::applicationActivated, this, refresh);
     connect(context->contacts(), &ContactsAccess::accessAnswered, this, refresh);
     connect(context->contacts(), &ContactsAccess::returnedFromSettings, this, refresh);
+    connect(context, &AppContext::contactNamesChanged, this, &ChatDetailViewModel::redrawWithNewNames);
     connect(context->preferences(), &Preferences::contactsNudgeDismissedUntilEpochChanged, this,
             &ChatDetailViewModel::contactsNudgeChanged);
     emit contextChanged();
@@ -108,8 +117,18 @@ void ChatDetailViewModel::loadYears() {
         [years = context_->statsSource().messageYears, chatId = chat_.id(),
          database = context_->database()->path()] { return years(chatId, database); },
         [this](const Outcome<std::vector<int>>& outcome) {
-            // Without the years the picker still offers all time and the last 12 months.
-            if (!outcome.value) return;
+            // Without the years the picker still offers all time and the last
+            // 12 months, says why, and the next load tries again.
+            if (!outcome.value) {
+                yearsRequested_ = false;
+                yearsError_ = failureText(outcome.error);
+                emit sectionErrorsChanged();
+                return;
+            }
+            if (!yearsError_.isEmpty()) {
+                yearsError_.clear();
+                emit sectionErrorsChanged();
+            }
             years_ = *outcome.value;
             emit periodChoicesChanged();
             emit periodChanged();
@@ -136,20 +155,38 @@ void ChatDetailViewModel::startLoad(bool withPersonality) {
         sourceForOneLoad(context_->statsSource(), chatId, database, period_));
     runInBackground(
         context_->pools().userInitiated(), this,
-        [summary = source->summary, chatId, database] { return summary(chatId, database); },
-        [this, generation, source](const Outcome<ChatSummary>& outcome) {
+        [summary = source->summary, chatId, database] {
+            // The names this load draws with: those of the warm-up in force.
+            auto& names = ContactNameCache::shared();
+            names.warmIfNeeded();
+            const uint64_t namesVersion = names.namesVersion();
+            return std::make_pair(summary(chatId, database), namesVersion);
+        },
+        [this, generation, source](const Outcome<std::pair<ChatSummary, uint64_t>>& outcome) {
             if (generation != generation_) return;
             if (!outcome.value) {
                 failFirstWave(outcome.error);
                 return;
             }
-            showSummary(*outcome.value);
+            namesVersion_ = outcome.value->second;
+            showSummary(outcome.value->first);
             startSecondWave(generation, *source);
         });
 }
 
+void ChatDetailViewModel::redrawWithNewNames() {
+    emit chatChanged();  // the title, and with it the share payload
+    if (!context_ || hasError() || loadingSummary_) return;
+    // Results computed before the warm-up show handles: compute them again.
+    if (namesVersion_ != ContactNameCache::shared().namesVersion()) startLoad(false);
+    personality_.reloadIfNamesChanged(context_, chat_.id());
+}
+
 void ChatDetailViewModel::resetResults(bool withPersonality) {
     error_ = QString();
+    givenError_.clear();
+    receivedError_.clear();
+    premiumError_.clear();
     totalMessages_ = totalReactions_ = 0;
     messageShare_.clear();
     shareRows_.clear();
@@ -163,6 +200,7 @@ void ChatDetailViewModel::resetResults(bool withPersonality) {
         personalityPending_ = true;
     }
     emit errorChanged();
+    emit sectionErrorsChanged();
     emit summaryChanged();
     emit premiumStatsChanged();
     emit kindSectionsChanged();
@@ -196,7 +234,8 @@ void ChatDetailViewModel::startSecondWave(uint64_t generation, const ChatStatsSo
     if (personalityPending_) personality_.load(context_, chatId);
     personalityPending_ = false;
 
-    // A failed ranking or verdict only ends its loading state: the section shows its empty text.
+    // A failed ranking or verdict ends its loading state with its error, which
+    // its section shows instead of an empty state.
     runInBackground(
         pool, this, [f = source.givenRatios, chatId, database] { return f(chatId, database); },
         [this, current](const Outcome<RatiosByKind>& outcome) {
@@ -204,6 +243,9 @@ void ChatDetailViewModel::startSecondWave(uint64_t generation, const ChatStatsSo
             if (outcome.value) {
                 givenRatiosByKind_ = *outcome.value;
                 emit kindSectionsChanged();
+            } else {
+                givenError_ = failureText(outcome.error);
+                emit sectionErrorsChanged();
             }
             setLoading(loadingSummary_, false, loadingReceived_, loadingPremium_);
         });
@@ -214,6 +256,9 @@ void ChatDetailViewModel::startSecondWave(uint64_t generation, const ChatStatsSo
             if (outcome.value) {
                 receivedRatiosByKind_ = *outcome.value;
                 emit kindSectionsChanged();
+            } else {
+                receivedError_ = failureText(outcome.error);
+                emit sectionErrorsChanged();
             }
             setLoading(loadingSummary_, loadingGiven_, false, loadingPremium_);
         });
@@ -225,6 +270,9 @@ void ChatDetailViewModel::startSecondWave(uint64_t generation, const ChatStatsSo
                 premiumStats_ = premiumStatsForQml(*outcome.value);
                 premiumStatRows_ = *outcome.value;
                 emit premiumStatsChanged();
+            } else {
+                premiumError_ = failureText(outcome.error);
+                emit sectionErrorsChanged();
             }
             setLoading(loadingSummary_, loadingGiven_, loadingReceived_, false);
         });
@@ -291,7 +339,9 @@ SharePackPayloadValue ChatDetailViewModel::sharePackPayload() const {
     payload.givenRatiosByKind.insert(givenRatiosByKind_.begin(), givenRatiosByKind_.end());
     payload.receivedRatiosByKind.insert(receivedRatiosByKind_.begin(), receivedRatiosByKind_.end());
     payload.premiumStats = premiumStatRows_;
-    payload.advancedStatsLoaded = !loadingPremium_;
+    // Failed verdicts are not loaded ones: the pack waits for them as it
+    // would for slow ones, then goes without.
+    payload.advancedStatsLoaded = !loadingPremium_ && premiumError_.isEmpty();
     payload.period = period_;
     return SharePackPayloadValue(std::move(payload));
 }

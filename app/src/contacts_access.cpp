@@ -1,6 +1,8 @@
 #include "contacts_access.h"
 
 #include <QMetaObject>
+#include <filesystem>
+#include <system_error>
 
 #include "contacts/address_book.h"
 #include "contacts/contact_name_cache.h"
@@ -17,6 +19,9 @@ ContactsAccess::ContactsAccess(Preferences* preferences, QObject* parent)
       preferences_(preferences),
       status_(std::make_shared<std::atomic<int>>(preferences->contactsAuthorizationStatus())) {
     installAddressBook();
+    connect(this, &ContactsAccess::statusChanged, this, &ContactsAccess::updateProblem);
+    connect(this, &ContactsAccess::sourceChanged, this, &ContactsAccess::updateProblem);
+    updateProblem();
 }
 
 int ContactsAccess::status() const { return status_->load(); }
@@ -27,6 +32,31 @@ QString ContactsAccess::source() const {
 }
 
 QString ContactsAccess::bannerButtonLabel() const { return contacts_nudge::bannerButtonLabel(status()); }
+
+bool ContactsAccess::sourceExists() const {
+    const QString chosen = preferences_->contactsSource();
+    if (chosen.isEmpty()) return !contacts::macAddressBookDatabases(contacts::defaultAddressBookFolder()).empty();
+    std::error_code ec;
+    for (const auto& file : contacts::expandContactSource(toFilesystemPath(chosen))) {
+        if (std::filesystem::exists(file, ec)) return true;
+    }
+    return false;
+}
+
+QString ContactsAccess::problem() const { return problem_; }
+
+void ContactsAccess::updateProblem() {
+    QString problem;
+    if (!sourceExists()) {
+        problem = QStringLiteral("No address book or vCard file was found here.");
+    } else if (status() == Authorized) {
+        const std::string error = ContactNameCache::shared().lastWarmUpError();
+        if (!error.empty()) problem = QStringLiteral("Names couldn’t be read: ") + QString::fromStdString(error);
+    }
+    if (problem == problem_) return;
+    problem_ = problem;
+    emit problemChanged();
+}
 
 void ContactsAccess::requestAccess() {
     if (status() == NotDetermined) {
@@ -39,6 +69,7 @@ void ContactsAccess::requestAccess() {
 void ContactsAccess::answerPrompt(bool allow) {
     setStatus(allow ? Authorized : Denied);
     emit accessAnswered();
+    if (allow && !sourceExists()) emit settingsRequested();
 }
 
 void ContactsAccess::openSettings() { emit settingsRequested(); }

@@ -21,6 +21,10 @@ class ContactsAccess : public QObject {
     Q_PROPERTY(int status READ status NOTIFY statusChanged)
     Q_PROPERTY(QString source READ source NOTIFY sourceChanged)
     Q_PROPERTY(QString bannerButtonLabel READ bannerButtonLabel NOTIFY statusChanged)
+    // Why names cannot be shown although they may be: no source where the
+    // settings point, or the source's own error from the last read; empty
+    // when names can be read.
+    Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
 
 public:
     enum Status { NotDetermined = 0, Restricted = 1, Denied = 2, Authorized = 3 };
@@ -33,11 +37,15 @@ public:
     // The chosen source, or the default AddressBook folder when none was chosen.
     QString source() const;
     QString bannerButtonLabel() const;
+    QString problem() const;
+    // Whether the source in force holds anything to read.
+    bool sourceExists() const;
 
     // Not determined: asks the window to show the prompt; otherwise answers
     // at once (queued), as the platform does once the user has answered.
     Q_INVOKABLE void requestAccess();
     // The prompt's buttons: Allow gives authorized, Don't Allow denied.
+    // Allowing while there is no source opens the settings, which say so.
     Q_INVOKABLE void answerPrompt(bool allow);
 
     // The contacts dialog, standing in for the system settings pane.
@@ -47,6 +55,9 @@ public:
     // Closing the dialog counts as coming back from the settings.
     Q_INVOKABLE void closeSettings();
 
+    // Reads the problem again (after a warm-up, which may have failed).
+    void updateProblem();
+
 signals:
     void statusChanged();
     void sourceChanged();
@@ -54,6 +65,7 @@ signals:
     void accessAnswered();
     void settingsRequested();
     void returnedFromSettings();
+    void problemChanged();
 
 private:
     void setStatus(int status);
@@ -62,6 +74,7 @@ private:
     Preferences* preferences_;
     // Read by the name cache's warm-up on worker threads.
     std::shared_ptr<std::atomic<int>> status_;
+    QString problem_;
 };
 
 }  // namespace vibeloom::app

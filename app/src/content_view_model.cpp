@@ -33,6 +33,8 @@ void ContentViewModel::setContext(AppContext* context) {
     connect(context->contacts(), &ContactsAccess::accessAnswered, this, recheck);
     connect(context->contacts(), &ContactsAccess::returnedFromSettings, this, recheck);
     connect(context->database(), &DatabaseLocation::pathChanged, this, recheck);
+    // Also warm-ups started elsewhere (the detail screen, a lookup on a worker).
+    connect(context, &AppContext::contactNamesChanged, this, &ContentViewModel::rebuildChatsWithNames);
     connect(context->preferences(), &Preferences::contactsNudgeDismissedUntilEpochChanged, this,
             &ContentViewModel::contactsNudgeChanged);
     emit contextChanged();
