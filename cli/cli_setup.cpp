@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "backup/backup.h"
+#include "cli/backup_password.h"
 #include "contacts/address_book.h"
+#include "contacts/backup_address_book.h"
 #include "contacts/contact_name_cache.h"
 
 namespace vibeloom::cli {
@@ -34,16 +37,35 @@ private:
     mutable std::string failure_;  // written by the one warm-up, read after it
 };
 
-}  // namespace
+contacts::AuthorizationStatus authorized() { return contacts::AuthorizationStatus::Authorized; }
 
-void configureProcess(const GlobalOptions& options) {
-    if (options.contacts.empty()) return;
+std::shared_ptr<const backup::Backup> openBackup(const std::filesystem::path& folder) {
+    const backup::LockedBackup locked = backup::LockedBackup::read(backup::findSingleBackup(folder).folder);
+    if (!locked.encrypted()) return backup::Backup::open(locked);
+    const backup::SecretBytes key = locked.deriveKey(readBackupPassword());
+    return backup::Backup::open(locked, &key);
+}
+
+std::unique_ptr<contacts::AddressBook> chosenAddressBook(const GlobalOptions& options) {
+    if (options.contacts.empty()) {
+        const auto& source = options.database.backup();
+        if (!source || !source->has(backup::BackupDatabase::AddressBook)) return nullptr;
+        return std::make_unique<contacts::BackupAddressBook>(source, authorized);
+    }
     std::vector<std::filesystem::path> sources = contacts::expandContactSource(options.contacts);
     if (sources.empty()) {
         throw std::runtime_error(options.contacts.string() + " holds no AddressBook-v22.abcddb database");
     }
-    auto addressBook = std::make_shared<ReportingAddressBook>(std::make_unique<contacts::FileAddressBook>(
-        std::move(sources), [] { return contacts::AuthorizationStatus::Authorized; }));
+    return std::make_unique<contacts::FileAddressBook>(std::move(sources), authorized);
+}
+
+}  // namespace
+
+void configureProcess(GlobalOptions& options) {
+    if (!options.backupFolder.empty()) options.database = MessagesSource(openBackup(options.backupFolder));
+    std::unique_ptr<contacts::AddressBook> chosen = chosenAddressBook(options);
+    if (!chosen) return;
+    auto addressBook = std::make_shared<ReportingAddressBook>(std::move(chosen));
     ContactNameCache::shared().setAddressBook(addressBook);
     ContactNameCache::shared().warmIfNeeded();
     if (!addressBook->failure().empty()) throw std::runtime_error(addressBook->failure());

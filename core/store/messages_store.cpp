@@ -27,16 +27,29 @@ constexpr const char* kViewCheckSql =
     "SELECT name FROM sqlite_master WHERE type != 'table' AND name IN "
     "('message', 'chat', 'handle', 'chat_message_join', 'chat_handle_join') LIMIT 1";
 
-void refuseViews(const Connection& connection, int openErrorCode, const std::filesystem::path& path) {
+void refuseViews(const Connection& connection, int openErrorCode, const std::string& path) {
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(connection.get(), kViewCheckSql, -1, &raw, nullptr) != SQLITE_OK) {
         return;  // an unreadable schema fails the operation's own statement with its own code
     }
     Statement statement = Statement::adopt(raw, openErrorCode);
     if (statement.step()) {
-        throw DomainError(openErrorCode, path.string() + " is not a " + kWhat + ": " +
+        throw DomainError(openErrorCode, path + " is not a " + kWhat + ": " +
                                              statement.columnText(0) + " is not a table");
     }
+}
+
+Connection openBackupMessagesStore(int openErrorCode, const std::string& fallbackMessage,
+                                   const backup::Backup& source) {
+    Connection connection;
+    if (source.openDatabase(backup::BackupDatabase::Messages, connection) != SQLITE_OK) {
+        std::string message = connection.errorMessage();
+        if (message.empty()) message = fallbackMessage;
+        throw DomainError(openErrorCode, message);
+    }
+    sqlite3_busy_timeout(connection.get(), kBusyTimeoutMs);
+    refuseViews(connection, openErrorCode, source.describe(backup::BackupDatabase::Messages));
+    return connection;
 }
 
 }  // namespace
@@ -51,8 +64,9 @@ std::filesystem::path resolveMessagesDatabasePath(const std::filesystem::path& o
 }
 
 Connection openMessagesStore(int openErrorCode, const std::string& fallbackMessage,
-                             const std::filesystem::path& database) {
-    const std::filesystem::path path = resolveMessagesDatabasePath(database);
+                             const MessagesSource& database) {
+    if (database.isBackup()) return openBackupMessagesStore(openErrorCode, fallbackMessage, *database.backup());
+    const std::filesystem::path path = resolveMessagesDatabasePath(database.file());
     Connection connection;
     const sqlite::OpenOutcome outcome = sqlite::openReadOnlyDatabase(path, connection);
     if (outcome.refusal) {
@@ -65,13 +79,16 @@ Connection openMessagesStore(int openErrorCode, const std::string& fallbackMessa
         throw DomainError(openErrorCode, message);
     }
     sqlite3_busy_timeout(connection.get(), kBusyTimeoutMs);
-    refuseViews(connection, openErrorCode, path);
+    refuseViews(connection, openErrorCode, path.string());
     return connection;
 }
 
-bool canReadMessagesStore(const std::filesystem::path& database) {
+bool canReadMessagesStore(const MessagesSource& database) {
     Connection connection;
-    return sqlite::openReadOnlyDatabase(resolveMessagesDatabasePath(database), connection).code == SQLITE_OK;
+    if (database.isBackup()) {
+        return database.backup()->openDatabase(backup::BackupDatabase::Messages, connection) == SQLITE_OK;
+    }
+    return sqlite::openReadOnlyDatabase(resolveMessagesDatabasePath(database.file()), connection).code == SQLITE_OK;
 }
 
 double messageDateToReferenceSeconds(int64_t value) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sqlite/sqlite_handles.h"
+#include "store/messages_source.h"
 
 namespace vibeloom {
 
@@ -25,12 +26,13 @@ std::filesystem::path resolveMessagesDatabasePath(const std::filesystem::path& o
 // An empty path means messagesDatabasePath(). Nothing beside the file is ever
 // created or changed (see sqlite/read_only_database.h); a file that is not an
 // SQLite database, or whose message tables are views, is refused with a
-// message that names it.
+// message that names it. A backup's sms.db opens through the backup's own
+// read-only layer, with the same timeout and checks.
 Connection openMessagesStore(int openErrorCode, const std::string& fallbackMessage,
-                             const std::filesystem::path& database = {});
+                             const MessagesSource& database = {});
 
 // True when, and only when, a read-only open of the database succeeds.
-bool canReadMessagesStore(const std::filesystem::path& database = {});
+bool canReadMessagesStore(const MessagesSource& database = {});
 
 // message.date to seconds since 2001-01-01: nanoseconds above 1e9, seconds otherwise.
 double messageDateToReferenceSeconds(int64_t value);
