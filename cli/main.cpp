@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
         {"chats", runChats},           {"stats", runStats},
         {"profiles", runProfiles},     {"life-analysis", runLifeAnalysis},
         {"storypack", runStoryPack},   {"gateway-check", runGatewayCheck},
+        {"activity", runActivity},
     };
 
     GlobalOptions options;

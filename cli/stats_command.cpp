@@ -8,6 +8,7 @@
 #include "cli/chat_statistics.h"
 #include "cli/chat_lookup.h"
 #include "cli/cli_command.h"
+#include "cli/period_json.h"
 #include "cli/period_option.h"
 #include "contacts/contact_name_cache.h"
 #include "stats/stat_text_format.h"
@@ -64,13 +65,6 @@ nlohmann::ordered_json rankingsJson(const RatiosByKind& rankings) {
         out[std::string(reaction_kind::label(kind))] = std::move(rows);
     }
     return out;
-}
-
-nlohmann::ordered_json periodJson(const StatsPeriod& period) {
-    return {{"kind", periodKindName(period)},
-            {"label", period.label()},
-            {"from", isoUtc(period.from)},
-            {"to", isoUtc(period.to)}};
 }
 
 nlohmann::ordered_json statsJson(const ChatStats& stats, const StatsPeriod& period) {

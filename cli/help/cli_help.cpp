@@ -68,7 +68,7 @@ constexpr std::array kStoryPackOptions{
     kPeriodOptions[1],
 };
 
-constexpr std::array<CommandHelp, 6> kCommands{{
+constexpr std::array<CommandHelp, 7> kCommands{{
     {"chats", "[--all] [--search TEXT] [--json]", "List the group chats, as the chat list shows them.",
      "Prints each chat's id, message count, participant count and title: the 200 chats with the "
      "most messages, equal counts ordered by title, then only those with more than two "
@@ -78,6 +78,13 @@ constexpr std::array<CommandHelp, 6> kCommands{{
      "Print a chat's totals, message share, reaction rankings and verdicts.",
      "The verdicts are adjusted for each member's message volume. With a period, the JSON "
      "gains a \"period\" object.",
+     kStatsOptions},
+    {"activity", "CHAT_ID [--year YYYY | --last-12-months] [--json]",
+     "Print when a chat lives: months, weekdays and hours, streaks, replies and emoji.",
+     "Counts the chat's messages per month and per weekday and local hour, the days in a row "
+     "with messages, the busiest day, who starts conversations (after 6 hours of quiet), each "
+     "member's median time to answer someone else (within 12 hours), and the ten emoji used "
+     "most. Times are local (TZ). With a period, the JSON gains a \"period\" object.",
      kStatsOptions},
     {"profiles", "CHAT_ID [--json] [--prompt-only]", "Print the members' personality profiles.",
      "Traits are computed locally; each descriptor is written by the language-model gateway "

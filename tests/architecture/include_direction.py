@@ -9,7 +9,7 @@ import sys
 # Lowest first. A folder may include itself and any folder before it.
 LAYERS = [
     "text", "files", "errors", "demo", "sqlite", "backup", "contacts", "store", "stats",
-    "gateway", "personality", "life_analysis", "storypack",
+    "activity", "gateway", "personality", "life_analysis", "storypack",
 ]
 
 core = pathlib.Path(sys.argv[1])

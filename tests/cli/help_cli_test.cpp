@@ -23,7 +23,7 @@ protected:
 TEST_F(HelpCli, WholeHelpNamesEveryCommandExitStatusAndSettingsFile) {
     const CliRun run = cli({"--help"});
     ASSERT_EQ(run.exitCode, 0);
-    for (const char* part : {"chats", "stats CHAT_ID", "profiles", "life-analysis", "storypack",
+    for (const char* part : {"chats", "stats CHAT_ID", "activity CHAT_ID", "profiles", "life-analysis", "storypack",
                              "gateway-check", "--db PATH", "--backup DIR", "--contacts FILE", "--version",
                              "Exit status:", "vibeloom.conf", "vader_lexicon.txt"})
         EXPECT_NE(run.out.find(part), std::string::npos) << part;
@@ -32,7 +32,7 @@ TEST_F(HelpCli, WholeHelpNamesEveryCommandExitStatusAndSettingsFile) {
 
 TEST_F(HelpCli, EachCommandHasItsOwnHelp) {
     for (const char* command :
-         {"chats", "stats", "profiles", "life-analysis", "storypack", "gateway-check"}) {
+         {"chats", "stats", "activity", "profiles", "life-analysis", "storypack", "gateway-check"}) {
         for (const char* flag : {"--help", "-h"}) {
             const CliRun run = cli({command, flag});
             EXPECT_EQ(run.exitCode, 0) << command;

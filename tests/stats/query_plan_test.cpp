@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "activity/activity_sql.h"
 #include "history_generator.h"
 #include "stats/period_calendar.h"
 #include "stats/period_filter.h"
@@ -31,6 +32,7 @@ void expectSeeksOnly(sqlite3* db, bool fromTheChat) {
         stats_sql::kTotalMessages,  stats_sql::kTotalReactions,      stats_sql::kMessagesPerPerson,
         stats_sql::kReactionsGiven, stats_sql::kSenderByGuid,        stats_sql::kReactionsReceived,
         stats_sql::kLaughEdges,     stats_sql::reactionAggregates(), stats_sql::kSenderByGuidWithDate,
+        activity_sql::kRows,        activity_sql::kTexts,
     };
     // The same statements narrowed to a year: the date ranges add no scan.
     const PeriodFilter year = PeriodFilter::within(PeriodCalendar("UTC").calendarYear(2020));

@@ -1,0 +1,175 @@
+// A chat's whole activity (months, heatmap, conversations, replies, streaks,
+// busiest days, emoji) for the largest group chat of a generated history,
+// against its two statements run bare through the C API in the same process:
+// the rows statement stepped with both columns read, and the texts statement
+// with the same effective-text function registered.
+//
+// Histories are cached in $VIBELOOM_BENCH_DIR (default: ~/.cache/vibeloom/bench).
+// The Paired benchmark alternates the contenders within each iteration, so a
+// busy machine slows both alike, and reports medians of process CPU time and
+// their ratio.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <ctime>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "activity/activity_repository.h"
+#include "activity/activity_sql.h"
+#include "bench_history.h"
+#include "sqlite/sqlite_handles.h"
+#include "store/attributed_body.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vibeloom;
+
+struct Corpus {
+    int64_t messages;
+    fs::path path;
+    int64_t chatId = 0;
+    int64_t chatRows = 0;
+};
+
+Connection openBare(const fs::path& path) {
+    sqlite3* db = nullptr;
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    Connection connection(db);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error("cannot open " + path.string());
+    return connection;
+}
+
+class RawStatement {
+  public:
+    RawStatement(const Connection& db, const std::string& sql) {
+        if (sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db.get()));
+    }
+    ~RawStatement() { sqlite3_finalize(stmt_); }
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
+    sqlite3_stmt* get() const { return stmt_; }
+
+  private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+void largestGroupChat(Corpus& corpus) {
+    const Connection db = openBare(corpus.path);
+    RawStatement statement(db,
+                           "SELECT cmj.chat_id, COUNT(*) AS n FROM chat_message_join cmj\n"
+                           "WHERE cmj.chat_id IN (SELECT chat_id FROM chat_handle_join\n"
+                           "                      GROUP BY chat_id HAVING COUNT(*) > 1)\n"
+                           "GROUP BY cmj.chat_id ORDER BY n DESC LIMIT 1;");
+    if (sqlite3_step(statement.get()) != SQLITE_ROW)
+        throw std::runtime_error("no group chat");
+    corpus.chatId = sqlite3_column_int64(statement.get(), 0);
+    corpus.chatRows = sqlite3_column_int64(statement.get(), 1);
+}
+
+// Steps every row and touches every column.
+int64_t runBare(const Connection& db, const std::string& sql, int64_t chatId, int64_t* bytes) {
+    RawStatement statement(db, sql);
+    sqlite3_stmt* s = statement.get();
+    sqlite3_bind_int64(s, 1, chatId);
+    int64_t rows = 0;
+    const int columns = sqlite3_column_count(s);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < columns; ++c) {
+            if (sqlite3_column_type(s, c) == SQLITE_TEXT) {
+                benchmark::DoNotOptimize(sqlite3_column_text(s, c));
+                *bytes += sqlite3_column_bytes(s, c);
+            } else {
+                *bytes += sqlite3_column_int64(s, c);
+            }
+        }
+    }
+    return rows;
+}
+
+int64_t bareStatements(const Corpus& corpus) {
+    const Connection db = openBare(corpus.path);
+    sqlite3_busy_timeout(db.get(), 1500);
+    int64_t bytes = 0;
+    int64_t rows = runBare(db, activity_sql::kRows, corpus.chatId, &bytes);
+    rows += runBare(db, readingEffectiveText(db, activity_sql::kTexts), corpus.chatId, &bytes);
+    benchmark::DoNotOptimize(bytes);
+    return rows;
+}
+
+void wholeActivity(const Corpus& corpus) {
+    benchmark::DoNotOptimize(
+        ActivityRepository::chatActivity(corpus.chatId, corpus.path, {}, "Europe/Berlin"));
+}
+
+double cpuMilliseconds(void (*f)(const Corpus&), const Corpus& corpus) {
+    timespec start{}, end{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+    f(corpus);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+    return static_cast<double>(end.tv_sec - start.tv_sec) * 1e3 +
+           static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void BM_Activity(benchmark::State& state, const Corpus* corpus) {
+    for (auto _ : state) wholeActivity(*corpus);
+    state.counters["chat_rows"] = static_cast<double>(corpus->chatRows);
+}
+
+void BM_Bare(benchmark::State& state, const Corpus* corpus) {
+    int64_t rows = 0;
+    for (auto _ : state) rows = bareStatements(*corpus);
+    state.counters["rows_read"] = static_cast<double>(rows);
+}
+
+void BM_Paired(benchmark::State& state, const Corpus* corpus) {
+    std::vector<double> product, bare;
+    for (auto _ : state) {
+        product.push_back(cpuMilliseconds(wholeActivity, *corpus));
+        bare.push_back(cpuMilliseconds([](const Corpus& c) { bareStatements(c); }, *corpus));
+    }
+    state.counters["activity_cpu_ms"] = median(product);
+    state.counters["bare_cpu_ms"] = median(bare);
+    state.counters["ratio"] = median(product) / median(bare);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    // The plain history, and one whose texts are mostly only in attributedBody
+    // as recent Macs keep them.
+    std::vector<Corpus> corpora{{1'000'000, bench::benchHistory(1'000'000)},
+                                {1'000'000, bench::benchHistory(1'000'000, 0.8)}};
+    for (Corpus& corpus : corpora) {
+        largestGroupChat(corpus);
+        bareStatements(corpus);  // warm the page cache for both contenders
+    }
+    for (const Corpus& corpus : corpora) {
+        const std::string name = corpus.path.stem().string();
+        benchmark::RegisterBenchmark(("Activity/" + name).c_str(), BM_Activity, &corpus)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("BareStatements/" + name).c_str(), BM_Bare, &corpus)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("Paired/" + name).c_str(), BM_Paired, &corpus)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(9);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

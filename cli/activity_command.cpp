@@ -1,0 +1,198 @@
+#include <algorithm>
+#include <cmath>
+#include <iomanip>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "activity/activity_repository.h"
+#include "cli/chat_lookup.h"
+#include "cli/cli_command.h"
+#include "cli/period_json.h"
+#include "cli/period_option.h"
+#include "contacts/contact_name_cache.h"
+#include "text/unicode_text.h"
+
+namespace vibeloom::cli {
+namespace {
+
+struct ActivityRequest {
+    long long chatId = 0;
+    bool json = false;
+    StatsPeriod period;
+};
+
+ActivityRequest parseArguments(const Arguments& args) {
+    ActivityRequest request;
+    std::optional<long long> chatId;
+    PeriodOption period;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--json") {
+            request.json = true;
+        } else if (const size_t taken = period.take(args, i)) {
+            i += taken - 1;
+        } else if (arg.starts_with("--") || chatId) {
+            throw UsageError{"Unknown argument for activity: " + arg};
+        } else {
+            chatId = parseChatId(arg);
+        }
+    }
+    if (!chatId)
+        throw UsageError{"activity needs a CHAT_ID"};
+    request.chatId = *chatId;
+    request.period = period.period();
+    return request;
+}
+
+nlohmann::ordered_json busiestDayJson(const std::optional<BusiestDay>& day) {
+    if (!day)
+        return nullptr;
+    return {{"date", day->date.isoText()}, {"messages", day->messages}};
+}
+
+nlohmann::ordered_json activityJson(const ChatActivity& activity, const StatsPeriod& period) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    if (!period.isAllTime())
+        out["period"] = periodJson(period);
+    nlohmann::ordered_json months = nlohmann::ordered_json::array();
+    for (const ActivityMonth& month : activity.months) {
+        nlohmann::ordered_json byMember = nlohmann::ordered_json::object();
+        for (const auto& [name, messages] : month.byMember) byMember[name] = messages;
+        months.push_back({{"month", month.isoText()},
+                          {"total", month.total},
+                          {"byMember", std::move(byMember)}});
+    }
+    out["months"] = std::move(months);
+    out["heatmap"] = activity.heatmap;
+    out["chat"] = {{"messages", activity.messages},
+                   {"activeDays", activity.activeDays},
+                   {"longestStreakDays", activity.longestStreakDays},
+                   {"busiestDay", busiestDayJson(activity.busiestDay)}};
+    nlohmann::ordered_json members = nlohmann::ordered_json::array();
+    for (const MemberActivity& member : activity.members) {
+        members.push_back(
+            {{"name", member.name},
+             {"messages", member.messages},
+             {"conversationsStarted", member.conversationsStarted},
+             {"medianReplySeconds", member.medianReplySeconds
+                                        ? nlohmann::ordered_json(*member.medianReplySeconds)
+                                        : nlohmann::ordered_json(nullptr)},
+             {"longestStreakDays", member.longestStreakDays},
+             {"busiestDay", busiestDayJson(member.busiestDay)}});
+    }
+    out["members"] = std::move(members);
+    nlohmann::ordered_json emoji = nlohmann::ordered_json::array();
+    for (const EmojiCount& entry : activity.emoji)
+        emoji.push_back({{"emoji", entry.emoji}, {"count", entry.count}});
+    out["emoji"] = std::move(emoji);
+    return out;
+}
+
+// "45 s", "4 min", "2.5 h"
+std::string durationText(double seconds) {
+    std::ostringstream out;
+    if (seconds < 60)
+        out << std::llround(seconds) << " s";
+    else if (seconds < 3600)
+        out << std::llround(seconds / 60) << " min";
+    else
+        out << std::fixed << std::setprecision(1) << seconds / 3600 << " h";
+    return out.str();
+}
+
+std::string counted(int64_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string daysText(int64_t days) {
+    return counted(days, "day", "days");
+}
+
+std::string busiestText(const BusiestDay& day) {
+    return day.date.isoText() + " (" + counted(day.messages, "message", "messages") + ")";
+}
+
+// One shade per cell, darker for busier hours.
+char32_t shade(int64_t count, int64_t busiest) {
+    static constexpr char32_t kShades[] = {U'\u00B7', U'\u2591', U'\u2592', U'\u2593', U'\u2588'};
+    if (count == 0 || busiest == 0)
+        return kShades[0];
+    return kShades[1 + std::min<int64_t>(3, (count * 4 - 1) / busiest)];
+}
+
+void printHeatmap(const ChatActivity::Heatmap& heatmap) {
+    static constexpr const char* kWeekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    int64_t busiest = 0;
+    for (const auto& day : heatmap)
+        busiest = std::max(busiest, *std::max_element(day.begin(), day.end()));
+    std::cout << "\nWeekdays and hours (local time, busiest hour " << busiest << " messages)\n"
+              << "       0     6     12    18\n";
+    for (size_t weekday = 0; weekday < heatmap.size(); ++weekday) {
+        std::cout << "  " << kWeekdays[weekday] << "  ";
+        std::string row;
+        for (int64_t count : heatmap[weekday]) text::appendCodePoint(row, shade(count, busiest));
+        std::cout << row << "\n";
+    }
+}
+
+void printMembers(const ChatActivity& activity) {
+    std::cout << "\nMembers\n";
+    if (activity.members.empty())
+        std::cout << "  No data yet.\n";
+    for (const MemberActivity& member : activity.members) {
+        std::cout << "  " << member.name << "\n"
+                  << "    " << counted(member.messages, "message", "messages") << ", "
+                  << counted(member.conversationsStarted, "conversation", "conversations")
+                  << " started, median reply "
+                  << (member.medianReplySeconds ? durationText(*member.medianReplySeconds) : "-")
+                  << "\n    longest streak " << daysText(member.longestStreakDays)
+                  << ", busiest day " << busiestText(member.busiestDay) << "\n";
+    }
+}
+
+void printReport(long long chatId, const ChatActivity& activity, const StatsPeriod& period) {
+    std::cout << "Chat " << chatId << "\n";
+    if (!period.isAllTime())
+        std::cout << "Period: " << period.label() << "\n";
+    std::cout << "Messages: " << activity.messages << " on " << daysText(activity.activeDays)
+              << "\nLongest streak: " << daysText(activity.longestStreakDays) << "\n";
+    if (activity.busiestDay)
+        std::cout << "Busiest day: " << busiestText(*activity.busiestDay) << "\n";
+    std::cout << "\nMessages per month\n";
+    if (activity.months.empty())
+        std::cout << "  No data yet.\n";
+    for (const ActivityMonth& month : activity.months)
+        std::cout << "  " << month.isoText() << "  " << std::setw(7) << month.total << "\n";
+    printHeatmap(activity.heatmap);
+    printMembers(activity);
+    std::cout << "\nTop emoji\n";
+    if (activity.emoji.empty())
+        std::cout << "  No data yet.\n";
+    for (const EmojiCount& entry : activity.emoji)
+        std::cout << "  " << entry.emoji << "  " << entry.count << "\n";
+}
+
+}  // namespace
+
+int runActivity(const GlobalOptions& options, const Arguments& args) {
+    const ActivityRequest request = parseArguments(args);
+    requireChat(request.chatId, options.database);
+    // Warm first so members carry contact names.
+    ContactNameCache::shared().warmIfNeeded();
+    const ChatActivity activity =
+        ActivityRepository::chatActivity(request.chatId, options.database, request.period);
+    if (request.json) {
+        // Names come from the user's data; never let a stray byte abort the output.
+        std::cout << activityJson(activity, request.period)
+                         .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+                  << "\n";
+    } else {
+        printReport(request.chatId, activity, request.period);
+    }
+    return 0;
+}
+
+}  // namespace vibeloom::cli

@@ -1,0 +1,88 @@
+#include "activity/activity_repository.h"
+
+#include <unordered_map>
+
+#include "activity/activity_sql.h"
+#include "activity/activity_tally.h"
+#include "activity/demo_activity.h"
+#include "activity/emoji_tally.h"
+#include "demo/demo_data.h"
+#include "stats/column_text.h"
+#include "stats/count_maps.h"
+#include "stats/display_name_memo.h"
+#include "stats/period_filter.h"
+#include "store/attributed_body.h"
+#include "store/messages_store.h"
+
+namespace vibeloom::ActivityRepository {
+namespace {
+
+constexpr int kOpenCode = 9300;
+constexpr int kRowsCode = 9301;
+constexpr int kTextsCode = 9302;
+constexpr size_t kTopEmoji = 10;
+
+// Sender labels to member indexes: handles of one contact are one member.
+class MemberIndex {
+  public:
+    size_t of(std::string_view label) {
+        if (const auto found = byLabel_.find(label); found != byLabel_.end())
+            return found->second;
+        const std::string& name = names_.displayName(label);
+        const auto [named, added] = byName_.emplace(name, byName_.size());
+        if (added)
+            ordered_.push_back(name);
+        return byLabel_.emplace(std::string(label), named->second).first->second;
+    }
+
+    const std::vector<std::string>& names() const { return ordered_; }
+
+  private:
+    DisplayNameMemo names_;
+    std::unordered_map<std::string, size_t, TransparentStringHash, std::equal_to<>> byLabel_;
+    std::unordered_map<std::string, size_t> byName_;
+    std::vector<std::string> ordered_;
+};
+
+ChatActivity readRows(const Connection& connection, const PeriodFilter& filter, int64_t chatId,
+                      const std::string& timeZoneId) {
+    LocalClock clock(timeZoneId);
+    ActivityTally tally(clock);
+    MemberIndex members;
+    Statement rows = filter.prepare(connection, activity_sql::kRows, "m.date", kRowsCode, chatId);
+    std::string scratch;
+    while (rows.step()) {
+        const std::string_view person = columnTextView(rows, 0, scratch).value_or("Unknown");
+        tally.add(members.of(person), messageDateToUnixSeconds(rows.columnInt64(1)));
+    }
+    return tally.result(members.names());
+}
+
+std::vector<EmojiCount> readEmoji(const Connection& connection, const PeriodFilter& filter,
+                                  int64_t chatId) {
+    EmojiTally emoji;
+    Statement texts =
+        filter.prepare(connection, readingEffectiveText(connection, activity_sql::kTexts), "m.date",
+                       kTextsCode, chatId);
+    std::string scratch;
+    while (texts.step()) {
+        if (const auto text = columnTextView(texts, 0, scratch))
+            emoji.add(*text);
+    }
+    return emoji.top(kTopEmoji);
+}
+
+}  // namespace
+
+ChatActivity chatActivity(int64_t chatId, const MessagesSource& database,
+                          const StatsPeriod& period, const std::string& timeZoneId) {
+    if (chatId == demo::kDemoChatId)
+        return demo_activity::chatActivity();
+    const Connection connection = openMessagesStore(kOpenCode, "Unknown SQLite error", database);
+    const PeriodFilter filter = PeriodFilter::within(period);
+    ChatActivity activity = readRows(connection, filter, chatId, timeZoneId);
+    activity.emoji = readEmoji(connection, filter, chatId);
+    return activity;
+}
+
+}  // namespace vibeloom::ActivityRepository
