@@ -157,7 +157,7 @@ std::shared_ptr<const Backup> Backup::open(const LockedBackup& locked, const Sec
     if (!backup->has(BackupDatabase::Messages)) {
         throw BackupError(Kind::NoMessagesDatabase,
                           "the backup in " + folder.string() + " holds no Messages database (" +
-                              std::string(kMessagesPath) + "): Messages may be kept in iCloud only");
+                              std::string(kMessagesPath) + ")");
     }
     return backup;
 }
