@@ -9,8 +9,9 @@
 //    Manifest.db and checking the files) vs OpenSSL's own two PBKDF2 runs for
 //    the same counts (10,000,000 SHA-256 rounds, 10,000 SHA-1 rounds, as
 //    iOS); counters openssl_ms, unlock_ms, ratio (target <= 1.1).
-// Each side runs several times in turn in this process and the medians are
-// compared. Histories and the backup are cached in $VIBELOOM_BENCH_DIR
+// Each side runs several times in turn in this process and the medians of
+// their process CPU times are compared (the machines these run on are
+// shared, and wall time under load says more about the neighbours). Histories and the backup are cached in $VIBELOOM_BENCH_DIR
 // (default ~/.cache/vibeloom/bench); they are written in child processes so
 // that the writer's memory never counts.
 #include <benchmark/benchmark.h>
@@ -20,7 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -115,15 +116,17 @@ const Corpus& corpus() {
     return prepared;
 }
 
-double milliseconds(std::chrono::steady_clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
+double cpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 template <typename F>
 double timed(F&& f) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpuMilliseconds();
     f();
-    return milliseconds(std::chrono::steady_clock::now() - start);
+    return cpuMilliseconds() - start;
 }
 
 void resetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
