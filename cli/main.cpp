@@ -57,11 +57,17 @@ int main(int argc, char** argv) {
     };
 
     GlobalOptions options;
+    bool databaseGiven = false;
     int i = 1;
     for (; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--db" || arg == "--contacts") && i + 1 < argc) {
-            (arg == "--db" ? options.database : options.contacts) = argv[++i];
+        if (arg == "--db" && i + 1 < argc) {
+            options.database = std::filesystem::path(argv[++i]);
+            databaseGiven = true;
+        } else if (arg == "--backup" && i + 1 < argc) {
+            options.backupFolder = argv[++i];
+        } else if (arg == "--contacts" && i + 1 < argc) {
+            options.contacts = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
             std::cout << usage();
             return 0;
@@ -77,6 +83,10 @@ int main(int argc, char** argv) {
     }
     if (i >= argc) {
         std::cerr << usage();
+        return 2;
+    }
+    if (databaseGiven && !options.backupFolder.empty()) {
+        std::cerr << "--db and --backup name two histories; give one of them\n" << help::usageText();
         return 2;
     }
     const auto command = commands.find(argv[i]);
