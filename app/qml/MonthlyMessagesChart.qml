@@ -46,8 +46,9 @@ ColumnLayout {
                 id: bar
                 required property var modelData
                 required property int index
-                x: index * plot.slot + plot.gap / 2
-                width: Math.max(1, plot.slot - plot.gap)
+                // Few months would make slabs, not bars.
+                width: Math.max(1, Math.min(plot.slot - plot.gap, 72))
+                x: index * plot.slot + (plot.slot - width) / 2
                 height: plot.height
                 Repeater {
                     model: bar.modelData.segments
