@@ -44,13 +44,15 @@ struct Corpus {
 
 void largestGroupChat(Corpus& corpus) {
     const Connection db = openMessagesStore(1, "cannot open the history", corpus.path);
-    Statement statement = Statement::prepare(db,
-                        "SELECT cmj.chat_id, COUNT(*) AS n FROM chat_message_join cmj\n"
-                        "WHERE cmj.chat_id IN (SELECT chat_id FROM chat_handle_join\n"
-                        "                      GROUP BY chat_id HAVING COUNT(*) > 1)\n"
-                        "GROUP BY cmj.chat_id ORDER BY n DESC LIMIT 1;",
-                        2);
-    if (!statement.step()) throw std::runtime_error("no group chat");
+    Statement statement =
+        Statement::prepare(db,
+                           "SELECT cmj.chat_id, COUNT(*) AS n FROM chat_message_join cmj\n"
+                           "WHERE cmj.chat_id IN (SELECT chat_id FROM chat_handle_join\n"
+                           "                      GROUP BY chat_id HAVING COUNT(*) > 1)\n"
+                           "GROUP BY cmj.chat_id ORDER BY n DESC LIMIT 1;",
+                           2);
+    if (!statement.step())
+        throw std::runtime_error("no group chat");
     corpus.chatId = statement.columnInt64(0);
     corpus.chatRows = statement.columnInt64(1);
 }
@@ -60,18 +62,26 @@ double median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+struct ScreenTimes {
+    double summary = 0;  // the first wave, which the activity waits for
+    double charts = 0;
+};
+
 // Opens the detail screen in a window and waits for the frame after the
 // activity arrived.
-double screenMilliseconds(const Corpus& corpus) {
+ScreenTimes screenMilliseconds(const Corpus& corpus) {
     QTemporaryDir home;
-    AppContext context(home.filePath(QStringLiteral("preferences.conf")), fromFilesystemPath(corpus.path));
+    AppContext context(home.filePath(QStringLiteral("preferences.conf")),
+                       fromFilesystemPath(corpus.path));
     QQmlEngine engine;
     configureEngine(engine);
     QQuickWindow window;
     window.resize(1000, 2400);
-    const ChatValue chat(makeChatThread(corpus.chatId, "bench", std::string("Bench"), corpus.chatRows, 4, {}));
-    auto view = apptest::createQmlItem(engine, QStringLiteral("ChatDetailView.qml"),
-                                       {{"appContext", QVariant::fromValue(&context)}, {"chat", QVariant::fromValue(chat)}});
+    const ChatValue chat(
+        makeChatThread(corpus.chatId, "bench", std::string("Bench"), corpus.chatRows, 4, {}));
+    auto view = apptest::createQmlItem(
+        engine, QStringLiteral("ChatDetailView.qml"),
+        {{"appContext", QVariant::fromValue(&context)}, {"chat", QVariant::fromValue(chat)}});
     view->setParentItem(window.contentItem());
     view->setSize(window.size());
     window.show();
@@ -81,19 +91,27 @@ double screenMilliseconds(const Corpus& corpus) {
     timer.start();
     detail->loadDetail();
     QEventLoop loop;
+    ScreenTimes times;
+    QObject::connect(detail, &ChatDetailViewModel::loadingChanged, &loop, [&] {
+        if (!detail->loadingSummary() && times.summary == 0)
+            times.summary = double(timer.nsecsElapsed()) / 1e6;
+    });
     bool arrived = false;
     QObject::connect(detail->activity(), &ActivitySectionModel::changed, &loop, [&] {
-        if (!detail->activity()->loading()) arrived = true;
+        if (!detail->activity()->loading())
+            arrived = true;
     });
     QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
-        if (arrived) loop.quit();
+        if (arrived)
+            loop.quit();
     });
     loop.exec();
-    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
-    if (detail->activity()->hasError()) throw std::runtime_error(detail->activity()->error().toStdString());
+    times.charts = double(timer.nsecsElapsed()) / 1e6;
+    if (detail->activity()->hasError())
+        throw std::runtime_error(detail->activity()->error().toStdString());
     // Let the rest of the second wave end before the context goes.
     while (context.pools().busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return elapsed;
+    return times;
 }
 
 double bareMilliseconds(const Corpus& corpus) {
@@ -104,11 +122,14 @@ double bareMilliseconds(const Corpus& corpus) {
 }
 
 void BM_ScreenToCharts(benchmark::State& state, const Corpus* corpus) {
-    std::vector<double> screen, bare;
+    std::vector<double> summary, screen, bare;
     for (auto _ : state) {
-        screen.push_back(screenMilliseconds(*corpus));
+        const ScreenTimes times = screenMilliseconds(*corpus);
+        summary.push_back(times.summary);
+        screen.push_back(times.charts);
         bare.push_back(bareMilliseconds(*corpus));
     }
+    state.counters["summary_ms"] = median(summary);
     state.counters["chat_rows"] = double(corpus->chatRows);
     state.counters["screen_ms"] = median(screen);
     state.counters["bare_activity_ms"] = median(bare);
@@ -118,7 +139,8 @@ void BM_ScreenToCharts(benchmark::State& state, const Corpus* corpus) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     static Corpus corpus{bench::benchHistory(1'000'000)};

@@ -17,12 +17,18 @@ QString counted(int64_t count, const char* one, const char* many) {
     return QLocale().toString(qint64(count)) + u' ' + QString::fromLatin1(count == 1 ? one : many);
 }
 
-QString isolated(const std::string& name) { return QString::fromStdString(text::isolatedName(name)); }
+QString isolated(const std::string& name) {
+    return QString::fromStdString(text::isolatedName(name));
+}
 
-QString weekdayName(int weekday) { return QLocale().dayName(weekday + 1, QLocale::ShortFormat); }
+QString weekdayName(int weekday) {
+    return QLocale().dayName(weekday + 1, QLocale::ShortFormat);
+}
 
 QString hourRange(int hour) {
-    return QStringLiteral("%1:00–%2:00").arg(hour, 2, 10, QLatin1Char('0')).arg((hour + 1) % 24, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:00–%2:00")
+        .arg(hour, 2, 10, QLatin1Char('0'))
+        .arg((hour + 1) % 24, 2, 10, QLatin1Char('0'));
 }
 
 QString monthText(int year, unsigned month) {
@@ -63,7 +69,8 @@ QVariantList seriesForQml(const Series& series) {
     QVariantList list;
     for (const std::string& name : series.names)
         list.append(QVariantMap{{"name", QString::fromStdString(name)}, {"others", false}});
-    if (series.others) list.append(QVariantMap{{"name", QStringLiteral("Others")}, {"others", true}});
+    if (series.others)
+        list.append(QVariantMap{{"name", QStringLiteral("Others")}, {"others", true}});
     return list;
 }
 
@@ -73,8 +80,10 @@ QVariantMap monthForQml(const ActivityMonth& month, const Series& series, bool e
     QVariantList segments;
     int64_t start = 0;
     for (size_t i = 0; i < counts.size(); ++i) {
-        if (counts[i] == 0) continue;
-        segments.append(QVariantMap{{"series", int(i)}, {"start", qint64(start)}, {"count", qint64(counts[i])}});
+        if (counts[i] == 0)
+            continue;
+        segments.append(QVariantMap{
+            {"series", int(i)}, {"start", qint64(start)}, {"count", qint64(counts[i])}});
         start += counts[i];
     }
     const QDate first(month.year, int(month.month), 1);
@@ -84,30 +93,35 @@ QVariantMap monthForQml(const ActivityMonth& month, const Series& series, bool e
     else if (month.month == 1)
         axisLabel = QString::number(month.year);
     const QString label = monthText(month.year, month.month);
-    return {{"label", label},
-            {"axisLabel", axisLabel},
-            {"total", qint64(month.total)},
-            {"tooltip", label + QStringLiteral(" · ") + counted(month.total, "message", "messages")},
-            {"segments", segments}};
+    return {
+        {"label", label},
+        {"axisLabel", axisLabel},
+        {"total", qint64(month.total)},
+        {"tooltip", label + QStringLiteral(" · ") + counted(month.total, "message", "messages")},
+        {"segments", segments}};
 }
 
 QString monthsDescription(const ChatActivity& activity, const Series& series) {
     const auto& months = activity.months;
-    const auto busiest = std::max_element(months.begin(), months.end(), [](const auto& a, const auto& b) {
-        return a.total < b.total;
-    });
-    QString text = QStringLiteral("Messages per month from %1 to %2, %3 in all; busiest %4 with %5.")
-                       .arg(monthText(months.front().year, months.front().month),
-                            monthText(months.back().year, months.back().month), QLocale().toString(activity.messages),
-                            monthText(busiest->year, busiest->month), QLocale().toString(busiest->total));
+    const auto busiest =
+        std::max_element(months.begin(), months.end(),
+                         [](const auto& a, const auto& b) { return a.total < b.total; });
+    QString text =
+        QStringLiteral("Messages per month from %1 to %2, %3 in all; busiest %4 with %5.")
+            .arg(monthText(months.front().year, months.front().month),
+                 monthText(months.back().year, months.back().month),
+                 QLocale().toString(activity.messages), monthText(busiest->year, busiest->month),
+                 QLocale().toString(busiest->total));
     QStringList parts;
     int64_t others = activity.messages;
     for (const MemberActivity& member : activity.members) {
-        if (series.indexOf(member.name) == int(series.names.size())) continue;
+        if (series.indexOf(member.name) == int(series.names.size()))
+            continue;
         parts << isolated(member.name) + u' ' + QLocale().toString(member.messages);
         others -= member.messages;
     }
-    if (series.others) parts << QStringLiteral("Others ") + QLocale().toString(others);
+    if (series.others)
+        parts << QStringLiteral("Others ") + QLocale().toString(others);
     return text + QStringLiteral(" Stacked by member: ") + parts.join(QStringLiteral(", ")) + u'.';
 }
 
@@ -143,11 +157,15 @@ QString heatmapDescription(const ChatActivity::Heatmap& heatmap) {
     }
     busiestWeekday = int(std::max_element(byWeekday.begin(), byWeekday.end()) - byWeekday.begin());
     busiestHourOfDay = int(std::max_element(byHour.begin(), byHour.end()) - byHour.begin());
-    return QStringLiteral("Messages by weekday and hour, local time. Busiest hour: %1. Busiest weekday: %2, %3. "
-                          "Busiest time of day: %4, %5.")
-        .arg(heatmapCellText(busiestDay, busiestHour, heatmap[size_t(busiestDay)][size_t(busiestHour)]),
+    return QStringLiteral(
+               "Messages by weekday and hour, local time. Busiest hour: %1. Busiest weekday: %2, "
+               "%3. "
+               "Busiest time of day: %4, %5.")
+        .arg(heatmapCellText(busiestDay, busiestHour,
+                             heatmap[size_t(busiestDay)][size_t(busiestHour)]),
              QLocale().dayName(busiestWeekday + 1, QLocale::LongFormat),
-             counted(byWeekday[size_t(busiestWeekday)], "message", "messages"), hourRange(busiestHourOfDay),
+             counted(byWeekday[size_t(busiestWeekday)], "message", "messages"),
+             hourRange(busiestHourOfDay),
              counted(byHour[size_t(busiestHourOfDay)], "message", "messages"));
 }
 
@@ -173,11 +191,14 @@ QVariantMap memberForQml(const MemberActivity& member) {
 }  // namespace
 
 QString replyDurationText(std::optional<double> seconds) {
-    if (!seconds) return QStringLiteral("—");
-    if (std::llround(*seconds) < 60) return QStringLiteral("%1 s").arg(std::llround(*seconds));
+    if (!seconds)
+        return QStringLiteral("—");
+    if (std::llround(*seconds) < 60)
+        return QStringLiteral("%1 s").arg(std::llround(*seconds));
     // Each unit rounds on its own, so 59.5 s is "1 min" and 59.5 min is "1 h".
     const long long minutes = std::llround(*seconds / 60);
-    if (minutes < 60) return QStringLiteral("%1 min").arg(minutes);
+    if (minutes < 60)
+        return QStringLiteral("%1 min").arg(minutes);
     const double tenthsOfHours = std::round(*seconds / 360);
     const bool whole = std::fmod(tenthsOfHours, 10) == 0;
     return QLocale().toString(tenthsOfHours / 10, 'f', whole ? 0 : 1) + QStringLiteral(" h");
@@ -189,7 +210,8 @@ QString heatmapCellText(int weekday, int hour, int64_t messages) {
 }
 
 QVariantMap activityForQml(const ChatActivity& activity) {
-    if (activity.messages == 0 || activity.months.empty()) return {{"hasData", false}};
+    if (activity.messages == 0 || activity.months.empty())
+        return {{"hasData", false}};
     const Series series = seriesOf(activity);
     QVariantList months;
     int64_t busiestMonth = 0;
@@ -199,21 +221,25 @@ QVariantMap activityForQml(const ChatActivity& activity) {
         busiestMonth = std::max(busiestMonth, month.total);
     }
     int64_t busiestCell = 0;
-    for (const auto& day : activity.heatmap) busiestCell = std::max(busiestCell, *std::max_element(day.begin(), day.end()));
+    for (const auto& day : activity.heatmap)
+        busiestCell = std::max(busiestCell, *std::max_element(day.begin(), day.end()));
 
     QVariantMap overview{
-        {"messagesText", counted(activity.messages, "message", "messages") + QStringLiteral(" on ") +
-                             counted(activity.activeDays, "day", "days")},
-        {"streakText", QStringLiteral("Longest streak: ") + counted(activity.longestStreakDays, "day", "days")},
-        {"busiestText", activity.busiestDay ? QStringLiteral("Busiest day: ") + dayText(*activity.busiestDay)
-                                            : QString()}};
+        {"messagesText", counted(activity.messages, "message", "messages") +
+                             QStringLiteral(" on ") + counted(activity.activeDays, "day", "days")},
+        {"streakText",
+         QStringLiteral("Longest streak: ") + counted(activity.longestStreakDays, "day", "days")},
+        {"busiestText", activity.busiestDay
+                            ? QStringLiteral("Busiest day: ") + dayText(*activity.busiestDay)
+                            : QString()}};
     QVariantList members;
     for (const MemberActivity& member : activity.members) members.append(memberForQml(member));
     QVariantList emoji;
     QStringList spokenEmoji;
     for (const EmojiCount& entry : activity.emoji) {
         const QString glyph = QString::fromStdString(entry.emoji);
-        emoji.append(QVariantMap{{"emoji", glyph}, {"countText", QLocale().toString(qint64(entry.count))}});
+        emoji.append(
+            QVariantMap{{"emoji", glyph}, {"countText", QLocale().toString(qint64(entry.count))}});
         spokenEmoji << glyph + u' ' + QLocale().toString(qint64(entry.count));
     }
     return {{"hasData", true},
@@ -227,7 +253,8 @@ QVariantMap activityForQml(const ChatActivity& activity) {
             {"members", members},
             {"emoji", emoji},
             {"emojiDescription", emoji.isEmpty() ? QStringLiteral("No emoji yet.")
-                                                 : QStringLiteral("Top emoji: ") + spokenEmoji.join(QStringLiteral(", "))}};
+                                                 : QStringLiteral("Top emoji: ") +
+                                                       spokenEmoji.join(QStringLiteral(", "))}};
 }
 
 }  // namespace vibeloom::app

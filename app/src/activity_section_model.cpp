@@ -7,11 +7,14 @@
 namespace vibeloom::app {
 namespace {
 
-QVariantMap noActivity() { return {{"hasData", false}}; }
+QVariantMap noActivity() {
+    return {{"hasData", false}};
+}
 
 }  // namespace
 
-ActivitySectionModel::ActivitySectionModel(QObject* parent) : QObject(parent), activity_(noActivity()) {}
+ActivitySectionModel::ActivitySectionModel(QObject* parent)
+    : QObject(parent), activity_(noActivity()) {}
 
 void ActivitySectionModel::reset() {
     ++generation_;
@@ -31,9 +34,12 @@ void ActivitySectionModel::load(AppContext* context, int64_t chatId, const Stats
     const auto database = context->database()->path();
     runInBackground(
         context->pools().utility(), this,
-        [activity, chatId, database, period] { return activityForQml(activity(chatId, database, period)); },
+        [activity, chatId, database, period] {
+            return activityForQml(activity(chatId, database, period));
+        },
         [this, generation](const Outcome<QVariantMap>& outcome) {
-            if (generation != generation_) return;
+            if (generation != generation_)
+                return;
             if (outcome.value) {
                 activity_ = *outcome.value;
             } else {
@@ -46,7 +52,8 @@ void ActivitySectionModel::load(AppContext* context, int64_t chatId, const Stats
 
 void ActivitySectionModel::stopLoading() {
     ++generation_;
-    if (!loading_) return;
+    if (!loading_)
+        return;
     loading_ = false;
     emit changed();
 }

@@ -3,10 +3,10 @@
 // period, whether it is being computed, and the failure's text. Loaded in
 // the second wave on the utility pool; a result of an earlier load, or for a
 // screen that has gone, is dropped.
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 #include <cstdint>
 
 #include "stats/stats_period.h"
@@ -25,7 +25,7 @@ class ActivitySectionModel : public QObject {
     Q_PROPERTY(QString error READ error NOTIFY changed)
     Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
 
-public:
+  public:
     explicit ActivitySectionModel(QObject* parent = nullptr);
 
     QVariantMap activity() const { return activity_; }
@@ -40,10 +40,10 @@ public:
     // Ends the loading state without a result (the first wave failed).
     void stopLoading();
 
-signals:
+  signals:
     void changed();
 
-private:
+  private:
     uint64_t generation_ = 0;
     QVariantMap activity_;
     bool loading_ = true;

@@ -1,8 +1,8 @@
 // The detail screen's activity: filled from the demo chat and from a chat.db,
 // a failure shown in its own section, reloaded by the period picker, and the
 // texts and chart rows it is drawn from.
-#include <QtQml/QQmlExtensionPlugin>
 #include <QScopeGuard>
+#include <QtQml/QQmlExtensionPlugin>
 #include <QtTest>
 #include <functional>
 #include <mutex>
@@ -31,8 +31,9 @@ ChatValue someChat(int64_t id = 42) {
 }
 
 // A first wave that answers at once, and the given activity.
-ChatStatsSource sourceWith(std::function<ChatActivity(int64_t, const ChatStatsSource::Database&, const StatsPeriod&)>
-                               activity) {
+ChatStatsSource sourceWith(
+    std::function<ChatActivity(int64_t, const ChatStatsSource::Database&, const StatsPeriod&)>
+        activity) {
     ChatStatsSource source;
     source.summary = [](int64_t, const ChatStatsSource::Database&) {
         return ChatSummary{3, 0, {makeShareRow("Ada", 3, 1.0)}};
@@ -40,7 +41,9 @@ ChatStatsSource sourceWith(std::function<ChatActivity(int64_t, const ChatStatsSo
     source.givenRatios = source.receivedRatios = [](int64_t, const ChatStatsSource::Database&) {
         return RatiosByKind{};
     };
-    source.advancedStats = [](int64_t, const ChatStatsSource::Database&) { return std::vector<PremiumStat>{}; };
+    source.advancedStats = [](int64_t, const ChatStatsSource::Database&) {
+        return std::vector<PremiumStat>{};
+    };
     source.activity = std::move(activity);
     return source;
 }
@@ -71,13 +74,17 @@ ChatActivity oneMonth(const std::vector<int64_t>& counts, std::vector<std::strin
     return activity;
 }
 
-std::unique_ptr<QQuickItem> detailView(QQmlEngine& engine, AppContext* context, const ChatValue& chat) {
+std::unique_ptr<QQuickItem> detailView(QQmlEngine& engine, AppContext* context,
+                                       const ChatValue& chat) {
     configureEngine(engine);
-    return apptest::createQmlItem(engine, "ChatDetailView.qml",
-                                  {{"appContext", QVariant::fromValue(context)}, {"chat", QVariant::fromValue(chat)}});
+    return apptest::createQmlItem(
+        engine, "ChatDetailView.qml",
+        {{"appContext", QVariant::fromValue(context)}, {"chat", QVariant::fromValue(chat)}});
 }
 
-ChatDetailViewModel* modelOf(QQuickItem* view) { return view->property("viewModel").value<ChatDetailViewModel*>(); }
+ChatDetailViewModel* modelOf(QQuickItem* view) {
+    return view->property("viewModel").value<ChatDetailViewModel*>();
+}
 
 QStringList sectionTexts(QQuickItem* view) {
     return apptest::visibleTexts(apptest::findItem(view, QStringLiteral("activitySection")));
@@ -91,7 +98,8 @@ int64_t sumOf(const QVariantList& list, const char* key) {
 
 int64_t heatmapSum(const QVariantMap& activity) {
     int64_t sum = 0;
-    for (const QVariant& row : activity.value("heatmap").toList()) sum += sumOf(row.toMap().value("cells").toList(), "count");
+    for (const QVariant& row : activity.value("heatmap").toList())
+        sum += sumOf(row.toMap().value("cells").toList(), "count");
     return sum;
 }
 
@@ -104,8 +112,10 @@ QStringList namesOf(const QVariantList& list) {
 int countItems(QQuickItem* root, const QString& objectName) {
     int count = 0;
     std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
-        if (!item->isVisible()) return;
-        if (item->objectName() == objectName) ++count;
+        if (!item->isVisible())
+            return;
+        if (item->objectName() == objectName)
+            ++count;
         for (QQuickItem* child : item->childItems()) walk(child);
     };
     walk(root);
@@ -117,7 +127,7 @@ int countItems(QQuickItem* root, const QString& objectName) {
 class ActivitySectionTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void init() { ContactNameCache::shared().invalidate(); }
 
@@ -160,7 +170,10 @@ private slots:
         QVERIFY(chart->parentItem()->property("description").toString().contains("847 in all"));
         auto* heatmap = apptest::findItem(view.get(), "hourHeatmap");
         QVERIFY(heatmap);
-        QVERIFY(heatmap->parentItem()->property("description").toString().startsWith("Messages by weekday and hour"));
+        QVERIFY(heatmap->parentItem()
+                    ->property("description")
+                    .toString()
+                    .startsWith("Messages by weekday and hour"));
     }
 
     // A chat.db of two members over two months: the rows are read as the
@@ -190,8 +203,9 @@ private slots:
         fixture.close();
         auto context = environment.makeContext(app::fromFilesystemPath(fixture.path()));
         QQmlEngine engine;
-        auto view = detailView(engine, context.get(),
-                               ChatValue(makeChatThread(chat, "chat1", std::string("Hikers"), 3, 2, {"+15550101"})));
+        auto view = detailView(
+            engine, context.get(),
+            ChatValue(makeChatThread(chat, "chat1", std::string("Hikers"), 3, 2, {"+15550101"})));
         ActivitySectionModel* activity = modelOf(view.get())->activity();
         modelOf(view.get())->loadDetail();
         QTRY_VERIFY_WITH_TIMEOUT(!activity->loading(), 20000);
@@ -215,9 +229,10 @@ private slots:
     void failureShowsItsTextInTheSection() {
         AppTestEnvironment environment;
         auto context = environment.makeContext(environment.path("x.db"));
-        context->setStatsSource(sourceWith([](int64_t, const ChatStatsSource::Database&, const StatsPeriod&) -> ChatActivity {
-            throw DomainError(9301, "no such column: m.date");
-        }));
+        context->setStatsSource(sourceWith(
+            [](int64_t, const ChatStatsSource::Database&, const StatsPeriod&) -> ChatActivity {
+                throw DomainError(9301, "no such column: m.date");
+            }));
         QQmlEngine engine;
         auto view = detailView(engine, context.get(), someChat());
         ChatDetailViewModel* detail = modelOf(view.get());
@@ -228,7 +243,8 @@ private slots:
         QVERIFY(texts.contains("Error: no such column: m.date"));
         QVERIFY(!texts.contains("No activity yet."));
         QVERIFY(!apptest::findItem(view.get(), "monthChart"));
-        QVERIFY(apptest::runningSpinners(apptest::findItem(view.get(), "activitySection")).isEmpty());
+        QVERIFY(
+            apptest::runningSpinners(apptest::findItem(view.get(), "activitySection")).isEmpty());
     }
 
     // A period choice reloads the section under that period; what the earlier
@@ -239,18 +255,21 @@ private slots:
         apptest::Latch allTimeHeld;
         std::mutex mutex;
         std::vector<StatsPeriod> periods;
-        ChatStatsSource source = sourceWith([&](int64_t, const ChatStatsSource::Database&, const StatsPeriod& period) {
-            {
-                std::lock_guard lock(mutex);
-                periods.push_back(period);
-            }
-            if (period.isAllTime()) {
-                allTimeHeld.wait();
-                return oneMonth({50, 40});
-            }
-            return oneMonth({7});
-        });
-        source.messageYears = [](int64_t, const ChatStatsSource::Database&) { return std::vector<int>{2025}; };
+        ChatStatsSource source =
+            sourceWith([&](int64_t, const ChatStatsSource::Database&, const StatsPeriod& period) {
+                {
+                    std::lock_guard lock(mutex);
+                    periods.push_back(period);
+                }
+                if (period.isAllTime()) {
+                    allTimeHeld.wait();
+                    return oneMonth({50, 40});
+                }
+                return oneMonth({7});
+            });
+        source.messageYears = [](int64_t, const ChatStatsSource::Database&) {
+            return std::vector<int>{2025};
+        };
         context->setStatsSource(source);
         const auto releaseOnFailure = qScopeGuard([&] { allTimeHeld.release(); });
         QQmlEngine engine;
@@ -306,20 +325,28 @@ private slots:
     // The five busiest members keep their colour; the rest add up to "Others",
     // and a right-to-left name is isolated where it is part of a sentence.
     void monthlySeriesAndDescriptions() {
-        const ChatActivity activity = oneMonth({30, 20, 10, 9, 8, 2, 1}, {"דנה", "Bo", "Cy", "Di", "Ed", "Flo", "Gus"});
+        const ChatActivity activity =
+            oneMonth({30, 20, 10, 9, 8, 2, 1}, {"דנה", "Bo", "Cy", "Di", "Ed", "Flo", "Gus"});
         const QVariantMap shown = activityForQml(activity);
-        QCOMPARE(namesOf(shown.value("series").toList()), (QStringList{"דנה", "Bo", "Cy", "Di", "Ed", "Others"}));
-        const QVariantList segments = shown.value("months").toList().first().toMap().value("segments").toList();
+        QCOMPARE(namesOf(shown.value("series").toList()),
+                 (QStringList{"דנה", "Bo", "Cy", "Di", "Ed", "Others"}));
+        const QVariantList segments =
+            shown.value("months").toList().first().toMap().value("segments").toList();
         QCOMPARE(segments.size(), 6);
         QCOMPARE(segments.last().toMap().value("count").toLongLong(), 3);
         QCOMPARE(segments.last().toMap().value("start").toLongLong(), 77);
         const QString description = shown.value("monthsDescription").toString();
-        QVERIFY2(description.contains(QStringLiteral("\u2068דנה\u2069 30")), qPrintable(description));
+        QVERIFY2(description.contains(QStringLiteral("\u2068דנה\u2069 30")),
+                 qPrintable(description));
         QVERIFY(description.contains("Others 3."));
         const QVariantMap card = shown.value("members").toList().first().toMap();
         QCOMPARE(card.value("name").toString(), QString("דנה"));
-        QVERIFY(card.value("description").toString().startsWith(QStringLiteral("\u2068דנה\u2069: 30 messages")));
-        QVERIFY(shown.value("heatmapDescription").toString().contains("Busiest hour: Tue 21:00–22:00 · 80 messages"));
+        QVERIFY(card.value("description")
+                    .toString()
+                    .startsWith(QStringLiteral("\u2068דנה\u2069: 30 messages")));
+        QVERIFY(shown.value("heatmapDescription")
+                    .toString()
+                    .contains("Busiest hour: Tue 21:00–22:00 · 80 messages"));
         QVERIFY(!activityForQml(ChatActivity{}).value("hasData").toBool());
     }
 };
