@@ -291,6 +291,14 @@ Page {
                 }
             }
 
+            ActivitySection {
+                objectName: "activitySection"
+                activity: detail.activity.activity
+                isLoading: detail.activity.loading
+                hasError: detail.activity.hasError
+                error: detail.activity.error
+            }
+
             SectionBox {
                 title: "Advanced (adjusted for message volume)"
                 PremiumLoadingCard {

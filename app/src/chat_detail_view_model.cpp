@@ -195,6 +195,7 @@ void ChatDetailViewModel::resetResults(bool withPersonality) {
     givenRatiosByKind_.clear();
     receivedRatiosByKind_.clear();
     setLoading(true, true, true, true);
+    activity_.reset();
     if (withPersonality) {
         personality_.reset();
         personalityPending_ = true;
@@ -219,6 +220,7 @@ void ChatDetailViewModel::failFirstWave(const QString& error) {
     error_ = error.isNull() ? QStringLiteral("") : error;
     emit errorChanged();
     setLoading(false, false, false, false);
+    activity_.stopLoading();
     if (personalityPending_) personality_.stopLoading();
     personalityPending_ = false;
 }
@@ -233,6 +235,7 @@ void ChatDetailViewModel::startSecondWave(uint64_t generation, const ChatStatsSo
     // before the first load's summary arrived must not leave it waiting.
     if (personalityPending_) personality_.load(context_, chatId);
     personalityPending_ = false;
+    activity_.load(context_, chatId, period_);
 
     // A failed ranking or verdict ends its loading state with its error, which
     // its section shows instead of an empty state.

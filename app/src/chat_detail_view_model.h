@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "activity_section_model.h"
 #include "chat_stats_source.h"
 #include "chat_value.h"
 #include "personality_section_model.h"
@@ -63,6 +64,8 @@ class ChatDetailViewModel : public QObject {
                    sharePackPayloadChanged)
     // The personality profiles of the second wave.
     Q_PROPERTY(PersonalitySectionModel* personality READ personality CONSTANT)
+    // The chat's rhythm in the period, also of the second wave.
+    Q_PROPERTY(ActivitySectionModel* activity READ activity CONSTANT)
 
 public:
     explicit ChatDetailViewModel(QObject* parent = nullptr);
@@ -115,6 +118,7 @@ public:
     SharePackPayloadValue sharePackPayload() const;
 
     PersonalitySectionModel* personality() { return &personality_; }
+    ActivitySectionModel* activity() { return &activity_; }
 
 signals:
     void contextChanged();
@@ -173,6 +177,7 @@ private:
     std::vector<PremiumStat> premiumStatRows_;
     bool showingShare_ = false;
     PersonalitySectionModel personality_;
+    ActivitySectionModel activity_;
 };
 
 }  // namespace vibeloom::app

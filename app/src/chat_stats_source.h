@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "activity/chat_activity.h"
 #include "stats/premium_stat.h"
 #include "stats/stats_period.h"
 #include "stats/stats_ranking.h"
@@ -35,6 +36,8 @@ struct ChatStatsSource {
     // The years, newest first, in which the chat has messages: the period
     // picker's choices. Unset offers none.
     std::function<std::vector<int>(int64_t chatId, const Database&)> messageYears;
+    // The chat's rhythm in the period, on a connection of its own; unset shows none.
+    std::function<ChatActivity(int64_t chatId, const Database&, const StatsPeriod&)> activity;
 };
 
 ChatStatsSource coreChatStatsSource();
