@@ -20,6 +20,7 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar {}
+        SteadyWheel { flickable: scroller }
 
         ColumnLayout {
             id: column

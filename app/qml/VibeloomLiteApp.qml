@@ -11,7 +11,7 @@ ApplicationWindow {
     width: 1040
     height: 760
     minimumWidth: 560
-    minimumHeight: 440
+    minimumHeight: 620
     visible: true
     title: "Vibeloom"
     color: Theme.window

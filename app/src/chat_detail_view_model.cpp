@@ -75,9 +75,8 @@ bool ChatDetailViewModel::contactsButtonEnabled() const { return contactsStatus_
 QStringList ChatDetailViewModel::periodChoices() const {
     // The demo chat's numbers are fixed: it has all time only.
     if (chat_.id() == demo::kDemoChatId) return {QStringLiteral("All time")};
-    QStringList choices{QStringLiteral("All time")};
+    QStringList choices{QStringLiteral("All time"), QStringLiteral("Last 12 months")};
     for (int year : years_) choices << QString::number(year);
-    choices << QStringLiteral("Last 12 months");
     return choices;
 }
 
@@ -86,9 +85,9 @@ int ChatDetailViewModel::periodIndex() const {
         case StatsPeriod::Kind::allTime: return 0;
         case StatsPeriod::Kind::year: {
             const auto found = std::find(years_.begin(), years_.end(), period_.year);
-            return found == years_.end() ? 0 : int(found - years_.begin()) + 1;
+            return found == years_.end() ? 0 : int(found - years_.begin()) + 2;
         }
-        case StatsPeriod::Kind::lastTwelveMonths: return int(years_.size()) + 1;
+        case StatsPeriod::Kind::lastTwelveMonths: return 1;
     }
     return 0;
 }
@@ -96,7 +95,7 @@ int ChatDetailViewModel::periodIndex() const {
 StatsPeriod ChatDetailViewModel::periodAt(int index) const {
     if (index <= 0 || index > int(years_.size()) + 1) return {};
     const PeriodCalendar calendar;
-    if (index <= int(years_.size())) return calendar.calendarYear(years_[size_t(index - 1)]);
+    if (index >= 2) return calendar.calendarYear(years_[size_t(index - 2)]);
     const double now = context_ ? context_->now() : 0;
     return calendar.lastTwelveMonths(Instant(std::chrono::duration<double>(now)));
 }
@@ -336,6 +335,7 @@ void ChatDetailViewModel::setShowingShare(bool showing) {
 SharePackPayloadValue ChatDetailViewModel::sharePackPayload() const {
     SharePackPayload payload;
     payload.chatTitle = chat_.title().toStdString();
+    payload.displayTitle = chat_.displayTitle().toStdString();
     payload.totalMessages = totalMessages_;
     payload.totalReactions = totalReactions_;
     payload.messageShare = shareRows_;

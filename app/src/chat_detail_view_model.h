@@ -30,8 +30,8 @@ class ChatDetailViewModel : public QObject {
     Q_PROPERTY(vibeloom::app::ChatValue chat READ chat WRITE setChat NOTIFY chatChanged)
     Q_PROPERTY(QString chatTitle READ chatTitle NOTIFY chatChanged)
     Q_PROPERTY(QString chatIdText READ chatIdText NOTIFY chatChanged)
-    // The period picker: "All time", the chat's years newest first, "Last 12
-    // months". Every visit starts at all time; a choice reloads both waves.
+    // The period picker: "All time", "Last 12 months", then the chat's years
+    // newest first. Every visit starts at all time; a choice reloads both waves.
     Q_PROPERTY(QStringList periodChoices READ periodChoices NOTIFY periodChoicesChanged)
     Q_PROPERTY(int periodIndex READ periodIndex WRITE setPeriodIndex NOTIFY periodChanged)
     Q_PROPERTY(bool loadingSummary READ loadingSummary NOTIFY loadingChanged)

@@ -56,7 +56,7 @@ StoryPage pageFrame(StoryPageType type, int number, const std::string& stem,
     page.number = number;
     page.fileName = stem + pageNameEnd(number, fileSuffix);
     page.progressText = std::move(progress);
-    page.chatTitle = payload.chatTitle;
+    page.chatTitle = payload.displayTitle.empty() ? payload.chatTitle : payload.displayTitle;
     return page;
 }
 

@@ -188,6 +188,35 @@ private slots:
         QVERIFY(yearBands.last().first > allTimeBands.last().first);
     }
 
+    // Pages are left to right in every script: a Hebrew member's name starts
+    // at the card's left margin, its percentage stays at the right, and a
+    // title that starts with a Hebrew name starts at the page's left margin.
+    void rightToLeftNamesKeepTheLeftToRightLayout() {
+        auto isPrimaryText = [](QRgb p) { return qRed(p) < 80 && qGreen(p) < 80 && qBlue(p) < 80; };
+        auto leftmost = [](const QImage& image, QRect area, bool (*test)(QRgb)) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                for (int y = area.top(); y <= area.bottom(); ++y)
+                    if (test(image.pixel(x, y))) return x;
+            return -1;
+        };
+        SharePackPayload payload = samplePayload();
+        payload.chatTitle = "\u05D3\u05D5\u05D3, Ann, Bo";
+        payload.displayTitle = "\u2068\u05D3\u05D5\u05D3\u2069, Ann, Bo";
+        payload.messageShare = {makeShareRow("\u05D3\u05D5\u05D3 \u05DB\u05D4\u05DF", 600, 0.5),
+                                makeShareRow("Ann", 150, 0.125)};
+        const QImage image = draw(pageOfType(payload, StoryPageType::cover));
+
+        const int titleStart = leftmost(image, QRect(40, 120, 1000, 100), isPrimaryText);
+        QVERIFY2(titleStart >= 64 && titleStart < 64 + 24, qPrintable(QString::number(titleStart)));
+
+        // The first share row is where the first accent-coloured percentage is.
+        const auto shares = bandsIn(image, QRect(880, 400, 140, 1000), isAccentBlue);
+        QVERIFY(!shares.isEmpty());
+        const QRect firstRow(40, shares[0].first, 800, shares[0].second - shares[0].first + 1);
+        const int nameStart = leftmost(image, firstRow, isPrimaryText);
+        QVERIFY2(nameStart >= 84 && nameStart < 84 + 24, qPrintable(QString::number(nameStart)));
+    }
+
     void texts_data() {
         QTest::addColumn<QString>("actual");
         QTest::addColumn<QString>("expected");

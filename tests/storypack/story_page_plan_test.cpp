@@ -98,6 +98,14 @@ TEST(PagePlan, EightPagesWithNamesProgressTextsAndKinds) {
         EXPECT_EQ(plan[i].chatTitle, "Mom / Dad: 2024?");
     }
     EXPECT_STREQ(doneProgressText, "Done.");
+
+    // Pages draw the title with its names isolated; the files keep the plain one.
+    SharePackPayload isolated = payloadTitled("\u05D3\u05E0\u05D4, Bo");
+    isolated.displayTitle = "\u2068\u05D3\u05E0\u05D4\u2069, Bo";
+    for (const StoryPage& page : makePagePlan(isolated, kinds)) {
+        EXPECT_EQ(page.chatTitle, isolated.displayTitle);
+        EXPECT_EQ(page.fileName.find("\u2068"), std::string::npos);
+    }
 }
 
 TEST(PagePlan, TotalFollowsTheKindsAndNumbersHaveTwoDigits) {
