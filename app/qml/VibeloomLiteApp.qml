@@ -40,6 +40,7 @@ ApplicationWindow {
         anchors.fill: parent
         appContext: window.appContext
         onChooseDatabase: databaseDialog.open()
+        onChooseBackup: backupDialog.open()
     }
 
     // The Linux way of granting access to a chat.db copied from a Mac.
@@ -51,6 +52,30 @@ ApplicationWindow {
         onAccepted: window.appContext.database.choose(selectedFile)
     }
 
+    // An iPhone backup instead of a chat.db: a backup folder, or the folder
+    // that holds one per device (as idevicebackup2, Finder and iTunes keep them).
+    FolderDialog {
+        id: backupDialog
+        objectName: "backupDialog"
+        title: "Choose an iPhone backup folder"
+        // The choice opens a sheet and may reload every screen: that waits
+        // until the dialog is gone (Qt 6.4's dialog crashes when its folder
+        // changes as it closes).
+        onAccepted: {
+            const chosen = selectedFolder
+            Qt.callLater(() => window.appContext.backupOpener.chooseFolder(chosen))
+        }
+    }
+
+    BackupSheet {
+        objectName: "backupSheet"
+        opener: window.appContext.backupOpener
+        onChooseAnotherFolder: {
+            opener.cancel()
+            backupDialog.open()
+        }
+    }
+
     ContactsPermissionPrompt {
         id: contactsPrompt
         onAnswered: allow => window.appContext.contacts.answerPrompt(allow)
@@ -59,6 +84,7 @@ ApplicationWindow {
     ContactsSettingsDialog {
         id: contactsSettings
         contacts: window.appContext.contacts
+        backupOpener: window.appContext.backupOpener
         onChooseVCardFile: vCardDialog.open()
         onChooseAddressBookFolder: addressBookDialog.open()
     }
