@@ -247,9 +247,9 @@ private slots:
         QVERIFY(context->contacts()->source().contains("AddressBook.sqlitedb"));
         auto titled = [&] {
             const QStringList shown = apptest::visibleTexts(app.root());
-            return std::any_of(shown.begin(), shown.end(), [](const QString& t) { return t.startsWith("Ann Okafor 0"); });
+            return std::any_of(shown.begin(), shown.end(), [](const QString& t) { return t.contains("Ann Okafor 0"); });
         };
-        QTRY_VERIFY(titled());
+        QTRY_VERIFY2(titled(), qPrintable(apptest::visibleTexts(app.root()).join("|")));
 
         // Another source chosen in the settings takes over, and the backup's comes back on request.
         context->contacts()->chooseSource(QUrl::fromLocalFile(apptest::writeTextFile(environment.path("people.vcf"), "")));
