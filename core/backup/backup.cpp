@@ -11,6 +11,8 @@
 #include "backup/backup_crypto.h"
 #include "backup/file_record.h"
 #include "backup/property_list.h"
+#include "sqlite/reading_limits.h"
+#include "sqlite/table_trust.h"
 
 namespace vibeloom::backup {
 namespace {
@@ -51,17 +53,21 @@ struct ManifestRow {
 
 std::vector<ManifestRow> readManifestRows(const BackupVfs& vfs, const std::filesystem::path& folder) {
     Connection connection;
-    if (vfs.open(kManifestName, connection) != SQLITE_OK) damagedManifest(folder, connection.errorMessage());
+    if (const int rc = vfs.open(kManifestName, connection); rc != SQLITE_OK) {
+        damagedManifest(folder, sqlite::readingErrorMessage(connection.get(), rc));
+    }
+    if (const auto problem = sqlite::untrustedTableProblem(connection, {"Files"})) damagedManifest(folder, *problem);
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(connection.get(), kFilesSql, -1, &raw, nullptr) != SQLITE_OK) {
-        damagedManifest(folder, connection.errorMessage());
+    if (const int rc = sqlite3_prepare_v2(connection.get(), kFilesSql, -1, &raw, nullptr); rc != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        damagedManifest(folder, sqlite::readingErrorMessage(connection.get(), rc));
     }
     Statement statement = Statement::adopt(raw, 0);
     std::vector<ManifestRow> rows;
     for (;;) {
         const int rc = sqlite3_step(raw);
         if (rc == SQLITE_DONE) break;
-        if (rc != SQLITE_ROW) damagedManifest(folder, connection.errorMessage());
+        if (rc != SQLITE_ROW) damagedManifest(folder, sqlite::readingErrorMessage(connection.get(), rc));
         ManifestRow row{statement.columnText(0), statement.columnText(1), {}};
         const auto* blob = static_cast<const unsigned char*>(sqlite3_column_blob(raw, 2));
         row.record.assign(blob, blob + sqlite3_column_bytes(raw, 2));

@@ -17,6 +17,7 @@
 #include "backup/backup_crypto.h"
 #include "backup/backup_error.h"
 #include "files/unique_fd.h"
+#include "sqlite/reading_limits.h"
 
 namespace vibeloom::backup {
 namespace {
@@ -413,8 +414,9 @@ int BackupVfs::open(const std::string& name, Connection& out) const {
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(name.c_str(), &raw, kOpenFlags, vfsName_.c_str());
     out = Connection(raw);
-    if (rc == SQLITE_OK) sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    return rc;
+    if (rc != SQLITE_OK) return rc;
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    return sqlite::configureForReading(out);
 }
 
 std::optional<uint64_t> paddedPlainSize(const std::filesystem::path& path, const SecretBytes& key) {

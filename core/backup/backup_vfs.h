@@ -44,8 +44,9 @@ public:
     void addFile(const std::string& name, BackupFile file, const std::string& what);
     bool hasFile(const std::string& name) const { return files_.count(name) != 0; }
 
-    // Opens the named database read-only through this VFS; `out` receives
-    // any handle SQLite returned. Returns SQLite's result code.
+    // Opens the named database read-only through this VFS, held to
+    // sqlite::configureForReading; `out` receives any handle SQLite
+    // returned. Returns SQLite's result code.
     int open(const std::string& name, Connection& out) const;
 
     const std::string& vfsName() const { return vfsName_; }

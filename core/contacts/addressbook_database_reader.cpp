@@ -9,7 +9,9 @@
 
 #include "sqlite/read_only_database.h"
 #include "errors/domain_error.h"
+#include "sqlite/reading_limits.h"
 #include "sqlite/sqlite_handles.h"
+#include "sqlite/table_trust.h"
 
 namespace vibeloom::contacts {
 namespace {
@@ -33,11 +35,13 @@ class DatabaseReader {
     explicit DatabaseReader(const std::filesystem::path& path) : path_(path) {
         const sqlite::OpenOutcome outcome = sqlite::openReadOnlyDatabase(path, connection_);
         if (outcome.refusal)
-            throw ContactSourceError(
-                sqlite::refusalMessage(*outcome.refusal, path, "address book database"));
+            throw ContactSourceError(sqlite::refusalMessage(outcome, "address book database"));
         if (outcome.code != SQLITE_OK)
             fail(connection_ ? connection_.errorMessage() : sqlite3_errstr(outcome.code));
         sqlite3_busy_timeout(connection_.get(), kBusyTimeoutMs);
+        if (auto problem = sqlite::untrustedTableProblem(
+                connection_, {"ZABCDRECORD", "ZABCDPHONENUMBER", "ZABCDEMAILADDRESS"}))
+            fail("not an address book database: " + *problem);
     }
 
     Statement prepare(const char* sql) {
@@ -56,7 +60,7 @@ class DatabaseReader {
             return true;
         if (rc == SQLITE_DONE)
             return false;
-        fail(connection_.errorMessage());
+        fail(sqlite::readingErrorMessage(connection_.get(), rc));
     }
 
     ValuesByOwner phones() {

@@ -5,7 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "text/unicode_text.h"
+#include "sqlite/reading_limits.h"
+#include "sqlite/table_trust.h"
 
 namespace vibeloom::contacts {
 namespace {
@@ -31,10 +32,13 @@ public:
             throw ContactSourceError("the iPhone backup " + source.summary().folder.string() +
                                      " holds no address book");
         }
-        if (source.openDatabase(backup::BackupDatabase::AddressBook, connection_) != SQLITE_OK) {
-            fail(connection_.errorMessage());
+        if (const int rc = source.openDatabase(backup::BackupDatabase::AddressBook, connection_); rc != SQLITE_OK) {
+            fail(sqlite::readingErrorMessage(connection_.get(), rc));
         }
         sqlite3_busy_timeout(connection_.get(), kBusyTimeoutMs);
+        if (const auto problem = sqlite::untrustedTableProblem(connection_, {"ABPerson", "ABMultiValue"})) {
+            fail("not an address book: " + *problem);
+        }
     }
 
     std::unordered_map<int64_t, Values> values() {
@@ -72,9 +76,9 @@ public:
 private:
     Statement prepare(const char* sql) {
         sqlite3_stmt* raw = nullptr;
-        if (sqlite3_prepare_v2(connection_.get(), sql, -1, &raw, nullptr) != SQLITE_OK) {
+        if (const int rc = sqlite3_prepare_v2(connection_.get(), sql, -1, &raw, nullptr); rc != SQLITE_OK) {
             sqlite3_finalize(raw);
-            fail(connection_.errorMessage());
+            fail(sqlite::readingErrorMessage(connection_.get(), rc));
         }
         return Statement::adopt(raw, 0);
     }
@@ -84,7 +88,7 @@ private:
         const int rc = sqlite3_step(statement.get());
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
-        fail(connection_.errorMessage());
+        fail(sqlite::readingErrorMessage(connection_.get(), rc));
     }
 
     [[noreturn]] void fail(const std::string& message) const {

@@ -1,17 +1,24 @@
 #include "sqlite/read_only_database.h"
 
 #include "files/unique_fd.h"
+#include "sqlite/reading_limits.h"
+#include "sqlite/write_ahead_log.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace vibeloom::sqlite {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int kOpenFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
 constexpr size_t kHeaderBytes = 100;
@@ -22,6 +29,7 @@ struct Inspection {
     std::optional<Refusal> refusal;
     bool missing = false;  // left to SQLite, which reports it in its own words
     Journal journal = Journal::Rollback;
+    uint32_t pageSize = 0;
 };
 
 uint32_t pageSizeFromHeader(const unsigned char* header) {
@@ -29,10 +37,12 @@ uint32_t pageSizeFromHeader(const unsigned char* header) {
     return raw == 1 ? 65536u : raw;
 }
 
-bool validPageSize(uint32_t size) { return size >= 512 && size <= 65536 && (size & (size - 1)) == 0; }
+bool validPageSize(uint32_t size) {
+    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
+}
 
 // O_NONBLOCK so that a FIFO cannot block the open; it is refused right after.
-Inspection inspect(const std::filesystem::path& path) {
+Inspection inspect(const fs::path& path) {
     Inspection result;
     files::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) {
@@ -67,20 +77,65 @@ Inspection inspect(const std::filesystem::path& path) {
         return result;
     }
     result.journal = (header[18] == 2 && header[19] == 2) ? Journal::Wal : Journal::Rollback;
+    result.pageSize = pageSizeFromHeader(header);
     return result;
 }
 
-bool pathExists(const std::filesystem::path& path) {
+// A file beside the database that SQLite may open on its own: present as a
+// name at all, and if so whether it is a regular file (links followed, a
+// dangling one is not). Never opened here, so a FIFO cannot block.
+struct Companion {
+    fs::path path;
+    bool present = false;
+    bool regular = false;
+    off_t size = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+Companion companionOf(const fs::path& database, const char* suffix) {
+    Companion companion;
+    companion.path = database.string() + suffix;
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
+    if (::lstat(companion.path.c_str(), &st) != 0)
+        return companion;
+    companion.present = true;
+    if (::stat(companion.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return companion;
+    companion.regular = true;
+    companion.size = st.st_size;
+    companion.device = st.st_dev;
+    companion.inode = st.st_ino;
+    return companion;
 }
 
-bool nonEmptyFile(const std::filesystem::path& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
+bool sameFile(const Companion& a, const Companion& b) {
+    return a.regular && b.regular && a.device == b.device && a.inode == b.inode;
 }
 
-std::string uri(const std::filesystem::path& path, const char* parameters) {
+std::optional<fs::path> realPath(const fs::path& path) {
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
+                                                           &std::free);
+    if (!real)
+        return std::nullopt;
+    return fs::path(real.get());
+}
+
+// Which file the file system means by `absolute`. A missing file is named
+// inside its resolved folder so that SQLite reports it; when even the folder
+// does not resolve, SQLite may have the path only if it holds no "..",
+// which SQLite would apply to the text and so reach a different file.
+std::optional<fs::path> resolvedPath(const fs::path& absolute) {
+    if (auto real = realPath(absolute))
+        return real;
+    if (auto folder = realPath(absolute.parent_path()))
+        return *folder / absolute.filename();
+    if (std::find(absolute.begin(), absolute.end(), fs::path("..")) != absolute.end())
+        return std::nullopt;
+    return absolute;
+}
+
+std::string uri(const fs::path& path, const char* parameters) {
     static const char* hex = "0123456789ABCDEF";
     std::string out = "file:";
     for (unsigned char c : path.string()) {
@@ -97,62 +152,141 @@ std::string uri(const std::filesystem::path& path, const char* parameters) {
 
 int openWith(const std::string& name, int extraFlags, Connection& out) {
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(name.c_str(), &raw, kOpenFlags | extraFlags, nullptr);
+    int rc = sqlite3_open_v2(name.c_str(), &raw, kOpenFlags | extraFlags, nullptr);
     out = Connection(raw);
+    if (rc == SQLITE_OK)
+        rc = configureForReading(out);
     return rc;
+}
+
+// Which SQLite open keeps the folder untouched, once the companions are
+// known to be regular files:
+//  - a non-empty log: read it through the existing -shm opened read-only
+//    (readonly_shm), which makes SQLite index the log in private memory;
+//  - no log, an empty one or one without a whole frame, beside a WAL file:
+//    immutable, since a plain open would create -wal and -shm; beside a
+//    rollback file an empty -wal would likewise switch SQLite to WAL and
+//    create -shm;
+//  - otherwise the plain read-only open, which writes nothing.
+OpenOutcome openResolved(const Inspection& inspection, OpenOutcome outcome, Connection& out) {
+    const fs::path& file = outcome.resolved;
+    const Companion wal = companionOf(file, "-wal");
+    const Companion shm = companionOf(file, "-shm");
+    const Companion journal = companionOf(file, "-journal");
+    for (const Companion* companion : {&wal, &shm, &journal}) {
+        if (companion->present && !companion->regular) {
+            outcome.refusal = Refusal::CompanionNotRegularFile;
+            outcome.companion = companion->path;
+            return outcome;
+        }
+    }
+    // A log beside the link is not the one SQLite reads: its newest changes would be lost.
+    const Companion linkWal = companionOf(outcome.given, "-wal");
+    if (linkWal.regular && linkWal.size > 0 && !sameFile(linkWal, wal)) {
+        outcome.refusal = Refusal::LogBesideLink;
+        outcome.companion = linkWal.path;
+        return outcome;
+    }
+    if (wal.size > 0) {
+        if (!shm.present) {
+            outcome.refusal = Refusal::MissingWalIndex;
+            return outcome;
+        }
+        const LogState log = inspectLog(wal.path, inspection.pageSize);
+        if (log == LogState::Damaged) {
+            outcome.refusal = Refusal::DamagedLog;
+            outcome.companion = wal.path;
+            return outcome;
+        }
+        if (log == LogState::Readable) {
+            outcome.code = openWith(uri(file, "readonly_shm=1"), SQLITE_OPEN_URI, out);
+            return outcome;
+        }
+    }
+    if (inspection.journal == Journal::Wal || wal.present) {
+        outcome.code = openWith(uri(file, "immutable=1"), SQLITE_OPEN_URI, out);
+        return outcome;
+    }
+    outcome.code = openWith(file.string(), 0, out);
+    return outcome;
 }
 
 }  // namespace
 
-std::optional<std::filesystem::path> absolutePath(const std::filesystem::path& path) {
-    if (path.empty()) return std::nullopt;
+std::optional<fs::path> absolutePath(const fs::path& path) {
+    if (path.empty())
+        return std::nullopt;
     std::error_code ec;
-    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    if (ec || !absolute.is_absolute()) return std::nullopt;
-    return absolute.lexically_normal();
+    fs::path absolute = fs::absolute(path, ec);
+    if (ec || !absolute.is_absolute())
+        return std::nullopt;
+    return absolute;
 }
 
-std::string refusalMessage(Refusal refusal, const std::filesystem::path& path, const std::string& what) {
-    const std::string name = path.string();
-    switch (refusal) {
-        case Refusal::NotAbsolute: return name + " cannot be found: its folder cannot be resolved";
-        case Refusal::Folder: return name + " is a folder, not a " + what;
-        case Refusal::NotRegularFile: return name + " is not a regular file, so not a " + what;
-        case Refusal::NotSQLite: return name + " is not a " + what;
-        case Refusal::MissingWalIndex: {
-            const std::string file = path.filename().string();
-            return name + "-shm is missing: copy " + file + "-shm together with " + file + " and " +
-                   file + "-wal";
+std::string refusalMessage(const OpenOutcome& outcome, const std::string& what) {
+    const std::string name = outcome.given.string();
+    const std::string file = outcome.resolved.filename().string();
+    switch (*outcome.refusal) {
+        case Refusal::NotAbsolute:
+            return name + " cannot be found: its folder cannot be resolved";
+        case Refusal::Folder:
+            return name + " is a folder, not a " + what;
+        case Refusal::NotRegularFile:
+            return name + " is not a regular file, so not a " + what;
+        case Refusal::NotSQLite:
+            return name + " is not a " + what;
+        case Refusal::MissingWalIndex:
+            return outcome.resolved.string() + "-shm is missing: copy " + file +
+                   "-shm together with " + file + " and " + file + "-wal";
+        case Refusal::CompanionNotRegularFile:
+            return outcome.companion.string() + " is not a regular file, so the " + what +
+                   " beside it cannot be read safely";
+        case Refusal::LogBesideLink: {
+            const std::string link = outcome.given.filename().string();
+            return name + " links to " + outcome.resolved.string() + ", but its log " + link +
+                   "-wal lies beside the link, where its newest messages would be missed: put " +
+                   link + "-wal and " + link + "-shm beside " + file + " as " + file + "-wal and " +
+                   file + "-shm";
         }
+        case Refusal::DamagedLog:
+            return outcome.companion.string() + " is damaged: it is not a valid log of " + file +
+                   ", so the newest changes cannot be read";
     }
     return name + " is not a " + what;
 }
 
-// Which SQLite open keeps the folder untouched:
-//  - a non-empty log: read it through the existing -shm opened read-only
-//    (readonly_shm), which makes SQLite index the log in private memory;
-//  - no log (or an empty one) beside a WAL file: immutable, since a plain
-//    open would create -wal and -shm; beside a rollback file an empty -wal
-//    would likewise switch SQLite to WAL and create -shm;
-//  - otherwise the plain read-only open, which writes nothing.
-OpenOutcome openReadOnlyDatabase(const std::filesystem::path& path, Connection& out) {
+OpenOutcome openReadOnlyDatabase(const fs::path& path, Connection& out) {
     out = Connection();
-    const std::optional<std::filesystem::path> absolute = absolutePath(path);
-    if (!absolute) return {SQLITE_CANTOPEN, Refusal::NotAbsolute};
-    const Inspection inspection = inspect(*absolute);
-    if (inspection.refusal) return {SQLITE_CANTOPEN, inspection.refusal};
-    if (inspection.missing) return {openWith(absolute->string(), 0, out), std::nullopt};
-
-    const std::filesystem::path wal = absolute->string() + "-wal";
-    const std::filesystem::path shm = absolute->string() + "-shm";
-    if (nonEmptyFile(wal)) {
-        if (!pathExists(shm)) return {SQLITE_CANTOPEN, Refusal::MissingWalIndex};
-        return {openWith(uri(*absolute, "readonly_shm=1"), SQLITE_OPEN_URI, out), std::nullopt};
+    OpenOutcome outcome;
+    outcome.given = path;
+    const std::optional<fs::path> absolute = absolutePath(path);
+    if (!absolute) {
+        outcome.code = SQLITE_CANTOPEN;
+        outcome.refusal = Refusal::NotAbsolute;
+        return outcome;
     }
-    if (inspection.journal == Journal::Wal || pathExists(wal)) {
-        return {openWith(uri(*absolute, "immutable=1"), SQLITE_OPEN_URI, out), std::nullopt};
+    outcome.given = *absolute;
+    const std::optional<fs::path> resolved = resolvedPath(*absolute);
+    if (!resolved) {
+        outcome.code = SQLITE_CANTOPEN;
+        outcome.refusal = Refusal::NotAbsolute;
+        return outcome;
     }
-    return {openWith(absolute->string(), 0, out), std::nullopt};
+    outcome.resolved = *resolved;
+    const Inspection inspection = inspect(outcome.resolved);
+    if (inspection.refusal) {
+        outcome.code = SQLITE_CANTOPEN;
+        outcome.refusal = inspection.refusal;
+        return outcome;
+    }
+    if (inspection.missing) {
+        outcome.code = openWith(outcome.resolved.string(), 0, out);
+        return outcome;
+    }
+    outcome = openResolved(inspection, std::move(outcome), out);
+    if (outcome.refusal)
+        outcome.code = SQLITE_CANTOPEN;
+    return outcome;
 }
 
 }  // namespace vibeloom::sqlite

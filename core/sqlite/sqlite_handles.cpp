@@ -1,6 +1,7 @@
 #include "sqlite/sqlite_handles.h"
 
 #include "errors/domain_error.h"
+#include "sqlite/reading_limits.h"
 #include "text/unicode_text.h"
 
 namespace vibeloom {
@@ -69,8 +70,7 @@ bool Statement::step() {
     if (rc == SQLITE_ROW) return true;
     const int primary = rc & 0xFF;
     if (rc == SQLITE_DONE || primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return false;
-    const char* message = sqlite3_errmsg(sqlite3_db_handle(stmt_));
-    throw DomainError(errorCode_, message ? std::string(message) : std::string(sqlite3_errstr(rc)));
+    throw DomainError(errorCode_, sqlite::readingErrorMessage(sqlite3_db_handle(stmt_), rc));
 }
 
 int32_t Statement::columnInt(int column) const noexcept { return sqlite3_column_int(stmt_, column); }

@@ -52,8 +52,9 @@ public:
     // True while a row is available; false when done, and also when the
     // database stayed locked past the busy timeout (reading ends with the rows
     // read so far). Any other result (a corrupt page, an I/O error, a file
-    // that is not a database) throws DomainError(errorCode, sqlite3_errmsg):
-    // a damaged history must never look like a short one.
+    // that is not a database, a reading limit) throws DomainError(errorCode,
+    // sqlite::readingErrorMessage): a damaged history must never look like a
+    // short one.
     bool step();
 
     int32_t columnInt(int column) const noexcept;

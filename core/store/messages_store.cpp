@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "sqlite/read_only_database.h"
+#include "sqlite/table_trust.h"
 #include "errors/domain_error.h"
 
 namespace vibeloom {
@@ -21,22 +23,10 @@ std::filesystem::path homeDirectory() {
 
 constexpr const char* kWhat = "Messages database";
 
-// The tables every statement reads. A hostile file could define them as views
-// over endless recursive queries; real ones are plain tables.
-constexpr const char* kViewCheckSql =
-    "SELECT name FROM sqlite_master WHERE type != 'table' AND name IN "
-    "('message', 'chat', 'handle', 'chat_message_join', 'chat_handle_join') LIMIT 1";
-
-void refuseViews(const Connection& connection, int openErrorCode, const std::string& path) {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(connection.get(), kViewCheckSql, -1, &raw, nullptr) != SQLITE_OK) {
-        return;  // an unreadable schema fails the operation's own statement with its own code
-    }
-    Statement statement = Statement::adopt(raw, openErrorCode);
-    if (statement.step()) {
-        throw DomainError(openErrorCode, path + " is not a " + kWhat + ": " +
-                                             statement.columnText(0) + " is not a table");
-    }
+void refuseUntrustedTables(const Connection& connection, int openErrorCode, const std::string& path) {
+    const std::optional<std::string> problem = sqlite::untrustedTableProblem(
+        connection, {"chat", "handle", "message", "chat_message_join", "chat_handle_join"});
+    if (problem) throw DomainError(openErrorCode, path + " is not a " + kWhat + ": " + *problem);
 }
 
 Connection openBackupMessagesStore(int openErrorCode, const std::string& fallbackMessage,
@@ -48,7 +38,7 @@ Connection openBackupMessagesStore(int openErrorCode, const std::string& fallbac
         throw DomainError(openErrorCode, message);
     }
     sqlite3_busy_timeout(connection.get(), kBusyTimeoutMs);
-    refuseViews(connection, openErrorCode, source.describe(backup::BackupDatabase::Messages));
+    refuseUntrustedTables(connection, openErrorCode, source.describe(backup::BackupDatabase::Messages));
     return connection;
 }
 
@@ -70,7 +60,7 @@ Connection openMessagesStore(int openErrorCode, const std::string& fallbackMessa
     Connection connection;
     const sqlite::OpenOutcome outcome = sqlite::openReadOnlyDatabase(path, connection);
     if (outcome.refusal) {
-        throw DomainError(openErrorCode, sqlite::refusalMessage(*outcome.refusal, path, kWhat));
+        throw DomainError(openErrorCode, sqlite::refusalMessage(outcome, kWhat));
     }
     if (outcome.code != SQLITE_OK) {
         std::string message = connection.errorMessage();
@@ -79,7 +69,7 @@ Connection openMessagesStore(int openErrorCode, const std::string& fallbackMessa
         throw DomainError(openErrorCode, message);
     }
     sqlite3_busy_timeout(connection.get(), kBusyTimeoutMs);
-    refuseViews(connection, openErrorCode, path.string());
+    refuseUntrustedTables(connection, openErrorCode, path.string());
     return connection;
 }
 

@@ -25,9 +25,11 @@ std::filesystem::path resolveMessagesDatabasePath(const std::filesystem::path& o
 // Opens read-only with a 1500 ms busy timeout, or throws DomainError(openErrorCode, ...).
 // An empty path means messagesDatabasePath(). Nothing beside the file is ever
 // created or changed (see sqlite/read_only_database.h); a file that is not an
-// SQLite database, or whose message tables are views, is refused with a
-// message that names it. A backup's sms.db opens through the backup's own
-// read-only layer, with the same timeout and checks.
+// SQLite database, or whose message tables are not plain tables (views,
+// virtual tables, generated or hidden columns), is refused with a message
+// that names it. The connection is held to sqlite/reading_limits.h.
+// A backup's sms.db opens through the backup's own read-only layer, with
+// the same timeout, limits and checks.
 Connection openMessagesStore(int openErrorCode, const std::string& fallbackMessage,
                              const MessagesSource& database = {});
 

@@ -2,7 +2,10 @@
 #include "support/folder_snapshot.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -232,6 +235,71 @@ TEST(AddressBookDatabase, NamesTheMissingWalIndexAndCreatesNothing) {
     }
     EXPECT_NE(message.find("AddressBook-v22.abcddb-shm is missing"), std::string::npos) << message;
     EXPECT_EQ(vibeloom::testing::snapshotFolder(copy.path()), before);
+}
+
+// A copy of a running address book, the newest card only in its log.
+void copyLiveAddressBook(const TempFolder& live, const TempFolder& copy) {
+    AddressBookDatabase db(live / "AddressBook-v22.abcddb");
+    contacts_test::exec(db.connection(), "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;");
+    db.addContact("Checkpointed", "Row", std::nullopt);
+    contacts_test::exec(db.connection(), "PRAGMA wal_checkpoint(TRUNCATE);");
+    db.addContact("Only", "InWal", std::nullopt);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::filesystem::copy_file(live / (std::string("AddressBook-v22.abcddb") + suffix),
+                                   copy / (std::string("AddressBook-v22.abcddb") + suffix));
+    }
+}
+
+TEST(AddressBookDatabase, ReadsALinkedCopyWithTheLogBesideItsTarget) {
+    TempFolder live, copy, links;
+    copyLiveAddressBook(live, copy);
+    std::filesystem::create_symlink(copy / "AddressBook-v22.abcddb", links / "linked.abcddb");
+    const auto copyBefore = vibeloom::testing::snapshotFolder(copy.path());
+    const auto linksBefore = vibeloom::testing::snapshotFolder(links.path());
+    const std::vector<ContactRecord> records = readAll(links / "linked.abcddb");
+    EXPECT_EQ(vibeloom::testing::snapshotFolder(copy.path()), copyBefore);
+    EXPECT_EQ(vibeloom::testing::snapshotFolder(links.path()), linksBefore);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].familyName, "InWal");
+}
+
+TEST(AddressBookDatabase, RefusesWhatCouldHangOrCostWithoutBound) {
+    const struct {
+        const char* name;
+        std::function<void(const TempFolder&)> spoil;
+        const char* problem;
+    } cases[] = {
+        {"a FIFO for the wal-index",
+         [](const TempFolder& copy) {
+             const auto shm = copy / "AddressBook-v22.abcddb-shm";
+             std::filesystem::remove(shm);
+             ASSERT_EQ(::mkfifo(shm.c_str(), 0600), 0);
+         },
+         "AddressBook-v22.abcddb-shm is not a regular file"},
+        {"a generated column",
+         [](const TempFolder& copy) {
+             const auto path = copy / "AddressBook-v22.abcddb";
+             for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
+             contacts_test::exec(contacts_test::openWritable(path),
+                                 "ALTER TABLE ZABCDEMAILADDRESS ADD COLUMN ZHUGE AS (zeroblob(100000000))");
+         },
+         "not an address book database: ZABCDEMAILADDRESS.ZHUGE is a generated column"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder live, copy;
+        copyLiveAddressBook(live, copy);
+        c.spoil(copy);
+        const auto before = vibeloom::testing::snapshotFolder(copy.path());
+        std::string message;
+        try {
+            readAll(copy / "AddressBook-v22.abcddb");
+        } catch (const ContactSourceError& error) {
+            message = error.what();
+        }
+        EXPECT_NE(message.find(c.problem), std::string::npos) << message;
+        EXPECT_EQ(vibeloom::testing::snapshotFolder(copy.path()), before);
+    }
 }
 
 TEST(AddressBookDatabase, ExplainsAWalCopyItCannotOpen) {

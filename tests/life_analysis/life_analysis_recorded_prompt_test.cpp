@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "life_analysis_test_support.h"
 #include "life_analysis/life_analysis.h"
+#include "life_analysis_test_support.h"
 #include "support/fake_address_book.h"
 #include "support/generated_history.h"
 
@@ -23,8 +23,15 @@ using testing::SharedCacheScope;
 
 // Recorded from a build known to be right; VIBELOOM_RECORD_PROMPT=1 writes it
 // afresh (then read the diff before committing it).
-const std::filesystem::path kRecordedPrompt =
-    std::filesystem::path(__FILE__).parent_path() / "data" / "generated_history_prompt.txt";
+// From the source folder ctest names: __FILE__ may be relative to the build
+// folder (compiler caches rewrite it), which ctest does not run in.
+std::filesystem::path recordedPromptPath() {
+    const std::filesystem::path relative = "tests/life_analysis/data/generated_history_prompt.txt";
+    if (const char* source = std::getenv("VIBELOOM_SOURCE_DIR"))
+        return std::filesystem::path(source) / relative;
+    return std::filesystem::path(__FILE__).parent_path() / "data" / "generated_history_prompt.txt";
+}
+const std::filesystem::path kRecordedPrompt = recordedPromptPath();
 
 std::vector<std::string> handlesOf(const std::filesystem::path& database) {
     sqlite3* db = nullptr;

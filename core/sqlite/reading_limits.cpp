@@ -1,0 +1,57 @@
+#include "sqlite/reading_limits.h"
+
+#include <cstdint>
+
+namespace vibeloom::sqlite {
+namespace {
+
+// Often enough to stop within a millisecond or so, rarely enough that
+// reading the clock costs nothing measurable.
+constexpr int kInstructionsPerCheck = 10000;
+
+int64_t steadyMilliseconds() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The deadline travels as the handler's context value itself, so the
+// connection carries nothing that would need owning or freeing.
+int pastDeadline(void* deadline) {
+    return steadyMilliseconds() > static_cast<int64_t>(reinterpret_cast<intptr_t>(deadline)) ? 1
+                                                                                             : 0;
+}
+
+}  // namespace
+
+int configureForReading(Connection& connection, std::chrono::milliseconds deadline) {
+    sqlite3* db = connection.get();
+    if (!db)
+        return SQLITE_MISUSE;
+    const int rc = sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+    const int64_t end = steadyMilliseconds() + deadline.count();
+    sqlite3_progress_handler(db, kInstructionsPerCheck, pastDeadline,
+                             reinterpret_cast<void*>(static_cast<intptr_t>(end)));
+    return SQLITE_OK;
+}
+
+std::string readingErrorMessage(sqlite3* db, int resultCode) {
+    switch (resultCode & 0xFF) {
+        case SQLITE_INTERRUPT:
+            return "reading stopped: the database took longer than " +
+                   std::to_string(kReadingDeadline.count() / 60) +
+                   " minutes, far longer than any real history";
+        case SQLITE_TOOBIG:
+            return "the database holds a value larger than " +
+                   std::to_string(kMaxValueBytes / (1024 * 1024)) +
+                   " MB, more than any real message or name";
+        default:
+            break;
+    }
+    const char* message = db ? sqlite3_errmsg(db) : nullptr;
+    return message ? std::string(message) : std::string(sqlite3_errstr(resultCode));
+}
+
+}  // namespace vibeloom::sqlite

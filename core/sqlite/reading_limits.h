@@ -1,0 +1,38 @@
+#pragma once
+// What every connection that reads someone else's database is held to, so
+// that a hostile or absurd file costs bounded time and memory and leaves no
+// trace on disk. Whoever opens a reading connection, by whatever means (a
+// plain file, a VFS over a backup), passes it through configureForReading
+// before running any statement.
+#include <chrono>
+#include <string>
+
+#include "sqlite/sqlite_handles.h"
+
+namespace vibeloom::sqlite {
+
+// Longest text or blob a statement may read or build. A real message, name
+// or attributedBody is a few kilobytes, a pasted book one megabyte; no
+// statement of ours concatenates or aggregates text.
+inline constexpr int kMaxValueBytes = 8 * 1024 * 1024;
+
+// How long a reading connection may be used. Connections live for one
+// operation; the longest-lived of them, the life analysis's conversation
+// snippets on a 1,000,000-message history, lasts about ten seconds, so only
+// a pathological file (say, join tables whose duplicate rows multiply a
+// join without bound) gets near this.
+inline constexpr std::chrono::seconds kReadingDeadline{300};
+
+// Keeps temporary tables and sort spills in memory (nothing written to
+// /var/tmp), lowers the length limit to kMaxValueBytes and makes any step
+// taken once `deadline` has passed since this call fail with
+// SQLITE_INTERRUPT. Returns SQLITE_OK, or SQLite's code when the connection
+// refused a setting.
+int configureForReading(Connection& connection,
+                        std::chrono::milliseconds deadline = kReadingDeadline);
+
+// The text for a failed step or prepare: clear words when one of the limits
+// above ended it, else SQLite's own message.
+std::string readingErrorMessage(sqlite3* db, int resultCode);
+
+}  // namespace vibeloom::sqlite
