@@ -1,6 +1,7 @@
 #include "cli/cli_setup.h"
 
 #include <charconv>
+#include <iostream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -69,6 +70,13 @@ void configureProcess(GlobalOptions& options) {
     ContactNameCache::shared().setAddressBook(addressBook);
     ContactNameCache::shared().warmIfNeeded();
     if (!addressBook->failure().empty()) throw std::runtime_error(addressBook->failure());
+    if (const std::size_t leftOut = ContactNameCache::shared().contactsLeftOut()) {
+        const contacts::ContactNameLimits limits;
+        std::cerr << "Note: " << leftOut << " contacts of " << options.contacts.string()
+                  << " were left out, beyond the " << limits.contacts << " contacts (or "
+                  << (limits.bytes >> 20) << " MiB of names and addresses) that are kept; their "
+                  << "handles show as they are\n";
+    }
 }
 
 long long parseChatId(const std::string& text) {

@@ -1,5 +1,6 @@
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <map>
 
@@ -7,6 +8,7 @@
 #include "cli/cli_setup.h"
 #include "cli/help/cli_help.h"
 #include "cli/terminal_output.h"
+#include "personality/sentiment_lexicon.h"
 
 namespace {
 
@@ -35,6 +37,13 @@ bool asksForHelp(const vibeloom::cli::help::CommandHelp& command,
     return false;
 }
 
+// The lexicon this program reads, wherever it was installed.
+std::string usage() {
+    const std::filesystem::path lexicon =
+        vibeloom::personality::SentimentLexicon::lexiconLocation();
+    return vibeloom::cli::help::usageText(lexicon.empty() ? "vader_lexicon.txt" : lexicon.string());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,20 +69,20 @@ int main(int argc, char** argv) {
         } else if (arg == "--contacts" && i + 1 < argc) {
             options.contacts = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
-            std::cout << help::usageText();
+            std::cout << usage();
             return 0;
         } else if (arg == "--version") {
             std::cout << "vibeloom-cli " << help::version() << "\n";
             return 0;
         } else if (!arg.empty() && arg[0] == '-' && arg != "-1") {
-            std::cerr << "Unknown or incomplete option: " << arg << "\n" << help::usageText();
+            std::cerr << "Unknown or incomplete option: " << arg << "\n" << usage();
             return 2;
         } else {
             break;
         }
     }
     if (i >= argc) {
-        std::cerr << help::usageText();
+        std::cerr << usage();
         return 2;
     }
     if (databaseGiven && !options.backupFolder.empty()) {
@@ -82,7 +91,7 @@ int main(int argc, char** argv) {
     }
     const auto command = commands.find(argv[i]);
     if (command == commands.end()) {
-        std::cerr << "Unknown command: " << argv[i] << "\n" << help::usageText();
+        std::cerr << "Unknown command: " << argv[i] << "\n" << usage();
         return 2;
     }
     const help::CommandHelp& commandHelp = *help::findCommand(command->first);

@@ -2,6 +2,9 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "demo/demo_data.h"
 #include "text/grapheme_prefix.h"
 #include "text/unicode_text.h"
@@ -20,11 +23,14 @@ bool isNumericCharacter(char32_t c) {
     return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
 
-void addPhoneKeys(std::unordered_map<std::string, std::string>& map, const std::string& digits,
-                  const std::string& name) {
-    map[digits] = name;
-    if (digits.size() == 10) map["1" + digits] = name;
-    if (digits.size() == 11 && digits[0] == '1') map[digits.substr(1)] = name;
+// A North American number is found with or without its country code 1:
+// both forms are kept, and looked up, as the ten digits.
+std::string lookupKey(std::string key) {
+    const bool digitsOnly =
+        std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digitsOnly && key.size() == 11 && key[0] == '1')
+        key.erase(0, 1);
+    return key;
 }
 
 }  // namespace
@@ -79,11 +85,16 @@ bool ContactNameCache::isWarm() const {
     return warmed_;
 }
 
+std::size_t ContactNameCache::contactsLeftOut() const {
+    std::lock_guard guard(lock_);
+    return names_.contactsLeftOut();
+}
+
 void ContactNameCache::invalidate() {
     std::lock_guard guard(lock_);
     warmed_ = false;
     ++generation_;
-    map_.clear();
+    names_ = contacts::ContactNameIndex();
 }
 
 void ContactNameCache::setLookupOnlyThread(std::thread::id thread) {
@@ -91,25 +102,34 @@ void ContactNameCache::setLookupOnlyThread(std::thread::id thread) {
     lookupOnlyThread_ = thread;
 }
 
-ContactNameCache::NameMap ContactNameCache::readAddressBook(const contacts::AddressBook& addressBook) {
-    NameMap collected;
+contacts::ContactNameIndex ContactNameCache::readAddressBook(
+    const contacts::AddressBook& addressBook) {
+    contacts::ContactNameIndex collected;
+    std::vector<std::string> keys;
     std::string error;
     const bool ok = addressBook.enumerateContacts(
-        [&collected](const contacts::ContactRecord& contact) {
+        [&collected, &keys](const contacts::ContactRecord& contact) {
             const std::string name = contactDisplayName(contact);
-            if (name == "Unknown") return;
+            if (name == "Unknown")
+                return;
+            keys.clear();
             for (const auto& email : contact.emailAddresses) {
                 std::string key = emailKey(email);
-                if (!key.empty()) collected[std::move(key)] = name;
+                if (!key.empty())
+                    keys.push_back(lookupKey(std::move(key)));
             }
             for (const auto& phone : contact.phoneNumbers) {
-                const std::string digits = numericCharacters(phone);
-                if (!digits.empty()) addPhoneKeys(collected, digits, name);
+                std::string digits = numericCharacters(phone);
+                if (!digits.empty())
+                    keys.push_back(lookupKey(std::move(digits)));
             }
+            collected.add(name, keys);
         },
         &error);
     // A failed walk leaves nothing half-read behind.
-    if (!ok) collected.clear();
+    if (!ok)
+        collected = contacts::ContactNameIndex();
+    collected.finish();
     return collected;
 }
 
@@ -128,25 +148,25 @@ void ContactNameCache::warmIfNeeded() {
             std::lock_guard guard(lock_);
             if (!addressBook_ ||
                 addressBook_->authorizationStatus() != contacts::AuthorizationStatus::Authorized) {
-                map_.clear();
+                names_ = contacts::ContactNameIndex();
                 warming_ = false;
                 return;
             }
             source = addressBook_;
             generation = generation_;
         }
-        NameMap fresh;
+        contacts::ContactNameIndex fresh;
         try {
             fresh = readAddressBook(*source);
         } catch (...) {
-            fresh.clear();
+            fresh = contacts::ContactNameIndex();
         }
         std::lock_guard guard(lock_);
         const bool stillAuthorized =
             addressBook_ == source &&
             source->authorizationStatus() == contacts::AuthorizationStatus::Authorized;
         if (generation == generation_ && stillAuthorized) {
-            map_ = std::move(fresh);
+            names_ = std::move(fresh);
             warmed_ = true;
             warming_ = false;
             return;
@@ -161,9 +181,10 @@ bool ContactNameCache::mayWarmOnThisThread() const {
 
 std::optional<std::string> ContactNameCache::lookup(const std::string& key) const {
     std::lock_guard guard(lock_);
-    const auto found = map_.find(key);
-    if (found == map_.end()) return std::nullopt;
-    return found->second;
+    const auto found = names_.find(lookupKey(key));
+    if (!found)
+        return std::nullopt;
+    return std::string(*found);
 }
 
 std::string ContactNameCache::displayName(std::string_view handle) {
@@ -178,14 +199,7 @@ std::string ContactNameCache::displayName(std::string_view handle) {
     }
     const std::string digits = numericCharacters(trimmed);
     if (digits.empty()) return trimmed;
-    if (auto name = lookup(digits)) return *name;
-    if (digits.size() == 10) {
-        if (auto name = lookup("1" + digits)) return *name;
-    }
-    if (digits.size() == 11 && digits[0] == '1') {
-        if (auto name = lookup(digits.substr(1))) return *name;
-    }
-    return trimmed;
+    return lookup(digits).value_or(trimmed);
 }
 
 }  // namespace vibeloom

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 
 #include "contacts/address_book.h"
+#include "contacts/contact_name_index.h"
 
 namespace vibeloom {
 
@@ -44,6 +44,10 @@ public:
 
     bool isWarm() const;
 
+    // Contacts of the last read that did not fit the cache's limits
+    // (ContactNameIndex): their handles show as they are.
+    std::size_t contactsLeftOut() const;
+
     // Lookup keys, exposed for the address-book side and tests.
     static std::string emailKey(std::string_view address);
     static std::string numericCharacters(std::string_view text);
@@ -53,18 +57,17 @@ public:
     ContactNameCache& operator=(const ContactNameCache&) = delete;
 
 private:
-    using NameMap = std::unordered_map<std::string, std::string>;
-    static NameMap readAddressBook(const contacts::AddressBook& addressBook);
-    std::optional<std::string> lookup(const std::string& key) const;
-    bool mayWarmOnThisThread() const;
+  static contacts::ContactNameIndex readAddressBook(const contacts::AddressBook& addressBook);
+  std::optional<std::string> lookup(const std::string& key) const;
+  bool mayWarmOnThisThread() const;
 
-    mutable std::mutex lock_;
-    bool warmed_ = false;
-    bool warming_ = false;
-    uint64_t generation_ = 0;  // bumped by invalidate()
-    std::thread::id lookupOnlyThread_;
-    NameMap map_;
-    std::shared_ptr<const contacts::AddressBook> addressBook_;
+  mutable std::mutex lock_;
+  bool warmed_ = false;
+  bool warming_ = false;
+  uint64_t generation_ = 0;  // bumped by invalidate()
+  std::thread::id lookupOnlyThread_;
+  contacts::ContactNameIndex names_;
+  std::shared_ptr<const contacts::AddressBook> addressBook_;
 };
 
 // Given and family name joined and trimmed, else the organization, else

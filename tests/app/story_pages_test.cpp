@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <filesystem>
+#include <memory>
 
 #include "story_format.h"
 #include "story_pack_render_job.h"
@@ -263,16 +264,23 @@ private slots:
     void packJobStopsAtTheFirstFailureAndKeepsEarlierPages() {
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Weekend Crew-03-Haha.png")));
-        StoryPackRenderJob job(samplePayload(), dir.path().toStdString());
-        QSignalSpy succeeded(&job, &StoryPackRenderJob::succeeded);
-        QSignalSpy failed(&job, &StoryPackRenderJob::failed);
-        job.start();
+        auto job = std::make_unique<StoryPackRenderJob>(samplePayload(), dir.path().toStdString());
+        QSignalSpy succeeded(job.get(), &StoryPackRenderJob::succeeded);
+        QSignalSpy failed(job.get(), &StoryPackRenderJob::failed);
+        job->start();
         QVERIFY(failed.wait(60000));
+        job.reset();  // waits for every write it queued
         QCOMPARE(succeeded.size(), 0);
         QVERIFY2(failed.first().at(0).toString().contains(QStringLiteral("a folder of that name is in the way")),
                  qPrintable(failed.first().at(0).toString()));
+        // Pages queued behind the failed one are not written, and nothing hidden stays.
+        const QStringList entries =
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QCOMPARE(entries, (QStringList{QStringLiteral("Weekend Crew-01-Cover.png"),
+                                       QStringLiteral("Weekend Crew-02-Advanced.png"),
+                                       QStringLiteral("Weekend Crew-03-Haha.png")}));
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("Weekend Crew-01-Cover.png"))).isFile());
-        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("Weekend Crew-02-Advanced.png"))).isFile());
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("Weekend Crew-03-Haha.png"))).isDir());
     }
 };
