@@ -54,7 +54,10 @@ QString backupDisplayName(const backup::BackupSummary& summary) {
 QString lastBackupText(const backup::BackupSummary& summary) {
     if (!summary.lastBackupDate) return {};
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(summary.lastBackupDate->time_since_epoch());
-    return QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms.count()).toLocalTime(), QLocale::ShortFormat);
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms.count()).toLocalTime();
+    const QLocale locale;
+    return locale.toString(local.date(), QStringLiteral("d MMM yyyy")) + QStringLiteral(", ") +
+           locale.toString(local.time(), QLocale::ShortFormat);
 }
 
 BackupOpener::BackupOpener(Preferences* preferences, DatabaseLocation* database, TaskPools& pools, QObject* parent)
@@ -190,12 +193,10 @@ void BackupOpener::remember(const QString& folder, const backup::SecretBytes& ke
             emit guard->keyringChanged();
             return;
         }
-        guard->keyringProblem_ = QStringLiteral("The key couldn’t be kept in the desktop keyring: ") + error;
-        emit guard->keyringChanged();
         // Said only when the user is not busy with another backup meanwhile.
         if (guard->phase_ != Closed) return;
-        guard->message_ = QStringLiteral("The backup is open, but Vibeloom couldn’t remember it on this computer (") +
-                          error + QStringLiteral("). You’ll be asked for the password next time.");
+        guard->message_ = QStringLiteral("The backup is open, but Vibeloom couldn’t remember it on this computer: ") +
+                          error + QStringLiteral(". You’ll be asked for the password next time.");
         guard->setPhase(Notice);
     });
 }

@@ -38,6 +38,7 @@ class BackupOpener : public QObject {
     Q_PROPERTY(bool passwordRejected READ passwordRejected NOTIFY changed)
     // The keyring holds the key of the backup in force.
     Q_PROPERTY(bool keyRemembered READ keyRemembered NOTIFY keyringChanged)
+    // Why the keyring could not forget that key.
     Q_PROPERTY(QString keyringProblem READ keyringProblem NOTIFY keyringChanged)
 
 public:

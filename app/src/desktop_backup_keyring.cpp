@@ -10,15 +10,16 @@ namespace {
 
 const QString kService = QStringLiteral("Vibeloom iPhone backup keys");
 
+// QtKeychain says "Unknown error" when no keyring service answers at all,
+// which is the usual case on a desktop without one.
 QString describeFailure(const QKeychain::Job& job) {
     const QString reason = job.errorString().trimmed();
-    switch (job.error()) {
-        case QKeychain::NoBackendAvailable:
-        case QKeychain::NotImplemented:
-            return reason.isEmpty() ? QStringLiteral("no desktop keyring is running") : reason;
-        default:
-            return reason.isEmpty() ? QStringLiteral("the desktop keyring refused") : reason;
+    const bool informative = !reason.isEmpty() && reason != QStringLiteral("Unknown error");
+    if (job.error() == QKeychain::NoBackendAvailable || job.error() == QKeychain::NotImplemented || !informative) {
+        return informative ? QStringLiteral("no desktop keyring service is running (") + reason + QStringLiteral(")")
+                           : QStringLiteral("no desktop keyring service is running");
     }
+    return QStringLiteral("the desktop keyring refused: ") + reason;
 }
 
 // Jobs belong to this object, so none outlives the keyring (nor calls back

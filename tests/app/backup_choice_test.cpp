@@ -313,7 +313,8 @@ private slots:
         opener.unlock(QString::fromStdString(kPassword), true);
         QTRY_VERIFY_WITH_TIMEOUT(opener.phase() == BackupOpener::Notice, 30000);
         QVERIFY(opener.message().contains("You’ll be asked for the password next time"));
-        QVERIFY(!opener.keyringProblem().isEmpty());
+        QVERIFY2(opener.message().contains(desktopKeyring ? "no desktop keyring service is running" : "no keyring here"),
+                 qPrintable(opener.message()));
         QVERIFY(!opener.keyRemembered());
         QTRY_VERIFY(content.hasMessagesAccess());
         QTRY_COMPARE(content.chatList()->count(), 3);
