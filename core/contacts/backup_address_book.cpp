@@ -7,6 +7,7 @@
 
 #include "sqlite/reading_limits.h"
 #include "sqlite/table_trust.h"
+#include "text/unicode_text.h"
 
 namespace vibeloom::contacts {
 namespace {
