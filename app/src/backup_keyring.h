@@ -11,11 +11,12 @@
 namespace vibeloom::app {
 
 class BackupKeyring {
-public:
+  public:
     // An empty error means it worked.
     using Done = std::function<void(const QString& error)>;
     // A null key with an empty error: nothing is kept for that backup.
-    using Loaded = std::function<void(std::shared_ptr<backup::SecretBytes> key, const QString& error)>;
+    using Loaded =
+        std::function<void(std::shared_ptr<backup::SecretBytes> key, const QString& error)>;
 
     virtual ~BackupKeyring() = default;
     // Entries are named by the backup's folder.

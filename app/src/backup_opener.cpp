@@ -1,9 +1,9 @@
 #include "backup_opener.h"
 
+#include <openssl/crypto.h>
 #include <QDateTime>
 #include <QLocale>
 #include <QVariantMap>
-#include <openssl/crypto.h>
 
 #include "background_task.h"
 #include "database_location.h"
@@ -24,13 +24,15 @@ struct BackupOpener::Attempt {
 
 namespace {
 
-BackupOpener::Attempt tryOpen(const backup::LockedBackup& locked, std::shared_ptr<backup::SecretBytes> key) {
+BackupOpener::Attempt tryOpen(const backup::LockedBackup& locked,
+                              std::shared_ptr<backup::SecretBytes> key) {
     BackupOpener::Attempt attempt;
     try {
         attempt.backup = backup::Backup::open(locked, key.get());
         attempt.key = std::move(key);
     } catch (const BackupError& error) {
-        if (error.kind() != BackupError::Kind::WrongPassword) throw;
+        if (error.kind() != BackupError::Kind::WrongPassword)
+            throw;
         attempt.wrongPassword = true;
     }
     return attempt;
@@ -38,8 +40,8 @@ BackupOpener::Attempt tryOpen(const backup::LockedBackup& locked, std::shared_pt
 
 std::shared_ptr<backup::SecretBytes> secretFrom(const QString& password) {
     QByteArray utf8 = password.toUtf8();
-    auto secret = std::make_shared<backup::SecretBytes>(reinterpret_cast<const unsigned char*>(utf8.constData()),
-                                                        static_cast<size_t>(utf8.size()));
+    auto secret = std::make_shared<backup::SecretBytes>(
+        reinterpret_cast<const unsigned char*>(utf8.constData()), static_cast<size_t>(utf8.size()));
     OPENSSL_cleanse(utf8.data(), static_cast<size_t>(utf8.size()));
     return secret;
 }
@@ -47,25 +49,31 @@ std::shared_ptr<backup::SecretBytes> secretFrom(const QString& password) {
 }  // namespace
 
 QString backupDisplayName(const backup::BackupSummary& summary) {
-    if (!summary.deviceName.empty()) return QString::fromStdString(summary.deviceName);
+    if (!summary.deviceName.empty())
+        return QString::fromStdString(summary.deviceName);
     return fromFilesystemPath(summary.folder.filename());
 }
 
 QString lastBackupText(const backup::BackupSummary& summary) {
-    if (!summary.lastBackupDate) return {};
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(summary.lastBackupDate->time_since_epoch());
+    if (!summary.lastBackupDate)
+        return {};
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        summary.lastBackupDate->time_since_epoch());
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms.count()).toLocalTime();
     const QLocale locale;
     return locale.toString(local.date(), QStringLiteral("d MMM yyyy")) + QStringLiteral(", ") +
            locale.toString(local.time(), QLocale::ShortFormat);
 }
 
-BackupOpener::BackupOpener(Preferences* preferences, DatabaseLocation* database, TaskPools& pools, QObject* parent)
+BackupOpener::BackupOpener(Preferences* preferences, DatabaseLocation* database, TaskPools& pools,
+                           QObject* parent)
     : QObject(parent), preferences_(preferences), database_(database), pools_(pools) {
     connect(database_, &DatabaseLocation::pathChanged, this, &BackupOpener::keyringChanged);
 }
 
-void BackupOpener::setKeyring(std::unique_ptr<BackupKeyring> keyring) { keyring_ = std::move(keyring); }
+void BackupOpener::setKeyring(std::unique_ptr<BackupKeyring> keyring) {
+    keyring_ = std::move(keyring);
+}
 
 QVariantList BackupOpener::backups() const {
     QVariantList list;
@@ -79,12 +87,14 @@ QVariantList BackupOpener::backups() const {
 }
 
 bool BackupOpener::keyRemembered() const {
-    return database_->isBackup() && preferences_->rememberedBackupKeys().contains(database_->backupFolderText());
+    return database_->isBackup() &&
+           preferences_->rememberedBackupKeys().contains(database_->backupFolderText());
 }
 
 void BackupOpener::chooseFolder(const QUrl& folder) {
     const QString local = folder.isLocalFile() ? folder.toLocalFile() : folder.toString();
-    if (local.isEmpty()) return;
+    if (local.isEmpty())
+        return;
     ++generation_;
     locked_.reset();
     // A few small plists: quick enough to read here.
@@ -94,18 +104,21 @@ void BackupOpener::chooseFolder(const QUrl& folder) {
         found_.clear();
         return fail(QString::fromUtf8(error.what()));
     }
-    if (found_.size() == 1) return select(0);
+    if (found_.size() == 1)
+        return select(0);
     setPhase(Choosing);
 }
 
 void BackupOpener::select(int index) {
-    if (index < 0 || static_cast<size_t>(index) >= found_.size()) return;
+    if (index < 0 || static_cast<size_t>(index) >= found_.size())
+        return;
     open(found_[static_cast<size_t>(index)].folder);
 }
 
 void BackupOpener::resumeRemembered() {
     const QString folder = database_->pendingBackupFolder();
-    if (!folder.isEmpty()) open(toFilesystemPath(folder));
+    if (!folder.isEmpty())
+        open(toFilesystemPath(folder));
 }
 
 void BackupOpener::open(const std::filesystem::path& folder) {
@@ -116,29 +129,39 @@ void BackupOpener::open(const std::filesystem::path& folder) {
     setPhase(Opening);
     runInBackground(
         pools_.userInitiated(), this,
-        [folder] { return std::make_shared<const backup::LockedBackup>(backup::LockedBackup::read(folder)); },
+        [folder] {
+            return std::make_shared<const backup::LockedBackup>(backup::LockedBackup::read(folder));
+        },
         [this, generation](const Outcome<std::shared_ptr<const backup::LockedBackup>>& outcome) {
-            if (generation != generation_) return;
-            if (!outcome.value) return fail(outcome.error);
+            if (generation != generation_)
+                return;
+            if (!outcome.value)
+                return fail(outcome.error);
             locked_ = *outcome.value;
             deviceName_ = backupDisplayName(locked_->summary());
-            if (!locked_->encrypted()) return openLocked(generation, nullptr, false, false);
-            if (!keyring_ || !preferences_->rememberedBackupKeys().contains(fromFilesystemPath(locked_->summary().folder))) {
+            if (!locked_->encrypted())
+                return openLocked(generation, nullptr, false, false);
+            if (!keyring_ || !preferences_->rememberedBackupKeys().contains(
+                                 fromFilesystemPath(locked_->summary().folder))) {
                 return setPhase(Password);
             }
             QPointer<BackupOpener> guard(this);
-            keyring_->load(fromFilesystemPath(locked_->summary().folder),
-                           [guard, generation](std::shared_ptr<backup::SecretBytes> key, const QString&) {
-                               if (!guard || generation != guard->generation_) return;
-                               // Any trouble with the keyring: the password still opens it.
-                               if (!key) return guard->setPhase(Password);
-                               guard->openLocked(generation, std::move(key), false, true);
-                           });
+            keyring_->load(
+                fromFilesystemPath(locked_->summary().folder),
+                [guard, generation](std::shared_ptr<backup::SecretBytes> key, const QString&) {
+                    if (!guard || generation != guard->generation_)
+                        return;
+                    // Any trouble with the keyring: the password still opens it.
+                    if (!key)
+                        return guard->setPhase(Password);
+                    guard->openLocked(generation, std::move(key), false, true);
+                });
         });
 }
 
 void BackupOpener::unlock(const QString& password, bool remember) {
-    if (phase_ != Password || !locked_) return;
+    if (phase_ != Password || !locked_)
+        return;
     const uint64_t generation = ++generation_;
     passwordRejected_ = false;
     setPhase(Unlocking);
@@ -149,20 +172,24 @@ void BackupOpener::unlock(const QString& password, bool remember) {
             return tryOpen(*locked, std::move(key));
         },
         [this, generation, remember](const Outcome<Attempt>& outcome) {
-            if (generation != generation_) return;
-            if (!outcome.value) return fail(outcome.error);
+            if (generation != generation_)
+                return;
+            if (!outcome.value)
+                return fail(outcome.error);
             finishOpening(*outcome.value, remember, false);
         });
 }
 
-void BackupOpener::openLocked(uint64_t generation, std::shared_ptr<backup::SecretBytes> key, bool remember,
-                              bool fromKeyring) {
+void BackupOpener::openLocked(uint64_t generation, std::shared_ptr<backup::SecretBytes> key,
+                              bool remember, bool fromKeyring) {
     setPhase(locked_->encrypted() ? Unlocking : Opening);
     runInBackground(
         pools_.userInitiated(), this, [locked = locked_, key] { return tryOpen(*locked, key); },
         [this, generation, remember, fromKeyring](const Outcome<Attempt>& outcome) {
-            if (generation != generation_) return;
-            if (!outcome.value) return fail(outcome.error);
+            if (generation != generation_)
+                return;
+            if (!outcome.value)
+                return fail(outcome.error);
             finishOpening(*outcome.value, remember, fromKeyring);
         });
 }
@@ -179,14 +206,17 @@ void BackupOpener::finishOpening(const Attempt& attempt, bool remember, bool fro
     locked_.reset();
     database_->useBackup(attempt.backup);
     setPhase(Closed);
-    if (remember && attempt.key) this->remember(folder, *attempt.key);
+    if (remember && attempt.key)
+        this->remember(folder, *attempt.key);
 }
 
 void BackupOpener::remember(const QString& folder, const backup::SecretBytes& key) {
-    if (!keyring_) return;
+    if (!keyring_)
+        return;
     QPointer<BackupOpener> guard(this);
     keyring_->store(folder, key, [guard, folder](const QString& error) {
-        if (!guard) return;
+        if (!guard)
+            return;
         if (error.isEmpty()) {
             guard->preferences_->setBackupKeyRemembered(folder, true);
             guard->keyringProblem_.clear();
@@ -194,19 +224,24 @@ void BackupOpener::remember(const QString& folder, const backup::SecretBytes& ke
             return;
         }
         // Said only when the user is not busy with another backup meanwhile.
-        if (guard->phase_ != Closed) return;
-        guard->message_ = QStringLiteral("The backup is open, but Vibeloom couldn’t remember it on this computer: ") +
-                          error + QStringLiteral(". You’ll be asked for the password next time.");
+        if (guard->phase_ != Closed)
+            return;
+        guard->message_ =
+            QStringLiteral(
+                "The backup is open, but Vibeloom couldn’t remember it on this computer: ") +
+            error + QStringLiteral(". You’ll be asked for the password next time.");
         guard->setPhase(Notice);
     });
 }
 
 void BackupOpener::forgetRememberedKey() {
-    if (!database_->isBackup() || !keyring_) return;
+    if (!database_->isBackup() || !keyring_)
+        return;
     const QString folder = database_->backupFolderText();
     QPointer<BackupOpener> guard(this);
     keyring_->forget(folder, [guard, folder](const QString& error) {
-        if (!guard) return;
+        if (!guard)
+            return;
         if (error.isEmpty()) {
             guard->preferences_->setBackupKeyRemembered(folder, false);
             guard->keyringProblem_.clear();

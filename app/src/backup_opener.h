@@ -5,12 +5,12 @@
 // of rounds take seconds), and the derived key kept in the desktop keyring
 // when the user asks. Drives the backup sheet; an opened backup becomes the
 // database in force.
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -41,13 +41,14 @@ class BackupOpener : public QObject {
     // Why the keyring could not forget that key.
     Q_PROPERTY(QString keyringProblem READ keyringProblem NOTIFY keyringChanged)
 
-public:
+  public:
     enum Phase { Closed, Choosing, Opening, Password, Unlocking, Failed, Notice };
     Q_ENUM(Phase)
     // The outcome of one try at opening, made on a pool thread.
     struct Attempt;
 
-    BackupOpener(Preferences* preferences, DatabaseLocation* database, TaskPools& pools, QObject* parent = nullptr);
+    BackupOpener(Preferences* preferences, DatabaseLocation* database, TaskPools& pools,
+                 QObject* parent = nullptr);
 
     // Tests put an in-memory keyring here; the desktop's by default.
     void setKeyring(std::unique_ptr<BackupKeyring> keyring);
@@ -75,13 +76,14 @@ public:
     // else by asking for the password.
     void resumeRemembered();
 
-signals:
+  signals:
     void changed();
     void keyringChanged();
 
-private:
+  private:
     void open(const std::filesystem::path& folder);
-    void openLocked(uint64_t generation, std::shared_ptr<backup::SecretBytes> key, bool remember, bool fromKeyring);
+    void openLocked(uint64_t generation, std::shared_ptr<backup::SecretBytes> key, bool remember,
+                    bool fromKeyring);
     void finishOpening(const Attempt& attempt, bool remember, bool fromKeyring);
     void remember(const QString& folder, const backup::SecretBytes& key);
     void fail(const QString& message);

@@ -32,29 +32,33 @@ const std::string kPassword = "correct horse";
 // The keyring as a map, answering later as the desktop's does; `failure`
 // makes every call fail as one without a keyring service would.
 class MemoryKeyring : public BackupKeyring {
-public:
+  public:
     using Entries = std::map<QString, QByteArray>;
     explicit MemoryKeyring(std::shared_ptr<Entries> entries, QString failure = {})
         : entries_(std::move(entries)), failure_(std::move(failure)) {}
 
     void store(const QString& folder, const backup::SecretBytes& key, Done done) override {
-        if (failure_.isEmpty()) (*entries_)[folder] = QByteArray(reinterpret_cast<const char*>(key.data()), qsizetype(key.size()));
+        if (failure_.isEmpty())
+            (*entries_)[folder] =
+                QByteArray(reinterpret_cast<const char*>(key.data()), qsizetype(key.size()));
         later([done, failure = failure_] { done(failure); });
     }
     void load(const QString& folder, Loaded loaded) override {
         std::shared_ptr<backup::SecretBytes> key;
         if (auto it = entries_->find(folder); failure_.isEmpty() && it != entries_->end()) {
-            key = std::make_shared<backup::SecretBytes>(reinterpret_cast<const unsigned char*>(it->second.constData()),
-                                                        size_t(it->second.size()));
+            key = std::make_shared<backup::SecretBytes>(
+                reinterpret_cast<const unsigned char*>(it->second.constData()),
+                size_t(it->second.size()));
         }
         later([loaded, key, failure = failure_] { loaded(key, failure); });
     }
     void forget(const QString& folder, Done done) override {
-        if (failure_.isEmpty()) entries_->erase(folder);
+        if (failure_.isEmpty())
+            entries_->erase(folder);
         later([done, failure = failure_] { done(failure); });
     }
 
-private:
+  private:
     template <typename F>
     static void later(F f) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), f, Qt::QueuedConnection);
@@ -63,7 +67,8 @@ private:
     QString failure_;
 };
 
-history::BackupOptions backupOptions(std::optional<std::string> password, std::string device, int64_t date) {
+history::BackupOptions backupOptions(std::optional<std::string> password, std::string device,
+                                     int64_t date) {
     history::BackupOptions options;
     options.password = std::move(password);
     options.passwordRounds = 1000;
@@ -87,7 +92,8 @@ void click(QQuickItem* root, const QString& objectName) {
     QMetaObject::invokeMethod(button, "clicked");
 }
 
-void setField(QQuickItem* root, const QString& objectName, const char* property, const QVariant& value) {
+void setField(QQuickItem* root, const QString& objectName, const char* property,
+              const QVariant& value) {
     QQuickItem* item = apptest::findItem(root, objectName);
     QVERIFY2(item, qPrintable(objectName));
     item->setProperty(property, value);
@@ -97,11 +103,14 @@ void setField(QQuickItem* root, const QString& objectName, const char* property,
 struct AppWindow {
     explicit AppWindow(AppContext& context) {
         configureEngine(engine);
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vibeloom/qml/VibeloomLiteApp.qml")));
-        if (!component.isReady()) qFatal("%s", qPrintable(component.errorString()));
-        window.reset(qobject_cast<QQuickWindow*>(
-            component.createWithInitialProperties({{"appContext", QVariant::fromValue(&context)}})));
-        if (!window) qFatal("%s", qPrintable(component.errorString()));
+        QQmlComponent component(&engine,
+                                QUrl(QStringLiteral("qrc:/Vibeloom/qml/VibeloomLiteApp.qml")));
+        if (!component.isReady())
+            qFatal("%s", qPrintable(component.errorString()));
+        window.reset(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(
+            {{"appContext", QVariant::fromValue(&context)}})));
+        if (!window)
+            qFatal("%s", qPrintable(component.errorString()));
     }
     QQuickItem* root() const { return window->contentItem(); }
     QObject* backupDialog() const { return window->findChild<QObject*>("backupDialog"); }
@@ -130,7 +139,7 @@ void chooseFolderInDialog(QObject* dialog, BackupOpener& opener, const QString& 
 class BackupChoiceTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase() {
         // No desktop keyring may be reached from here, even on a desktop.
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vibeloom-test-bus");
@@ -141,7 +150,8 @@ private slots:
     void encryptedBackupFromTheGateAndBackAfterARestart() {
         AppTestEnvironment environment;
         const QString devices = environment.path("Backup");
-        history::writeBackup(toFilesystemPath(devices + "/00008110-000A"), toFilesystemPath(writeHistory(environment)),
+        history::writeBackup(toFilesystemPath(devices + "/00008110-000A"),
+                             toFilesystemPath(writeHistory(environment)),
                              backupOptions(kPassword, "Ann's iPhone", 1751328000));
         auto entries = std::make_shared<MemoryKeyring::Entries>();
         {
@@ -155,19 +165,23 @@ private slots:
 
             click(app.root(), "openBackupButton");
             chooseFolderInDialog(app.backupDialog(), opener, devices);
-            if (QTest::currentTestFailed()) return;
+            if (QTest::currentTestFailed())
+                return;
             QTRY_COMPARE(opener.phase(), BackupOpener::Password);
             QCOMPARE(opener.deviceName(), QStringLiteral("Ann's iPhone"));
             const int passwordEcho = 2;  // TextInput.Password: the field shows dots
-            QCOMPARE(apptest::findItem(app.root(), "backupPassword")->property("echoMode").toInt(), passwordEcho);
+            QCOMPARE(apptest::findItem(app.root(), "backupPassword")->property("echoMode").toInt(),
+                     passwordEcho);
             QVERIFY(!apptest::findItem(app.root(), "wrongPassword"));
-            QVERIFY(!apptest::findItem(app.root(), "rememberBackupKey")->property("checked").toBool());
+            QVERIFY(
+                !apptest::findItem(app.root(), "rememberBackupKey")->property("checked").toBool());
 
             setField(app.root(), "backupPassword", "text", "wrong horse");
             click(app.root(), "unlockBackupButton");
             QTRY_VERIFY(apptest::findItem(app.root(), "wrongPassword"));
             QCOMPARE(opener.phase(), BackupOpener::Password);
-            QCOMPARE(apptest::findItem(app.root(), "backupPassword")->property("text").toString(), QString());
+            QCOMPARE(apptest::findItem(app.root(), "backupPassword")->property("text").toString(),
+                     QString());
             QVERIFY(apptest::findItem(app.root(), "accessGate"));
 
             setField(app.root(), "backupPassword", "text", QString::fromStdString(kPassword));
@@ -214,9 +228,11 @@ private slots:
                              backupOptions(std::nullopt, "Ann's iPhone", 1751328000));
         history::writeBackup(toFilesystemPath(devices + "/BBBB"), toFilesystemPath(history),
                              backupOptions(kPassword, "Ben's iPad", 1735689600));
-        const QString chatDb = apptest::writeChatDatabase(environment.path("mac"), apptest::groupChats(3));
+        const QString chatDb =
+            apptest::writeChatDatabase(environment.path("mac"), apptest::groupChats(3));
         auto context = environment.makeContext(chatDb);
-        context->backupOpener()->setKeyring(std::make_unique<MemoryKeyring>(std::make_shared<MemoryKeyring::Entries>()));
+        context->backupOpener()->setKeyring(
+            std::make_unique<MemoryKeyring>(std::make_shared<MemoryKeyring::Entries>()));
         context->contacts()->setAllowed(true);
         AppWindow app(*context);
         BackupOpener& opener = *context->backupOpener();
@@ -224,12 +240,15 @@ private slots:
 
         click(app.root(), "openBackupButton");  // the list's toolbar
         chooseFolderInDialog(app.backupDialog(), opener, devices);
-        if (QTest::currentTestFailed()) return;
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(opener.phase(), BackupOpener::Choosing);
         const QStringList texts = apptest::visibleTexts(app.root());
-        for (const auto& [device, folder] : {std::pair{"Ann's iPhone", "AAAA"}, std::pair{"Ben's iPad", "BBBB"}}) {
+        for (const auto& [device, folder] :
+             {std::pair{"Ann's iPhone", "AAAA"}, std::pair{"Ben's iPad", "BBBB"}}) {
             QVERIFY2(texts.contains(device), device);
-            const backup::BackupSummary summary = backup::readBackupSummary(toFilesystemPath(devices + "/" + folder));
+            const backup::BackupSummary summary =
+                backup::readBackupSummary(toFilesystemPath(devices + "/" + folder));
             QVERIFY(!lastBackupText(summary).isEmpty());
             QVERIFY2(texts.contains("Last backup " + lastBackupText(summary)), folder);
         }
@@ -247,12 +266,14 @@ private slots:
         QVERIFY(context->contacts()->source().contains("AddressBook.sqlitedb"));
         auto titled = [&] {
             const QStringList shown = apptest::visibleTexts(app.root());
-            return std::any_of(shown.begin(), shown.end(), [](const QString& t) { return t.contains("Ann Okafor 0"); });
+            return std::any_of(shown.begin(), shown.end(),
+                               [](const QString& t) { return t.contains("Ann Okafor 0"); });
         };
         QTRY_VERIFY2(titled(), qPrintable(apptest::visibleTexts(app.root()).join("|")));
 
         // Another source chosen in the settings takes over, and the backup's comes back on request.
-        context->contacts()->chooseSource(QUrl::fromLocalFile(apptest::writeTextFile(environment.path("people.vcf"), "")));
+        context->contacts()->chooseSource(
+            QUrl::fromLocalFile(apptest::writeTextFile(environment.path("people.vcf"), "")));
         QVERIFY(!context->contacts()->usingBackupAddressBook());
         context->contacts()->useBackupAddressBook();
         QVERIFY(context->contacts()->usingBackupAddressBook());
@@ -273,7 +294,8 @@ private slots:
 
         click(app.root(), "openBackupButton");
         chooseFolderInDialog(app.backupDialog(), opener, environment.path("photos"));
-        if (QTest::currentTestFailed()) return;
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(opener.phase(), BackupOpener::Failed);
         QQuickItem* message = apptest::findItem(app.root(), "backupMessage");
         QVERIFY(message);
@@ -302,8 +324,8 @@ private slots:
         auto context = environment.makeContext(environment.path("absent/chat.db"));
         BackupOpener& opener = *context->backupOpener();
         if (!desktopKeyring) {
-            opener.setKeyring(std::make_unique<MemoryKeyring>(std::make_shared<MemoryKeyring::Entries>(),
-                                                              QStringLiteral("no keyring here")));
+            opener.setKeyring(std::make_unique<MemoryKeyring>(
+                std::make_shared<MemoryKeyring::Entries>(), QStringLiteral("no keyring here")));
         }
         ContentViewModel content;
         content.setContext(context.get());
@@ -313,13 +335,15 @@ private slots:
         opener.unlock(QString::fromStdString(kPassword), true);
         QTRY_VERIFY_WITH_TIMEOUT(opener.phase() == BackupOpener::Notice, 30000);
         QVERIFY(opener.message().contains("You’ll be asked for the password next time"));
-        QVERIFY2(opener.message().contains(desktopKeyring ? "no desktop keyring service is running" : "no keyring here"),
+        QVERIFY2(opener.message().contains(desktopKeyring ? "no desktop keyring service is running"
+                                                          : "no keyring here"),
                  qPrintable(opener.message()));
         QVERIFY(!opener.keyRemembered());
         QTRY_VERIFY(content.hasMessagesAccess());
         QTRY_COMPARE(content.chatList()->count(), 3);
         // Nothing but the preferences file was written beside them.
-        QCOMPARE(QDir(environment.path("")).entryList(QDir::Files), QStringList{"preferences.conf"});
+        QCOMPARE(QDir(environment.path("")).entryList(QDir::Files),
+                 QStringList{"preferences.conf"});
         opener.cancel();
         QCOMPARE(opener.phase(), BackupOpener::Closed);
     }
