@@ -260,6 +260,12 @@ class BackupChoiceTest : public QObject {
         QTRY_COMPARE(apptest::visibleTexts(app.root()).count("Group 2"), 1);
         QCOMPARE(opener.phase(), BackupOpener::Closed);
         QCOMPARE(context->preferences()->messagesBackupFolder(), devices + "/AAAA");
+        {
+            // The next start reads an unencrypted backup at once, as it would a chat.db.
+            auto next = environment.makeContext(QString());
+            QVERIFY(next->database()->isBackup());
+            QVERIFY(next->database()->canRead());
+        }
 
         // The backup's own address book names the unnamed chat's members.
         QVERIFY(context->contacts()->usingBackupAddressBook());
