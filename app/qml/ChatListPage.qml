@@ -102,6 +102,12 @@ Page {
                 tooltip: "Choose another Messages database (chat.db)"
                 onClicked: page.viewModel.openFullDiskAccessSettings()
             }
+            ToolbarButton {
+                objectName: "openBackup"
+                iconName: "smartphone"
+                tooltip: "Open iPhone Backup…"
+                onClicked: page.viewModel.openBackupChooser()
+            }
             ToolSeparator {}
             // Linux has no system Contacts pane to open at any time: this is its stand-in.
             ToolbarButton {

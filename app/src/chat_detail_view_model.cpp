@@ -114,7 +114,7 @@ void ChatDetailViewModel::loadYears() {
     runInBackground(
         context_->pools().utility(), this,
         [years = context_->statsSource().messageYears, chatId = chat_.id(),
-         database = context_->database()->path()] { return years(chatId, database); },
+         database = context_->database()->source()] { return years(chatId, database); },
         [this](const Outcome<std::vector<int>>& outcome) {
             // Without the years the picker still offers all time and the last
             // 12 months, says why, and the next load tries again.
@@ -148,7 +148,7 @@ void ChatDetailViewModel::startLoad(bool withPersonality) {
     context_->pools().utility().start([] { ContactNameCache::shared().warmIfNeeded(); });
 
     const int64_t chatId = chat_.id();
-    const auto database = context_->database()->path();
+    const auto database = context_->database()->source();
     // One per load: its calls share their scans, and nothing outlives the load.
     const auto source = std::make_shared<const ChatStatsSource>(
         sourceForOneLoad(context_->statsSource(), chatId, database, period_));
@@ -226,7 +226,7 @@ void ChatDetailViewModel::failFirstWave(const QString& error) {
 
 void ChatDetailViewModel::startSecondWave(uint64_t generation, const ChatStatsSource& source) {
     const int64_t chatId = chat_.id();
-    const auto database = context_->database()->path();
+    const auto database = context_->database()->source();
     QThreadPool& pool = context_->pools().userInitiated();
     auto current = [this, generation] { return generation == generation_; };
 

@@ -3,7 +3,6 @@
 // bound: the one place the app meets the core's statistics API. Tests
 // replace single functions to control timing and failures.
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "stats/stats_period.h"
 #include "stats/stats_ranking.h"
 #include "stats/stats_rows.h"
+#include "store/messages_source.h"
 
 namespace vibeloom::app {
 
@@ -22,7 +22,7 @@ struct ChatSummary {
 };
 
 struct ChatStatsSource {
-    using Database = std::filesystem::path;
+    using Database = MessagesSource;
     // The first wave: totals, then the share, one after another; throws.
     std::function<ChatSummary(int64_t chatId, const Database&)> summary;
     std::function<RatiosByKind(int64_t chatId, const Database&)> givenRatios;
