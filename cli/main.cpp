@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (databaseGiven && !options.backupFolder.empty()) {
-        std::cerr << "--db and --backup name two histories; give one of them\n" << help::usageText();
+        std::cerr << "--db and --backup name two histories; give one of them\n" << usage();
         return 2;
     }
     const auto command = commands.find(argv[i]);
