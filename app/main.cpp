@@ -17,6 +17,9 @@ int main(int argc, char** argv) {
         std::fputs(qPrintable(*information), stdout);
         return 0;
     }
+    // Story pages and preferences are the only files the app writes: no
+    // compiled-QML cache under ~/.cache.
+    qputenv("QML_DISABLE_DISK_CACHE", "1");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Vibeloom"));
     QGuiApplication::setApplicationVersion(QStringLiteral(VIBELOOM_VERSION));

@@ -12,6 +12,7 @@
 #include "cli/cli_command.h"
 #include "cli/period_json.h"
 #include "cli/period_option.h"
+#include "cli/terminal_output.h"
 #include "contacts/contact_name_cache.h"
 #include "text/unicode_text.h"
 
@@ -43,7 +44,7 @@ ActivityRequest parseArguments(const Arguments& args) {
     if (!chatId)
         throw UsageError{"activity needs a CHAT_ID"};
     request.chatId = *chatId;
-    request.period = period.period();
+    request.period = period.periodFor(request.chatId);
     return request;
 }
 
@@ -143,7 +144,7 @@ void printMembers(const ChatActivity& activity) {
     if (activity.members.empty())
         std::cout << "  No data yet.\n";
     for (const MemberActivity& member : activity.members) {
-        std::cout << "  " << member.name << "\n"
+        std::cout << "  " << DataText{member.name} << "\n"
                   << "    " << counted(member.messages, "message", "messages") << ", "
                   << counted(member.conversationsStarted, "conversation", "conversations")
                   << " started, median reply "

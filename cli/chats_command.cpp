@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_command.h"
+#include "cli/terminal_output.h"
 #include "contacts/contact_name_cache.h"
 #include "store/chat_repository.h"
 #include "text/unicode_text.h"
@@ -37,7 +38,7 @@ void printTable(const std::vector<ChatThread>& chats) {
     }
     for (const auto& chat : chats) {
         std::cout << chat.id << "\t" << chat.messageCount << " messages\t" << chat.participantCount
-                  << " participants\t" << chat.title() << "\n";
+                  << " participants\t" << DataText{chat.title()} << "\n";
     }
 }
 

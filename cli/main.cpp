@@ -1,5 +1,6 @@
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <map>
 
@@ -7,6 +8,7 @@
 #include "cli/cli_setup.h"
 #include "cli/help/cli_help.h"
 #include "cli/terminal_output.h"
+#include "personality/sentiment_lexicon.h"
 
 namespace {
 
@@ -35,45 +37,63 @@ bool asksForHelp(const vibeloom::cli::help::CommandHelp& command,
     return false;
 }
 
+// The lexicon this program reads, wherever it was installed.
+std::string usage() {
+    const std::filesystem::path lexicon =
+        vibeloom::personality::SentimentLexicon::lexiconLocation();
+    return vibeloom::cli::help::usageText(lexicon.empty() ? "vader_lexicon.txt" : lexicon.string());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace vibeloom::cli;
     const TerminalOutputEscaping escaping(asksForJson(argc, argv));
     const std::map<std::string, Runner> commands = {
-        {"chats", runChats},           {"stats", runStats},
-        {"profiles", runProfiles},     {"life-analysis", runLifeAnalysis},
-        {"storypack", runStoryPack},   {"gateway-check", runGatewayCheck},
+        {"chats", runChats},         {"stats", runStats},
+        {"profiles", runProfiles},   {"life-analysis", runLifeAnalysis},
+        {"storypack", runStoryPack}, {"gateway-check", runGatewayCheck},
         {"activity", runActivity},
     };
 
     GlobalOptions options;
+    bool databaseGiven = false;
     int i = 1;
     for (; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--db" || arg == "--contacts") && i + 1 < argc) {
-            (arg == "--db" ? options.database : options.contacts) = argv[++i];
+        if (arg == "--db" && i + 1 < argc) {
+            options.database = std::filesystem::path(argv[++i]);
+            databaseGiven = true;
+        } else if (arg == "--backup" && i + 1 < argc) {
+            options.backupFolder = argv[++i];
+        } else if (arg == "--contacts" && i + 1 < argc) {
+            options.contacts = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
-            std::cout << help::usageText();
+            std::cout << usage();
             return 0;
         } else if (arg == "--version") {
             std::cout << "vibeloom-cli " << help::version() << "\n";
             return 0;
         } else if (!arg.empty() && arg[0] == '-' && arg != "-1") {
-            std::cerr << "Unknown or incomplete option: " << arg << "\n" << help::usageText();
+            std::cerr << "Unknown or incomplete option: " << arg << "\n" << usage();
             return 2;
         } else {
             break;
         }
     }
     if (i >= argc) {
-        std::cerr << help::usageText();
+        std::cerr << usage();
+        return 2;
+    }
+    if (databaseGiven && !options.backupFolder.empty()) {
+        std::cerr << "--db and --backup name two histories; give one of them\n" << help::usageText();
         return 2;
     }
     const auto command = commands.find(argv[i]);
-    const help::CommandHelp* helpEntry = command == commands.end() ? nullptr : help::findCommand(command->first);
+    const help::CommandHelp* helpEntry =
+        command == commands.end() ? nullptr : help::findCommand(command->first);
     if (!helpEntry) {
-        std::cerr << "Unknown command: " << argv[i] << "\n" << help::usageText();
+        std::cerr << "Unknown command: " << argv[i] << "\n" << usage();
         return 2;
     }
     const help::CommandHelp& commandHelp = *helpEntry;

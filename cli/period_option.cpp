@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "demo/demo_data.h"
 #include "stats/period_calendar.h"
 
 namespace vibeloom::cli {
@@ -57,6 +58,13 @@ StatsPeriod PeriodOption::period() const {
         }
     }
     return {};
+}
+
+StatsPeriod PeriodOption::periodFor(long long chatId) const {
+    if (chatId == demo::kDemoChatId && choice_ != Choice::allTime)
+        throw UsageError{
+            "The demo chat has fixed numbers for no period: leave out --year and --last-12-months"};
+    return period();
 }
 
 std::string periodKindName(const StatsPeriod& period) {

@@ -19,6 +19,10 @@ class PeriodOption {
     // ending at the current whole second.
     StatsPeriod period() const;
 
+    // period(), refused with a UsageError for the demo chat: its numbers are
+    // fixed and cover no period, so a period would only mislabel them.
+    StatsPeriod periodFor(long long chatId) const;
+
   private:
     enum class Choice { allTime, year, lastTwelveMonths };
     void choose(Choice choice, const std::string& arg);

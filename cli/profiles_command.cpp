@@ -4,6 +4,7 @@
 
 #include "cli/chat_lookup.h"
 #include "cli/cli_command.h"
+#include "cli/terminal_output.h"
 #include "contacts/contact_name_cache.h"
 #include "demo/demo_data.h"
 #include "personality/personality_descriptor.h"
@@ -63,7 +64,7 @@ void printProfiles(const std::vector<PersonalityProfile>& profiles) {
     }
     for (const auto& p : profiles) {
         // Names and descriptors go through std::cout, which escapes them on a terminal.
-        std::cout << p.name << " (" << p.messageCount << " messages)\n";
+        std::cout << DataText{p.name} << " (" << p.messageCount << " messages)\n";
         std::printf(
             "  warmth %.2f  expressiveness %.2f  verbosity %.2f  curiosity %.2f  enthusiasm %.2f  "
             "lexical richness %.2f\n",
@@ -96,7 +97,7 @@ int printPrompts(const GlobalOptions& options, const ProfilesArguments& args) {
     }
     if (entries.empty()) std::cout << kNotEnoughMessages << "\n";
     for (const auto& entry : entries) {
-        std::cout << "=== " << entry.name << " (" << entry.count << " messages) ===\n"
+        std::cout << "=== " << DataText{entry.name} << " (" << entry.count << " messages) ===\n"
                   << AnthropicClient::personalityDescriptorPrompt(entry.messages, rng) << "\n\n";
     }
     return 0;

@@ -32,7 +32,7 @@ std::filesystem::path rendererPath() {
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) throw std::runtime_error("Cannot find the story pack renderer: " + error.message());
     const std::filesystem::path beside = self.parent_path() / kRendererName;
-    if (::access(beside.c_str(), X_OK) == 0)
+    if (::access(beside.c_str(), F_OK) == 0)
         return beside;
     return (self.parent_path() / VIBELOOM_RENDERER_FROM_BINDIR / kRendererName).lexically_normal();
 }
@@ -95,11 +95,20 @@ int waitFor(pid_t pid) {
 
 }  // namespace
 
-int runStoryPackRenderer(const std::string& payloadJson, const std::filesystem::path& outputDirectory) {
+std::filesystem::path storyPackRenderer() {
     const std::filesystem::path program = rendererPath();
-    if (::access(program.c_str(), X_OK) != 0)
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(program, error);
+    if (!std::filesystem::exists(status))
         throw std::runtime_error("The story pack renderer is missing: " + program.string());
+    if (!std::filesystem::is_regular_file(status) || ::access(program.c_str(), X_OK) != 0)
+        throw std::runtime_error("The story pack renderer is not an executable program: " +
+                                 program.string());
+    return program;
+}
 
+int runStoryPackRenderer(const std::filesystem::path& program, const std::string& payloadJson,
+                         const std::filesystem::path& outputDirectory) {
     auto makePipe = [](UniqueFd& readEnd, UniqueFd& writeEnd) {
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error(std::strerror(errno));

@@ -6,10 +6,15 @@
 
 namespace vibeloom::cli {
 
-// Runs the renderer with payloadJson on its standard input and passes its
+// The renderer program; throws std::runtime_error, with a message of its
+// own, when it is missing or cannot be run.
+std::filesystem::path storyPackRenderer();
+
+// Runs program with payloadJson on its standard input and passes its
 // standard output and error on, as they come, through std::cout and
 // std::cerr. Returns its exit code. Throws
 // std::runtime_error when it cannot be started.
-int runStoryPackRenderer(const std::string& payloadJson, const std::filesystem::path& outputDirectory);
+int runStoryPackRenderer(const std::filesystem::path& program, const std::string& payloadJson,
+                         const std::filesystem::path& outputDirectory);
 
 }  // namespace vibeloom::cli

@@ -5,11 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "cli/chat_statistics.h"
 #include "cli/chat_lookup.h"
+#include "cli/chat_statistics.h"
 #include "cli/cli_command.h"
 #include "cli/period_json.h"
 #include "cli/period_option.h"
+#include "cli/terminal_output.h"
 #include "contacts/contact_name_cache.h"
 #include "stats/stat_text_format.h"
 
@@ -41,7 +42,7 @@ StatsRequest parseArguments(const Arguments& args) {
     if (!chatId)
         throw UsageError{"stats needs a CHAT_ID"};
     request.chatId = *chatId;
-    request.period = period.period();
+    request.period = period.periodFor(request.chatId);
     return request;
 }
 
@@ -103,9 +104,9 @@ void printRanking(const std::string& title, const std::vector<RatioRow>& rows) {
         return;
     }
     for (const auto& row : rows) {
-        std::cout << "    " << ratioText(row.ratio) << "  " << row.name << "  (" << row.numerator
-                  << " " << row.numeratorLabel << " \u2022 " << row.denominator << " "
-                  << row.denominatorLabel << ")\n";
+        std::cout << "    " << ratioText(row.ratio) << "  " << DataText{row.name} << "  ("
+                  << row.numerator << " " << row.numeratorLabel << " \u2022 " << row.denominator
+                  << " " << row.denominatorLabel << ")\n";
     }
 }
 
@@ -118,12 +119,12 @@ void printReport(long long chatId, const ChatStats& stats, const StatsPeriod& pe
     if (stats.messageShare.empty())
         std::cout << "  No data yet.\n";
     for (const auto& row : stats.messageShare) {
-        std::cout << "  " << std::setw(3) << stat_text::percent(row.share) << "%  " << row.name
-                  << "  (" << row.messages << " msgs)\n";
+        std::cout << "  " << std::setw(3) << stat_text::percent(row.share) << "%  "
+                  << DataText{row.name} << "  (" << row.messages << " msgs)\n";
     }
     std::cout << "\nAdvanced (adjusted for message volume)\n";
     for (const auto& stat : stats.advancedStats)
-        std::cout << "  " << stat.title << ": " << stat.subtitle << "\n";
+        std::cout << "  " << stat.title << ": " << DataText{stat.subtitle} << "\n";
     for (ReactionKind kind : reaction_kind::displayOrder) {
         const std::string emoji(reaction_kind::emoji(kind));
         std::cout << "\n" << emoji << " " << reaction_kind::label(kind) << "\n";

@@ -37,12 +37,14 @@ StoryPackRequest parseArguments(const Arguments& args) {
     }
     if (!chatId) throw UsageError{"storypack needs a CHAT_ID"};
     if (!out || out->empty()) throw UsageError{"storypack needs --out DIR"};
-    return {*chatId, *out, period.period()};
+    return {*chatId, *out, period.periodFor(*chatId)};
 }
 
 // DIR and missing parents are made private; an existing DIR keeps its mode.
+// The path is left as given ("lnk/.." is the parent of lnk's target, as the
+// file system sees it), only made absolute for the renderer.
 fs::path prepareOutputDirectory(const fs::path& requested) {
-    const fs::path directory = fs::absolute(requested).lexically_normal();
+    const fs::path directory = fs::absolute(requested);
     std::error_code error;
     const fs::file_status status = fs::status(directory, error);
     if (fs::exists(status) && !fs::is_directory(status))
@@ -56,10 +58,11 @@ fs::path prepareOutputDirectory(const fs::path& requested) {
 int runStoryPack(const GlobalOptions& options, const Arguments& args) {
     // --help is answered before the command runs, from the shared usage.
     const StoryPackRequest request = parseArguments(args);
+    const fs::path renderer = storyPackRenderer();
     const SharePackPayload payload =
         loadSharePackPayload(request.chatId, options.database, request.period);
     const fs::path directory = prepareOutputDirectory(request.outputDirectory);
-    return runStoryPackRenderer(storypack::payloadToJson(payload), directory);
+    return runStoryPackRenderer(renderer, storypack::payloadToJson(payload), directory);
 }
 
 }  // namespace vibeloom::cli

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <iostream>
@@ -11,13 +12,39 @@ namespace vibeloom::cli {
 namespace {
 
 constexpr unsigned char kC1Lead = 0xC2;
+constexpr unsigned char kBidiLead = 0xE2;
 
 bool isC0OrDelete(unsigned char byte) {
     return (byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7F;
 }
 
-bool isC1Trail(unsigned char byte) {
-    return byte >= 0x80 && byte <= 0x9F;
+bool startsHeldSequence(unsigned char byte) {
+    return byte == kC1Lead || byte == kBidiLead;
+}
+
+enum class Sequence { incomplete, control, other };
+
+// Whether the bytes begin an escaped control, are one, or are neither.
+Sequence classify(const unsigned char* bytes, int count) {
+    if (count == 1)
+        return Sequence::incomplete;
+    if (bytes[0] == kC1Lead)
+        return bytes[1] >= 0x80 && bytes[1] <= 0x9F ? Sequence::control : Sequence::other;
+    if (bytes[1] != 0x80 && bytes[1] != 0x81)
+        return Sequence::other;
+    if (count == 2)
+        return Sequence::incomplete;
+    const bool embedding =
+        bytes[1] == 0x80 && bytes[2] >= 0xAA && bytes[2] <= 0xAE;                   // U+202A-U+202E
+    const bool isolate = bytes[1] == 0x81 && bytes[2] >= 0xA6 && bytes[2] <= 0xA9;  // U+2066-U+2069
+    return embedding || isolate ? Sequence::control : Sequence::other;
+}
+
+char32_t decode(const unsigned char* bytes, int count) {
+    if (count == 2)
+        return static_cast<char32_t>((bytes[0] & 0x1F) << 6 | (bytes[1] & 0x3F));
+    return static_cast<char32_t>((bytes[0] & 0x0F) << 12 | (bytes[1] & 0x3F) << 6 |
+                                 (bytes[2] & 0x3F));
 }
 
 constexpr std::array<char, 16> kHexDigits = {'0', '1', '2', '3', '4', '5', '6', '7',
@@ -26,7 +53,7 @@ constexpr std::array<char, 16> kHexDigits = {'0', '1', '2', '3', '4', '5', '6', 
 }  // namespace
 
 ControlEscapingBuffer::~ControlEscapingBuffer() {
-    releaseHeldLead();
+    releaseHeld();
     target_->pubsync();
 }
 
@@ -34,27 +61,43 @@ bool ControlEscapingBuffer::write(const char* s, std::streamsize n) {
     return target_->sputn(s, n) == n;
 }
 
-bool ControlEscapingBuffer::releaseHeldLead() {
-    if (!holdingLead_)
-        return true;
-    holdingLead_ = false;
-    const char lead = static_cast<char>(kC1Lead);
-    return write(&lead, 1);
+bool ControlEscapingBuffer::releaseHeld() {
+    const int count = heldCount_;
+    heldCount_ = 0;
+    return count == 0 || write(reinterpret_cast<const char*>(held_), count);
+}
+
+bool ControlEscapingBuffer::writeEscape(char32_t codePoint) {
+    const char escape[] = {'\\',
+                           'u',
+                           kHexDigits[codePoint >> 12 & 0xF],
+                           kHexDigits[codePoint >> 8 & 0xF],
+                           kHexDigits[codePoint >> 4 & 0xF],
+                           kHexDigits[codePoint & 0xF]};
+    return write(escape, sizeof escape);
 }
 
 bool ControlEscapingBuffer::put(unsigned char byte) {
-    if (holdingLead_) {
-        holdingLead_ = false;
-        if (isC1Trail(byte)) {
-            const char escape[] = {'\\', 'u', '0', '0', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
-            return write(escape, sizeof escape);
+    if (heldCount_ > 0) {
+        unsigned char sequence[3] = {held_[0], held_[1], byte};
+        const int count = heldCount_ + 1;
+        sequence[count - 1] = byte;
+        switch (classify(sequence, count)) {
+            case Sequence::incomplete:
+                held_[heldCount_++] = byte;
+                return true;
+            case Sequence::control:
+                heldCount_ = 0;
+                return writeEscape(decode(sequence, count));
+            case Sequence::other:
+                // The held bytes were plain; this byte may begin a sequence of its own.
+                if (!releaseHeld())
+                    return false;
+                break;
         }
-        const char lead = static_cast<char>(kC1Lead);
-        if (!write(&lead, 1))
-            return false;
     }
-    if (byte == kC1Lead) {
-        holdingLead_ = true;
+    if (startsHeldSequence(byte)) {
+        held_[heldCount_++] = byte;
         return true;
     }
     if (isC0OrDelete(byte)) {
@@ -76,9 +119,9 @@ std::streamsize ControlEscapingBuffer::xsputn(const char* s, std::streamsize n) 
     std::streamsize done = 0;
     while (done < n) {
         std::streamsize run = done;
-        while (run < n) {
+        while (run < n && heldCount_ == 0) {
             const auto byte = static_cast<unsigned char>(s[run]);
-            if (isC0OrDelete(byte) || byte == kC1Lead || (holdingLead_ && run == done))
+            if (isC0OrDelete(byte) || startsHeldSequence(byte))
                 break;
             ++run;
         }
@@ -96,8 +139,23 @@ std::streamsize ControlEscapingBuffer::xsputn(const char* s, std::streamsize n) 
 }
 
 int ControlEscapingBuffer::sync() {
-    // A held lead byte stays held: its next byte may still arrive.
+    // Held bytes stay held: the rest of their sequence may still arrive.
     return target_->pubsync();
+}
+
+std::ostream& operator<<(std::ostream& out, DataText data) {
+    if (!dynamic_cast<ControlEscapingBuffer*>(out.rdbuf()))
+        return out.write(data.text.data(), static_cast<std::streamsize>(data.text.size()));
+    std::string_view rest = data.text;
+    while (!rest.empty()) {
+        const std::size_t stop = rest.find_first_of("\n\t");
+        out.write(rest.data(), static_cast<std::streamsize>(std::min(stop, rest.size())));
+        if (stop == std::string_view::npos)
+            break;
+        out << (rest[stop] == '\n' ? "\\x0A" : "\\x09");
+        rest.remove_prefix(stop + 1);
+    }
+    return out;
 }
 
 TerminalOutputEscaping::TerminalOutputEscaping(bool standardOutputIsJson) {

@@ -10,12 +10,17 @@
 #include <memory>
 #include <ostream>
 #include <streambuf>
+#include <string_view>
 
 namespace vibeloom::cli {
 
 // Forwards to target, writing C0 controls other than line feed and tab, and
-// DEL, as "\x1B", and C1 controls (U+0080-U+009F in UTF-8) as "\u009B".
-// Every other byte, invalid UTF-8 included, passes unchanged.
+// DEL, as "\x1B", and C1 controls (U+0080-U+009F in UTF-8) and the
+// bidirectional embedding, override and isolate controls (U+202A-U+202E,
+// U+2066-U+2069), which reorder the rest of a line, as "\u009B", "\u202E".
+// Every other byte, invalid UTF-8 included, passes unchanged. Line feeds and
+// tabs pass because the program's own lines need them; text from data goes
+// through operator<<(DataText), which escapes those as well.
 class ControlEscapingBuffer : public std::streambuf {
   public:
     explicit ControlEscapingBuffer(std::streambuf* target) : target_(target) {}
@@ -31,13 +36,25 @@ class ControlEscapingBuffer : public std::streambuf {
   private:
     bool put(unsigned char byte);
     bool write(const char* s, std::streamsize n);
-    bool releaseHeldLead();
+    bool releaseHeld();
+    bool writeEscape(char32_t codePoint);
 
     std::streambuf* target_;
-    // A 0xC2 lead byte waits for the next byte to tell a C1 control from,
-    // say, U+00A0, even when the two arrive in separate writes.
-    bool holdingLead_ = false;
+    // The start of a sequence that may be an escaped control (0xC2, or 0xE2
+    // with up to one more byte) waits for the rest, to tell a C1 control from,
+    // say, U+00A0, even when the bytes arrive in separate writes.
+    unsigned char held_[2] = {};
+    int heldCount_ = 0;
 };
+
+// Text from data (a name, a title) inside a line of the program's own:
+// `std::cout << DataText{name}`. On a stream that escapes controls, the
+// text's line feeds and tabs are escaped too ("\x0A"), so a name cannot
+// start a line of its own or shift columns; elsewhere it is written exactly.
+struct DataText {
+    std::string_view text;
+};
+std::ostream& operator<<(std::ostream& out, DataText data);
 
 // Installs a ControlEscapingBuffer on std::cout (unless its output is JSON)
 // and on std::cerr, each only when that stream is a terminal, and puts the

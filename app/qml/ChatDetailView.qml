@@ -21,6 +21,29 @@ Page {
     // Every appearance starts a fresh load, as the screen starts to show (not
     // after the push animation, which would show stale empty states first).
     StackView.onActivating: detail.loadDetail()
+    // The keyboard starts on this screen once it is pushed.
+    StackView.onActivated: forceActiveFocus()
+
+    // Back to the chats, as in a browser; never while a sheet is open (Escape
+    // closes the sheet first) and Backspace only outside a text being edited.
+    readonly property bool canGoBack: (StackView.status === StackView.Active || StackView.status === StackView.Activating)
+                                      && !detail.showingShare
+                                      && !profilesPreview.active
+    Shortcut {
+        // Not StandardKey.Back: on Linux it holds Backspace too, which would
+        // make the two shortcuts ambiguous.
+        sequences: ["Escape", "Alt+Left"]
+        enabled: page.canGoBack
+        onActivated: page.back()
+    }
+    Shortcut {
+        sequence: "Backspace"
+        enabled: page.canGoBack && !page.editingText(page.Window.activeFocusItem)
+        onActivated: page.back()
+    }
+    function editingText(item) {
+        return item !== null && item.cursorPosition !== undefined && item.readOnly === false
+    }
 
     background: Rectangle { color: Theme.palette.window }
 
@@ -73,6 +96,8 @@ Page {
                 objectName: "back"
                 iconName: "chevron-left"
                 text: "Chats"
+                accessibleName: "Back to Chats"
+                tooltip: "Back to Chats (Esc, Alt+Left, Backspace)"
                 onClicked: page.back()
             }
             Label {
@@ -92,6 +117,7 @@ Page {
             ToolbarButton {
                 objectName: "contacts"
                 iconName: "id-card"
+                accessibleName: detail.contactsButtonTooltip
                 tooltip: detail.contactsButtonTooltip
                 buttonEnabled: detail.contactsButtonEnabled
                 onClicked: detail.handleContactsButton()
@@ -107,6 +133,7 @@ Page {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
+        SteadyWheel { flickable: flick }
 
         ColumnLayout {
             id: column
@@ -166,16 +193,41 @@ Page {
                         objectName: "periodMenu"
                         y: periodButton.height + 4
                     }
+                    // One of many: radio marks, not check boxes.
                     Instantiator {
                         model: detail.periodChoices
                         delegate: MenuItem {
+                            id: choice
                             required property int index
                             required property string modelData
                             objectName: "periodChoice" + index
                             text: modelData
                             checkable: true
                             checked: index === detail.periodIndex
-                            onTriggered: detail.periodIndex = index
+                            indicator: Rectangle {
+                                x: 10
+                                y: (choice.height - height) / 2
+                                width: 14
+                                height: 14
+                                radius: 7
+                                color: "transparent"
+                                border.color: choice.checked ? Theme.blue : Theme.secondaryText
+                                border.width: 1.5
+                                Rectangle {
+                                    visible: choice.checked
+                                    anchors.centerIn: parent
+                                    width: 6
+                                    height: 6
+                                    radius: 3
+                                    color: Theme.blue
+                                }
+                            }
+                            leftPadding: 30
+                            onTriggered: {
+                                detail.periodIndex = index
+                                // A click toggles the mark itself; the chosen period decides it.
+                                checked = Qt.binding(() => choice.index === detail.periodIndex)
+                            }
                         }
                         onObjectAdded: (index, item) => periodMenu.insertItem(index, item)
                         onObjectRemoved: (index, item) => periodMenu.removeItem(item)
@@ -267,6 +319,8 @@ Page {
                         required property var modelData
                         spacing: 1
                         Layout.fillWidth: true
+                        Accessible.role: Accessible.ListItem
+                        Accessible.name: modelData.name + ", " + modelData.shareText + ", " + modelData.messagesText
                         RowLayout {
                             Layout.fillWidth: true
                             Label {
@@ -289,6 +343,14 @@ Page {
                         }
                     }
                 }
+            }
+
+            ActivitySection {
+                objectName: "activitySection"
+                activity: detail.activity.activity
+                isLoading: detail.activity.loading
+                hasError: detail.activity.hasError
+                error: detail.activity.error
             }
 
             SectionBox {
@@ -325,6 +387,7 @@ Page {
                 isLoading: detail.personality.loadingPersonality
                 hasError: detail.personality.hasPersonalityError
                 error: detail.personality.personalityError
+                periodChosen: detail.periodIndex > 0
                 onPreviewRequested: profilesPreview.active = true
             }
 

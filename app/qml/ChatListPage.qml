@@ -9,6 +9,9 @@ Page {
     required property ContentViewModel viewModel
     required property ContactsAccess contacts
     signal chatChosen(chatThread chat)
+    // Below this width the text buttons show their emoji alone, so the title
+    // and every button keep their room.
+    readonly property bool narrow: width < 760
 
     background: Rectangle { color: Theme.palette.window }
 
@@ -27,16 +30,15 @@ Page {
             anchors.leftMargin: 20
             anchors.rightMargin: 12
             spacing: 6
-            // In a narrow window the title and the search field give way, so
-            // every button stays inside it.
+            // In a narrow window the search field gives way and the text
+            // buttons shrink to their emoji, so the title and every button
+            // stay inside it.
             Label {
+                objectName: "windowTitle"
                 text: "Vibeloom"
                 font.pointSize: Theme.title3
                 font.bold: true
-                elide: Text.ElideRight
-                Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
-                Layout.minimumWidth: 0
+                Layout.minimumWidth: implicitWidth
             }
             Item { Layout.fillWidth: true }
             TextField {
@@ -45,6 +47,17 @@ Page {
                 placeholderText: "Search chats"
                 text: page.viewModel.searchText
                 leftPadding: 32
+                Accessible.name: "Search chats"
+                Accessible.description: "Ctrl+F. Up and Down choose a chat, Enter opens it."
+                ToolTip.visible: hovered && !activeFocus
+                ToolTip.text: "Search chats (Ctrl+F); Up and Down choose a chat, Enter opens it"
+                ToolTip.delay: 500
+                // The list is driven from here, so typing and choosing go together.
+                Keys.onUpPressed: list.decrementCurrentIndex()
+                Keys.onDownPressed: list.incrementCurrentIndex()
+                onActiveFocusChanged: if (activeFocus) page.markFirstRow()
+                Keys.onReturnPressed: page.openCurrentChat()
+                Keys.onEnterPressed: page.openCurrentChat()
                 Layout.fillWidth: true
                 Layout.maximumWidth: 260
                 Layout.minimumWidth: 96
@@ -61,12 +74,18 @@ Page {
             ToolbarButton {
                 objectName: "yourProfile"
                 text: "👤 Your Profile"
+                accessibleName: "Your Profile"
+                compactText: "👤"
+                compact: page.narrow
                 tooltip: "See your personality profile across all chats"
                 onClicked: page.viewModel.yourProfile.showYourProfile()
             }
             ToolbarButton {
                 objectName: "demo"
                 text: "🎬 Demo"
+                accessibleName: "Demo"
+                compactText: "🎬"
+                compact: page.narrow
                 tooltip: "Load demo data with world leaders"
                 onClicked: page.viewModel.loadDemo()
             }
@@ -79,14 +98,22 @@ Page {
             ToolbarButton {
                 objectName: "chooseDatabase"
                 iconName: "folder-open"
+                accessibleName: "Choose Messages Database"
                 tooltip: "Choose another Messages database (chat.db)"
                 onClicked: page.viewModel.openFullDiskAccessSettings()
+            }
+            ToolbarButton {
+                objectName: "openBackup"
+                iconName: "smartphone"
+                tooltip: "Open iPhone Backup…"
+                onClicked: page.viewModel.openBackupChooser()
             }
             ToolSeparator {}
             // Linux has no system Contacts pane to open at any time: this is its stand-in.
             ToolbarButton {
                 objectName: "contactsSettings"
                 iconName: "book-user"
+                accessibleName: "Contacts Settings"
                 tooltip: "Contacts settings: choose a vCard file or an AddressBook folder for names"
                 onClicked: page.viewModel.openContactsPrivacySettings()
             }
@@ -147,7 +174,18 @@ Page {
         clip: true
         model: page.viewModel.chatList
         boundsBehavior: Flickable.StopAtBounds
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        highlightMoveDuration: 0
+        Accessible.role: Accessible.List
+        Accessible.name: "Chats"
+        Keys.onReturnPressed: page.openCurrentChat()
+        Keys.onEnterPressed: page.openCurrentChat()
+        Keys.onSpacePressed: page.openCurrentChat()
+        onActiveFocusChanged: if (activeFocus) page.markFirstRow()
+        onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
         ScrollBar.vertical: ScrollBar {}
+        SteadyWheel { flickable: list }
 
         header: ColumnLayout {
             width: list.width
@@ -255,14 +293,48 @@ Page {
             objectName: "chatRow"
             width: list.width
             showDivider: index < list.count - 1
+            keyboardCurrent: ListView.isCurrentItem && (list.activeFocus || search.activeFocus)
             onClicked: page.chatChosen(chat)
         }
+    }
+
+    // A reload or a new search leaves no row current; the keyboard always has one to open.
+    function markFirstRow() {
+        if (list.currentIndex < 0 && list.count > 0) list.currentIndex = 0
+    }
+    Connections {
+        target: page.viewModel.chatList
+        function onModelReset() {
+            if (search.activeFocus || list.activeFocus) Qt.callLater(page.markFirstRow)
+        }
+    }
+
+    function openCurrentChat() {
+        markFirstRow()
+        if (list.currentItem) page.chatChosen(list.currentItem.chat)
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Find]
+        enabled: page.StackView.status === StackView.Active && !page.viewModel.yourProfile.showingYourProfile
+                 && !lifePreview.active
+        onActivated: {
+            search.forceActiveFocus(Qt.ShortcutFocusReason)
+            search.selectAll()
+        }
+    }
+
+    // Back from a chat, the keyboard carries on where it was.
+    property Item focusBeforeLeaving: null
+    StackView.onDeactivating: focusBeforeLeaving = Window.activeFocusItem
+    StackView.onActivated: {
+        revealHeader()
+        if (focusBeforeLeaving) focusBeforeLeaving.forceActiveFocus()
     }
 
     function revealHeader() {
         if (list.headerItem && list.contentY < list.originY + list.headerItem.height) list.positionViewAtBeginning()
     }
-    StackView.onActivated: revealHeader()
 
     // "When the list is shown"; deferred so a face change never happens mid-creation.
     Component.onCompleted: Qt.callLater(viewModel.recheckAndReload)

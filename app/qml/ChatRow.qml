@@ -3,7 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Vibeloom
 
-// One group chat in the list; the whole row opens it.
+// One group chat in the list; the whole row opens it. The list is one stop
+// of the Tab chain and moves between rows with the arrow keys, so a row
+// takes no focus of its own; `keyboardCurrent` marks the row Enter opens.
 ItemDelegate {
     id: row
     required property chatThread chat
@@ -11,6 +13,13 @@ ItemDelegate {
     required property string displayTitle
     required property int index
     property bool showDivider: true
+    property bool keyboardCurrent: false
+
+    focusPolicy: Qt.NoFocus
+    Accessible.role: Accessible.ListItem
+    Accessible.name: row.title + ", " + row.chat.messageCount.toLocaleString(Qt.locale(), "f", 0)
+                     + (row.chat.messageCount === 1 ? " message" : " messages")
+    Accessible.selected: row.keyboardCurrent
 
     implicitHeight: 50
     leftPadding: 20
@@ -40,7 +49,14 @@ ItemDelegate {
     background: Item {
         Rectangle {
             anchors.fill: parent
-            color: row.down ? Qt.darker(Theme.hover, 1.5) : (row.hovered ? Theme.hover : "transparent")
+            color: row.down ? Qt.darker(Theme.hover, 1.5)
+                            : row.keyboardCurrent ? Qt.rgba(Theme.blue.r, Theme.blue.g, Theme.blue.b, 0.16)
+                            : (row.hovered ? Theme.hover : "transparent")
+        }
+        FocusRing {
+            visible: row.keyboardCurrent
+            inset: 2
+            radius: 6
         }
         Rectangle {
             visible: row.showDivider

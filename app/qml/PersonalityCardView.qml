@@ -16,8 +16,12 @@ PersonalityCardFrame {
     RowLayout {
         spacing: 8
         Layout.fillWidth: true
+        // Name at the left edge and count at the right in every script: the
+        // alignment is stated, and the name is its own bidirectional run.
         Label {
-            text: card.profile.name
+            objectName: "profileName"
+            text: "\u2068" + card.profile.name + "\u2069"
+            horizontalAlignment: Text.AlignLeft
             font.pointSize: Theme.headline
             font.bold: true
             wrapMode: Text.Wrap
@@ -26,6 +30,7 @@ PersonalityCardFrame {
             Layout.alignment: Qt.AlignBaseline
         }
         Label {
+            objectName: "profileCount"
             text: card.profile.messagesText
             font.pointSize: Theme.caption
             color: Theme.tertiaryText

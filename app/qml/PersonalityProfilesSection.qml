@@ -11,6 +11,8 @@ SectionBox {
     property bool isLoading: false
     property bool hasError: false
     property string error
+    // A period is chosen for the statistics; the profiles ignore it.
+    property bool periodChosen: false
     signal previewRequested()
 
     readonly property int body: PersonalityScreenRules.bodyFor(isLoading, hasError, profiles.length === 0)
@@ -23,6 +25,14 @@ SectionBox {
         Layout.topMargin: 6
         Layout.bottomMargin: 6
 
+        SecondaryLabel {
+            objectName: "profilesCoverAllMessages"
+            visible: section.periodChosen
+            text: "These profiles cover all of the chat's messages, not only the chosen period."
+            font.pointSize: Theme.caption
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
         PersonalityLoadingCard {
             objectName: "personalityLoadingCard"
             visible: section.body === PersonalityScreenRules.Loading

@@ -25,5 +25,9 @@ Button {
         border.color: Theme.controlBorder
         border.width: 1
         opacity: button.enabled ? 1 : 0.6
+        FocusRing {
+            visible: button.visualFocus
+            radius: 11
+        }
     }
 }

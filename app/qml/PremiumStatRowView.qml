@@ -10,6 +10,8 @@ Item {
 
     Layout.fillWidth: true
     implicitHeight: column.implicitHeight + 26
+    Accessible.role: Accessible.StaticText
+    Accessible.name: (view.stat.title || "") + ", " + (view.stat.subtitle || "")
 
     ContinuousRectangle {
         anchors.fill: parent

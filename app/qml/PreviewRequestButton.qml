@@ -9,7 +9,14 @@ ToolButton {
     padding: 2
     leftPadding: 0
     rightPadding: 4
-    background: Item {}
+    Accessible.name: "Preview what will be sent"
+    background: Item {
+        FocusRing {
+            visible: button.visualFocus
+            inset: -1
+            radius: 5
+        }
+    }
     contentItem: RowLayout {
         spacing: 5
         SymbolIcon {

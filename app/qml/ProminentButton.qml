@@ -22,5 +22,9 @@ Button {
         radius: 8
         color: button.down ? Qt.darker(Theme.blue, 1.25) : (button.hovered ? Qt.lighter(Theme.blue, 1.08) : Theme.blue)
         opacity: button.enabled ? 1 : 0.45
+        FocusRing {
+            visible: button.visualFocus
+            radius: 11
+        }
     }
 }

@@ -39,6 +39,9 @@ ColumnLayout {
             required property var modelData
             spacing: 2
             Layout.fillWidth: true
+            Accessible.role: Accessible.ListItem
+            Accessible.name: modelData.name + ", " + modelData.ratioText + " per message, "
+                             + modelData.numeratorText + ", " + modelData.denominatorText
             RowLayout {
                 Layout.fillWidth: true
                 Label {

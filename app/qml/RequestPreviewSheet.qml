@@ -42,6 +42,7 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+        SteadyWheel { flickable: list }
         model: preview.rows
         readonly property real inset: Theme.spacing + 6
         readonly property real rowWidth: width - 2 * inset
@@ -71,16 +72,10 @@ Item {
                         Layout.fillWidth: true
                     }
                 }
-                ToolButton {
+                CloseIconButton {
                     objectName: "closePreview"
                     Layout.alignment: Qt.AlignTop
-                    padding: 2
-                    background: Item {}
-                    contentItem: SymbolIcon {
-                        name: "circle-x-fill"
-                        color: Theme.secondaryText
-                        size: Theme.title2 * 1.6
-                    }
+                    iconSize: Theme.title2 * 1.6
                     onClicked: sheet.closeRequested()
                 }
             }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Vibeloom
 
@@ -18,27 +17,32 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape
     padding: 16
-    width: Math.max(780, Math.min(parent ? parent.width - 48 : 780, 920))
-    height: Math.max(620, Math.min(parent ? parent.height - 48 : 620, 1000))
+    // 780 × 620 or more when the window has room; inside a smaller window the
+    // sheet takes what there is, so the window never has to grow for it.
+    readonly property real roomWidth: parent ? parent.width : 780
+    readonly property real roomHeight: parent ? parent.height : 620
+    width: Math.max(Math.min(920, roomWidth - 48), Math.min(780, roomWidth - 16))
+    height: Math.max(Math.min(1000, roomHeight - 48), Math.min(620, roomHeight - 16))
 
     ShareSheetModel {
         id: sheetState
         payload: sheet.payload
     }
 
-    // Like a sheet on the Mac, the window grows to hold it.
-    function makeRoom() {
-        const win = sheet.parent ? sheet.parent.Window.window : null
-        if (!win) return
-        if (win.width < 780 + 48) win.width = 780 + 48
-        if (win.height < 620 + 48) win.height = 620 + 48
-    }
-
-    Component.onCompleted: {
-        makeRoom()
-        open()
-    }
+    Component.onCompleted: open()
     onOpened: sheetState.appear()
+
+    // The preview pages like the Prev and Next buttons.
+    Shortcut {
+        sequence: "Left"
+        enabled: sheet.opened && sheetState.showsPages && !shareMenu.visible
+        onActivated: sheetState.showPreviousPage()
+    }
+    Shortcut {
+        sequence: "Right"
+        enabled: sheet.opened && sheetState.showsPages && !shareMenu.visible
+        onActivated: sheetState.showNextPage()
+    }
 
     background: Rectangle {
         color: Theme.palette.window
@@ -50,6 +54,10 @@ Popup {
     component SheetButton: PlainButton {
         id: control
         property string iconName
+        property string tooltip
+        ToolTip.visible: tooltip.length > 0 && (hovered || visualFocus)
+        ToolTip.text: tooltip
+        ToolTip.delay: 500
         leftPadding: 12
         rightPadding: 12
         contentItem: RowLayout {
@@ -79,19 +87,8 @@ Popup {
                 font.bold: true
             }
             Item { Layout.fillWidth: true }
-            ToolButton {
+            CloseIconButton {
                 objectName: "shareSheetCloseIcon"
-                padding: 2
-                flat: true
-                background: null
-                contentItem: SymbolIcon {
-                    name: "circle-x-fill"
-                    color: Theme.secondaryText
-                    size: 18
-                }
-                ToolTip.visible: hovered
-                ToolTip.text: "Close"
-                ToolTip.delay: 500
                 onClicked: sheet.close()
             }
         }
@@ -100,11 +97,19 @@ Popup {
             objectName: "previewBox"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.minimumHeight: 520
+            // 520 and more once the window has room; never pushing the buttons out.
+            Layout.minimumHeight: 160
+            Layout.preferredHeight: 520
             radius: Theme.cardRadius
             color: Theme.card
             border.color: Theme.hairline
             border.width: 1
+
+            FocusRing {
+                visible: pages.visualFocus
+                inset: 0
+                radius: Theme.cardRadius
+            }
 
             ColumnLayout {
                 visible: !sheetState.showsPages
@@ -142,6 +147,10 @@ Popup {
                     Layout.fillHeight: true
                     currentIndex: sheetState.selectedPage
                     onCurrentIndexChanged: sheetState.selectedPage = currentIndex
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: sheetState.pageDescription
+                    Accessible.description: "Left and Right change the page"
                     Repeater {
                         model: sheetState.showsPages ? sheetState.previewCount : 0
                         delegate: Item {
@@ -165,6 +174,7 @@ Popup {
                         objectName: "prevButton"
                         text: "Prev"
                         iconName: "chevron-left"
+                        tooltip: "Previous page (Left)"
                         flat: true
                         enabled: sheetState.selectedPage >= 1
                         onClicked: sheetState.showPreviousPage()
@@ -178,6 +188,7 @@ Popup {
                         objectName: "nextButton"
                         text: "Next"
                         iconName: "chevron-right"
+                        tooltip: "Next page (Right)"
                         flat: true
                         enabled: sheetState.selectedPage < sheetState.previewCount - 1
                         onClicked: sheetState.showNextPage()
@@ -203,7 +214,8 @@ Popup {
                 text: "Save PNGs…"
                 iconName: "folder"
                 enabled: sheetState.canShare
-                onClicked: folderDialog.open()
+                onClicked: folderChooser.openAt(folderChooser.lastFolder.toString().length > 0
+                                                ? folderChooser.lastFolder : sheetState.defaultSaveFolder)
             }
             Item { Layout.fillWidth: true }
             BusyIndicator {
@@ -217,6 +229,7 @@ Popup {
             SheetButton {
                 objectName: "closeButton"
                 text: "Close"
+                tooltip: "Close (Esc)"
                 onClicked: sheet.close()
             }
         }
@@ -280,10 +293,16 @@ Popup {
         Component.onCompleted: if (!sheetState.canAttachToEmail) removeItem(emailItem)
     }
 
-    FolderDialog {
-        id: folderDialog
+    // Qt's own chooser cannot take the folder it is in nor make one.
+    FolderChooserSheet {
+        id: folderChooser
+        objectName: "saveFolderChooser"
+        property url lastFolder
         title: "Choose a folder to save the story pack PNGs."
-        currentFolder: sheetState.defaultSaveFolder
-        onAccepted: sheetState.saveTo(selectedFolder)
+        acceptText: "Save Here"
+        onFolderChosen: folder => {
+            lastFolder = folder
+            sheetState.saveTo(folder)
+        }
     }
 }

@@ -13,7 +13,7 @@ Item {
     implicitHeight: 64
 
     HoverHandler { id: hover }
-    ToolTip.visible: hover.hovered
+    ToolTip.visible: hover.hovered || button.visualFocus
     ToolTip.text: "Share"
     ToolTip.delay: 500
 
@@ -22,11 +22,16 @@ Item {
         objectName: item.objectName + "Button"
         anchors.fill: parent
         enabled: item.buttonEnabled
+        Accessible.name: "Share"
         background: ContinuousRectangle {
             color: button.down ? Theme.hover : Theme.card
             borderColor: Theme.hairline
             borderWidth: 1
             radius: Theme.cardRadius
+            FocusRing {
+                visible: button.visualFocus
+                radius: Theme.cardRadius + 3
+            }
         }
         contentItem: Item {
             SymbolIcon {

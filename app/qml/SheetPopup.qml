@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Vibeloom
 
-// A modal sheet over the window, created open; the window grows to hold its
-// smallest size, like a sheet on the Mac.
+// A modal sheet over the window, created open. It keeps at least its minimum
+// size while the window has room for it, and otherwise takes what the window
+// has, so the window never has to grow for a sheet.
 Popup {
     id: popup
     property int minimumWidth: 560
@@ -18,8 +19,10 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape
     padding: 8
-    width: Math.min(maximumWidth, Math.max(minimumWidth, Math.min(idealWidth, parent ? parent.width - 48 : idealWidth)))
-    height: Math.max(minimumHeight, Math.min(idealHeight, parent ? parent.height - 48 : idealHeight))
+    readonly property real roomWidth: parent ? parent.width : idealWidth + 48
+    readonly property real roomHeight: parent ? parent.height : idealHeight + 48
+    width: Math.min(maximumWidth, Math.max(Math.min(idealWidth, roomWidth - 48), Math.min(minimumWidth, roomWidth - 16)))
+    height: Math.max(Math.min(idealHeight, roomHeight - 48), Math.min(minimumHeight, roomHeight - 16))
 
     background: Rectangle {
         color: Theme.palette.window
@@ -28,12 +31,5 @@ Popup {
         border.width: 1
     }
 
-    Component.onCompleted: {
-        const win = popup.parent ? popup.parent.Window.window : null
-        if (win) {
-            if (win.width < minimumWidth + 48) win.width = minimumWidth + 48
-            if (win.height < minimumHeight + 48) win.height = minimumHeight + 48
-        }
-        open()
-    }
+    Component.onCompleted: open()
 }

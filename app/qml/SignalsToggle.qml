@@ -12,7 +12,13 @@ ToolButton {
     padding: 2
     leftPadding: 0
     rightPadding: 4
-    background: Item {}
+    background: Item {
+        FocusRing {
+            visible: toggle.visualFocus
+            inset: -1
+            radius: 5
+        }
+    }
     contentItem: RowLayout {
         spacing: 5
         SymbolIcon {
@@ -27,5 +33,8 @@ ToolButton {
             textFormat: Text.PlainText
         }
     }
+    Accessible.name: toggle.expanded ? "Hide signals" : toggle.collapsedText
+    Accessible.checkable: true
+    Accessible.checked: toggle.expanded
     onClicked: expanded = !expanded
 }

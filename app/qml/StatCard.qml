@@ -9,6 +9,9 @@ Item {
     property string value
 
     implicitWidth: 200
+    // Read as one: "Total messages, 1,770".
+    Accessible.role: Accessible.StaticText
+    Accessible.name: card.title + ", " + card.value
     implicitHeight: column.implicitHeight + 30
 
     ContinuousRectangle {
@@ -20,6 +23,7 @@ Item {
     }
     ColumnLayout {
         id: column
+        Accessible.ignored: true
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter

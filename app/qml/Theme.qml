@@ -24,6 +24,9 @@ QtObject {
     readonly property color hover: Qt.rgba(text.r, text.g, text.b, 0.05)
     readonly property color blue: dark ? "#0a84ff" : "#007aff"
     readonly property color red: dark ? "#ff453a" : "#ff3b30"
+    // The keyboard focus mark: the accent, a shade lighter on dark windows so
+    // it stands off a blue button too.
+    readonly property color focusRing: dark ? "#4da3ff" : "#0062cc"
     // The personality screens: section and trait colours, and the two fainter label colours.
     readonly property color purple: dark ? "#bf5af2" : "#af52de"
     readonly property color orange: dark ? "#ff9f0a" : "#ff9500"
@@ -46,5 +49,6 @@ QtObject {
     readonly property int pagePadding: 28
     readonly property int spacing: 14
     readonly property real cardRadius: 14
-    readonly property int contentMaxWidth: 900
+    // A comfortable reading width; a wider window leaves the rest empty.
+    readonly property int contentMaxWidth: 1100
 }

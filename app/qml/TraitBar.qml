@@ -13,6 +13,9 @@ RowLayout {
 
     spacing: 8
     Layout.fillWidth: true
+    // No number is drawn; a screen reader still says how full the bar is.
+    Accessible.role: Accessible.ProgressBar
+    Accessible.name: bar.label + ", " + Math.round(PersonalityScreenRules.traitFill(bar.value) * 100) + "%"
 
     Label {
         text: bar.label

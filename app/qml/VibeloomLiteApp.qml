@@ -11,7 +11,7 @@ ApplicationWindow {
     width: 1040
     height: 760
     minimumWidth: 560
-    minimumHeight: 440
+    minimumHeight: 620
     visible: true
     title: "Vibeloom"
     color: Theme.window
@@ -45,6 +45,7 @@ ApplicationWindow {
             databaseDialog.currentFolder = window.appContext.database.folderUrl
             databaseDialog.open()
         }
+        onChooseBackup: backupDialog.open()
     }
 
     // The Linux way of granting access to a chat.db copied from a Mac.
@@ -60,6 +61,30 @@ ApplicationWindow {
         }
     }
 
+    // An iPhone backup instead of a chat.db: a backup folder, or the folder
+    // that holds one per device (as idevicebackup2, Finder and iTunes keep them).
+    FolderDialog {
+        id: backupDialog
+        objectName: "backupDialog"
+        title: "Choose an iPhone backup folder"
+        // The choice opens a sheet and may reload every screen: that waits
+        // until the dialog is gone (Qt 6.4's dialog crashes when its folder
+        // changes as it closes).
+        onAccepted: {
+            const chosen = selectedFolder
+            Qt.callLater(() => window.appContext.backupOpener.chooseFolder(chosen))
+        }
+    }
+
+    BackupSheet {
+        objectName: "backupSheet"
+        opener: window.appContext.backupOpener
+        onChooseAnotherFolder: {
+            opener.cancel()
+            backupDialog.open()
+        }
+    }
+
     ContactsPermissionPrompt {
         id: contactsPrompt
         onAnswered: allow => window.appContext.contacts.answerPrompt(allow)
@@ -68,6 +93,7 @@ ApplicationWindow {
     ContactsSettingsDialog {
         id: contactsSettings
         contacts: window.appContext.contacts
+        backupOpener: window.appContext.backupOpener
         onChooseVCardFile: vCardDialog.open()
         onChooseAddressBookFolder: addressBookDialog.open()
     }

@@ -32,6 +32,7 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+        SteadyWheel { flickable: flick }
 
         ColumnLayout {
             id: column
@@ -59,16 +60,10 @@ Item {
                         Layout.fillWidth: true
                     }
                 }
-                ToolButton {
+                CloseIconButton {
                     objectName: "closeLifeSheet"
                     Layout.alignment: Qt.AlignTop
-                    padding: 2
-                    background: Item {}
-                    contentItem: SymbolIcon {
-                        name: "circle-x-fill"
-                        color: Theme.secondaryText
-                        size: Theme.title2 * 1.6
-                    }
+                    iconSize: Theme.title2 * 1.6
                     onClicked: sheet.closeRequested()
                 }
             }

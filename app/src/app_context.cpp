@@ -13,7 +13,8 @@ AppContext::AppContext(const QString& preferencesFile, const QString& databaseFl
     : QObject(parent),
       preferences_(preferencesFile, this),
       database_(&preferences_, databaseFlag, this),
-      contacts_(&preferences_, this),
+      contacts_(&preferences_, &database_, this),
+      backupOpener_(&preferences_, &database_, pools_, this),
       statsSource_(coreChatStatsSource()),
       personalitySource_(corePersonalitySource()),
       clock_([] { return QDateTime::currentMSecsSinceEpoch() / 1000.0; }) {
@@ -24,6 +25,10 @@ AppContext::AppContext(const QString& preferencesFile, const QString& databaseFl
         QMetaObject::invokeMethod(this, &AppContext::contactNamesChanged, Qt::QueuedConnection);
     });
     connect(this, &AppContext::contactNamesChanged, &contacts_, &ContactsAccess::updateProblem);
+    backupOpener_.setKeyring(desktopBackupKeyring());
+    // Once the window (or a test) has set up: a backup remembered from the
+    // last run that needs its key asks for it in the window.
+    QMetaObject::invokeMethod(&backupOpener_, &BackupOpener::resumeRemembered, Qt::QueuedConnection);
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive) emit applicationActivated();

@@ -75,9 +75,8 @@ bool ChatDetailViewModel::contactsButtonEnabled() const { return contactsStatus_
 QStringList ChatDetailViewModel::periodChoices() const {
     // The demo chat's numbers are fixed: it has all time only.
     if (chat_.id() == demo::kDemoChatId) return {QStringLiteral("All time")};
-    QStringList choices{QStringLiteral("All time")};
+    QStringList choices{QStringLiteral("All time"), QStringLiteral("Last 12 months")};
     for (int year : years_) choices << QString::number(year);
-    choices << QStringLiteral("Last 12 months");
     return choices;
 }
 
@@ -86,9 +85,9 @@ int ChatDetailViewModel::periodIndex() const {
         case StatsPeriod::Kind::allTime: return 0;
         case StatsPeriod::Kind::year: {
             const auto found = std::find(years_.begin(), years_.end(), period_.year);
-            return found == years_.end() ? 0 : int(found - years_.begin()) + 1;
+            return found == years_.end() ? 0 : int(found - years_.begin()) + 2;
         }
-        case StatsPeriod::Kind::lastTwelveMonths: return int(years_.size()) + 1;
+        case StatsPeriod::Kind::lastTwelveMonths: return 1;
     }
     return 0;
 }
@@ -96,7 +95,7 @@ int ChatDetailViewModel::periodIndex() const {
 StatsPeriod ChatDetailViewModel::periodAt(int index) const {
     if (index <= 0 || index > int(years_.size()) + 1) return {};
     const PeriodCalendar calendar;
-    if (index <= int(years_.size())) return calendar.calendarYear(years_[size_t(index - 1)]);
+    if (index >= 2) return calendar.calendarYear(years_[size_t(index - 2)]);
     const double now = context_ ? context_->now() : 0;
     return calendar.lastTwelveMonths(Instant(std::chrono::duration<double>(now)));
 }
@@ -115,7 +114,7 @@ void ChatDetailViewModel::loadYears() {
     runInBackground(
         context_->pools().utility(), this,
         [years = context_->statsSource().messageYears, chatId = chat_.id(),
-         database = context_->database()->path()] { return years(chatId, database); },
+         database = context_->database()->source()] { return years(chatId, database); },
         [this](const Outcome<std::vector<int>>& outcome) {
             // Without the years the picker still offers all time and the last
             // 12 months, says why, and the next load tries again.
@@ -149,7 +148,7 @@ void ChatDetailViewModel::startLoad(bool withPersonality) {
     context_->pools().utility().start([] { ContactNameCache::shared().warmIfNeeded(); });
 
     const int64_t chatId = chat_.id();
-    const auto database = context_->database()->path();
+    const auto database = context_->database()->source();
     // One per load: its calls share their scans, and nothing outlives the load.
     const auto source = std::make_shared<const ChatStatsSource>(
         sourceForOneLoad(context_->statsSource(), chatId, database, period_));
@@ -200,6 +199,7 @@ void ChatDetailViewModel::resetResults(bool withPersonality) {
     givenRatiosByKind_.clear();
     receivedRatiosByKind_.clear();
     setLoading(true, true, true, true);
+    activity_.reset();
     if (withPersonality) {
         personality_.reset();
         personalityPending_ = true;
@@ -224,13 +224,14 @@ void ChatDetailViewModel::failFirstWave(const QString& error) {
     error_ = error.isNull() ? QStringLiteral("") : error;
     emit errorChanged();
     setLoading(false, false, false, false);
+    activity_.stopLoading();
     if (personalityPending_) personality_.stopLoading();
     personalityPending_ = false;
 }
 
 void ChatDetailViewModel::startSecondWave(uint64_t generation, const ChatStatsSource& source) {
     const int64_t chatId = chat_.id();
-    const auto database = context_->database()->path();
+    const auto database = context_->database()->source();
     QThreadPool& pool = context_->pools().userInitiated();
     auto current = [this, generation] { return generation == generation_; };
 
@@ -238,6 +239,7 @@ void ChatDetailViewModel::startSecondWave(uint64_t generation, const ChatStatsSo
     // before the first load's summary arrived must not leave it waiting.
     if (personalityPending_) personality_.load(context_, chatId);
     personalityPending_ = false;
+    activity_.load(context_, chatId, period_);
 
     // A failed ranking or verdict ends its loading state with its error, which
     // its section shows instead of an empty state.
@@ -338,6 +340,7 @@ void ChatDetailViewModel::setShowingShare(bool showing) {
 SharePackPayloadValue ChatDetailViewModel::sharePackPayload() const {
     SharePackPayload payload;
     payload.chatTitle = chat_.title().toStdString();
+    payload.displayTitle = chat_.displayTitle().toStdString();
     payload.totalMessages = totalMessages_;
     payload.totalReactions = totalReactions_;
     payload.messageShare = shareRows_;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "activity_section_model.h"
 #include "chat_stats_source.h"
 #include "chat_value.h"
 #include "personality_section_model.h"
@@ -29,8 +30,8 @@ class ChatDetailViewModel : public QObject {
     Q_PROPERTY(vibeloom::app::ChatValue chat READ chat WRITE setChat NOTIFY chatChanged)
     Q_PROPERTY(QString chatTitle READ chatTitle NOTIFY chatChanged)
     Q_PROPERTY(QString chatIdText READ chatIdText NOTIFY chatChanged)
-    // The period picker: "All time", the chat's years newest first, "Last 12
-    // months". Every visit starts at all time; a choice reloads both waves.
+    // The period picker: "All time", "Last 12 months", then the chat's years
+    // newest first. Every visit starts at all time; a choice reloads both waves.
     Q_PROPERTY(QStringList periodChoices READ periodChoices NOTIFY periodChoicesChanged)
     Q_PROPERTY(int periodIndex READ periodIndex WRITE setPeriodIndex NOTIFY periodChanged)
     Q_PROPERTY(bool loadingSummary READ loadingSummary NOTIFY loadingChanged)
@@ -63,6 +64,8 @@ class ChatDetailViewModel : public QObject {
                    sharePackPayloadChanged)
     // The personality profiles of the second wave.
     Q_PROPERTY(PersonalitySectionModel* personality READ personality CONSTANT)
+    // The chat's rhythm in the period, also of the second wave.
+    Q_PROPERTY(ActivitySectionModel* activity READ activity CONSTANT)
 
 public:
     explicit ChatDetailViewModel(QObject* parent = nullptr);
@@ -115,6 +118,7 @@ public:
     SharePackPayloadValue sharePackPayload() const;
 
     PersonalitySectionModel* personality() { return &personality_; }
+    ActivitySectionModel* activity() { return &activity_; }
 
 signals:
     void contextChanged();
@@ -173,6 +177,7 @@ private:
     std::vector<PremiumStat> premiumStatRows_;
     bool showingShare_ = false;
     PersonalitySectionModel personality_;
+    ActivitySectionModel activity_;
 };
 
 }  // namespace vibeloom::app

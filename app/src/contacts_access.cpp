@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "contacts/address_book.h"
+#include "contacts/backup_address_book.h"
 #include "contacts/contact_name_cache.h"
 #include "contacts_nudge.h"
 #include "database_location.h"
@@ -14,11 +15,14 @@ namespace vibeloom::app {
 
 using contacts::AuthorizationStatus;
 
-ContactsAccess::ContactsAccess(Preferences* preferences, QObject* parent)
+ContactsAccess::ContactsAccess(Preferences* preferences, DatabaseLocation* database, QObject* parent)
     : QObject(parent),
       preferences_(preferences),
+      database_(database),
       status_(std::make_shared<std::atomic<int>>(preferences->contactsAuthorizationStatus())) {
     installAddressBook();
+    // Another backup (or none) brings another address book.
+    connect(database_, &DatabaseLocation::pathChanged, this, &ContactsAccess::changeSource);
     connect(this, &ContactsAccess::statusChanged, this, &ContactsAccess::updateProblem);
     connect(this, &ContactsAccess::sourceChanged, this, &ContactsAccess::updateProblem);
     updateProblem();
@@ -27,13 +31,25 @@ ContactsAccess::ContactsAccess(Preferences* preferences, QObject* parent)
 int ContactsAccess::status() const { return status_->load(); }
 
 QString ContactsAccess::source() const {
+    if (usingBackupAddressBook()) {
+        return QString::fromStdString(database_->backup()->describe(backup::BackupDatabase::AddressBook));
+    }
     const QString chosen = preferences_->contactsSource();
     return chosen.isEmpty() ? fromFilesystemPath(contacts::defaultAddressBookFolder()) : chosen;
+}
+
+bool ContactsAccess::backupAddressBookAvailable() const {
+    return database_->isBackup() && database_->backup()->has(backup::BackupDatabase::AddressBook);
+}
+
+bool ContactsAccess::usingBackupAddressBook() const {
+    return backupAddressBookAvailable() && preferences_->contactsFromBackup();
 }
 
 QString ContactsAccess::bannerButtonLabel() const { return contacts_nudge::bannerButtonLabel(status()); }
 
 bool ContactsAccess::sourceExists() const {
+    if (usingBackupAddressBook()) return true;
     const QString chosen = preferences_->contactsSource();
     if (chosen.isEmpty()) return !contacts::macAddressBookDatabases(contacts::defaultAddressBookFolder()).empty();
     std::error_code ec;
@@ -80,6 +96,16 @@ void ContactsAccess::chooseSource(const QUrl& fileOrFolder) {
     const QString local = fileOrFolder.isLocalFile() ? fileOrFolder.toLocalFile() : fileOrFolder.toString();
     if (local.isEmpty()) return;  // the same file again re-reads it (it may have been replaced)
     preferences_->setContactsSource(local);
+    preferences_->setContactsFromBackup(false);
+    changeSource();
+}
+
+void ContactsAccess::useBackupAddressBook() {
+    preferences_->setContactsFromBackup(true);
+    changeSource();
+}
+
+void ContactsAccess::changeSource() {
     installAddressBook();
     // Names from the previous source must not outlive it.
     ContactNameCache::shared().invalidate();
@@ -96,12 +122,18 @@ void ContactsAccess::setStatus(int status) {
 }
 
 void ContactsAccess::installAddressBook() {
+    auto status = status_;
+    auto currentStatus = [status] { return static_cast<AuthorizationStatus>(status->load()); };
+    if (usingBackupAddressBook()) {
+        ContactNameCache::shared().setAddressBook(
+            std::make_shared<contacts::BackupAddressBook>(database_->backup(), currentStatus));
+        return;
+    }
     const QString chosen = preferences_->contactsSource();
     auto sources = chosen.isEmpty() ? contacts::macAddressBookDatabases(contacts::defaultAddressBookFolder())
                                     : contacts::expandContactSource(toFilesystemPath(chosen));
-    auto status = status_;
-    ContactNameCache::shared().setAddressBook(std::make_shared<contacts::FileAddressBook>(
-        std::move(sources), [status] { return static_cast<AuthorizationStatus>(status->load()); }));
+    ContactNameCache::shared().setAddressBook(
+        std::make_shared<contacts::FileAddressBook>(std::move(sources), currentStatus));
 }
 
 }  // namespace vibeloom::app

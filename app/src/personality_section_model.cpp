@@ -21,7 +21,7 @@ void PersonalitySectionModel::load(AppContext* context, int64_t chatId) {
     if (!context) return;
     const uint64_t generation = generation_;
     const auto profiles = context->personalitySource().profiles;
-    const auto database = context->database()->path();
+    const auto database = context->database()->source();
     runInBackground(
         context->pools().utility(), this,
         [profiles, chatId, database] {

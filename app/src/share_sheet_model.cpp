@@ -21,6 +21,16 @@
 namespace vibeloom::app {
 namespace {
 
+// The page's part of its file name: cover, advanced, then the kinds in pack order.
+QString pageName(int page) {
+    if (page == 0) return QStringLiteral("Cover");
+    if (page == 1) return QStringLiteral("Advanced");
+    const auto kind = static_cast<size_t>(page - 2);
+    if (kind >= storypack::kinds.size()) return {};
+    const std::string_view label = reaction_kind::label(storypack::kinds[kind]);
+    return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
+}
+
 // A page that cannot be previewed fails the whole build: a pack whose pages
 // the user cannot see must not wait on "Generating story pack…" for ever.
 std::vector<QImage> decodeImages(const QStringList& files) {
@@ -100,6 +110,12 @@ void ShareSheetModel::setSelectedPage(int page) {
 
 QString ShareSheetModel::pageText() const {
     return QStringLiteral("Page %1 of %2").arg(selectedPage_ + 1).arg(previewCount());
+}
+
+QString ShareSheetModel::pageDescription() const {
+    if (previewCount() == 0) return {};
+    const QString name = pageName(selectedPage_);
+    return name.isEmpty() ? pageText() : pageText() + QStringLiteral(", ") + name;
 }
 
 QList<QUrl> ShareSheetModel::renderedURLs() const {

@@ -36,6 +36,7 @@ class ShareSheetModel : public QObject {
     Q_PROPERTY(int previewCount READ previewCount NOTIFY stateChanged)
     Q_PROPERTY(int selectedPage READ selectedPage WRITE setSelectedPage NOTIFY selectedPageChanged)
     Q_PROPERTY(QString pageText READ pageText NOTIFY selectedPageChanged)
+    Q_PROPERTY(QString pageDescription READ pageDescription NOTIFY selectedPageChanged)
     Q_PROPERTY(bool didStartTimeout READ didStartTimeout NOTIFY stateChanged)
     Q_PROPERTY(bool advancedTimeoutFired READ advancedTimeoutFired NOTIFY stateChanged)
     Q_PROPERTY(bool canShare READ canShare NOTIFY stateChanged)
@@ -85,6 +86,8 @@ public:
     int selectedPage() const { return selectedPage_; }
     void setSelectedPage(int page);
     QString pageText() const;
+    // What a screen reader says of the shown page: "Page 2 of 8, Advanced".
+    QString pageDescription() const;
     bool didStartTimeout() const { return didStartTimeout_; }
     bool advancedTimeoutFired() const { return advancedTimeoutFired_; }
     bool canShare() const;

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "stats/stat_text_format.h"
+#include "text/name_insertion.h"
 
 namespace vibeloom::app {
 namespace {
@@ -44,6 +45,10 @@ QString StoryFormat::groupedInteger(double value) {
 
 QString StoryFormat::percent(double share) {
     return QString::number(stat_text::percent(share));
+}
+
+QString StoryFormat::isolated(const QString& name) {
+    return QString::fromStdString(text::isolatedName(name.toStdString()));
 }
 
 QString StoryFormat::ratio(double value) { return QString::asprintf("%.2f", value); }

@@ -20,6 +20,9 @@ public:
     Q_INVOKABLE static QString percent(double share);
     // "%.2f".
     Q_INVOKABLE static QString ratio(double value);
+    // A name as its own bidirectional run (U+2068 … U+2069), so a
+    // right-to-left name keeps its place in a left-to-right page.
+    Q_INVOKABLE static QString isolated(const QString& name);
     // Today's date, abbreviated, no time: "Dec 16, 2026" in en_US.
     Q_INVOKABLE static QString today();
     // Plain text as rich-text markup in which emoji sequences that carry

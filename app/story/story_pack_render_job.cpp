@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
+#include <atomic>
 #include <filesystem>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct StoryPackRenderJob::State {
     size_t pagesWritten = 0;
     bool started = false;
     bool finished = false;
+    // Set by the writer at the first failed write, so that the pages queued
+    // behind it are not written: the first failure ends the pack.
+    std::atomic<bool> writeFailed = false;
     // One writer thread keeps the pages' writes in order while the next page
     // renders; declared last so it is drained first on destruction.
     QThreadPool writer;
@@ -73,8 +77,12 @@ void StoryPackRenderJob::renderNextPage() {
     }
 
     QPointer<StoryPackRenderJob> self(this);
+    // The job waits for the writer before its state goes, so the flag outlives the task.
+    std::atomic<bool>* writeFailed = &state_->writeFailed;
     state_->writer.start([self, image = std::move(image), directory = state_->directory,
-                          fileName = page.fileName, index] {
+                          fileName = page.fileName, index, writeFailed] {
+        if (writeFailed->load())
+            return;
         QString error;
         QString path;
         try {
@@ -84,8 +92,10 @@ void StoryPackRenderJob::renderNextPage() {
                     .string());
         } catch (const std::exception& e) {
             error = QString::fromStdString(e.what());
+            writeFailed->store(true);
         }
-        if (!self) return;
+        if (!self)
+            return;
         QMetaObject::invokeMethod(self.data(), [self, error, path, index] {
             if (!self || self->state_->finished) return;
             if (!error.isEmpty()) {

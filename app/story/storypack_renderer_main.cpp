@@ -3,7 +3,10 @@
 // JSON on standard input and writes the pack into the folder given by --out:
 // progress texts on standard error as they happen, the file paths on
 // standard output when every page is written.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QGuiApplication>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -22,6 +25,18 @@ namespace {
 void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type == QtCriticalMsg || type == QtFatalMsg || qEnvironmentVariableIsSet("VIBELOOM_RENDERER_LOG"))
         std::cerr << message.toStdString() << std::endl;
+}
+
+// Qt looks into its runtime folder while it starts (for a sandbox marker)
+// and creates /tmp/runtime-USER when the session names none. A private
+// pack folder of our own serves instead: Qt only looks, and writes nothing.
+void lendRuntimeFolder(const std::filesystem::path& directory) {
+    if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+        return;
+    struct stat status {};
+    if (::stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+        status.st_uid == ::geteuid() && (status.st_mode & 07777) == 0700 && directory.is_absolute())
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(directory.string()));
 }
 
 std::string readAll(std::istream& in) {
@@ -48,6 +63,12 @@ int main(int argc, char** argv) {
     // No display is ever needed; this process only draws into images.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     vibeloom::app::useSoftwareSceneGraph();
+    // The pages are the only files this program writes: no compiled-QML
+    // cache under ~/.cache, and no desktop theme lookup, which would create
+    // a runtime folder in /tmp when the session has none.
+    qputenv("QML_DISABLE_DISK_CACHE", "1");
+    QGuiApplication::setDesktopSettingsAware(false);
+    lendRuntimeFolder(directory);
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
     vibeloom::app::applyUiFont();

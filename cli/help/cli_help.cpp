@@ -10,17 +10,25 @@ namespace {
 constexpr std::string_view kProgram = "vibeloom-cli";
 
 constexpr std::string_view kDescription =
-    "Reads a Messages history (the SQLite file chat.db, copied from a Mac) strictly read-only "
-    "and prints its group chats, a chat's statistics and personality profiles, a life analysis "
+    "Reads a Messages history (the SQLite file chat.db, copied from a Mac, or a local iPhone "
+    "backup, encrypted or not) strictly read-only and prints its group chats, a chat's statistics and personality profiles, a life analysis "
     "of the whole history, or writes a chat's story pack. Chat id -1 is the built-in demo "
     "chat, which needs no database.";
 
 constexpr std::array kGlobalOptions{
     OptionHelp{"--db PATH", "The Messages database to read. Default: ~/Library/Messages/chat.db."},
+    OptionHelp{"--backup DIR",
+               "Read the Messages database of the iPhone backup in DIR (as idevicebackup2, Finder "
+               "or iTunes wrote it), or of the one backup inside DIR; not with --db. The password "
+               "of an encrypted backup is read from standard input (one line), or asked for "
+               "without echo on a terminal. Names come from the backup's address book unless "
+               "--contacts is given. Nothing is decrypted to disk."},
     OptionHelp{"--contacts FILE",
                "Names for phone numbers and e-mail addresses: a vCard file (.vcf), an "
                "AddressBook-v22.abcddb file, or a copied macOS AddressBook folder. Without it, "
-               "people are shown by their handles."},
+               "people are shown by their handles (or by the names of the backup's address "
+               "book). At most 5000000 contacts are kept; a note on standard error says how "
+               "many more were left out."},
     OptionHelp{"-h, --help", "Show this help and exit; after a command, that command's help."},
     OptionHelp{"--version", "Show the version and exit."},
 };
@@ -33,8 +41,9 @@ constexpr std::array kChatsOptions{
 
 constexpr std::array kPeriodOptions{
     OptionHelp{"--year YYYY", "Count only messages and reactions dated in that calendar year, in "
-                              "the local time zone."},
-    OptionHelp{"--last-12-months", "Count only messages and reactions of the last 12 months."},
+                              "the local time zone. Not for the demo chat, whose numbers are fixed."},
+    OptionHelp{"--last-12-months", "Count only messages and reactions of the last 12 months. Not "
+                                   "for the demo chat."},
 };
 
 constexpr std::array kStatsOptions{
@@ -92,7 +101,8 @@ constexpr std::array<CommandHelp, 7> kCommands{{
      "Writes the eight 1080 x 1920 pages into DIR, creating it and missing parents with mode "
      "0700 and replacing pages of the same names. Progress goes to standard error, then the "
      "eight paths to standard output. Needs no display. With a period, the cover names it and "
-     "the file names end in -YYYY or -last-12-months.",
+     "the file names end in -YYYY or -last-12-months. A very long chat title is cut in the file "
+     "names, so that each fits the file system's 255 bytes.",
      kStoryPackOptions},
     {"gateway-check", "", "Send one short request to the language-model gateway.",
      "Prints the gateway's answer; shows whether the settings file is complete and the gateway "
@@ -106,15 +116,17 @@ constexpr std::array kExitStatus{
     OptionHelp{"2", "Wrong usage; the usage follows on standard error."},
 };
 
-constexpr std::array kFiles{
-    OptionHelp{"~/.config/vibeloom/vibeloom.conf",
-               "Settings of the language-model gateway ($XDG_CONFIG_HOME/vibeloom/vibeloom.conf "
-               "when XDG_CONFIG_HOME is set). An INI file: endpoint and token under [gateway], "
-               "webAddress under [brand]. The token is never printed."},
-    OptionHelp{"~/Library/Messages/chat.db", "The Messages database read without --db."},
-    OptionHelp{VIBELOOM_LEXICON_LOCATION,
-               "The sentiment lexicon that personality profiles need."},
-};
+std::array<OptionHelp, 3> files(std::string_view lexiconFile) {
+    return {
+        OptionHelp{
+            "~/.config/vibeloom/vibeloom.conf",
+            "Settings of the language-model gateway ($XDG_CONFIG_HOME/vibeloom/vibeloom.conf "
+            "when XDG_CONFIG_HOME is set). An INI file: endpoint and token under [gateway], "
+            "webAddress under [brand]. The token is never printed."},
+        OptionHelp{"~/Library/Messages/chat.db", "The Messages database read without --db."},
+        OptionHelp{lexiconFile, "The sentiment lexicon that personality profiles need."},
+    };
+}
 
 constexpr size_t kTermColumn = 24;
 
@@ -162,7 +174,7 @@ void appendTerms(std::string& out, std::span<const OptionHelp> terms) {
 }
 
 std::string synopsisOf(const CommandHelp& command) {
-    std::string line = std::string(kProgram) + " [--db PATH] [--contacts FILE] ";
+    std::string line = std::string(kProgram) + " [--db PATH | --backup DIR] [--contacts FILE] ";
     line += command.name;
     if (!command.arguments.empty()) {
         line += ' ';
@@ -205,9 +217,9 @@ const CommandHelp* findCommand(std::string_view name) {
 
 std::string version() { return VIBELOOM_VERSION; }
 
-std::string usageText() {
+std::string usageText(std::string_view lexiconFile) {
     std::string out = "Usage: " + std::string(kProgram) +
-                      " [--db PATH] [--contacts FILE] COMMAND [ARGS]\n"
+                      " [--db PATH | --backup DIR] [--contacts FILE] COMMAND [ARGS]\n"
                       "       " + std::string(kProgram) + " COMMAND --help\n"
                       "       " + std::string(kProgram) + " --help | --version\n\n";
     out += wrapped(kDescription, 0);
@@ -224,7 +236,7 @@ std::string usageText() {
     out += "\nExit status:\n";
     appendTerms(out, kExitStatus);
     out += "\nFiles:\n";
-    appendTerms(out, kFiles);
+    appendTerms(out, files(lexiconFile));
     out += "\nRun \"" + std::string(kProgram) + " COMMAND --help\" for a command's options.\n";
     return out;
 }
@@ -239,7 +251,7 @@ std::string commandUsageText(const CommandHelp& command) {
         appendTerms(out, command.options);
     }
     out += "\nGlobal options:\n";
-    appendTerms(out, std::span(kGlobalOptions).first(2));
+    appendTerms(out, std::span(kGlobalOptions).first(3));
     return out;
 }
 
@@ -251,7 +263,7 @@ std::string manualPage() {
                       ".SH SYNOPSIS\n";
     for (const auto& command : kCommands) {
         out += ".B " + roff(kProgram) + "\n" +
-               roff("[--db PATH] [--contacts FILE] ") + "\\fB" + roff(command.name) + "\\fR";
+               roff("[--db PATH | --backup DIR] [--contacts FILE] ") + "\\fB" + roff(command.name) + "\\fR";
         if (!command.arguments.empty())
             out += " " + roff(command.arguments);
         out += "\n.br\n";
@@ -270,7 +282,7 @@ std::string manualPage() {
     out += ".SH EXIT STATUS\n";
     appendRoffTerms(out, kExitStatus);
     out += ".SH FILES\n";
-    appendRoffTerms(out, kFiles);
+    appendRoffTerms(out, files(VIBELOOM_LEXICON_LOCATION));
     out += ".SH SEE ALSO\n.BR vibeloom (1)\n";
     return out;
 }

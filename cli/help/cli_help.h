@@ -24,8 +24,10 @@ std::span<const CommandHelp> commands();
 const CommandHelp* findCommand(std::string_view name);
 
 std::string version();
-// The whole usage: commands, options, exit status, files.
-std::string usageText();
+// The whole usage: commands, options, exit status, files; lexiconFile is
+// the sentiment lexicon the running program reads (the manual page names
+// the one of the configured installation).
+std::string usageText(std::string_view lexiconFile);
 // One command's usage, with the global options it accepts.
 std::string commandUsageText(const CommandHelp& command);
 // The manual page vibeloom-cli(1), in man(7) markup.

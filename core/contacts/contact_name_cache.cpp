@@ -2,6 +2,9 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "demo/demo_data.h"
 #include "text/grapheme_prefix.h"
 #include "text/unicode_text.h"
@@ -15,16 +18,20 @@ constexpr std::size_t kMaxNameCharacters = 200;
 constexpr std::size_t kMaxNameBytes = 800;
 
 bool isNumericCharacter(char32_t c) {
-    if (c < 0x80) return c >= '0' && c <= '9';
+    if (c < 0x80)
+        return c >= '0' && c <= '9';
     const int8_t type = u_charType(static_cast<UChar32>(c));
     return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
 
-void addPhoneKeys(std::unordered_map<std::string, std::string>& map, const std::string& digits,
-                  const std::string& name) {
-    map[digits] = name;
-    if (digits.size() == 10) map["1" + digits] = name;
-    if (digits.size() == 11 && digits[0] == '1') map[digits.substr(1)] = name;
+// A North American number is found with or without its country code 1:
+// both forms are kept, and looked up, as the ten digits.
+std::string lookupKey(std::string key) {
+    const bool digitsOnly =
+        std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digitsOnly && key.size() == 11 && key[0] == '1')
+        key.erase(0, 1);
+    return key;
 }
 
 }  // namespace
@@ -46,20 +53,26 @@ std::string ContactNameCache::numericCharacters(std::string_view value) {
             ascii = false;
             break;
         }
-        if (c >= '0' && c <= '9') digits.push_back(c);
+        if (c >= '0' && c <= '9')
+            digits.push_back(c);
     }
-    if (ascii) return digits;
+    if (ascii)
+        return digits;
     digits.clear();
     for (char32_t c : text::toCodePoints(value)) {
-        if (isNumericCharacter(c)) text::appendCodePoint(digits, c);
+        if (isNumericCharacter(c))
+            text::appendCodePoint(digits, c);
     }
     return digits;
 }
 
 std::string contactDisplayName(const contacts::ContactRecord& contact) {
-    std::string name = text::trimWhitespaceAndNewlines(contact.givenName + " " + contact.familyName);
-    if (name.empty()) name = text::trimWhitespaceAndNewlines(contact.organizationName);
-    if (name.empty()) return "Unknown";
+    std::string name =
+        text::trimWhitespaceAndNewlines(contact.givenName + " " + contact.familyName);
+    if (name.empty())
+        name = text::trimWhitespaceAndNewlines(contact.organizationName);
+    if (name.empty())
+        return "Unknown";
     // Every title, table and prompt that shows this name gets the cut one.
     return std::string(text::graphemePrefix(name, kMaxNameCharacters, kMaxNameBytes));
 }
@@ -79,12 +92,17 @@ bool ContactNameCache::isWarm() const {
     return warmed_;
 }
 
+std::size_t ContactNameCache::contactsLeftOut() const {
+    std::lock_guard guard(lock_);
+    return names_.contactsLeftOut();
+}
+
 void ContactNameCache::invalidate() {
     std::lock_guard guard(lock_);
     warmed_ = false;
     ++generation_;
     ++namesVersion_;
-    map_.clear();
+    names_ = contacts::ContactNameIndex();
     lastWarmUpError_.clear();
 }
 
@@ -125,35 +143,44 @@ void ContactNameCache::setLookupOnlyThread(std::thread::id thread) {
     lookupOnlyThread_ = thread;
 }
 
-ContactNameCache::NameMap ContactNameCache::readAddressBook(const contacts::AddressBook& addressBook,
-                                                           std::string& error) {
-    NameMap collected;
+contacts::ContactNameIndex ContactNameCache::readAddressBook(
+    const contacts::AddressBook& addressBook, std::string& error) {
+    contacts::ContactNameIndex collected;
+    std::vector<std::string> keys;
     const bool ok = addressBook.enumerateContacts(
-        [&collected](const contacts::ContactRecord& contact) {
+        [&collected, &keys](const contacts::ContactRecord& contact) {
             const std::string name = contactDisplayName(contact);
-            if (name == "Unknown") return;
+            if (name == "Unknown")
+                return;
+            keys.clear();
             for (const auto& email : contact.emailAddresses) {
                 std::string key = emailKey(email);
-                if (!key.empty()) collected[std::move(key)] = name;
+                if (!key.empty())
+                    keys.push_back(lookupKey(std::move(key)));
             }
             for (const auto& phone : contact.phoneNumbers) {
-                const std::string digits = numericCharacters(phone);
-                if (!digits.empty()) addPhoneKeys(collected, digits, name);
+                std::string digits = numericCharacters(phone);
+                if (!digits.empty())
+                    keys.push_back(lookupKey(std::move(digits)));
             }
+            collected.add(name, keys);
         },
         &error);
     // A failed walk leaves nothing half-read behind.
     if (!ok) {
-        collected.clear();
-        if (error.empty()) error = "the contacts source cannot be read";
+        collected = contacts::ContactNameIndex();
+        if (error.empty())
+            error = "the contacts source cannot be read";
     }
+    collected.finish();
     return collected;
 }
 
 void ContactNameCache::warmIfNeeded() {
     {
         std::unique_lock guard(lock_);
-        if (warmed_) return;
+        if (warmed_)
+            return;
         if (warming_) {
             // Names read off the UI thread (profiles, prompts) must not
             // depend on which thread happened to start the read.
@@ -173,19 +200,19 @@ void ContactNameCache::warmIfNeeded() {
             std::lock_guard guard(lock_);
             if (!addressBook_ ||
                 addressBook_->authorizationStatus() != contacts::AuthorizationStatus::Authorized) {
-                map_.clear();
+                names_ = contacts::ContactNameIndex();
                 endWarming();
                 return;
             }
             source = addressBook_;
             generation = generation_;
         }
-        NameMap fresh;
+        contacts::ContactNameIndex fresh;
         std::string error;
         try {
             fresh = readAddressBook(*source, error);
         } catch (const std::exception& e) {
-            fresh.clear();
+            fresh = contacts::ContactNameIndex();
             error = e.what();
         }
         {
@@ -193,8 +220,9 @@ void ContactNameCache::warmIfNeeded() {
             const bool stillAuthorized =
                 addressBook_ == source &&
                 source->authorizationStatus() == contacts::AuthorizationStatus::Authorized;
-            if (generation != generation_ || !stillAuthorized) continue;
-            map_ = std::move(fresh);
+            if (generation != generation_ || !stillAuthorized)
+                continue;
+            names_ = std::move(fresh);
             lastWarmUpError_ = std::move(error);
             warmed_ = true;
             ++namesVersion_;
@@ -212,31 +240,30 @@ bool ContactNameCache::mayWarmOnThisThread() const {
 
 std::optional<std::string> ContactNameCache::lookup(const std::string& key) const {
     std::lock_guard guard(lock_);
-    const auto found = map_.find(key);
-    if (found == map_.end()) return std::nullopt;
-    return found->second;
+    const auto found = names_.find(lookupKey(key));
+    if (!found)
+        return std::nullopt;
+    return std::string(*found);
 }
 
 std::string ContactNameCache::displayName(std::string_view handle) {
-    if (mayWarmOnThisThread()) warmIfNeeded();
+    if (mayWarmOnThisThread())
+        warmIfNeeded();
     std::string trimmed = text::trimWhitespaceAndNewlines(handle);
-    if (trimmed.empty()) return "Unknown";
-    if (trimmed == "Me") return trimmed;
-    if (auto demoName = demo::demoNameForHandle(trimmed)) return std::string(*demoName);
+    if (trimmed.empty())
+        return "Unknown";
+    if (trimmed == "Me")
+        return trimmed;
+    if (auto demoName = demo::demoNameForHandle(trimmed))
+        return std::string(*demoName);
 
     if (trimmed.find('@') != std::string::npos) {
         return lookup(text::lowercase(trimmed)).value_or(trimmed);
     }
     const std::string digits = numericCharacters(trimmed);
-    if (digits.empty()) return trimmed;
-    if (auto name = lookup(digits)) return *name;
-    if (digits.size() == 10) {
-        if (auto name = lookup("1" + digits)) return *name;
-    }
-    if (digits.size() == 11 && digits[0] == '1') {
-        if (auto name = lookup(digits.substr(1))) return *name;
-    }
-    return trimmed;
+    if (digits.empty())
+        return trimmed;
+    return lookup(digits).value_or(trimmed);
 }
 
 }  // namespace vibeloom

@@ -9,16 +9,16 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 
 #include "contacts/address_book.h"
+#include "contacts/contact_name_index.h"
 
 namespace vibeloom {
 
 // The one process-wide handle-to-name cache. Thread-safe; the lock guards the
 // flags and the map and is never held while the address book is read.
 class ContactNameCache {
-public:
+  public:
     static ContactNameCache& shared();
 
     // The name to show for a handle; never fails, falls back to the handle.
@@ -63,6 +63,10 @@ public:
 
     bool isWarm() const;
 
+    // Contacts of the last read that did not fit the cache's limits
+    // (ContactNameIndex): their handles show as they are.
+    std::size_t contactsLeftOut() const;
+
     // Lookup keys, exposed for the address-book side and tests.
     static std::string emailKey(std::string_view address);
     static std::string numericCharacters(std::string_view text);
@@ -71,9 +75,9 @@ public:
     ContactNameCache(const ContactNameCache&) = delete;
     ContactNameCache& operator=(const ContactNameCache&) = delete;
 
-private:
-    using NameMap = std::unordered_map<std::string, std::string>;
-    static NameMap readAddressBook(const contacts::AddressBook& addressBook, std::string& error);
+  private:
+    static contacts::ContactNameIndex readAddressBook(const contacts::AddressBook& addressBook,
+                                                      std::string& error);
     std::optional<std::string> lookup(const std::string& key) const;
     bool mayWarmOnThisThread() const;
     void endWarming();  // with lock_ held
@@ -86,7 +90,7 @@ private:
     uint64_t generation_ = 0;  // bumped by invalidate()
     uint64_t namesVersion_ = 0;
     std::thread::id lookupOnlyThread_;
-    NameMap map_;
+    contacts::ContactNameIndex names_;
     std::string lastWarmUpError_;
     std::shared_ptr<const contacts::AddressBook> addressBook_;
 

@@ -341,15 +341,27 @@ std::string parserReason(std::string_view what) {
     return std::string(what);
 }
 
+// An answer is a few levels deep; a hostile one nested millions deep would
+// cost hundreds of bytes a level to build and is refused as it is read.
+constexpr int kMaxAnswerDepth = 64;
+
+struct TooDeep {};
+
 std::string answerText(const std::string& body) {
+    const APIError wrongShape("Unexpected API response format");
     json answer;
     try {
-        answer = json::parse(body);
+        answer = json::parse(body, [](int depth, json::parse_event_t, json&) {
+            if (depth > kMaxAnswerDepth)
+                throw TooDeep{};
+            return true;
+        });
     } catch (const json::parse_error& e) {
         throw GatewayJsonError(e.byte, "The model gateway's answer is not valid JSON (" +
                                            parserReason(e.what()) + ")");
+    } catch (const TooDeep&) {
+        throw wrongShape;
     }
-    const APIError wrongShape("Unexpected API response format");
     if (!answer.is_object())
         throw wrongShape;
     const auto content = answer.find("content");

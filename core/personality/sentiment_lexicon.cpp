@@ -106,18 +106,27 @@ std::vector<std::filesystem::path> SentimentLexicon::lexiconSearchPaths() {
     return paths;
 }
 
+std::filesystem::path SentimentLexicon::lexiconLocation() {
+    const std::vector<std::filesystem::path> paths = lexiconSearchPaths();
+    for (const auto& path : paths) {
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec))
+            return path;
+    }
+    return paths.empty() ? std::filesystem::path() : paths.front();
+}
+
 const SentimentLexicon& SentimentLexicon::shared() {
     // A throwing initialiser leaves the static unset, so the next call retries.
     static const SentimentLexicon lexicon = [] {
-        const std::vector<std::filesystem::path> paths = lexiconSearchPaths();
-        for (const auto& path : paths) {
-            std::error_code ec;
-            if (std::filesystem::exists(path, ec)) return load(path);
-        }
-        if (paths.empty())
+        const std::filesystem::path path = lexiconLocation();
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec))
+            return load(path);
+        if (path.empty())
             throw std::runtime_error("The sentiment lexicon " + std::string(kLexiconFileName) +
                                      " cannot be found: the program's own location is unknown");
-        throw std::runtime_error("The sentiment lexicon " + paths.front().string() +
+        throw std::runtime_error("The sentiment lexicon " + path.string() +
                                  " is missing; reinstall Vibeloom");
     }();
     return lexicon;

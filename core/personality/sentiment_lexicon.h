@@ -31,6 +31,11 @@ class SentimentLexicon {
     // the executable, then, for programs in the build folder, the sources.
     static std::vector<std::filesystem::path> lexiconSearchPaths();
 
+    // The file shared() reads: the first search path that exists, else the
+    // first one, where it should be; empty when the program's own location
+    // is unknown.
+    static std::filesystem::path lexiconLocation();
+
     // Valence of a lowercased token, or nothing when it is not an entry.
     std::optional<double> wordValence(std::string_view lowercased) const;
 

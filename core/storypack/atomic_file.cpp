@@ -1,10 +1,12 @@
 #include "storypack/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -16,66 +18,158 @@ namespace fs = std::filesystem;
 using files::UniqueFd;
 namespace {
 
+constexpr std::string_view kPendingSuffix = ".partial";
+constexpr std::size_t kUuidLength = 36;
+
 [[noreturn]] void throwError(const std::string& what, const fs::path& path, int error) {
     throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
 }
 
-// A uniquely named file beside the destination that is removed again unless
-// it has been renamed into place.
+std::string pendingName(const std::string& fileName) {
+    return "." + fileName + "." + text::makeUuid() + std::string(kPendingSuffix);
+}
+
+static_assert(1 + 1 + kUuidLength + 8 == kPendingNameExtraBytes);
+
+bool isUpperUuid(std::string_view text) {
+    if (text.size() != kUuidLength)
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool hyphenPlace = i == 8 || i == 13 || i == 18 || i == 23;
+        if (hyphenPlace ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+            return false;
+    }
+    return true;
+}
+
+bool isPendingNameOf(std::string_view entry, const std::string& fileName) {
+    if (entry.size() != fileName.size() + kPendingNameExtraBytes)
+        return false;
+    if (!entry.starts_with(".") || entry.substr(1, fileName.size()) != fileName)
+        return false;
+    entry.remove_prefix(1 + fileName.size());
+    return entry.starts_with(".") && entry.ends_with(kPendingSuffix) &&
+           isUpperUuid(entry.substr(1, kUuidLength));
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+// A writer killed between linking and renaming left its hidden file behind;
+// only regular files of exactly that name pattern are ours to remove.
+void removeStalePendingFiles(const fs::path& directory, const std::string& fileName) {
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(directory.c_str()));
+    if (!dir)
+        return;  // the write itself reports an unusable folder
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (!isPendingNameOf(entry->d_name, fileName))
+            continue;
+        struct stat status {};
+        if (::fstatat(::dirfd(dir.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode))
+            ::unlinkat(::dirfd(dir.get()), entry->d_name, 0);
+    }
+}
+
+bool canLinkUnnamedFiles() {
+    return ::access("/proc/self/fd", X_OK) == 0;
+}
+
+// The new file's bytes, written where no one sees them: an unnamed file in
+// the destination folder where the system has them (nothing can outlive a
+// killed process), else a hidden file beside the destination that is removed
+// again unless it has been renamed into place.
 class PendingFile {
 public:
-    PendingFile(const fs::path& directory, const std::string& fileName)
-        : path_(directory / ("." + fileName + "." + text::makeUuid() + ".partial")) {
-        fd_ = UniqueFd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (!fd_.valid()) throwError("Cannot write " + fileName, directory / fileName, errno);
-    }
+  PendingFile(const fs::path& directory, const std::string& fileName)
+      : directory_(directory), fileName_(fileName), destination_(directory / fileName) {
+      removeStalePendingFiles(directory_, fileName_);
+      if (canLinkUnnamedFiles())
+          fd_ = UniqueFd(::open(directory_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+      if (!fd_.valid()) {
+          namedPath_ = directory_ / pendingName(fileName_);
+          fd_ = UniqueFd(::open(namedPath_.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+          if (!fd_.valid()) {
+              const int error = errno;
+              namedPath_.clear();
+              throwError("Cannot write " + fileName_, destination_, error);
+          }
+      }
+  }
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
     ~PendingFile() {
-        if (!committed_) ::unlink(path_.c_str());
+        if (!namedPath_.empty())
+            ::unlink(namedPath_.c_str());
     }
 
-    void write(std::string_view bytes, const fs::path& destination) {
+    void write(std::string_view bytes) {
         while (!bytes.empty()) {
             const ssize_t written = ::write(fd_.get(), bytes.data(), bytes.size());
             if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) throwError("Cannot write", destination, written < 0 ? errno : EIO);
+            if (written <= 0)
+                throwError("Cannot write", destination_, written < 0 ? errno : EIO);
             bytes.remove_prefix(static_cast<size_t>(written));
         }
     }
 
     // rename replaces a file or a symlink itself, never the symlink's target.
-    void commit(const fs::path& destination, const std::string& fileName) {
-        if (fd_.close() != 0) throwError("Cannot write", destination, errno);
+    void commit() {
         struct stat existing {};
-        if (::lstat(destination.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
-            throwError("Cannot replace " + fileName + ": a folder of that name is in the way",
-                       destination, EISDIR);
-        if (::rename(path_.c_str(), destination.c_str()) != 0)
-            throwError("Cannot replace " + fileName, destination, errno);
-        committed_ = true;
+        if (::lstat(destination_.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
+            throwError("Cannot replace " + fileName_ + ": a folder of that name is in the way",
+                       destination_, EISDIR);
+        if (namedPath_.empty()) {
+            // Linked straight to its name when nothing is there yet; else it
+            // gets a hidden name for the moment it takes to rename it over.
+            if (linkUnnamedTo(destination_))
+                return closeChecked();
+            namedPath_ = directory_ / pendingName(fileName_);
+            if (!linkUnnamedTo(namedPath_)) {
+                const int error = errno;
+                namedPath_.clear();
+                throwError("Cannot write " + fileName_, destination_, error);
+            }
+        }
+        closeChecked();
+        if (::rename(namedPath_.c_str(), destination_.c_str()) != 0)
+            throwError("Cannot replace " + fileName_, destination_, errno);
+        namedPath_.clear();
     }
 
 private:
-    fs::path path_;
-    UniqueFd fd_;
-    bool committed_ = false;
+  bool linkUnnamedTo(const fs::path& name) {
+      const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+      return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  }
+
+  void closeChecked() {
+      if (fd_.close() != 0)
+          throwError("Cannot write", destination_, errno);
+  }
+
+  fs::path directory_;
+  std::string fileName_;
+  fs::path destination_;
+  fs::path namedPath_;  // the hidden name while one exists
+  UniqueFd fd_;
 };
 
 }  // namespace
 
 fs::path writeFileReplacing(const fs::path& directory, const std::string& fileName,
                             std::string_view bytes) {
-    const fs::path destination = directory / fileName;
     PendingFile pending(directory, fileName);
-    pending.write(bytes, destination);
-    pending.commit(destination, fileName);
-    return destination;
+    pending.write(bytes);
+    pending.commit();
+    return directory / fileName;
 }
 
 fs::path copyFileReplacing(const fs::path& source, const fs::path& directory,
                            const std::string& fileName) {
-    const fs::path destination = directory / fileName;
     UniqueFd input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (!input.valid()) throwError("Cannot read", source, errno);
     struct stat sourceStatus {};
@@ -89,10 +183,10 @@ fs::path copyFileReplacing(const fs::path& source, const fs::path& directory,
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) throwError("Cannot read", source, errno);
         if (count == 0) break;
-        pending.write(std::string_view(buffer, static_cast<size_t>(count)), destination);
+        pending.write(std::string_view(buffer, static_cast<size_t>(count)));
     }
-    pending.commit(destination, fileName);
-    return destination;
+    pending.commit();
+    return directory / fileName;
 }
 
 }  // namespace vibeloom::storypack

@@ -5,13 +5,24 @@
 // file and an existing symlink is replaced itself, never written through.
 // A folder at the destination name is never removed: that is an error.
 //
+// The new bytes are kept in an unnamed file until they are complete, so a
+// killed writer leaves nothing behind; a hidden ".NAME.UUID.partial" left by
+// an older or interrupted writer of the same name is removed.
+//
 // Both throw std::filesystem::filesystem_error (with the destination path)
 // on failure; the message names the cause, e.g. "is a folder".
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace vibeloom::storypack {
+
+// Bytes the hidden name (".", ".", a UUID and ".partial") adds to a file's
+// name, and so the longest name a replacing write can give a file within
+// the file system's 255-byte limit for one name.
+inline constexpr std::size_t kPendingNameExtraBytes = 46;
+inline constexpr std::size_t kMaxReplaceableNameBytes = 255 - kPendingNameExtraBytes;
 
 // Writes bytes to directory/fileName and returns that path.
 std::filesystem::path writeFileReplacing(const std::filesystem::path& directory,

@@ -1,12 +1,18 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "text/grapheme_prefix.h"
+
 namespace vibeloom::storypack {
 
-// The chat title made safe as the start of a file name: each of / \ : ? % * | " < >
-// becomes "-", surrounding white space goes, and an empty result is "Chat".
-// Everything else, emoji and other scripts included, is kept byte for byte.
-std::string sanitizedFileStem(std::string_view title);
+// The chat title made safe as the start of a file name: surrounding white
+// space goes, each of / \ : ? % * | " < > and each control character (NUL,
+// an inner line feed …) becomes "-", and an empty result is "Chat". A stem
+// longer than maxBytes is cut at a character boundary, so that a long title
+// still gives names the file system accepts. Everything else, emoji and
+// other scripts included, is kept byte for byte.
+std::string sanitizedFileStem(std::string_view title, std::size_t maxBytes = text::kUnlimitedBytes);
 
 }  // namespace vibeloom::storypack

@@ -42,7 +42,8 @@ fs::path makePackDirectory() {
 }
 
 void createPrivateDirectories(const fs::path& directory) {
-    const fs::path target = fs::absolute(directory).lexically_normal();
+    // Never normalised as text: "link/.." is wherever the file system says.
+    const fs::path target = fs::absolute(directory);
     fs::path prefix;
     for (const fs::path& part : target) {
         if (part.empty()) continue;

@@ -10,7 +10,8 @@ namespace vibeloom::storypack {
 std::filesystem::path makePackDirectory();
 
 // Makes directory and any missing parents with mode 0700 for the ones it
-// creates; an existing folder keeps its mode. Throws filesystem_error when
+// creates; an existing folder keeps its mode. Symlinks and ".." in the path
+// are resolved by the file system, one component after another. Throws filesystem_error when
 // the path or a parent exists but is not a folder.
 void createPrivateDirectories(const std::filesystem::path& directory);
 

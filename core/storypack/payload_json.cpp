@@ -105,6 +105,7 @@ std::string payloadToJson(const SharePackPayload& payload) {
                 {"receivedRatiosByKind", rankingsToJson(payload.receivedRatiosByKind)},
                 {"premiumStats", std::move(stats)},
                 {"advancedStatsLoaded", payload.advancedStatsLoaded}};
+    if (!payload.displayTitle.empty()) out["displayTitle"] = payload.displayTitle;
     // All time writes no period, so its JSON stays what it always was.
     if (!payload.period.isAllTime()) out["period"] = periodToJson(payload.period);
     // Names are the user's data: pass invalid UTF-8 through rather than fail.
@@ -116,6 +117,7 @@ SharePackPayload payloadFromJson(std::string_view text) {
         const Json json = Json::parse(text);
         SharePackPayload payload;
         payload.chatTitle = json.at("chatTitle").get<std::string>();
+        payload.displayTitle = json.value("displayTitle", std::string());
         payload.totalMessages = json.at("totalMessages").get<int64_t>();
         payload.totalReactions = json.at("totalReactions").get<int64_t>();
         for (const auto& row : json.at("messageShare")) {

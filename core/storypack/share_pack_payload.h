@@ -15,7 +15,8 @@
 namespace vibeloom {
 
 struct SharePackPayload {
-    std::string chatTitle;
+    std::string chatTitle;     // names the files
+    std::string displayTitle;  // drawn on the pages when set: each name isolated
     int64_t totalMessages = 0;
     int64_t totalReactions = 0;
     std::vector<ShareRow> messageShare;

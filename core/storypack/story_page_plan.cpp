@@ -1,7 +1,9 @@
 #include "storypack/story_page_plan.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "storypack/atomic_file.h"
 #include "storypack/file_stem.h"
 
 namespace vibeloom::storypack {
@@ -29,15 +31,32 @@ std::vector<RatioRow> firstRows(const std::map<ReactionKind, std::vector<RatioRo
     return {rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(count)};
 }
 
+std::string pageNameEnd(int number, std::string_view name) {
+    return "-" + twoDigits(number) + "-" + std::string(name) + ".png";
+}
+
+// A long title is cut so that every page's name, and the hidden name it has
+// for a moment while it replaces an older page, fits the file system.
+std::size_t stemBudget(std::span<const ReactionKind> kinds, std::size_t periodSuffixBytes) {
+    std::size_t longestEnd =
+        std::max(pageNameEnd(1, "Cover").size(), pageNameEnd(2, "Advanced").size());
+    for (size_t i = 0; i < kinds.size(); ++i)
+        longestEnd =
+            std::max(longestEnd,
+                     pageNameEnd(static_cast<int>(i) + 3, reaction_kind::label(kinds[i])).size());
+    const std::size_t taken = longestEnd + periodSuffixBytes;
+    return taken < kMaxReplaceableNameBytes ? kMaxReplaceableNameBytes - taken : 0;
+}
+
 StoryPage pageFrame(StoryPageType type, int number, const std::string& stem,
                     const std::string& fileSuffix, std::string progress,
                     const SharePackPayload& payload) {
     StoryPage page;
     page.type = type;
     page.number = number;
-    page.fileName = stem + "-" + twoDigits(number) + "-" + fileSuffix + ".png";
+    page.fileName = stem + pageNameEnd(number, fileSuffix);
     page.progressText = std::move(progress);
-    page.chatTitle = payload.chatTitle;
+    page.chatTitle = payload.displayTitle.empty() ? payload.chatTitle : payload.displayTitle;
     return page;
 }
 
@@ -46,7 +65,9 @@ StoryPage pageFrame(StoryPageType type, int number, const std::string& stem,
 std::vector<StoryPage> makePagePlan(const SharePackPayload& payload,
                                     std::span<const ReactionKind> kinds) {
     const int total = static_cast<int>(kinds.size()) + 2;
-    const std::string stem = sanitizedFileStem(payload.chatTitle) + payload.period.fileStemSuffix();
+    const std::string periodSuffix = payload.period.fileStemSuffix();
+    const std::string stem =
+        sanitizedFileStem(payload.chatTitle, stemBudget(kinds, periodSuffix.size())) + periodSuffix;
     std::vector<StoryPage> plan;
     plan.reserve(static_cast<size_t>(total));
 

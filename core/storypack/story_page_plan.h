@@ -24,7 +24,7 @@ struct StoryPage {
     std::string fileName;              // stem + "-NN-Name.png"
     std::string progressText;          // shown before the page is rendered
 
-    std::string chatTitle;
+    std::string chatTitle;                 // as drawn
     std::string periodLabel;               // cover; empty for all time
     int64_t totalMessages = 0;             // cover
     int64_t totalReactions = 0;            // cover

@@ -112,6 +112,8 @@ TEST_F(ActivityCommand, NamesItsPeriodAndRefusesAnUnknownChat) {
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_EQ(unknown.err, "Error: no chat with id 4242\n");
     EXPECT_EQ(cli({"activity", "1", "--year"}).exitCode, 2);
+    EXPECT_EQ(cli({"activity", "-1", "--year", "2024"}).exitCode, 2)
+        << "the demo chat has fixed numbers for no period";
 }
 
 }  // namespace

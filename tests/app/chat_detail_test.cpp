@@ -139,13 +139,13 @@ private slots:
         ChatDetailViewModel* detail = modelOf(view.get());
         detail->loadDetail();
         QTRY_VERIFY(!anyLoading(*detail));
-        QTRY_COMPARE(detail->periodChoices(), (QStringList{"All time", "2026", "2024", "Last 12 months"}));
+        QTRY_COMPARE(detail->periodChoices(), (QStringList{"All time", "Last 12 months", "2026", "2024"}));
         QCOMPARE(detail->periodIndex(), 0);
         QVERIFY(apptest::visibleTexts(view.get()).contains("All time"));
         QCOMPARE(loads.size(), size_t(1));
         QVERIFY(loads[0].isAllTime());
 
-        detail->setPeriodIndex(1);
+        detail->setPeriodIndex(2);
         QVERIFY(detail->loadingSummary());
         QCOMPARE(detail->totalMessages(), qint64(0));
         QTRY_VERIFY(!anyLoading(*detail));
@@ -154,21 +154,25 @@ private slots:
         QCOMPARE(detail->totalMessages(), qint64(10));
         QCOMPARE(detail->sharePackPayload().payload().period, loads[1]);
         QVERIFY(apptest::visibleTexts(view.get()).contains("2026"));
+        // The profiles ignore the period, and say so while one is chosen.
+        const QString allMessages = "These profiles cover all of the chat's messages, not only the chosen period.";
+        QVERIFY(apptest::visibleTexts(view.get()).contains(allMessages));
 
-        detail->setPeriodIndex(2);
+        detail->setPeriodIndex(3);
         QTRY_VERIFY(!anyLoading(*detail));
         QCOMPARE(loads.back().year, 2024);
         QCOMPARE(detail->totalMessagesText(), QString("0"));
         QVERIFY(apptest::visibleTexts(view.get()).contains("No data yet."));
         QVERIFY(!storypack::hasBaseStats(detail->sharePackPayload().payload(), storypack::kinds));
 
-        detail->setPeriodIndex(3);
+        detail->setPeriodIndex(1);
+        QVERIFY(apptest::visibleTexts(view.get()).contains("Last 12 months"));
         QTRY_VERIFY(!anyLoading(*detail));
         QCOMPARE(loads.back().kind, StatsPeriod::Kind::lastTwelveMonths);
         QCOMPARE(loads.back().to.time_since_epoch().count(), 1781870400.0);
         QCOMPARE(detail->sharePackPayload().payload().period.label(), std::string("Last 12 months"));
 
-        detail->setPeriodIndex(3);  // the same choice again loads nothing
+        detail->setPeriodIndex(1);  // the same choice again loads nothing
         QCOMPARE(loads.size(), size_t(4));
 
         auto nextVisit = detailView(engine, context.get(), someChat());
@@ -177,6 +181,7 @@ private slots:
         QTRY_VERIFY(!anyLoading(*again));
         QCOMPARE(again->periodIndex(), 0);
         QVERIFY(loads.back().isAllTime());
+        QVERIFY(!apptest::visibleTexts(nextVisit.get()).contains(allMessages));
     }
 
     void totalsUseTheLocalesGrouping() {

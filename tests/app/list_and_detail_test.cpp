@@ -88,6 +88,12 @@ private slots:
             QVERIFY2(box.left() >= 0 && box.right() <= app.root()->width() && box.width() > 0,
                      qPrintable(QString("%1 at %2..%3").arg(name).arg(box.left()).arg(box.right())));
         }
+        // The title is shown whole, not squeezed away by the buttons.
+        QQuickItem* title = app.find("windowTitle");
+        QVERIFY(title);
+        QVERIFY2(title->width() >= title->implicitWidth(),
+                 qPrintable(QString("%1 of %2").arg(title->width()).arg(title->implicitWidth())));
+        QVERIFY(app.find("searchField")->width() >= 96);
         // The two contacts buttons say what each does, differently.
         const QString settings = app.find("contactsSettings")->property("tooltip").toString();
         const QString access = app.find("contacts")->property("tooltip").toString();

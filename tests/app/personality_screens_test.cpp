@@ -243,13 +243,42 @@ private slots:
         QCOMPARE(filled->width(), track->width() * fill);
     }
 
+    // A profile card keeps name at the left and count at the right when the
+    // name is Hebrew (drawn: the first dark pixels of the header line start
+    // at the card's inner margin).
+    void aHebrewNameStartsAtTheCardsLeftEdge() {
+        Shown card("PersonalityCardView.qml",
+                   {{"profile", profileForScreen("\u05D3\u05D5\u05D3 \u05DB\u05D4\u05DF", "12 msgs", "Dry wit.")}},
+                   {400, 160});
+        QVERIFY(QTest::qWaitForWindowExposed(&card.window));
+        QQuickItem* name = card.find("profileName");
+        QQuickItem* count = card.find("profileCount");
+        QVERIFY(name && count);
+        QTRY_VERIFY(count->mapToItem(card.item.get(), QPointF(0, 0)).x() > 300);
+        const QImage image = card.window.grabWindow();
+        QVERIFY(!image.isNull());
+        const QRectF line = name->mapRectToItem(card.item.get(), name->boundingRect());
+        const QColor background = image.pixelColor(4, int(line.center().y()));
+        int first = -1;
+        for (int x = 4; x < int(line.right()) && first < 0; ++x) {
+            for (int y = int(line.top()); y < int(line.bottom()) && first < 0; ++y) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.lightness() - background.lightness()) > 90) first = x;
+            }
+        }
+        const int innerMargin = 12;
+        QVERIFY2(first >= innerMargin && first < innerMargin + 16, qPrintable(QString("first ink at %1").arg(first)));
+    }
+
     void eachCardTogglesItsOwnBars() {
         Shown section("PersonalityProfilesSection.qml", {{"profiles", twoProfiles()}});
         QStringList texts = apptest::visibleTexts(section.item.get());
         QCOMPARE(texts.count("Show signals"), 2);
         QVERIFY(!section.shows("traitBars"));
         QVERIFY(texts.contains("12 msgs"));
-        QVERIFY(texts.indexOf("You") < texts.indexOf("Ada"));
+        // Each name is drawn as its own bidirectional run.
+        QVERIFY(texts.indexOf("\u2068You\u2069") < texts.indexOf("\u2068Ada\u2069"));
+        QVERIFY(texts.indexOf("\u2068You\u2069") >= 0);
 
         QQuickItem* firstToggle = section.find("signalsToggle");
         QMetaObject::invokeMethod(firstToggle, "clicked");

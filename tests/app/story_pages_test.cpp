@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <filesystem>
+#include <memory>
 
 #include "story_format.h"
 #include "story_pack_render_job.h"
@@ -187,6 +188,35 @@ private slots:
         QVERIFY(yearBands.last().first > allTimeBands.last().first);
     }
 
+    // Pages are left to right in every script: a Hebrew member's name starts
+    // at the card's left margin, its percentage stays at the right, and a
+    // title that starts with a Hebrew name starts at the page's left margin.
+    void rightToLeftNamesKeepTheLeftToRightLayout() {
+        auto isPrimaryText = [](QRgb p) { return qRed(p) < 80 && qGreen(p) < 80 && qBlue(p) < 80; };
+        auto leftmost = [](const QImage& image, QRect area, bool (*test)(QRgb)) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                for (int y = area.top(); y <= area.bottom(); ++y)
+                    if (test(image.pixel(x, y))) return x;
+            return -1;
+        };
+        SharePackPayload payload = samplePayload();
+        payload.chatTitle = "\u05D3\u05D5\u05D3, Ann, Bo";
+        payload.displayTitle = "\u2068\u05D3\u05D5\u05D3\u2069, Ann, Bo";
+        payload.messageShare = {makeShareRow("\u05D3\u05D5\u05D3 \u05DB\u05D4\u05DF", 600, 0.5),
+                                makeShareRow("Ann", 150, 0.125)};
+        const QImage image = draw(pageOfType(payload, StoryPageType::cover));
+
+        const int titleStart = leftmost(image, QRect(40, 120, 1000, 100), isPrimaryText);
+        QVERIFY2(titleStart >= 64 && titleStart < 64 + 24, qPrintable(QString::number(titleStart)));
+
+        // The first share row is where the first accent-coloured percentage is.
+        const auto shares = bandsIn(image, QRect(880, 400, 140, 1000), isAccentBlue);
+        QVERIFY(!shares.isEmpty());
+        const QRect firstRow(40, shares[0].first, 800, shares[0].second - shares[0].first + 1);
+        const int nameStart = leftmost(image, firstRow, isPrimaryText);
+        QVERIFY2(nameStart >= 84 && nameStart < 84 + 24, qPrintable(QString::number(nameStart)));
+    }
+
     void texts_data() {
         QTest::addColumn<QString>("actual");
         QTest::addColumn<QString>("expected");
@@ -263,16 +293,23 @@ private slots:
     void packJobStopsAtTheFirstFailureAndKeepsEarlierPages() {
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Weekend Crew-03-Haha.png")));
-        StoryPackRenderJob job(samplePayload(), dir.path().toStdString());
-        QSignalSpy succeeded(&job, &StoryPackRenderJob::succeeded);
-        QSignalSpy failed(&job, &StoryPackRenderJob::failed);
-        job.start();
+        auto job = std::make_unique<StoryPackRenderJob>(samplePayload(), dir.path().toStdString());
+        QSignalSpy succeeded(job.get(), &StoryPackRenderJob::succeeded);
+        QSignalSpy failed(job.get(), &StoryPackRenderJob::failed);
+        job->start();
         QVERIFY(failed.wait(60000));
+        job.reset();  // waits for every write it queued
         QCOMPARE(succeeded.size(), 0);
         QVERIFY2(failed.first().at(0).toString().contains(QStringLiteral("a folder of that name is in the way")),
                  qPrintable(failed.first().at(0).toString()));
+        // Pages queued behind the failed one are not written, and nothing hidden stays.
+        const QStringList entries =
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QCOMPARE(entries, (QStringList{QStringLiteral("Weekend Crew-01-Cover.png"),
+                                       QStringLiteral("Weekend Crew-02-Advanced.png"),
+                                       QStringLiteral("Weekend Crew-03-Haha.png")}));
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("Weekend Crew-01-Cover.png"))).isFile());
-        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("Weekend Crew-02-Advanced.png"))).isFile());
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("Weekend Crew-03-Haha.png"))).isDir());
     }
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "cli_on_terminal.h"
@@ -18,6 +19,11 @@ const std::string kHostileTitle =
     "Trip\x1B[2J\x1B]52;c;aGk=\x07 \xC2\x9B" "31m\r\x7F caf\xC3\xA9\xC2\xA0!";
 const std::string kShownTitle =
     "Trip\\x1B[2J\\x1B]52;c;aGk=\\x07 \\u009B31m\\x0D\\x7F caf\xC3\xA9\xC2\xA0!";
+
+// A line of its own and a right-to-left override that turns the rest of the
+// line around: both made visible, never obeyed.
+const std::string kSteeringTitle = "Crew\n4242\t9 messages \u202Eevil\u2066";
+const std::string kSteeringShown = "Crew\\x0A4242\\x099 messages \\u202Eevil\\u2066";
 
 bool hasControlBytes(const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -40,6 +46,10 @@ class TerminalEscapes : public ::testing::Test {
         for (const char* handle : {"+15550100", "+15550111", "+15550122"})
             db.addParticipant(chat, db.addHandle(handle));
         db.addMessages(chat, db.addHandle("+15550133"), false, 2);
+        const int64_t steering = db.addChat("chat-steering", kSteeringTitle);
+        for (const char* handle : {"+15550200", "+15550211", "+15550222"})
+            db.addParticipant(steering, db.addHandle(handle));
+        db.addMessages(steering, db.addHandle("+15550233"), false, 1);
         database_ = db.path().string();
     }
 
@@ -61,6 +71,17 @@ TEST_F(TerminalEscapes, ATerminalShowsControlsEscapedAndAPipeGetsThemExactly) {
     const CliRun piped = testing::runCli(withDatabase({"chats"}), dir_.path());
     ASSERT_EQ(piped.exitCode, 0) << piped.err;
     EXPECT_NE(piped.out.find("\t" + kHostileTitle + "\n"), std::string::npos) << piped.out;
+}
+
+TEST_F(TerminalEscapes, NamesCannotMakeLinesOrTurnThemAround) {
+    const CliRun terminal = testing::runCliOnTerminal(withDatabase({"chats"}), dir_.path());
+    ASSERT_EQ(terminal.exitCode, 0) << terminal.err;
+    EXPECT_NE(terminal.out.find("\t" + kSteeringShown + "\n"), std::string::npos) << terminal.out;
+    EXPECT_EQ(std::count(terminal.out.begin(), terminal.out.end(), '\n'), 2) << "one line per chat";
+    EXPECT_EQ(terminal.out.find("\u202E"), std::string::npos);
+
+    const CliRun piped = testing::runCli(withDatabase({"chats"}), dir_.path());
+    EXPECT_NE(piped.out.find("\t" + kSteeringTitle + "\n"), std::string::npos) << piped.out;
 }
 
 TEST_F(TerminalEscapes, JsonOnATerminalIsByteForByteThePipedJson) {

@@ -162,6 +162,9 @@ TEST_F(AnthropicClientTest, ReturnsTheFirstBlockTextTrimmed) {
              "stop_reason":"max_tokens","usage":{"output_tokens":220}})",
          "first"},
         {R"({"content":[{"text":""}]})", ""},
+        // Nesting a real answer never reaches is still read.
+        {R"({"content":[{"text":"nested"}],"meta":)" + repeat("[", 40) + repeat("]", 40) + "}",
+         "nested"},
     };
     for (const auto& c : cases) {
         server.enqueue(ScriptedReply::json(c.body));
@@ -188,8 +191,10 @@ TEST_F(AnthropicClientTest, WrongShapeIsUnexpectedApiResponseFormat) {
         R"({"content":[{"text":"ok"},"stray"]})",
         R"({"content":[null]})",
         R"({"Content":[{"text":"case matters"}]})",
-        // Deep nesting must neither crash nor pass.
+        // Deep nesting must neither crash nor pass, nor be built before it is refused.
         std::string(100000, '[') + std::string(100000, ']'),
+        R"({"content":[{"text":"ok"}],"meta":)" + repeat("[", 100) + repeat("]", 100) + "}",
+        std::string(8 << 20, '[') + std::string(8 << 20, ']'),
     };
     for (const auto& body : bodies) {
         EXPECT_EQ(apiErrorFor(ScriptedReply::json(body)), "Unexpected API response format")

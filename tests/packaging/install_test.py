@@ -78,6 +78,10 @@ def main():
         check(version.returncode == 0 and version.stdout.startswith("vibeloom "),
               f"vibeloom --version without a display: {version.stdout}{version.stderr}")
 
+        usage = run([cli, "--help"], env=env)
+        check(usage.returncode == 0 and lexicon in usage.stdout,
+              f"--help names the lexicon this installation reads ({lexicon}):\n{usage.stdout}")
+
         demo = run([cli, "stats", "-1", "--json"], env=env)
         check(demo.returncode == 0, f"installed stats -1 --json: {demo.stderr}")
         from_build = run([os.path.join(options.build, "cli", "vibeloom-cli"), "stats", "-1", "--json"],

@@ -163,13 +163,21 @@ TEST_F(StatsCommand, FailuresAndBadArguments) {
     EXPECT_TRUE(missing.out.empty());
 
     const std::vector<std::vector<std::string>> usage = {
-        {"stats"},           {"stats", "abc"},
-        {"stats", "1", "2"}, {"stats", "--bogus", "1"},
-        {"stats", "--json"}, {"stats", "99999999999999999999"},
+        {"stats"},
+        {"stats", "abc"},
+        {"stats", "1", "2"},
+        {"stats", "--bogus", "1"},
+        {"stats", "--json"},
+        {"stats", "99999999999999999999"},
         {"stats", "1", "--year", "2025", "--last-12-months"},
         {"stats", "1", "--last-12-months", "--year", "2025"},
-        {"stats", "1", "--year"}, {"stats", "1", "--year", "20x5"},
-        {"stats", "1", "--year", "25"}, {"stats", "1", "--year", "2025", "--year", "2024"},
+        {"stats", "1", "--year"},
+        {"stats", "1", "--year", "20x5"},
+        {"stats", "1", "--year", "25"},
+        {"stats", "1", "--year", "2025", "--year", "2024"},
+        // The demo chat's numbers have no dates: never label them with a period.
+        {"stats", "-1", "--year", "1970"},
+        {"stats", "-1", "--json", "--last-12-months"},
     };
     for (const auto& args : usage) {
         const CliRun run = cli(args);

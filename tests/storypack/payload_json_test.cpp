@@ -37,6 +37,11 @@ TEST(PayloadJson, RoundTripKeepsEveryFieldExactly) {
     EXPECT_EQ(back.premiumStats[0].title, payload.premiumStats[0].title);
     EXPECT_EQ(back.premiumStats[0].score, 0.25);
     EXPECT_TRUE(back.advancedStatsLoaded);
+    EXPECT_TRUE(back.displayTitle.empty());
+
+    // The drawn title travels only when it differs from nothing.
+    payload.displayTitle = "\u2068\u05D3\u05E0\u05D4\u2069, Bo";
+    EXPECT_EQ(payloadFromJson(payloadToJson(payload)).displayTitle, payload.displayTitle);
 }
 
 TEST(PayloadJson, RejectsWhatIsNotAPayload) {

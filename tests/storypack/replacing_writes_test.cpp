@@ -93,6 +93,30 @@ TEST_F(ReplacingWrites, CopyFollowsASymlinkedSourceAndRejectsAFolder) {
     EXPECT_FALSE(fs::exists(out() / "d.png"));
 }
 
+TEST_F(ReplacingWrites, HiddenLeftoversOfThisNameGoAndOthersStay) {
+    const std::string uuid = "0F8C2D4E-1A2B-4C3D-8E9F-A0B1C2D3E4F5";
+    const std::vector<std::pair<std::string, bool>> entries = {
+        {".a.png." + uuid + ".partial", false},  // a killed writer's
+        {".b.png." + uuid + ".partial", true},   // another page's: its own write sweeps it
+        {".a.png.0f8c2d4e-1a2b-4c3d-8e9f-a0b1c2d3e4f5.partial", true},  // not our pattern
+        {".a.png.notes.partial", true},
+        {"a.png." + uuid + ".partial", true},
+    };
+    for (const auto& [name, stays] : entries) writeText(out() / name, "old");
+    const std::string folderLikeOurs = ".a.png.1" + uuid.substr(1) + ".partial";
+    fs::create_directory(out() / folderLikeOurs);
+
+    writeFileReplacing(out(), "a.png", "page");
+    writeFileReplacing(out(), "a.png",
+                       "again");  // replacing an existing page leaves no hidden file either
+    copyFileReplacing(out() / "a.png", out(), "c.png");
+    for (const auto& [name, stays] : entries) EXPECT_EQ(fs::exists(out() / name), stays) << name;
+    EXPECT_TRUE(fs::is_directory(out() / folderLikeOurs));
+    EXPECT_EQ(contentsOf(out() / "a.png"), "again");
+    EXPECT_EQ(contentsOf(out() / "c.png"), "again");
+    EXPECT_EQ(entryCount(out()), entries.size() - 1 + 3);
+}
+
 TEST(PackDirectory, FreshPrivateFolderInTheTemporaryFolderEachTime) {
     testing::TempDir tmp;
     const char* previous = std::getenv("TMPDIR");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "storypack/atomic_file.h"
 #include "storypack/file_stem.h"
 #include "storypack/story_pack_config.h"
 #include "storypack/story_page_plan.h"
@@ -35,8 +36,36 @@ TEST(SanitizedFileStem, ReplacesEachSeparatorAndTrimsOnlyTheEnds) {
         {"World Leaders Summit \U0001F30D", "World Leaders Summit \U0001F30D"},
         {"caf\u00E9 \u2014 \u4E2D\u6587", "caf\u00E9 \u2014 \u4E2D\u6587"},
         {"\u00A0Nbsp\u2003", "Nbsp"},
+        {std::string("ab\0cd", 5), "ab-cd"},
+        {"\tline\none\r\x1B[2J\x7F\n", "line-one--[2J-"},
     };
     for (const auto& [title, stem] : cases) EXPECT_EQ(sanitizedFileStem(title), stem) << title;
+}
+
+std::string repeated(std::string_view piece, size_t times) {
+    std::string text;
+    for (size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+TEST(SanitizedFileStem, ALongStemIsCutAtACharacterBoundary) {
+    const std::string family =
+        "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // one character, 18 bytes
+    const struct {
+        std::string title;
+        size_t maxBytes;
+        std::string stem;
+    } cases[] = {
+        {repeated("a", 40), 40, repeated("a", 40)},
+        {repeated("a", 41), 40, repeated("a", 40)},
+        {repeated("\u00E9", 30), 41, repeated("\u00E9", 20)},
+        {repeated(family, 5), 53, repeated(family, 2)},
+        {"ab   cd", 5, "ab"},                  // no white space left at the cut
+        {family, 10, "Chat"},                  // not even one character fits
+        {"Mom / Dad: 2024?", 9, "Mom - Dad"},  // the cut comes after the replacements
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sanitizedFileStem(c.title, c.maxBytes), c.stem) << c.title;
 }
 
 TEST(PagePlan, EightPagesWithNamesProgressTextsAndKinds) {
@@ -69,6 +98,14 @@ TEST(PagePlan, EightPagesWithNamesProgressTextsAndKinds) {
         EXPECT_EQ(plan[i].chatTitle, "Mom / Dad: 2024?");
     }
     EXPECT_STREQ(doneProgressText, "Done.");
+
+    // Pages draw the title with its names isolated; the files keep the plain one.
+    SharePackPayload isolated = payloadTitled("\u05D3\u05E0\u05D4, Bo");
+    isolated.displayTitle = "\u2068\u05D3\u05E0\u05D4\u2069, Bo";
+    for (const StoryPage& page : makePagePlan(isolated, kinds)) {
+        EXPECT_EQ(page.chatTitle, isolated.displayTitle);
+        EXPECT_EQ(page.fileName.find("\u2068"), std::string::npos);
+    }
 }
 
 TEST(PagePlan, TotalFollowsTheKindsAndNumbersHaveTwoDigits) {
@@ -137,6 +174,39 @@ TEST(PagePlan, APeriodNamesTheFilesAndLabelsTheCoverOnly) {
         const std::string stem = plan[0].fileName.substr(0, plan[0].fileName.size() - 13);
         EXPECT_EQ(plan.back().fileName, stem + "-08-Dislike.png");
         for (size_t i = 1; i < plan.size(); ++i) EXPECT_EQ(plan[i].periodLabel, "");
+    }
+}
+
+TEST(PagePlan, EveryNameFitsTheFileSystemWithItsHiddenNameAndShortTitlesKeepTheirs) {
+    StatsPeriod lastTwelve;
+    lastTwelve.kind = StatsPeriod::Kind::lastTwelveMonths;
+    const std::string longest =
+        repeated("a", 192);  // the longest title whose names never needed a cut
+    const struct {
+        std::string title;
+        StatsPeriod period;
+        std::string coverName;  // empty: only the limit is checked
+    } cases[] = {
+        {longest, StatsPeriod{}, longest + "-01-Cover.png"},
+        {longest + "b", StatsPeriod{}, longest + "-01-Cover.png"},
+        {repeated("\u00E9", 300), StatsPeriod{}, repeated("\u00E9", 96) + "-01-Cover.png"},
+        {repeated("\u4E2D", 300), lastTwelve, ""},
+        {repeated("x\U0001F30D", 100), lastTwelve, ""},
+    };
+    for (const auto& c : cases) {
+        SharePackPayload payload = payloadTitled(c.title);
+        payload.period = c.period;
+        const auto plan = makePagePlan(payload, kinds);
+        if (!c.coverName.empty()) {
+            EXPECT_EQ(plan[0].fileName, c.coverName);
+        }
+        const std::string stem = plan[0].fileName.substr(0, plan[0].fileName.find("-01-Cover.png"));
+        EXPECT_TRUE(
+            c.title.starts_with(stem.substr(0, stem.size() - c.period.fileStemSuffix().size())));
+        for (const StoryPage& page : plan) {
+            EXPECT_LE(page.fileName.size() + kPendingNameExtraBytes, 255u) << page.fileName;
+            EXPECT_TRUE(page.fileName.starts_with(stem)) << page.fileName;
+        }
     }
 }
 

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "support/chat_db_fixture.h"
@@ -139,6 +141,108 @@ TEST_F(StoryPackCli, AFolderAtAPageNameStopsThePackAndEarlierPagesStay) {
     EXPECT_TRUE(fs::is_directory(out / kDemoFiles[2]));
     EXPECT_EQ(pngSize(out / kDemoFiles[0]), std::make_pair(1080u, 1920u));
     EXPECT_EQ(pngSize(out / kDemoFiles[1]), std::make_pair(1080u, 1920u));
+    EXPECT_EQ(
+        static_cast<size_t>(std::distance(fs::directory_iterator(out), fs::directory_iterator())),
+        3u)
+        << "no page after the failed one, nothing hidden";
+}
+
+TEST_F(StoryPackCli, TheOutputFolderIsFoundByTheFileSystemNotByItsText) {
+    fs::create_directories(dir_.path() / "real" / "inner");
+    fs::create_directory_symlink(dir_.path() / "real" / "inner", dir_.path() / "lnk");
+    fs::create_directory_symlink(dir_.path() / "real" / "inner", dir_.path() / "pack-link");
+    struct Case {
+        fs::path out;
+        fs::path landsIn;
+    } cases[] = {
+        {dir_.path() / "lnk" / ".." / "beside", dir_.path() / "real" / "beside"},
+        {dir_.path() / "pack-link", dir_.path() / "real" / "inner"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run =
+            testing::runCli({"storypack", "-1", "--out", c.out.string()}, dir_.path(), true);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::vector<std::string> paths = linesOf(run.out);
+        ASSERT_EQ(paths.size(), kDemoFiles.size());
+        for (const std::string& path : paths)
+            EXPECT_EQ(pngSize(path), std::make_pair(1080u, 1920u)) << path;
+        EXPECT_EQ(pngSize(c.landsIn / kDemoFiles[0]), std::make_pair(1080u, 1920u)) << c.out;
+    }
+    EXPECT_FALSE(fs::exists(dir_.path() / "beside"));
+    EXPECT_TRUE(fs::is_symlink(dir_.path() / "pack-link"));
+}
+
+TEST_F(StoryPackCli, AMissingOrUnrunnableRendererIsNamedBeforeAnyFolderIsMade) {
+    // A copy of the program in a folder of its own, with no renderer beside
+    // it and none where an installed one would be.
+    const fs::path bin = dir_.path() / "bin";
+    fs::create_directory(bin);
+    const std::string realCli = std::getenv("VIBELOOM_CLI");
+    fs::copy_file(realCli, bin / "vibeloom-cli");
+    ::setenv("VIBELOOM_CLI", (bin / "vibeloom-cli").c_str(), 1);
+    const fs::path out = dir_.path() / "never" / "made";
+    const CliRun missing =
+        testing::runCli({"storypack", "-1", "--out", out.string()}, dir_.path(), true);
+    std::ofstream(bin / "vibeloom-storypack-renderer") << "#!/bin/sh\n";
+    ::chmod((bin / "vibeloom-storypack-renderer").c_str(), 0644);
+    const CliRun unrunnable =
+        testing::runCli({"storypack", "-1", "--out", out.string()}, dir_.path(), true);
+    ::setenv("VIBELOOM_CLI", realCli.c_str(), 1);
+
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.starts_with("Error: The story pack renderer is missing: "))
+        << missing.err;
+    EXPECT_EQ(unrunnable.exitCode, 1);
+    EXPECT_EQ(unrunnable.err, "Error: The story pack renderer is not an executable program: " +
+                                  (bin / "vibeloom-storypack-renderer").string() + "\n");
+    EXPECT_FALSE(fs::exists(dir_.path() / "never"));
+}
+
+// Every entry under folder, as paths relative to it.
+std::vector<std::string> entriesBelow(const fs::path& folder) {
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        entries.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// Environment variables set or removed for one scope.
+class EnvironmentScope {
+  public:
+    void set(const char* name, const char* value) {
+        saved_.emplace_back(
+            name, std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt);
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~EnvironmentScope() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+            it->second ? ::setenv(it->first.c_str(), it->second->c_str(), 1)
+                       : ::unsetenv(it->first.c_str());
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(StoryPackCli, NothingIsWrittenOutsideTheOutputFolder) {
+    const fs::path home = dir_.path() / "quiet-home", tmp = dir_.path() / "quiet-tmp";
+    fs::create_directories(home);
+    fs::create_directories(tmp);
+    CliRun run;
+    {
+        EnvironmentScope environment;
+        environment.set("TMPDIR", tmp.c_str());
+        environment.set("XDG_RUNTIME_DIR", nullptr);
+        environment.set("XDG_CACHE_HOME", nullptr);
+        run = testing::runCli({"storypack", "-1", "--out", (dir_.path() / "quiet-pack").string()},
+                              home, true);
+    }
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(entriesBelow(home), (std::vector<std::string>{"err", "out"}))
+        << "only the test's own captures";
+    EXPECT_EQ(entriesBelow(tmp), std::vector<std::string>{});
+    EXPECT_EQ(entriesBelow(dir_.path() / "quiet-pack"), kDemoFiles);
 }
 
 TEST_F(StoryPackCli, AChatTheListLeavesOutGetsItsTitle) {
@@ -149,6 +253,31 @@ TEST_F(StoryPackCli, AChatTheListLeavesOutGetsItsTitle) {
     ASSERT_EQ(paths.size(), 8u);
     EXPECT_EQ(paths[0], (out / "Just us-01-Cover.png").string());
     EXPECT_EQ(paths[7], (out / "Just us-08-Dislike.png").string());
+}
+
+TEST_F(StoryPackCli, ALongTitleWithANulGivesEightRealFiles) {
+    std::string title("Trip\0", 5);
+    for (int i = 0; i < 150; ++i) title += "\u00E9";
+    testing::ChatDbFixture db(dir_.path(), "long.db");
+    const int64_t a = db.addHandle("+15550100");
+    const int64_t chat = db.addChat("chat-long", title);
+    db.addParticipant(chat, a);
+    db.addMessages(chat, a, false, 8);
+    db.addMessages(chat, 0, true, 6);
+    const fs::path out = dir_.path() / "long-pack";
+    const CliRun run = testing::runCli(
+        {"--db", db.path().string(), "storypack", std::to_string(chat), "--out", out.string()},
+        dir_.path(), true);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> paths = linesOf(run.out);
+    ASSERT_EQ(paths.size(), 8u) << run.out;
+    for (const std::string& path : paths) {
+        EXPECT_EQ(pngSize(path), std::make_pair(1080u, 1920u)) << path;
+        EXPECT_TRUE(fs::path(path).filename().string().starts_with("Trip-\u00E9")) << path;
+    }
+    EXPECT_EQ(
+        static_cast<size_t>(std::distance(fs::directory_iterator(out), fs::directory_iterator())),
+        8u);
 }
 
 TEST_F(StoryPackCli, AYearEndsEveryFileStem) {
@@ -172,18 +301,25 @@ TEST_F(StoryPackCli, ErrorsAndUsage) {
     };
     const std::vector<Case> cases = {
         {{"storypack", "999", "--out", out}, 1, "Error: no chat with id 999\n"},
-        {{"storypack", std::to_string(quietChat_), "--out", out}, 1, "Error: Not enough data for a story pack\n"},
+        {{"storypack", std::to_string(quietChat_), "--out", out},
+         1,
+         "Error: Not enough data for a story pack\n"},
         {{"storypack", "-1", "--out", file.string()}, 1, "Error: "},
         {{"storypack", "-1"}, 2, ""},
         {{"storypack", "one", "--out", out}, 2, ""},
         {{"storypack", "-1", "--out", out, "--extra"}, 2, ""},
         // The pair's messages are all of 2023: other periods are empty.
-        {{"storypack", std::to_string(pairChat_), "--out", out, "--year", "2022"}, 1,
+        {{"storypack", std::to_string(pairChat_), "--out", out, "--year", "2022"},
+         1,
          "Error: Not enough data for a story pack\n"},
-        {{"storypack", std::to_string(pairChat_), "--out", out, "--last-12-months"}, 1,
+        {{"storypack", std::to_string(pairChat_), "--out", out, "--last-12-months"},
+         1,
          "Error: Not enough data for a story pack\n"},
         {{"storypack", "-1", "--out", out, "--year", "2023", "--last-12-months"}, 2, ""},
         {{"storypack", "-1", "--out", out, "--year", "23"}, 2, ""},
+        {{"storypack", "-1", "--year", "2001", "--out", out},
+         2,
+         "The demo chat has fixed numbers for no period"},
     };
     for (const Case& c : cases) {
         const CliRun run = cli(c.args);

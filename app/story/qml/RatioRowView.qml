@@ -14,7 +14,7 @@ ColumnLayout {
 
     TextMetrics {
         id: nameMetrics
-        text: view.row.name
+        text: StoryFormat.isolated(view.row.name)
         font.pixelSize: 26
         font.weight: view.first ? Font.Bold : StoryTheme.semibold
     }
@@ -41,7 +41,7 @@ ColumnLayout {
             Layout.fillWidth: true
             // Measured apart: an elided Text reports its elided width as implicit.
             Layout.maximumWidth: Math.ceil(nameMetrics.advanceWidth) + 2
-            text: view.row.name
+            text: StoryFormat.isolated(view.row.name)
             pixelSize: 26
             weight: view.first ? Font.Bold : StoryTheme.semibold
             elide: Text.ElideMiddle

@@ -13,7 +13,7 @@ ColumnLayout {
         Layout.topMargin: 2
         StoryLabel {
             Layout.fillWidth: true
-            text: view.row.name
+            text: StoryFormat.isolated(view.row.name)
             pixelSize: 26
             weight: Font.Bold
             elide: Text.ElideMiddle

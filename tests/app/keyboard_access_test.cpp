@@ -1,0 +1,448 @@
+// The window without a mouse: keyboard flows driven by key events, the
+// accessibility tree a screen reader reads, and the share sheet inside the
+// window's smallest size.
+#include <QtQml/QQmlExtensionPlugin>
+#include <QAccessible>
+#include <QQmlComponent>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include "app_engine.h"
+#include "app_test_support.h"
+#include "contacts/contact_name_cache.h"
+#include "preferences.h"
+#include "share_pack_payload_value.h"
+#include "share_sheet_model.h"
+#include "storypack/story_pack_config.h"
+
+Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
+
+using namespace vibeloom;
+using namespace vibeloom::app;
+using apptest::AppTestEnvironment;
+
+namespace {
+
+constexpr double kNow = 1'700'000'000;
+
+struct AppWindow {
+    AppTestEnvironment environment;
+    std::unique_ptr<AppContext> context;
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+
+    // `chats` group chats; none and no database file shows the access gate.
+    explicit AppWindow(int chats) {
+        const QString folder = environment.path("messages");
+        if (chats > 0) apptest::writeChatDatabase(folder, apptest::groupChats(chats));
+        context = environment.makeContext(folder + "/chat.db");
+        context->setClock([] { return kNow; });
+        configureEngine(engine);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vibeloom/qml/VibeloomLiteApp.qml")));
+        if (!component.isReady()) qFatal("%s", qPrintable(component.errorString()));
+        window.reset(qobject_cast<QQuickWindow*>(
+            component.createWithInitialProperties({{"appContext", QVariant::fromValue(context.get())}})));
+        window->requestActivate();
+        if (!QTest::qWaitForWindowActive(window.get())) qFatal("the window never became active");
+    }
+    QQuickItem* root() const { return window->contentItem(); }
+    QQuickItem* find(const QString& objectName) const { return apptest::findItem(root(), objectName); }
+    QQuickItem* focused() const { return window->activeFocusItem(); }
+    // The list is one stop: a row inside it holds the focus for it.
+    QString focusedName() const {
+        if (find("chatList") && find("chatList")->hasActiveFocus()) return QStringLiteral("chatList");
+        for (QQuickItem* item = focused(); item; item = item->parentItem()) {
+            if (!item->objectName().isEmpty()) return item->objectName();
+        }
+        return {};
+    }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(window.get(), key, modifiers);
+    }
+    QQuickItem* detail() const { return find("chatDetail"); }
+    QString openChatTitle() const {
+        QQuickItem* title = detail() ? apptest::findItem(detail(), "chatTitle") : nullptr;
+        return title ? title->property("text").toString() : QString();
+    }
+};
+
+// Every focusable thing a screen reader can reach, and the ones it cannot name.
+struct AccessibleWalk {
+    int focusable = 0;
+    QStringList unnamed;
+    QStringList names;
+};
+
+void walk(QAccessibleInterface* node, AccessibleWalk& out, int depth = 0) {
+    if (!node || depth > 80) return;
+    const QAccessible::State state = node->state();
+    if (state.invisible || state.offscreen) return;
+    if (state.focusable) {
+        ++out.focusable;
+        const QString name = node->text(QAccessible::Name).trimmed();
+        if (name.isEmpty()) {
+            QObject* object = node->object();
+            out.unnamed << QStringLiteral("%1 (role %2, objectName '%3')")
+                               .arg(object ? object->metaObject()->className() : "?")
+                               .arg(int(node->role()))
+                               .arg(object ? object->objectName() : QString());
+        } else {
+            out.names << name;
+        }
+    }
+    for (int i = 0; i < node->childCount(); ++i) walk(node->child(i), out, depth + 1);
+}
+
+AccessibleWalk walkWindow(QQuickWindow* window) {
+    AccessibleWalk out;
+    walk(QAccessible::queryAccessibleInterface(window), out);
+    return out;
+}
+
+SharePackPayload completePayload() {
+    SharePackPayload payload;
+    payload.chatTitle = "Book Club";
+    payload.totalMessages = 120;
+    payload.totalReactions = 30;
+    payload.messageShare = {makeShareRow("Ada", 80, 0.66), makeShareRow("Bo", 40, 0.34)};
+    for (ReactionKind kind : storypack::kinds) {
+        payload.givenRatiosByKind[kind] = {};
+        payload.receivedRatiosByKind[kind] = {};
+    }
+    payload.advancedStatsLoaded = true;
+    return payload;
+}
+
+class FakeBuild : public StoryPackBuild {
+public:
+    void start() override {}
+};
+
+// A share sheet in a bare window of the app's smallest size, its build a fake
+// the test finishes with eight written pages.
+struct SheetWindow {
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+    QObject* sheet = nullptr;
+    ShareSheetModel* model = nullptr;
+    FakeBuild* build = nullptr;
+    QTemporaryDir pages;
+
+    explicit SheetWindow(QSize size) {
+        configureEngine(engine);
+        QQmlComponent windowComponent(&engine);
+        windowComponent.setData("import QtQuick\nWindow { visible: true }", QUrl());
+        window.reset(qobject_cast<QQuickWindow*>(windowComponent.create()));
+        window->resize(size);
+        window->requestActivate();
+        if (!QTest::qWaitForWindowActive(window.get())) qFatal("the window never became active");
+
+        SharePackPayload waiting = completePayload();
+        waiting.advancedStatsLoaded = false;
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vibeloom/qml/ShareSheet.qml")));
+        if (!component.isReady()) qFatal("%s", qPrintable(component.errorString()));
+        sheet = component.createWithInitialProperties(
+            {{"payload", QVariant::fromValue(SharePackPayloadValue(waiting))},
+             {"parent", QVariant::fromValue(window->contentItem())}});
+        if (!sheet) qFatal("%s", qPrintable(component.errorString()));
+        sheet->setParent(window.get());
+        model = sheet->property("sheetModel").value<ShareSheetModel*>();
+        model->setBuilder([this](const SharePackPayload&) -> std::unique_ptr<StoryPackBuild> {
+            auto made = std::make_unique<FakeBuild>();
+            build = made.get();
+            return made;
+        });
+    }
+    QQuickItem* root() const { return window->contentItem(); }
+    QQuickItem* find(const QString& name) const { return apptest::findItem(root(), name); }
+    void buildEightPages() {
+        sheet->setProperty("payload", QVariant::fromValue(SharePackPayloadValue(completePayload())));
+        QTRY_VERIFY(build);
+        QStringList files;
+        for (int i = 1; i <= 8; ++i) {
+            const QString path = pages.filePath(QString("page-%1.png").arg(i));
+            QImage image(9, 16, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            image.save(path, "PNG");
+            files << path;
+        }
+        emit build->succeeded(files);
+        QTRY_VERIFY(model->showsPages());
+    }
+};
+
+}  // namespace
+
+class KeyboardAccessTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QAccessible::setActive(true); }
+    void init() { ContactNameCache::shared().invalidate(); }
+
+    // Ctrl+F, the arrows and Enter open a chat; Escape, Alt+Left and
+    // Backspace each bring the list back with the keyboard where it was.
+    void searchArrowsAndEnterOpenAChatAndThreeKeysComeBack() {
+        AppWindow app(4);
+        QTRY_COMPARE(app.find("chatList")->property("count").toInt(), 4);
+        QQuickItem* list = app.find("chatList");
+        QQuickItem* search = app.find("searchField");
+
+        app.key(Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(search->hasActiveFocus());
+        app.key(Qt::Key_Down);
+        app.key(Qt::Key_Down);
+        app.key(Qt::Key_Up);
+        QVERIFY(search->hasActiveFocus());
+        QCOMPARE(list->property("currentIndex").toInt(), 1);
+        const QString second = list->property("currentItem").value<QQuickItem*>()->property("title").toString();
+        app.key(Qt::Key_Return);
+        QTRY_VERIFY(app.detail());
+        QCOMPARE(app.openChatTitle(), second);
+
+        const QList<std::pair<Qt::Key, Qt::KeyboardModifiers>> backKeys = {
+            {Qt::Key_Escape, Qt::NoModifier}, {Qt::Key_Left, Qt::AltModifier}, {Qt::Key_Backspace, Qt::NoModifier}};
+        for (const auto& [key, modifiers] : backKeys) {
+            QTRY_COMPARE(app.find("navigation")->property("depth").toInt(), 2);
+            QTRY_VERIFY(!app.find("navigation")->property("busy").toBool());
+            app.key(key, modifiers);
+            QTRY_COMPARE(app.find("navigation")->property("depth").toInt(), 1);
+            QTRY_VERIFY2(search->hasActiveFocus(), qPrintable(app.focusedName()));
+            app.key(Qt::Key_Enter);
+        }
+        QTRY_COMPARE(app.find("navigation")->property("depth").toInt(), 2);
+
+        // Typing narrows the list; Enter opens the one match.
+        app.key(Qt::Key_Escape);
+        QTRY_COMPARE(app.find("navigation")->property("depth").toInt(), 1);
+        app.key(Qt::Key_F, Qt::ControlModifier);
+        for (const QChar c : QString("Group 3")) QTest::keyClick(app.window.get(), c.toLatin1());
+        QTRY_COMPARE(list->property("count").toInt(), 1);
+        app.key(Qt::Key_Return);
+        QTRY_VERIFY(app.detail());
+        QVERIFY(app.openChatTitle().contains("Group 3"));
+    }
+
+    // Tab visits the search field, every toolbar button and the chat list,
+    // each once, and comes round again; in the list the arrows choose a row.
+    void tabReachesEveryControlAndTheListInOrder() {
+        AppWindow app(3);
+        app.context->preferences()->setContactsNudgeDismissedUntilEpoch(kNow + 1000);
+        QTRY_COMPARE(app.find("chatList")->property("count").toInt(), 3);
+        app.key(Qt::Key_F, Qt::ControlModifier);
+        QStringList order;
+        for (int i = 0; i < 12 && (order.isEmpty() || order.first() != app.focusedName()); ++i) {
+            order << app.focusedName();
+            app.key(Qt::Key_Tab);
+        }
+        const QStringList expected = {"searchField", "yourProfileButton", "demoButton", "retryButton",
+                                      "chooseDatabaseButton", "contactsSettingsButton", "contactsButton",
+                                      "chatList"};
+        // The contacts button is disabled (and skipped) once contacts are allowed.
+        QStringList reachable = expected;
+        if (!app.find("contacts")->property("buttonEnabled").toBool()) reachable.removeAll("contactsButton");
+        QCOMPARE(order, reachable);
+
+        while (!app.find("chatList")->hasActiveFocus()) app.key(Qt::Key_Tab);
+        app.key(Qt::Key_Down);
+        QCOMPARE(app.find("chatList")->property("currentIndex").toInt(), 1);
+        app.key(Qt::Key_Space);
+        QTRY_VERIFY(app.detail());
+
+        // On the detail screen Tab starts at the back button.
+        QTRY_COMPARE(app.find("navigation")->property("busy").toBool(), false);
+        app.key(Qt::Key_Tab);
+        QCOMPARE(app.focusedName(), QString("backButton"));
+    }
+
+    // Each notch of a mouse wheel moves the list the same distance, however
+    // quickly the notches come.
+    void oneWheelNotchScrollsASteadyDistance() {
+        AppWindow app(40);
+        QTRY_COMPARE(app.find("chatList")->property("count").toInt(), 40);
+        QQuickItem* list = app.find("chatList");
+        const QPointF inside = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+        auto notch = [&](int angle) {
+            QWheelEvent wheel(inside, app.window->mapToGlobal(inside), QPoint(), QPoint(0, angle), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(app.window.get(), &wheel);
+            return list->property("contentY").toReal();
+        };
+        const qreal start = list->property("contentY").toReal();
+        const qreal one = notch(-120);
+        const qreal two = notch(-120);
+        QVERIFY(one > start);
+        QCOMPARE(two - one, one - start);
+        QCOMPARE(notch(120), one);
+    }
+
+    // Left and Right page the preview like Prev and Next; Escape closes the sheet.
+    void arrowsPageTheStoryPreviewAndEscapeCloses() {
+        SheetWindow sheet(QSize(560, 620));
+        sheet.buildEightPages();
+        QCOMPARE(sheet.model->selectedPage(), 0);
+        QTest::keyClick(sheet.window.get(), Qt::Key_Right);
+        QTest::keyClick(sheet.window.get(), Qt::Key_Right);
+        QTRY_COMPARE(sheet.model->selectedPage(), 2);
+        QTest::keyClick(sheet.window.get(), Qt::Key_Left);
+        QTRY_COMPARE(sheet.model->selectedPage(), 1);
+        QCOMPARE(sheet.model->pageDescription(), QString("Page 2 of 8, Advanced"));
+        for (int i = 0; i < 9; ++i) QTest::keyClick(sheet.window.get(), Qt::Key_Right);
+        QTRY_COMPARE(sheet.model->selectedPage(), 7);
+        QCOMPARE(sheet.model->pageDescription(), QString("Page 8 of 8, Dislike"));
+
+        QVERIFY(sheet.sheet->property("opened").toBool());
+        QTest::keyClick(sheet.window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!sheet.sheet->property("visible").toBool());
+    }
+
+    // Save's chooser takes the folder it shows, even an empty one, and makes
+    // new folders; a name that is taken or not a name is refused in words.
+    void saveChooserTakesTheFolderItShowsAndMakesNewOnes() {
+        SheetWindow sheet(QSize(800, 700));
+        sheet.buildEightPages();
+        QTemporaryDir target;
+        QDir(target.path()).mkdir("empty");
+        QObject* chooser = sheet.sheet->findChild<QObject*>("saveFolderChooser");
+        QVERIFY(chooser);
+        auto inChooser = [&](const char* name) {
+            return apptest::findItem(chooser->property("contentItem").value<QQuickItem*>(), name);
+        };
+        auto click = [&](const char* name) {
+            QQuickItem* button = inChooser(name);
+            QVERIFY2(button, name);
+            QMetaObject::invokeMethod(button, "clicked");
+        };
+
+        QMetaObject::invokeMethod(sheet.find("saveButton"), "clicked");
+        QTRY_VERIFY(chooser->property("opened").toBool());
+        QMetaObject::invokeMethod(chooser, "show", Q_ARG(QVariant, QUrl::fromLocalFile(target.path())));
+        QQuickItem* list = inChooser("folderList");
+        QTRY_COMPARE(list->property("count").toInt(), 1);
+        // Into the empty folder with the keyboard, then choose it as it is.
+        list->forceActiveFocus();
+        QTest::keyClick(sheet.window.get(), Qt::Key_Down);
+        QTest::keyClick(sheet.window.get(), Qt::Key_Return);
+        QTRY_VERIFY(inChooser("noSubfolders"));
+        QCOMPARE(chooser->property("folder").toUrl(), QUrl::fromLocalFile(target.filePath("empty")));
+        click("chooseFolder");
+        QTRY_COMPARE(QDir(target.filePath("empty")).entryList(QDir::Files).size(), 8);
+        QVERIFY(!chooser->property("opened").toBool());
+
+        // A new folder, made and entered; the same name again is refused.
+        QMetaObject::invokeMethod(sheet.find("saveButton"), "clicked");
+        QTRY_VERIFY(chooser->property("opened").toBool());
+        QCOMPARE(chooser->property("folder").toUrl(), QUrl::fromLocalFile(target.filePath("empty")));
+        QMetaObject::invokeMethod(chooser, "show", Q_ARG(QVariant, QUrl::fromLocalFile(target.path())));
+        for (const auto& [name, refusal] : std::vector<std::pair<QString, QString>>{
+                 {"Story Pack", ""}, {"Story Pack", "already exists"}, {"../up", "cannot"}, {"  ", "Type a name"}}) {
+            click("newFolderButton");
+            QTRY_VERIFY(inChooser("newFolderName"));
+            inChooser("newFolderName")->setProperty("text", name);
+            click("createFolder");
+            if (refusal.isEmpty()) {
+                QTRY_COMPARE(chooser->property("folder").toUrl(), QUrl::fromLocalFile(target.filePath("Story Pack")));
+                QVERIFY(QFileInfo(target.filePath("Story Pack")).isDir());
+                QMetaObject::invokeMethod(chooser, "show", Q_ARG(QVariant, QUrl::fromLocalFile(target.path())));
+            } else {
+                QQuickItem* problem = inChooser("folderProblem");
+                QVERIFY2(problem && problem->property("text").toString().contains(refusal), qPrintable(name));
+            }
+        }
+        QVERIFY(!QFileInfo::exists(QDir(target.path()).filePath("../up")));
+        QStringList made = QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        made.sort(Qt::CaseInsensitive);
+        QCOMPARE(made, (QStringList{"empty", "Story Pack"}));
+    }
+
+    // At the smallest window the sheet fits in it, and its buttons, status
+    // and progress lines are inside the sheet.
+    void shareSheetControlsFitTheSmallestWindow() {
+        SheetWindow sheet(QSize(560, 620));
+        sheet.buildEightPages();
+        QTRY_COMPARE(sheet.window->size(), QSize(560, 620));
+        QQuickItem* box = sheet.sheet->property("contentItem").value<QQuickItem*>();
+        const QRectF inside = box->mapRectToItem(sheet.root(), box->boundingRect());
+        QVERIFY2(inside.left() >= 0 && inside.top() >= 0 && inside.right() <= 560 && inside.bottom() <= 620,
+                 qPrintable(QString("sheet content %1,%2 %3x%4")
+                                .arg(inside.x()).arg(inside.y()).arg(inside.width()).arg(inside.height())));
+        for (const char* name : {"shareButton", "saveButton", "closeButton", "shareSheetCloseIcon", "prevButton",
+                                 "nextButton", "statusText", "progressText", "pageText"}) {
+            QQuickItem* item = sheet.find(name);
+            QVERIFY2(item, name);
+            const QRectF box2 = item->mapRectToItem(sheet.root(), item->boundingRect());
+            QVERIFY2(box2.width() > 0 && inside.contains(box2),
+                     qPrintable(QString("%1 at %2,%3 %4x%5").arg(name).arg(box2.x()).arg(box2.y())
+                                    .arg(box2.width()).arg(box2.height())));
+        }
+    }
+
+    // Nothing focusable goes unnamed on any screen: the gate, the list with
+    // its banner, the detail screen, the share sheet and the Your Profile sheet.
+    void everyFocusableItemHasAnAccessibleName() {
+        {
+            AppWindow gate(0);
+            QTRY_VERIFY(gate.find("accessGate"));
+            const AccessibleWalk walked = walkWindow(gate.window.get());
+            QVERIFY2(walked.unnamed.isEmpty(), qPrintable(walked.unnamed.join("\n")));
+            QVERIFY(walked.names.contains("Open System Settings"));
+            QVERIFY(walked.names.contains("I've Enabled Access — Retry"));
+        }
+
+        AppWindow app(3);
+        app.context->preferences()->setContactsNudgeDismissedUntilEpoch(0);
+        QTRY_COMPARE(app.find("chatList")->property("count").toInt(), 3);
+        QTRY_VERIFY(app.find("contactsNudgeBanner"));
+        AccessibleWalk walked = walkWindow(app.window.get());
+        QVERIFY2(walked.unnamed.isEmpty(), qPrintable(walked.unnamed.join("\n")));
+        for (const char* name : {"Search chats", "Your Profile", "Demo", "Retry", "Choose Messages Database",
+                                 "Contacts Settings", "Chats", "Not now"}) {
+            QVERIFY2(walked.names.contains(name), name);
+        }
+        QVERIFY(walked.focusable >= 10);
+
+        // Rows are read with their message count; they are items of the list, not tab stops.
+        QQuickItem* row = app.find("chatRow");
+        QAccessibleInterface* rowNode = QAccessible::queryAccessibleInterface(row);
+        QVERIFY(rowNode);
+        QCOMPARE(rowNode->role(), QAccessible::ListItem);
+        QVERIFY2(QRegularExpression("^Group \\d, 1\\d messages$").match(rowNode->text(QAccessible::Name)).hasMatch(),
+                 qPrintable(rowNode->text(QAccessible::Name)));
+
+        app.key(Qt::Key_F, Qt::ControlModifier);
+        app.key(Qt::Key_Return);
+        QTRY_VERIFY(app.detail());
+        QObject* detailModel = app.detail()->property("viewModel").value<QObject*>();
+        QTRY_VERIFY(!detailModel->property("loadingSummary").toBool());
+        walked = walkWindow(app.window.get());
+        QVERIFY2(walked.unnamed.isEmpty(), qPrintable(walked.unnamed.join("\n")));
+        for (const char* name : {"Back to Chats", "Share"}) QVERIFY2(walked.names.contains(name), name);
+        QAccessibleInterface* card = QAccessible::queryAccessibleInterface(app.find("totalMessagesCard"));
+        QVERIFY(card);
+        QCOMPARE(card->text(QAccessible::Name),
+                 "Total messages, " + detailModel->property("totalMessagesText").toString());
+
+        detailModel->setProperty("showingShare", true);
+        QObject* shareSheet = app.find("shareSheetLoader")->property("item").value<QObject*>();
+        QVERIFY(shareSheet);
+        QTRY_VERIFY(shareSheet->property("opened").toBool());
+        walked = walkWindow(app.window.get());
+        QVERIFY2(walked.unnamed.isEmpty(), qPrintable(walked.unnamed.join("\n")));
+        for (const char* name : {"Close", "Save PNGs…"}) QVERIFY2(walked.names.contains(name), name);
+        app.key(Qt::Key_Escape);
+        QTRY_VERIFY(!app.find("shareSheetLoader")->property("item").value<QObject*>());
+        QCOMPARE(app.find("navigation")->property("depth").toInt(), 2);  // Escape closed only the sheet
+
+        app.key(Qt::Key_Escape);
+        QTRY_COMPARE(app.find("navigation")->property("depth").toInt(), 1);
+        QMetaObject::invokeMethod(app.find("yourProfileButton"), "clicked");
+        QTRY_VERIFY(app.find("yourPersonalitySheet"));
+        walked = walkWindow(app.window.get());
+        QVERIFY2(walked.unnamed.isEmpty(), qPrintable(walked.unnamed.join("\n")));
+        QVERIFY(walked.names.contains("Close"));
+        QVERIFY(walked.names.contains("Preview what will be sent"));
+    }
+};
+
+QTEST_MAIN(KeyboardAccessTest)
+#include "keyboard_access_test.moc"
