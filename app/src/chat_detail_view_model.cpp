@@ -168,6 +168,11 @@ void ChatDetailViewModel::startLoad(bool withPersonality) {
                 return;
             }
             namesVersion_ = outcome.value->second;
+            // Names changed while it ran (a new source): its rows may hold handles.
+            if (namesVersion_ != ContactNameCache::shared().namesVersion()) {
+                startLoad(false);
+                return;
+            }
             showSummary(outcome.value->first);
             startSecondWave(generation, *source);
         });
