@@ -26,7 +26,7 @@ constexpr const char* kChatByIdSql =
 
 }  // namespace
 
-std::optional<std::string> chatTitleById(long long chatId, const std::filesystem::path& database) {
+std::optional<std::string> chatTitleById(long long chatId, const MessagesSource& database) {
     if (chatId == demo::kDemoChatId) return demo::demoChatThread().title();
     Connection connection = openMessagesStore(kOpenErrorCode, "Unknown SQLite error", database);
     Statement statement = Statement::prepare(connection, kChatByIdSql, kChatPrepareCode);
@@ -43,7 +43,7 @@ std::optional<std::string> chatTitleById(long long chatId, const std::filesystem
         .title();
 }
 
-void requireChat(long long chatId, const std::filesystem::path& database) {
+void requireChat(long long chatId, const MessagesSource& database) {
     if (!chatTitleById(chatId, database)) {
         throw std::runtime_error("no chat with id " + std::to_string(chatId));
     }

@@ -15,7 +15,7 @@ constexpr int32_t kAdvancedLimit = 120'000;
 
 }  // namespace
 
-ChatStats computeStats(long long chatId, const std::filesystem::path& database,
+ChatStats computeStats(long long chatId, const MessagesSource& database,
                        const StatsPeriod& period) {
     const auto& kinds = reaction_kind::displayOrder;
     ChatStatsLoad load(chatId, database, {kReceivedLimit, kAdvancedLimit}, period);

@@ -9,6 +9,7 @@
 #include "stats/reaction_stats_repository.h"
 #include "stats/stats_period.h"
 #include "stats/stats_rows.h"
+#include "store/messages_source.h"
 
 namespace vibeloom::cli {
 
@@ -23,7 +24,7 @@ struct ChatStats {
 
 // Every statistic over the period, the rankings for the kinds in display
 // order. Throws the store's DomainError.
-ChatStats computeStats(long long chatId, const std::filesystem::path& database,
+ChatStats computeStats(long long chatId, const MessagesSource& database,
                        const StatsPeriod& period = {});
 
 }  // namespace vibeloom::cli

@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "store/messages_source.h"
+
 namespace vibeloom::cli {
 
 struct GlobalOptions {
-    std::filesystem::path database;  // empty: the default Messages path
-    std::filesystem::path contacts;  // empty: no authorised address book
+    MessagesSource database;               // empty: the default Messages path
+    std::filesystem::path backupFolder;    // --backup; configureProcess opens it as the database
+    std::filesystem::path contacts;        // empty: no authorised address book
 };
 
 using Arguments = std::vector<std::string>;

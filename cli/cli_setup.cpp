@@ -7,50 +7,65 @@
 #include <string>
 #include <vector>
 
+#include "backup/backup.h"
+#include "cli/backup_password.h"
 #include "contacts/address_book.h"
+#include "contacts/backup_address_book.h"
 #include "contacts/contact_name_cache.h"
 
 namespace vibeloom::cli {
 
 namespace {
 
-// Remembers why the walk failed: the cache keeps quiet about it (screens show
-// handles then), but a source named on the command line that cannot be read
-// is the user's mistake to hear about.
-class ReportingAddressBook : public contacts::AddressBook {
-public:
-    explicit ReportingAddressBook(std::unique_ptr<contacts::AddressBook> inner) : inner_(std::move(inner)) {}
-    contacts::AuthorizationStatus authorizationStatus() const override { return inner_->authorizationStatus(); }
-    bool enumerateContacts(const contacts::ContactVisitor& visit, std::string* error) const override {
-        std::string reason;
-        const bool ok = inner_->enumerateContacts(visit, &reason);
-        if (!ok) failure_ = reason.empty() ? std::string("the contacts source cannot be read") : reason;
-        if (error) *error = reason;
-        return ok;
-    }
-    const std::string& failure() const { return failure_; }
+contacts::AuthorizationStatus authorized() {
+    return contacts::AuthorizationStatus::Authorized;
+}
 
-private:
-    std::unique_ptr<contacts::AddressBook> inner_;
-    mutable std::string failure_;  // written by the one warm-up, read after it
-};
+std::shared_ptr<const backup::Backup> openBackup(const std::filesystem::path& folder) {
+    const backup::LockedBackup locked =
+        backup::LockedBackup::read(backup::findSingleBackup(folder).folder);
+    if (!locked.encrypted())
+        return backup::Backup::open(locked);
+    const backup::SecretBytes key = locked.deriveKey(readBackupPassword());
+    return backup::Backup::open(locked, &key);
+}
+
+std::unique_ptr<contacts::AddressBook> chosenAddressBook(const GlobalOptions& options) {
+    if (options.contacts.empty()) {
+        const auto& source = options.database.backup();
+        if (!source || !source->has(backup::BackupDatabase::AddressBook))
+            return nullptr;
+        return std::make_unique<contacts::BackupAddressBook>(source, authorized);
+    }
+    std::vector<std::filesystem::path> sources = contacts::expandContactSource(options.contacts);
+    if (sources.empty()) {
+        throw std::runtime_error(options.contacts.string() +
+                                 " holds no AddressBook-v22.abcddb database");
+    }
+    return std::make_unique<contacts::FileAddressBook>(std::move(sources), authorized);
+}
 
 }  // namespace
 
-void configureProcess(const GlobalOptions& options) {
-    if (options.contacts.empty()) return;
-    std::vector<std::filesystem::path> sources = contacts::expandContactSource(options.contacts);
-    if (sources.empty()) {
-        throw std::runtime_error(options.contacts.string() + " holds no AddressBook-v22.abcddb database");
-    }
-    auto addressBook = std::make_shared<ReportingAddressBook>(std::make_unique<contacts::FileAddressBook>(
-        std::move(sources), [] { return contacts::AuthorizationStatus::Authorized; }));
-    ContactNameCache::shared().setAddressBook(addressBook);
-    ContactNameCache::shared().warmIfNeeded();
-    if (!addressBook->failure().empty()) throw std::runtime_error(addressBook->failure());
-    if (const std::size_t leftOut = ContactNameCache::shared().contactsLeftOut()) {
+void configureProcess(GlobalOptions& options) {
+    if (!options.backupFolder.empty())
+        options.database = MessagesSource(openBackup(options.backupFolder));
+    std::unique_ptr<contacts::AddressBook> chosen = chosenAddressBook(options);
+    if (!chosen)
+        return;
+    auto& names = ContactNameCache::shared();
+    names.setAddressBook(std::shared_ptr<const contacts::AddressBook>(std::move(chosen)));
+    names.warmIfNeeded();
+    // A source named on the command line that cannot be read is the user's
+    // mistake to hear about, not a run that quietly shows handles.
+    if (std::string error = names.lastWarmUpError(); !error.empty())
+        throw std::runtime_error(error);
+    if (const std::size_t leftOut = names.contactsLeftOut()) {
         const contacts::ContactNameLimits limits;
-        std::cerr << "Note: " << leftOut << " contacts of " << options.contacts.string()
+        const std::string source = options.contacts.empty()
+                                       ? std::string("the backup's address book")
+                                       : options.contacts.string();
+        std::cerr << "Note: " << leftOut << " contacts of " << source
                   << " were left out, beyond the " << limits.contacts << " contacts (or "
                   << (limits.bytes >> 20) << " MiB of names and addresses) that are kept; their "
                   << "handles show as they are\n";

@@ -50,18 +50,24 @@ int main(int argc, char** argv) {
     using namespace vibeloom::cli;
     const TerminalOutputEscaping escaping(asksForJson(argc, argv));
     const std::map<std::string, Runner> commands = {
-        {"chats", runChats},           {"stats", runStats},
-        {"profiles", runProfiles},     {"life-analysis", runLifeAnalysis},
-        {"storypack", runStoryPack},   {"gateway-check", runGatewayCheck},
+        {"chats", runChats},         {"stats", runStats},
+        {"profiles", runProfiles},   {"life-analysis", runLifeAnalysis},
+        {"storypack", runStoryPack}, {"gateway-check", runGatewayCheck},
         {"activity", runActivity},
     };
 
     GlobalOptions options;
+    bool databaseGiven = false;
     int i = 1;
     for (; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--db" || arg == "--contacts") && i + 1 < argc) {
-            (arg == "--db" ? options.database : options.contacts) = argv[++i];
+        if (arg == "--db" && i + 1 < argc) {
+            options.database = std::filesystem::path(argv[++i]);
+            databaseGiven = true;
+        } else if (arg == "--backup" && i + 1 < argc) {
+            options.backupFolder = argv[++i];
+        } else if (arg == "--contacts" && i + 1 < argc) {
+            options.contacts = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
             std::cout << usage();
             return 0;
@@ -79,12 +85,18 @@ int main(int argc, char** argv) {
         std::cerr << usage();
         return 2;
     }
+    if (databaseGiven && !options.backupFolder.empty()) {
+        std::cerr << "--db and --backup name two histories; give one of them\n" << usage();
+        return 2;
+    }
     const auto command = commands.find(argv[i]);
-    if (command == commands.end()) {
+    const help::CommandHelp* helpEntry =
+        command == commands.end() ? nullptr : help::findCommand(command->first);
+    if (!helpEntry) {
         std::cerr << "Unknown command: " << argv[i] << "\n" << usage();
         return 2;
     }
-    const help::CommandHelp& commandHelp = *help::findCommand(command->first);
+    const help::CommandHelp& commandHelp = *helpEntry;
     Arguments args(argv + i + 1, argv + argc);
     if (asksForHelp(commandHelp, args)) {
         std::cout << help::commandUsageText(commandHelp);

@@ -20,7 +20,7 @@ std::map<ReactionKind, std::vector<RatioRow>> orderedRankings(RatiosByKind ranki
 
 }  // namespace
 
-SharePackPayload loadSharePackPayload(long long chatId, const std::filesystem::path& database,
+SharePackPayload loadSharePackPayload(long long chatId, const MessagesSource& database,
                                       const StatsPeriod& period) {
     // Warm first so titles and members carry contact names.
     ContactNameCache::shared().warmIfNeeded();

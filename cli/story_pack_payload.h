@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "stats/stats_period.h"
+#include "store/messages_source.h"
 #include "storypack/share_pack_payload.h"
 
 namespace vibeloom::cli {
@@ -11,7 +12,7 @@ namespace vibeloom::cli {
 // Throws std::runtime_error "no chat with id N" and "Not enough data for a
 // story pack" (an empty message share, as in a period without messages), and
 // the store's errors.
-SharePackPayload loadSharePackPayload(long long chatId, const std::filesystem::path& database,
+SharePackPayload loadSharePackPayload(long long chatId, const MessagesSource& database,
                                       const StatsPeriod& period = {});
 
 }  // namespace vibeloom::cli

@@ -10,6 +10,7 @@ Item {
     property string problem
     signal retry()
     signal openSettings()
+    signal openBackup()
 
     // Scrolls rather than pressing the caption against the edge of a short window.
     Flickable {
@@ -84,6 +85,16 @@ Item {
                 Layout.topMargin: 8
                 Layout.alignment: Qt.AlignHCenter
                 onClicked: gate.openSettings()
+            }
+            PlainButton {
+                objectName: "openBackupButton"
+                text: "Open iPhone Backup…"
+                font.pointSize: Theme.headline
+                padding: 12
+                leftPadding: 28
+                rightPadding: 28
+                Layout.alignment: Qt.AlignHCenter
+                onClicked: gate.openBackup()
             }
             PlainButton {
                 objectName: "retryButton"

@@ -233,6 +233,16 @@ Page {
                         onObjectRemoved: (index, item) => periodMenu.removeItem(item)
                     }
                 }
+                Label {
+                    objectName: "yearsError"
+                    visible: detail.yearsError !== ""
+                    text: "Couldn’t read the chat’s years: " + detail.yearsError
+                    color: Theme.red
+                    font.pointSize: Theme.caption
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    Layout.fillWidth: true
+                }
             }
 
             ContactsNudgeBanner {
@@ -335,6 +345,14 @@ Page {
                 }
             }
 
+            ActivitySection {
+                objectName: "activitySection"
+                activity: detail.activity.activity
+                isLoading: detail.activity.loading
+                hasError: detail.activity.hasError
+                error: detail.activity.error
+            }
+
             SectionBox {
                 title: "Advanced (adjusted for message volume)"
                 PremiumLoadingCard {
@@ -349,8 +367,17 @@ Page {
                     }
                 }
                 SecondaryLabel {
-                    visible: !detail.loadingPremium && detail.premiumStats.length === 0
+                    visible: !detail.loadingPremium && detail.premiumStats.length === 0 && detail.premiumError === ""
                     text: "Not enough data yet."
+                }
+                Label {
+                    objectName: "premiumError"
+                    visible: !detail.loadingPremium && detail.premiumError !== ""
+                    text: "Error: " + detail.premiumError
+                    color: Theme.red
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    Layout.fillWidth: true
                 }
             }
 
@@ -397,6 +424,7 @@ Page {
                     RatioList {
                         title: modelData.emoji + " Given per message"
                         rows: modelData.given
+                        error: detail.givenError
                     }
                     Rectangle {
                         Layout.fillWidth: true
@@ -407,6 +435,7 @@ Page {
                     RatioList {
                         title: modelData.emoji + " Received per message"
                         rows: modelData.received
+                        error: detail.receivedError
                     }
                 }
             }

@@ -102,6 +102,12 @@ Page {
                 tooltip: "Choose another Messages database (chat.db)"
                 onClicked: page.viewModel.openFullDiskAccessSettings()
             }
+            ToolbarButton {
+                objectName: "openBackup"
+                iconName: "smartphone"
+                tooltip: "Open iPhone Backup…"
+                onClicked: page.viewModel.openBackupChooser()
+            }
             ToolSeparator {}
             // Linux has no system Contacts pane to open at any time: this is its stand-in.
             ToolbarButton {
@@ -198,6 +204,28 @@ Page {
                 onNotNow: page.viewModel.snoozeContactsNudge()
                 // The header grows by the banner; keep the banner in view when it appears.
                 onVisibleChanged: if (visible) page.revealHeader()
+            }
+            // Allowed, yet names cannot be shown: say why, where it can be fixed.
+            RowLayout {
+                objectName: "contactsProblemRow"
+                visible: page.contacts.status === ContactsAccess.Authorized && page.contacts.problem !== ""
+                spacing: 10
+                Layout.leftMargin: 20
+                Layout.rightMargin: 20
+                Layout.maximumWidth: Theme.contentMaxWidth
+                Label {
+                    objectName: "contactsProblem"
+                    text: page.contacts.problem
+                    color: Theme.red
+                    font.pointSize: Theme.caption
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    Layout.fillWidth: true
+                }
+                PlainButton {
+                    text: "Contacts Settings…"
+                    onClicked: page.viewModel.openContactsPrivacySettings()
+                }
             }
             RowLayout {
                 objectName: "loadingChats"

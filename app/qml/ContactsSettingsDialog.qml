@@ -8,6 +8,8 @@ import Vibeloom
 Dialog {
     id: dialog
     required property ContactsAccess contacts
+    // Absent where the dialog is shown without the window.
+    property BackupOpener backupOpener: null
     signal chooseVCardFile()
     signal chooseAddressBookFolder()
 
@@ -44,8 +46,23 @@ Dialog {
             textFormat: Text.PlainText
             Layout.fillWidth: true
         }
+        Label {
+            objectName: "contactsProblem"
+            visible: dialog.contacts.problem !== ""
+            text: dialog.contacts.problem
+            color: Theme.red
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            Layout.fillWidth: true
+        }
         RowLayout {
             spacing: 8
+            PlainButton {
+                objectName: "useBackupAddressBook"
+                visible: dialog.contacts.backupAddressBookAvailable && !dialog.contacts.usingBackupAddressBook
+                text: "Use iPhone Backup’s Contacts"
+                onClicked: dialog.contacts.useBackupAddressBook()
+            }
             PlainButton {
                 text: "Choose vCard File…"
                 onClicked: dialog.chooseVCardFile()
@@ -69,6 +86,33 @@ Dialog {
                 text: dialog.contacts.status === ContactsAccess.Authorized ? "Revoke Access" : "Allow Access"
                 onClicked: dialog.contacts.setAllowed(dialog.contacts.status !== ContactsAccess.Authorized)
             }
+        }
+        // The open encrypted backup's key, kept in the desktop keyring.
+        RowLayout {
+            objectName: "rememberedBackupKey"
+            visible: dialog.backupOpener !== null && dialog.backupOpener.keyRemembered
+            spacing: 8
+            Layout.topMargin: 6
+            Layout.fillWidth: true
+            Label {
+                text: "The iPhone backup’s key is remembered on this computer."
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            PlainButton {
+                objectName: "forgetBackupKey"
+                text: "Forget"
+                onClicked: dialog.backupOpener.forgetRememberedKey()
+            }
+        }
+        Label {
+            objectName: "backupKeyringProblem"
+            visible: dialog.backupOpener !== null && dialog.backupOpener.keyringProblem !== ""
+            text: dialog.backupOpener ? dialog.backupOpener.keyringProblem : ""
+            color: Theme.red
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            Layout.fillWidth: true
         }
     }
 

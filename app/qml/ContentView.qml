@@ -9,11 +9,13 @@ Item {
     required property AppContext appContext
     readonly property alias viewModel: content
     signal chooseDatabase()
+    signal chooseBackup()
 
     ContentViewModel {
         id: content
         context: root.appContext
         onDatabaseChooserRequested: root.chooseDatabase()
+        onBackupChooserRequested: root.chooseBackup()
     }
 
     Loader {
@@ -30,6 +32,7 @@ Item {
             problem: content.databaseProblem
             onRetry: content.recheckAndReload()
             onOpenSettings: content.openFullDiskAccessSettings()
+            onOpenBackup: content.openBackupChooser()
         }
     }
 

@@ -8,6 +8,8 @@ ColumnLayout {
     id: list
     property string title
     property var rows: []
+    // Why the ranking could not be computed; shown instead of the empty text.
+    property string error
 
     spacing: 10
     Layout.fillWidth: true
@@ -19,8 +21,17 @@ ColumnLayout {
         textFormat: Text.PlainText
     }
     SecondaryLabel {
-        visible: list.rows.length === 0
+        visible: list.rows.length === 0 && list.error === ""
         text: "No data yet."
+    }
+    Label {
+        objectName: "rankingError"
+        visible: list.error !== ""
+        text: "Error: " + list.error
+        color: Theme.red
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        Layout.fillWidth: true
     }
     Repeater {
         model: list.rows

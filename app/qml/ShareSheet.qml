@@ -118,7 +118,8 @@ Popup {
                 spacing: 10
                 BusyIndicator {
                     objectName: "previewSpinner"
-                    running: !sheetState.showsPages
+                    visible: sheetState.showsSpinner
+                    running: sheetState.showsSpinner
                     implicitWidth: 32
                     implicitHeight: 32
                     Layout.alignment: Qt.AlignHCenter

@@ -39,16 +39,50 @@ ApplicationWindow {
     ContentView {
         anchors.fill: parent
         appContext: window.appContext
-        onChooseDatabase: databaseDialog.open()
+        onChooseDatabase: {
+            // Set while the dialog is shut: Qt 6.4's dialog crashes when its
+            // folder changes as it closes, which a binding would do.
+            databaseDialog.currentFolder = window.appContext.database.folderUrl
+            databaseDialog.open()
+        }
+        onChooseBackup: backupDialog.open()
     }
 
     // The Linux way of granting access to a chat.db copied from a Mac.
     FileDialog {
         id: databaseDialog
+        objectName: "databaseDialog"
         title: "Choose your Messages database (chat.db)"
-        currentFolder: window.appContext.database.folderUrl
         nameFilters: ["Messages database (chat.db *.db)", "All files (*)"]
-        onAccepted: window.appContext.database.choose(selectedFile)
+        // The choice reloads every screen; that waits until the dialog is gone.
+        onAccepted: {
+            const chosen = selectedFile
+            Qt.callLater(() => window.appContext.database.choose(chosen))
+        }
+    }
+
+    // An iPhone backup instead of a chat.db: a backup folder, or the folder
+    // that holds one per device (as idevicebackup2, Finder and iTunes keep them).
+    FolderDialog {
+        id: backupDialog
+        objectName: "backupDialog"
+        title: "Choose an iPhone backup folder"
+        // The choice opens a sheet and may reload every screen: that waits
+        // until the dialog is gone (Qt 6.4's dialog crashes when its folder
+        // changes as it closes).
+        onAccepted: {
+            const chosen = selectedFolder
+            Qt.callLater(() => window.appContext.backupOpener.chooseFolder(chosen))
+        }
+    }
+
+    BackupSheet {
+        objectName: "backupSheet"
+        opener: window.appContext.backupOpener
+        onChooseAnotherFolder: {
+            opener.cancel()
+            backupDialog.open()
+        }
     }
 
     ContactsPermissionPrompt {
@@ -59,6 +93,7 @@ ApplicationWindow {
     ContactsSettingsDialog {
         id: contactsSettings
         contacts: window.appContext.contacts
+        backupOpener: window.appContext.backupOpener
         onChooseVCardFile: vCardDialog.open()
         onChooseAddressBookFolder: addressBookDialog.open()
     }

@@ -81,6 +81,14 @@ Item {
                 visible: sheet.body === PersonalityScreenRules.Error
                 error: sheet.error
             }
+            // A failed run (a timeout, a busy gateway) is worth another try from here.
+            PlainButton {
+                objectName: "regenerateAfterError"
+                visible: sheet.body === PersonalityScreenRules.Error
+                text: "Regenerate"
+                font.pointSize: Theme.caption
+                onClicked: sheet.regenerate()
+            }
             SecondaryLabel {
                 objectName: "lifeEmpty"
                 visible: sheet.body === PersonalityScreenRules.Empty

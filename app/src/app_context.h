@@ -7,6 +7,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
+#include "backup_opener.h"
 #include "chat_stats_source.h"
 #include "contacts_access.h"
 #include "database_location.h"
@@ -23,13 +24,16 @@ class AppContext : public QObject {
     Q_PROPERTY(Preferences* preferences READ preferences CONSTANT)
     Q_PROPERTY(DatabaseLocation* database READ database CONSTANT)
     Q_PROPERTY(ContactsAccess* contacts READ contacts CONSTANT)
+    Q_PROPERTY(BackupOpener* backupOpener READ backupOpener CONSTANT)
 
 public:
     AppContext(const QString& preferencesFile, const QString& databaseFlag, QObject* parent = nullptr);
+    ~AppContext() override;
 
     Preferences* preferences() { return &preferences_; }
     DatabaseLocation* database() { return &database_; }
     ContactsAccess* contacts() { return &contacts_; }
+    BackupOpener* backupOpener() { return &backupOpener_; }
     TaskPools& pools() { return pools_; }
 
     const ChatStatsSource& statsSource() const { return statsSource_; }
@@ -46,14 +50,19 @@ public:
 signals:
     // The application became active (QGuiApplication::applicationStateChanged).
     void applicationActivated();
+    // A contact warm-up stored its names (on any thread); screens that drew
+    // handles from the cache draw again.
+    void contactNamesChanged();
 
 private:
     Preferences preferences_;
     DatabaseLocation database_;
     ContactsAccess contacts_;
+    BackupOpener backupOpener_;
     ChatStatsSource statsSource_;
     PersonalitySource personalitySource_;
     std::function<double()> clock_;
+    uint64_t warmUpListener_ = 0;
     // Last, so it is destroyed first: running tasks finish before the rest goes.
     TaskPools pools_;
 };

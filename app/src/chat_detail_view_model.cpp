@@ -13,12 +13,20 @@
 #include "stat_rows_for_qml.h"
 
 namespace vibeloom::app {
+namespace {
+
+// Never empty: an error without a description still shows as one.
+QString failureText(const QString& error) {
+    return error.isEmpty() ? QStringLiteral("Unknown error") : error;
+}
+
+}  // namespace
 
 ChatDetailViewModel::ChatDetailViewModel(QObject* parent) : QObject(parent) {
     // Any change of the results is a new payload for an open share sheet.
     for (auto changed : {&ChatDetailViewModel::chatChanged, &ChatDetailViewModel::loadingChanged,
                          &ChatDetailViewModel::summaryChanged, &ChatDetailViewModel::kindSectionsChanged,
-                         &ChatDetailViewModel::premiumStatsChanged}) {
+                         &ChatDetailViewModel::premiumStatsChanged, &ChatDetailViewModel::sectionErrorsChanged}) {
         connect(this, changed, this, &ChatDetailViewModel::sharePackPayloadChanged);
     }
 }
@@ -31,6 +39,7 @@ void ChatDetailViewModel::setContext(AppContext* context) {
     connect(context, &AppContext::applicationActivated, this, refresh);
     connect(context->contacts(), &ContactsAccess::accessAnswered, this, refresh);
     connect(context->contacts(), &ContactsAccess::returnedFromSettings, this, refresh);
+    connect(context, &AppContext::contactNamesChanged, this, &ChatDetailViewModel::redrawWithNewNames);
     connect(context->preferences(), &Preferences::contactsNudgeDismissedUntilEpochChanged, this,
             &ChatDetailViewModel::contactsNudgeChanged);
     emit contextChanged();
@@ -105,10 +114,20 @@ void ChatDetailViewModel::loadYears() {
     runInBackground(
         context_->pools().utility(), this,
         [years = context_->statsSource().messageYears, chatId = chat_.id(),
-         database = context_->database()->path()] { return years(chatId, database); },
+         database = context_->database()->source()] { return years(chatId, database); },
         [this](const Outcome<std::vector<int>>& outcome) {
-            // Without the years the picker still offers all time and the last 12 months.
-            if (!outcome.value) return;
+            // Without the years the picker still offers all time and the last
+            // 12 months, says why, and the next load tries again.
+            if (!outcome.value) {
+                yearsRequested_ = false;
+                yearsError_ = failureText(outcome.error);
+                emit sectionErrorsChanged();
+                return;
+            }
+            if (!yearsError_.isEmpty()) {
+                yearsError_.clear();
+                emit sectionErrorsChanged();
+            }
             years_ = *outcome.value;
             emit periodChoicesChanged();
             emit periodChanged();
@@ -129,26 +148,49 @@ void ChatDetailViewModel::startLoad(bool withPersonality) {
     context_->pools().utility().start([] { ContactNameCache::shared().warmIfNeeded(); });
 
     const int64_t chatId = chat_.id();
-    const auto database = context_->database()->path();
+    const auto database = context_->database()->source();
     // One per load: its calls share their scans, and nothing outlives the load.
     const auto source = std::make_shared<const ChatStatsSource>(
         sourceForOneLoad(context_->statsSource(), chatId, database, period_));
     runInBackground(
         context_->pools().userInitiated(), this,
-        [summary = source->summary, chatId, database] { return summary(chatId, database); },
-        [this, generation, source](const Outcome<ChatSummary>& outcome) {
+        [summary = source->summary, chatId, database] {
+            // The names this load draws with: those of the warm-up in force.
+            auto& names = ContactNameCache::shared();
+            names.warmIfNeeded();
+            const uint64_t namesVersion = names.namesVersion();
+            return std::make_pair(summary(chatId, database), namesVersion);
+        },
+        [this, generation, source](const Outcome<std::pair<ChatSummary, uint64_t>>& outcome) {
             if (generation != generation_) return;
             if (!outcome.value) {
                 failFirstWave(outcome.error);
                 return;
             }
-            showSummary(*outcome.value);
+            namesVersion_ = outcome.value->second;
+            // Names changed while it ran (a new source): its rows may hold handles.
+            if (namesVersion_ != ContactNameCache::shared().namesVersion()) {
+                startLoad(false);
+                return;
+            }
+            showSummary(outcome.value->first);
             startSecondWave(generation, *source);
         });
 }
 
+void ChatDetailViewModel::redrawWithNewNames() {
+    emit chatChanged();  // the title, and with it the share payload
+    if (!context_ || hasError() || loadingSummary_) return;
+    // Results computed before the warm-up show handles: compute them again.
+    if (namesVersion_ != ContactNameCache::shared().namesVersion()) startLoad(false);
+    personality_.reloadIfNamesChanged(context_, chat_.id());
+}
+
 void ChatDetailViewModel::resetResults(bool withPersonality) {
     error_ = QString();
+    givenError_.clear();
+    receivedError_.clear();
+    premiumError_.clear();
     totalMessages_ = totalReactions_ = 0;
     messageShare_.clear();
     shareRows_.clear();
@@ -157,11 +199,13 @@ void ChatDetailViewModel::resetResults(bool withPersonality) {
     givenRatiosByKind_.clear();
     receivedRatiosByKind_.clear();
     setLoading(true, true, true, true);
+    activity_.reset();
     if (withPersonality) {
         personality_.reset();
         personalityPending_ = true;
     }
     emit errorChanged();
+    emit sectionErrorsChanged();
     emit summaryChanged();
     emit premiumStatsChanged();
     emit kindSectionsChanged();
@@ -180,13 +224,14 @@ void ChatDetailViewModel::failFirstWave(const QString& error) {
     error_ = error.isNull() ? QStringLiteral("") : error;
     emit errorChanged();
     setLoading(false, false, false, false);
+    activity_.stopLoading();
     if (personalityPending_) personality_.stopLoading();
     personalityPending_ = false;
 }
 
 void ChatDetailViewModel::startSecondWave(uint64_t generation, const ChatStatsSource& source) {
     const int64_t chatId = chat_.id();
-    const auto database = context_->database()->path();
+    const auto database = context_->database()->source();
     QThreadPool& pool = context_->pools().userInitiated();
     auto current = [this, generation] { return generation == generation_; };
 
@@ -194,8 +239,10 @@ void ChatDetailViewModel::startSecondWave(uint64_t generation, const ChatStatsSo
     // before the first load's summary arrived must not leave it waiting.
     if (personalityPending_) personality_.load(context_, chatId);
     personalityPending_ = false;
+    activity_.load(context_, chatId, period_);
 
-    // A failed ranking or verdict only ends its loading state: the section shows its empty text.
+    // A failed ranking or verdict ends its loading state with its error, which
+    // its section shows instead of an empty state.
     runInBackground(
         pool, this, [f = source.givenRatios, chatId, database] { return f(chatId, database); },
         [this, current](const Outcome<RatiosByKind>& outcome) {
@@ -203,6 +250,9 @@ void ChatDetailViewModel::startSecondWave(uint64_t generation, const ChatStatsSo
             if (outcome.value) {
                 givenRatiosByKind_ = *outcome.value;
                 emit kindSectionsChanged();
+            } else {
+                givenError_ = failureText(outcome.error);
+                emit sectionErrorsChanged();
             }
             setLoading(loadingSummary_, false, loadingReceived_, loadingPremium_);
         });
@@ -213,6 +263,9 @@ void ChatDetailViewModel::startSecondWave(uint64_t generation, const ChatStatsSo
             if (outcome.value) {
                 receivedRatiosByKind_ = *outcome.value;
                 emit kindSectionsChanged();
+            } else {
+                receivedError_ = failureText(outcome.error);
+                emit sectionErrorsChanged();
             }
             setLoading(loadingSummary_, loadingGiven_, false, loadingPremium_);
         });
@@ -224,6 +277,9 @@ void ChatDetailViewModel::startSecondWave(uint64_t generation, const ChatStatsSo
                 premiumStats_ = premiumStatsForQml(*outcome.value);
                 premiumStatRows_ = *outcome.value;
                 emit premiumStatsChanged();
+            } else {
+                premiumError_ = failureText(outcome.error);
+                emit sectionErrorsChanged();
             }
             setLoading(loadingSummary_, loadingGiven_, loadingReceived_, false);
         });
@@ -291,7 +347,9 @@ SharePackPayloadValue ChatDetailViewModel::sharePackPayload() const {
     payload.givenRatiosByKind.insert(givenRatiosByKind_.begin(), givenRatiosByKind_.end());
     payload.receivedRatiosByKind.insert(receivedRatiosByKind_.begin(), receivedRatiosByKind_.end());
     payload.premiumStats = premiumStatRows_;
-    payload.advancedStatsLoaded = !loadingPremium_;
+    // Failed verdicts are not loaded ones: the pack waits for them as it
+    // would for slow ones, then goes without.
+    payload.advancedStatsLoaded = !loadingPremium_ && premiumError_.isEmpty();
     payload.period = period_;
     return SharePackPayloadValue(std::move(payload));
 }

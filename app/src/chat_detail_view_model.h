@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "activity_section_model.h"
 #include "chat_stats_source.h"
 #include "chat_value.h"
 #include "personality_section_model.h"
@@ -39,6 +40,12 @@ class ChatDetailViewModel : public QObject {
     Q_PROPERTY(bool loadingPremium READ loadingPremium NOTIFY loadingChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
+    // Failures of the second wave, each shown in its own section, and of the
+    // years read (beside the picker); empty when the part succeeded.
+    Q_PROPERTY(QString givenError READ givenError NOTIFY sectionErrorsChanged)
+    Q_PROPERTY(QString receivedError READ receivedError NOTIFY sectionErrorsChanged)
+    Q_PROPERTY(QString premiumError READ premiumError NOTIFY sectionErrorsChanged)
+    Q_PROPERTY(QString yearsError READ yearsError NOTIFY sectionErrorsChanged)
     Q_PROPERTY(qint64 totalMessages READ totalMessages NOTIFY summaryChanged)
     Q_PROPERTY(qint64 totalReactions READ totalReactions NOTIFY summaryChanged)
     Q_PROPERTY(QString totalMessagesText READ totalMessagesText NOTIFY summaryChanged)
@@ -57,6 +64,8 @@ class ChatDetailViewModel : public QObject {
                    sharePackPayloadChanged)
     // The personality profiles of the second wave.
     Q_PROPERTY(PersonalitySectionModel* personality READ personality CONSTANT)
+    // The chat's rhythm in the period, also of the second wave.
+    Q_PROPERTY(ActivitySectionModel* activity READ activity CONSTANT)
 
 public:
     explicit ChatDetailViewModel(QObject* parent = nullptr);
@@ -78,6 +87,10 @@ public:
     bool loadingPremium() const { return loadingPremium_; }
     QString error() const { return error_; }
     bool hasError() const { return !error_.isNull(); }
+    QString givenError() const { return givenError_; }
+    QString receivedError() const { return receivedError_; }
+    QString premiumError() const { return premiumError_; }
+    QString yearsError() const { return yearsError_; }
     qint64 totalMessages() const { return totalMessages_; }
     qint64 totalReactions() const { return totalReactions_; }
     // With the user's locale's digit grouping.
@@ -105,6 +118,7 @@ public:
     SharePackPayloadValue sharePackPayload() const;
 
     PersonalitySectionModel* personality() { return &personality_; }
+    ActivitySectionModel* activity() { return &activity_; }
 
 signals:
     void contextChanged();
@@ -113,6 +127,7 @@ signals:
     void chatChanged();
     void loadingChanged();
     void errorChanged();
+    void sectionErrorsChanged();
     void summaryChanged();
     void kindSectionsChanged();
     void premiumStatsChanged();
@@ -130,10 +145,12 @@ private:
     void showSummary(const ChatSummary& summary);
     void failFirstWave(const QString& error);
     void setLoading(bool summary, bool given, bool received, bool premium);
+    void redrawWithNewNames();
 
     QPointer<AppContext> context_;
     ChatValue chat_;
     uint64_t generation_ = 0;
+    uint64_t namesVersion_ = 0;  // of the contact names the results were drawn with
     StatsPeriod period_;
     std::vector<int> years_;  // newest first
     bool yearsRequested_ = false;
@@ -144,6 +161,10 @@ private:
     bool loadingReceived_ = true;
     bool loadingPremium_ = false;
     QString error_;
+    QString givenError_;
+    QString receivedError_;
+    QString premiumError_;
+    QString yearsError_;
     qint64 totalMessages_ = 0;
     qint64 totalReactions_ = 0;
     QVariantList messageShare_;
@@ -156,6 +177,7 @@ private:
     std::vector<PremiumStat> premiumStatRows_;
     bool showingShare_ = false;
     PersonalitySectionModel personality_;
+    ActivitySectionModel activity_;
 };
 
 }  // namespace vibeloom::app

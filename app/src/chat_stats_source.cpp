@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "activity/activity_repository.h"
 #include "stats/chat_stats_load.h"
 #include "stats/chat_years.h"
 #include "stats/premium_stats_repository.h"
@@ -75,6 +76,9 @@ ChatStatsSource coreChatStatsSource() {
     };
     source.messageYears = [](int64_t chatId, const ChatStatsSource::Database& database) {
         return chatMessageYears(chatId, PeriodCalendar(), database);
+    };
+    source.activity = [](int64_t chatId, const ChatStatsSource::Database& database, const StatsPeriod& period) {
+        return ActivityRepository::chatActivity(chatId, database, period);
     };
     return source;
 }

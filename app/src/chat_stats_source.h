@@ -3,14 +3,15 @@
 // bound: the one place the app meets the core's statistics API. Tests
 // replace single functions to control timing and failures.
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <vector>
 
+#include "activity/chat_activity.h"
 #include "stats/premium_stat.h"
 #include "stats/stats_period.h"
 #include "stats/stats_ranking.h"
 #include "stats/stats_rows.h"
+#include "store/messages_source.h"
 
 namespace vibeloom::app {
 
@@ -21,7 +22,7 @@ struct ChatSummary {
 };
 
 struct ChatStatsSource {
-    using Database = std::filesystem::path;
+    using Database = MessagesSource;
     // The first wave: totals, then the share, one after another; throws.
     std::function<ChatSummary(int64_t chatId, const Database&)> summary;
     std::function<RatiosByKind(int64_t chatId, const Database&)> givenRatios;
@@ -35,6 +36,8 @@ struct ChatStatsSource {
     // The years, newest first, in which the chat has messages: the period
     // picker's choices. Unset offers none.
     std::function<std::vector<int>(int64_t chatId, const Database&)> messageYears;
+    // The chat's rhythm in the period, on a connection of its own; unset shows none.
+    std::function<ChatActivity(int64_t chatId, const Database&, const StatsPeriod&)> activity;
 };
 
 ChatStatsSource coreChatStatsSource();

@@ -24,7 +24,7 @@ void ContentViewModel::setContext(AppContext* context) {
     if (context_ || !context) return;
     context_ = context;
     yourProfile_.setContext(context);
-    hasMessagesAccess_ = canReadMessagesStore(context->database()->path());
+    hasMessagesAccess_ = context->database()->canRead();
     databaseProblem_ = context->database()->problem();
     contactsStatus_ = context->contacts()->status();
 
@@ -33,6 +33,8 @@ void ContentViewModel::setContext(AppContext* context) {
     connect(context->contacts(), &ContactsAccess::accessAnswered, this, recheck);
     connect(context->contacts(), &ContactsAccess::returnedFromSettings, this, recheck);
     connect(context->database(), &DatabaseLocation::pathChanged, this, recheck);
+    // Also warm-ups started elsewhere (the detail screen, a lookup on a worker).
+    connect(context, &AppContext::contactNamesChanged, this, &ContentViewModel::rebuildChatsWithNames);
     connect(context->preferences(), &Preferences::contactsNudgeDismissedUntilEpochChanged, this,
             &ContentViewModel::contactsNudgeChanged);
     emit contextChanged();
@@ -59,7 +61,7 @@ bool ContentViewModel::contactsButtonEnabled() const { return contactsStatus_ !=
 void ContentViewModel::recheckAndReload() {
     if (!context_) return;
     const int previousStatus = contactsStatus_;
-    setHasMessagesAccess(canReadMessagesStore(context_->database()->path()));
+    setHasMessagesAccess(context_->database()->canRead());
     if (const QString problem = context_->database()->problem(); problem != databaseProblem_) {
         databaseProblem_ = problem;
         emit hasMessagesAccessChanged();
@@ -78,7 +80,7 @@ void ContentViewModel::loadChatList() {
     if (!context_) return;
     setLoadState(true, QString());
     const uint64_t generation = ++loadGeneration_;
-    const auto database = context_->database()->path();
+    const auto database = context_->database()->source();
     runInBackground(
         context_->pools().userInitiated(), this,
         [database] { return ChatRepository::loadChats(kChatLimit, database); },
@@ -155,6 +157,8 @@ void ContentViewModel::openContactsPrivacySettings() {
 }
 
 void ContentViewModel::openFullDiskAccessSettings() { emit databaseChooserRequested(); }
+
+void ContentViewModel::openBackupChooser() { emit backupChooserRequested(); }
 
 void ContentViewModel::loadDemo() {
     ++loadGeneration_;  // a load still running must not replace the demo

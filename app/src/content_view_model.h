@@ -69,6 +69,8 @@ public:
     Q_INVOKABLE void openContactsPrivacySettings();
     // The Linux way to grant access to a chat.db: the window opens a file chooser.
     Q_INVOKABLE void openFullDiskAccessSettings();
+    // The other way in: a local iPhone backup; the window opens a folder chooser.
+    Q_INVOKABLE void openBackupChooser();
     Q_INVOKABLE void loadDemo();
 
 signals:
@@ -80,6 +82,7 @@ signals:
     void searchTextChanged();
     void contactsNudgeChanged();
     void databaseChooserRequested();
+    void backupChooserRequested();
 
 private:
     void setHasMessagesAccess(bool value);

@@ -1,5 +1,6 @@
 #include "pack_sharing.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QList>
 #include <QMimeData>
@@ -9,9 +10,39 @@
 
 namespace vibeloom::app {
 
-ProcessLauncher detachedProcessLauncher() {
-    return [](const QString& program, const QStringList& arguments) {
-        return QProcess::startDetached(program, arguments);
+namespace {
+
+QString failureReason(QProcess& process) {
+    const QList<QByteArray> lines = process.readAllStandardError().split('\n');
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        const QString text = QString::fromLocal8Bit(*line).trimmed();
+        if (!text.isEmpty()) return text;
+    }
+    if (process.exitStatus() == QProcess::CrashExit) return process.program() + QStringLiteral(" crashed");
+    return process.program() + QStringLiteral(" ended with status ") + QString::number(process.exitCode());
+}
+
+}  // namespace
+
+ProcessLauncher watchedProcessLauncher() {
+    return [](const QString& program, const QStringList& arguments, ProcessFailure onFailure) {
+        // Owned by the application, not the sheet: closing the sheet must not
+        // end a file manager or mail program that is still starting.
+        auto* process = new QProcess(QCoreApplication::instance());
+        process->setProgram(program);
+        process->setArguments(arguments);
+        process->setStandardInputFile(QProcess::nullDevice());
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->start();
+        if (!process->waitForStarted()) {
+            delete process;
+            return false;
+        }
+        QObject::connect(process, &QProcess::finished, process, [process, onFailure](int exitCode, QProcess::ExitStatus status) {
+            if ((status != QProcess::NormalExit || exitCode != 0) && onFailure) onFailure(failureReason(*process));
+            process->deleteLater();
+        });
+        return true;
     };
 }
 

@@ -12,10 +12,17 @@ class QMimeData;
 
 namespace vibeloom::app {
 
-// Starts a program detached; false when it could not be started.
-using ProcessLauncher = std::function<bool(const QString& program, const QStringList& arguments)>;
+// Called on the UI thread when a started program ends in failure, with its
+// last line on standard error (or its exit status when it wrote none).
+using ProcessFailure = std::function<void(const QString& reason)>;
 
-ProcessLauncher detachedProcessLauncher();
+// Starts a program; false when it could not be started. The program outlives
+// the caller; onFailure is called later if it fails (xdg-open without a
+// handler for the folder, xdg-email without a mail program).
+using ProcessLauncher =
+    std::function<bool(const QString& program, const QStringList& arguments, ProcessFailure onFailure)>;
+
+ProcessLauncher watchedProcessLauncher();
 
 // Whether a program of that name is on PATH.
 bool isOnPath(const QString& program);

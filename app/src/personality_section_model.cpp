@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "background_task.h"
+#include "contacts/contact_name_cache.h"
 #include "personality_for_qml.h"
 
 namespace vibeloom::app {
@@ -20,19 +21,32 @@ void PersonalitySectionModel::load(AppContext* context, int64_t chatId) {
     if (!context) return;
     const uint64_t generation = generation_;
     const auto profiles = context->personalitySource().profiles;
-    const auto database = context->database()->path();
+    const auto database = context->database()->source();
     runInBackground(
-        context->pools().utility(), this, [profiles, chatId, database] { return profiles(chatId, database); },
-        [this, generation](const Outcome<std::vector<PersonalityProfile>>& outcome) {
+        context->pools().utility(), this,
+        [profiles, chatId, database] {
+            auto& names = ContactNameCache::shared();
+            names.warmIfNeeded();
+            const uint64_t namesVersion = names.namesVersion();
+            return std::make_pair(profiles(chatId, database), namesVersion);
+        },
+        [this, generation](const Outcome<std::pair<std::vector<PersonalityProfile>, uint64_t>>& outcome) {
             if (generation != generation_) return;
             if (outcome.value) {
-                profiles_ = profilesForQml(*outcome.value);
+                profiles_ = profilesForQml(outcome.value->first);
+                namesVersion_ = outcome.value->second;
             } else {
                 error_ = outcome.error.isNull() ? QStringLiteral("") : outcome.error;
             }
             loading_ = false;
             emit changed();
         });
+}
+
+void PersonalitySectionModel::reloadIfNamesChanged(AppContext* context, int64_t chatId) {
+    if (loading_ || profiles_.isEmpty() || namesVersion_ == ContactNameCache::shared().namesVersion()) return;
+    reset();
+    load(context, chatId);
 }
 
 void PersonalitySectionModel::stopLoading() {

@@ -35,6 +35,8 @@ public:
     void reset();
     // Starts personalityProfiles(chatId) on the utility pool.
     void load(AppContext* context, int64_t chatId);
+    // Profiles drawn before the contact names changed are computed again.
+    void reloadIfNamesChanged(AppContext* context, int64_t chatId);
     // Ends the loading state without a result (the first wave failed).
     void stopLoading();
 
@@ -43,6 +45,7 @@ signals:
 
 private:
     uint64_t generation_ = 0;
+    uint64_t namesVersion_ = 0;
     QVariantList profiles_;
     bool loading_ = true;
     QString error_;

@@ -3,18 +3,18 @@
 // the one place the app meets them. Tests replace single functions to
 // control timing and failures.
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <vector>
 
 #include "life_analysis/life_analysis.h"
 #include "personality/personality_profile.h"
+#include "store/messages_source.h"
 
 namespace vibeloom::app {
 
 struct PersonalitySource {
-    using Database = std::filesystem::path;
+    using Database = MessagesSource;
     // The detail screen's profiles (the latest 3000 messages); throws.
     std::function<std::vector<PersonalityProfile>(int64_t chatId, const Database&)> profiles;
     // The whole-history analysis, or none when too few messages; throws.

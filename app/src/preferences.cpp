@@ -9,6 +9,9 @@ const QString kNudgeKey = QStringLiteral("contactsNudgeDismissedUntilEpoch");
 const QString kDatabaseKey = QStringLiteral("messagesDatabasePath");
 const QString kContactsStatusKey = QStringLiteral("contactsAuthorizationStatus");
 const QString kContactsSourceKey = QStringLiteral("contactsSource");
+const QString kBackupKey = QStringLiteral("messagesBackupFolder");
+const QString kRememberedKeysKey = QStringLiteral("rememberedBackupKeys");
+const QString kContactsFromBackupKey = QStringLiteral("contactsFromBackup");
 
 }  // namespace
 
@@ -35,6 +38,34 @@ QString Preferences::messagesDatabasePath() const { return settings_.value(kData
 
 void Preferences::setMessagesDatabasePath(const QString& path) {
     settings_.setValue(kDatabaseKey, path);
+    settings_.sync();
+}
+
+QString Preferences::messagesBackupFolder() const { return settings_.value(kBackupKey).toString(); }
+
+void Preferences::setMessagesBackupFolder(const QString& folder) {
+    if (folder.isEmpty()) {
+        settings_.remove(kBackupKey);
+    } else {
+        settings_.setValue(kBackupKey, folder);
+    }
+    settings_.sync();
+}
+
+QStringList Preferences::rememberedBackupKeys() const { return settings_.value(kRememberedKeysKey).toStringList(); }
+
+void Preferences::setBackupKeyRemembered(const QString& folder, bool remembered) {
+    QStringList folders = rememberedBackupKeys();
+    folders.removeAll(folder);
+    if (remembered) folders.append(folder);
+    settings_.setValue(kRememberedKeysKey, folders);
+    settings_.sync();
+}
+
+bool Preferences::contactsFromBackup() const { return settings_.value(kContactsFromBackupKey, true).toBool(); }
+
+void Preferences::setContactsFromBackup(bool fromBackup) {
+    settings_.setValue(kContactsFromBackupKey, fromBackup);
     settings_.sync();
 }
 

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 namespace vibeloom::app {
@@ -27,6 +28,20 @@ public:
     // The chat.db chosen in the access gate; empty when none was chosen.
     QString messagesDatabasePath() const;
     void setMessagesDatabasePath(const QString& path);
+
+    // The iPhone backup folder chosen instead of a chat.db; empty when none.
+    QString messagesBackupFolder() const;
+    void setMessagesBackupFolder(const QString& folder);
+
+    // Backup folders whose derived key the desktop keyring holds (the folders
+    // only: the keys themselves never touch this file).
+    QStringList rememberedBackupKeys() const;
+    void setBackupKeyRemembered(const QString& folder, bool remembered);
+
+    // Whether names come from the open backup's own address book (the
+    // default) rather than the chosen vCard or AddressBook folder.
+    bool contactsFromBackup() const;
+    void setContactsFromBackup(bool fromBackup);
 
     // The app's own contacts permission, 0...3; a stored value outside that
     // range reads as denied (2), an absent one as not determined (0).

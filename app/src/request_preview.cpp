@@ -20,7 +20,7 @@ RequestPreview previewFor(const AnthropicClient::RequestProfile& profile) {
 
 }  // namespace
 
-RequestPreview profilesRequestPreview(int64_t chatId, const std::filesystem::path& database) {
+RequestPreview profilesRequestPreview(int64_t chatId, const MessagesSource& database) {
     RequestPreview preview = previewFor(AnthropicClient::kPersonalityDescriptorProfile);
     if (chatId == demo::kDemoChatId) {
         preview.nothingSent = "The demo chat's profiles are fixed: nothing is sent for them.";
@@ -42,7 +42,7 @@ RequestPreview profilesRequestPreview(int64_t chatId, const std::filesystem::pat
     return preview;
 }
 
-RequestPreview lifeAnalysisRequestPreview(const std::filesystem::path& database) {
+RequestPreview lifeAnalysisRequestPreview(const MessagesSource& database) {
     RequestPreview preview = previewFor(AnthropicClient::kLifeAnalysisProfile);
     const std::optional<repo::LifeAnalysisInputs> inputs = repo::gatherLifeAnalysisInputs(database);
     if (!inputs) {

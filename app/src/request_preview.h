@@ -3,10 +3,11 @@
 // functions that build the real requests, with nothing sent. Blocking: run
 // it off the UI thread.
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "store/messages_source.h"
 
 namespace vibeloom::app {
 
@@ -25,10 +26,10 @@ struct RequestPreview {
 // One descriptor prompt per member who would get a profile, each with its
 // own random sample as the real requests draw them. The demo chat sends none.
 // Throws what reading the chat throws.
-RequestPreview profilesRequestPreview(int64_t chatId, const std::filesystem::path& database);
+RequestPreview profilesRequestPreview(int64_t chatId, const MessagesSource& database);
 
 // The one life-analysis prompt, from the whole history. Throws what reading
 // the history throws.
-RequestPreview lifeAnalysisRequestPreview(const std::filesystem::path& database);
+RequestPreview lifeAnalysisRequestPreview(const MessagesSource& database);
 
 }  // namespace vibeloom::app

@@ -31,11 +31,11 @@ void RequestPreviewModel::setContext(AppContext* context) {
 }
 
 void RequestPreviewModel::previewProfiles(qint64 chatId) {
-    build([chatId](const std::filesystem::path& database) { return profilesRequestPreview(chatId, database); });
+    build([chatId](const MessagesSource& database) { return profilesRequestPreview(chatId, database); });
 }
 
 void RequestPreviewModel::previewLifeAnalysis() {
-    build([](const std::filesystem::path& database) { return lifeAnalysisRequestPreview(database); });
+    build([](const MessagesSource& database) { return lifeAnalysisRequestPreview(database); });
 }
 
 template <typename Build>
@@ -49,7 +49,7 @@ void RequestPreviewModel::build(Build buildPreview) {
     nothingSent_.clear();
     summary_.clear();
     emit previewChanged();
-    const auto database = context_->database()->path();
+    const auto database = context_->database()->source();
     runInBackground(
         context_->pools().utility(), this, [buildPreview, database] { return buildPreview(database); },
         [this, generation](const Outcome<RequestPreview>& outcome) {

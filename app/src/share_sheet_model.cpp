@@ -6,9 +6,11 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMimeData>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QUrl>
 #include <algorithm>
+#include <stdexcept>
 
 #include "background_task.h"
 #include "pack_saving.h"
@@ -29,12 +31,20 @@ QString pageName(int page) {
     return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
 }
 
+// A page that cannot be previewed fails the whole build: a pack whose pages
+// the user cannot see must not wait on "Generating story pack…" for ever.
 std::vector<QImage> decodeImages(const QStringList& files) {
     std::vector<QImage> images;
-    for (const QString& file : files) {
-        QImageReader reader(file);
+    for (qsizetype page = 0; page < files.size(); ++page) {
+        QImageReader reader(files[page]);
         QImage image = reader.read();
-        if (!image.isNull()) images.push_back(std::move(image));
+        if (image.isNull()) {
+            throw std::runtime_error(QStringLiteral("Couldn’t preview page %1: %2")
+                                         .arg(page + 1)
+                                         .arg(reader.errorString())
+                                         .toStdString());
+        }
+        images.push_back(std::move(image));
     }
     return images;
 }
@@ -51,7 +61,7 @@ ShareSheetModel::ShareSheetModel(QObject* parent)
     : QObject(parent),
       canAttachToEmail_(isOnPath(QStringLiteral("xdg-email"))),
       builder_(storyPackRenderBuilder()),
-      launcher_(detachedProcessLauncher()) {
+      launcher_(watchedProcessLauncher()) {
     advancedTimer_.setSingleShot(true);
     advancedTimer_.setInterval(kAdvancedTimeout);
     connect(&advancedTimer_, &QTimer::timeout, this, &ShareSheetModel::fireAdvancedTimeout);
@@ -60,8 +70,9 @@ ShareSheetModel::ShareSheetModel(QObject* parent)
 
 ShareSheetModel::~ShareSheetModel() {
     // A closed sheet never cancels its build: the build finishes on its own
-    // and then goes away, and its outcome has no effect.
-    if (build_ && isExporting_) {
+    // and then goes away, and its outcome has no effect. A build that has
+    // already ended (its previews still decoding) goes with the sheet.
+    if (build_ && buildRunning_) {
         StoryPackBuild* orphan = build_.release();
         orphan->disconnect(this);
         connect(orphan, &StoryPackBuild::succeeded, orphan, &QObject::deleteLater);
@@ -116,6 +127,10 @@ QList<QUrl> ShareSheetModel::renderedURLs() const {
 bool ShareSheetModel::canShare() const { return isReadyToRender() && !isExporting_ && !renderedPaths_.isEmpty(); }
 
 bool ShareSheetModel::showsPages() const { return isReadyToRender() && !isExporting_ && !previewImages_.empty(); }
+
+bool ShareSheetModel::showsSpinner() const {
+    return !showsPages() && !storypack::isEmptyPeriod(payload_, storypack::kinds) && phase() != Phase::Failed;
+}
 
 namespace {
 const QString kEmptyPeriod = QStringLiteral("No messages in this period.");
@@ -192,6 +207,9 @@ void ShareSheetModel::startBuild() {
         return;
     }
     build_ = builder_(payload_);
+    buildRunning_ = true;
+    connect(build_.get(), &StoryPackBuild::succeeded, this, [this] { buildRunning_ = false; });
+    connect(build_.get(), &StoryPackBuild::failed, this, [this] { buildRunning_ = false; });
     connect(build_.get(), &StoryPackBuild::progress, this, &ShareSheetModel::showProgress);
     connect(build_.get(), &StoryPackBuild::succeeded, this, &ShareSheetModel::decodePreviews);
     connect(build_.get(), &StoryPackBuild::failed, this, &ShareSheetModel::failBuild);
@@ -210,7 +228,11 @@ void ShareSheetModel::decodePreviews(const QStringList& files) {
     runInBackground(
         decodePool_, this, [files] { return decodeImages(files); },
         [this, files](const Outcome<std::vector<QImage>>& outcome) {
-            finishBuild(files, outcome.value.value_or(std::vector<QImage>{}));
+            if (!outcome.value) {
+                failBuild(outcome.error);
+                return;
+            }
+            finishBuild(files, *outcome.value);
         });
 }
 
@@ -251,7 +273,7 @@ void ShareSheetModel::saveTo(const QVariant& folder) {
 
 void ShareSheetModel::openPackFolder() {
     if (!canShare()) return;
-    launch(QStringLiteral("xdg-open"), {packFolderOf(renderedPaths_)});
+    launch(QStringLiteral("xdg-open"), {packFolderOf(renderedPaths_)}, QStringLiteral("Couldn’t open the pack folder: "));
 }
 
 void ShareSheetModel::copyFilePaths() {
@@ -261,11 +283,18 @@ void ShareSheetModel::copyFilePaths() {
 
 void ShareSheetModel::attachToEmail() {
     if (!canShare() || !canAttachToEmail_) return;
-    launch(QStringLiteral("xdg-email"), emailAttachmentArguments(renderedPaths_));
+    launch(QStringLiteral("xdg-email"), emailAttachmentArguments(renderedPaths_),
+           QStringLiteral("Couldn’t attach the pages to an e-mail: "));
 }
 
-void ShareSheetModel::launch(const QString& program, const QStringList& arguments) {
-    if (!launcher_ || !launcher_(program, arguments)) setLastError(QStringLiteral("Couldn’t start ") + program + ".");
+void ShareSheetModel::launch(const QString& program, const QStringList& arguments, const QString& failurePrefix) {
+    QPointer<ShareSheetModel> sheet(this);
+    auto onFailure = [sheet, failurePrefix](const QString& reason) {
+        if (sheet) sheet->setLastError(failurePrefix + reason);
+    };
+    if (!launcher_ || !launcher_(program, arguments, onFailure)) {
+        setLastError(QStringLiteral("Couldn’t start ") + program + ".");
+    }
 }
 
 }  // namespace vibeloom::app

@@ -41,6 +41,9 @@ class ShareSheetModel : public QObject {
     Q_PROPERTY(bool advancedTimeoutFired READ advancedTimeoutFired NOTIFY stateChanged)
     Q_PROPERTY(bool canShare READ canShare NOTIFY stateChanged)
     Q_PROPERTY(bool showsPages READ showsPages NOTIFY stateChanged)
+    // Something is still on its way: not for a period without messages, nor
+    // after a failed build (until the next trigger).
+    Q_PROPERTY(bool showsSpinner READ showsSpinner NOTIFY stateChanged)
     Q_PROPERTY(QString previewPlaceholderText READ previewPlaceholderText NOTIFY stateChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY stateChanged)
     Q_PROPERTY(Phase phase READ phase NOTIFY stateChanged)
@@ -89,6 +92,7 @@ public:
     bool advancedTimeoutFired() const { return advancedTimeoutFired_; }
     bool canShare() const;
     bool showsPages() const;
+    bool showsSpinner() const;
     QString previewPlaceholderText() const;
     QString statusText() const;
     Phase phase() const;
@@ -124,7 +128,7 @@ private:
     void finishBuild(const QStringList& files, std::vector<QImage> previews);
     void failBuild(const QString& message);
     void setLastError(const QString& text);
-    void launch(const QString& program, const QStringList& arguments);
+    void launch(const QString& program, const QStringList& arguments, const QString& failurePrefix);
 
     SharePackPayload payload_;
     bool hasPayload_ = false;
@@ -140,6 +144,7 @@ private:
     StoryPackBuilder builder_;
     ProcessLauncher launcher_;
     std::unique_ptr<StoryPackBuild> build_;
+    bool buildRunning_ = false;  // started, and neither succeeded nor failed yet
     QTimer advancedTimer_;
     // Last, so it is destroyed first: a running decode finishes before the rest goes.
     QThreadPool decodePool_;

@@ -35,7 +35,7 @@ void YourProfileModel::loadYourProfile() {
 
     const uint64_t generation = ++generation_;
     const auto lifeAnalysis = context_->personalitySource().lifeAnalysis;
-    const auto database = context_->database()->path();
+    const auto database = context_->database()->source();
     runInBackground(
         context_->pools().utility(), this, [lifeAnalysis, database] { return lifeAnalysis(database); },
         [this, generation](const Outcome<std::optional<LifeAnalysis>>& outcome) {

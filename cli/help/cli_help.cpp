@@ -10,18 +10,25 @@ namespace {
 constexpr std::string_view kProgram = "vibeloom-cli";
 
 constexpr std::string_view kDescription =
-    "Reads a Messages history (the SQLite file chat.db, copied from a Mac) strictly read-only "
-    "and prints its group chats, a chat's statistics and personality profiles, a life analysis "
+    "Reads a Messages history (the SQLite file chat.db, copied from a Mac, or a local iPhone "
+    "backup, encrypted or not) strictly read-only and prints its group chats, a chat's statistics and personality profiles, a life analysis "
     "of the whole history, or writes a chat's story pack. Chat id -1 is the built-in demo "
     "chat, which needs no database.";
 
 constexpr std::array kGlobalOptions{
     OptionHelp{"--db PATH", "The Messages database to read. Default: ~/Library/Messages/chat.db."},
+    OptionHelp{"--backup DIR",
+               "Read the Messages database of the iPhone backup in DIR (as idevicebackup2, Finder "
+               "or iTunes wrote it), or of the one backup inside DIR; not with --db. The password "
+               "of an encrypted backup is read from standard input (one line), or asked for "
+               "without echo on a terminal. Names come from the backup's address book unless "
+               "--contacts is given. Nothing is decrypted to disk."},
     OptionHelp{"--contacts FILE",
                "Names for phone numbers and e-mail addresses: a vCard file (.vcf), an "
                "AddressBook-v22.abcddb file, or a copied macOS AddressBook folder. Without it, "
-               "people are shown by their handles. At most 5000000 contacts are kept; a note on "
-               "standard error says how many more were left out."},
+               "people are shown by their handles (or by the names of the backup's address "
+               "book). At most 5000000 contacts are kept; a note on standard error says how "
+               "many more were left out."},
     OptionHelp{"-h, --help", "Show this help and exit; after a command, that command's help."},
     OptionHelp{"--version", "Show the version and exit."},
 };
@@ -167,7 +174,7 @@ void appendTerms(std::string& out, std::span<const OptionHelp> terms) {
 }
 
 std::string synopsisOf(const CommandHelp& command) {
-    std::string line = std::string(kProgram) + " [--db PATH] [--contacts FILE] ";
+    std::string line = std::string(kProgram) + " [--db PATH | --backup DIR] [--contacts FILE] ";
     line += command.name;
     if (!command.arguments.empty()) {
         line += ' ';
@@ -212,7 +219,7 @@ std::string version() { return VIBELOOM_VERSION; }
 
 std::string usageText(std::string_view lexiconFile) {
     std::string out = "Usage: " + std::string(kProgram) +
-                      " [--db PATH] [--contacts FILE] COMMAND [ARGS]\n"
+                      " [--db PATH | --backup DIR] [--contacts FILE] COMMAND [ARGS]\n"
                       "       " + std::string(kProgram) + " COMMAND --help\n"
                       "       " + std::string(kProgram) + " --help | --version\n\n";
     out += wrapped(kDescription, 0);
@@ -244,7 +251,7 @@ std::string commandUsageText(const CommandHelp& command) {
         appendTerms(out, command.options);
     }
     out += "\nGlobal options:\n";
-    appendTerms(out, std::span(kGlobalOptions).first(2));
+    appendTerms(out, std::span(kGlobalOptions).first(3));
     return out;
 }
 
@@ -256,7 +263,7 @@ std::string manualPage() {
                       ".SH SYNOPSIS\n";
     for (const auto& command : kCommands) {
         out += ".B " + roff(kProgram) + "\n" +
-               roff("[--db PATH] [--contacts FILE] ") + "\\fB" + roff(command.name) + "\\fR";
+               roff("[--db PATH | --backup DIR] [--contacts FILE] ") + "\\fB" + roff(command.name) + "\\fR";
         if (!command.arguments.empty())
             out += " " + roff(command.arguments);
         out += "\n.br\n";

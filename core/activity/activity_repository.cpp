@@ -74,7 +74,7 @@ std::vector<EmojiCount> readEmoji(const Connection& connection, const PeriodFilt
 
 }  // namespace
 
-ChatActivity chatActivity(int64_t chatId, const std::filesystem::path& database,
+ChatActivity chatActivity(int64_t chatId, const MessagesSource& database,
                           const StatsPeriod& period, const std::string& timeZoneId) {
     if (chatId == demo::kDemoChatId)
         return demo_activity::chatActivity();

@@ -13,6 +13,7 @@
 
 #include "activity/chat_activity.h"
 #include "stats/stats_period.h"
+#include "store/messages_source.h"
 
 namespace vibeloom::ActivityRepository {
 
@@ -20,7 +21,7 @@ namespace vibeloom::ActivityRepository {
 // statistics'), members named as the message share names them, local times
 // in timeZoneId (an Olson id; empty means the user's zone). `database`
 // empty means the default Messages path.
-ChatActivity chatActivity(int64_t chatId, const std::filesystem::path& database = {},
+ChatActivity chatActivity(int64_t chatId, const MessagesSource& database = {},
                           const StatsPeriod& period = {}, const std::string& timeZoneId = {});
 
 }  // namespace vibeloom::ActivityRepository

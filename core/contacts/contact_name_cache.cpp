@@ -18,7 +18,8 @@ constexpr std::size_t kMaxNameCharacters = 200;
 constexpr std::size_t kMaxNameBytes = 800;
 
 bool isNumericCharacter(char32_t c) {
-    if (c < 0x80) return c >= '0' && c <= '9';
+    if (c < 0x80)
+        return c >= '0' && c <= '9';
     const int8_t type = u_charType(static_cast<UChar32>(c));
     return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
@@ -52,20 +53,26 @@ std::string ContactNameCache::numericCharacters(std::string_view value) {
             ascii = false;
             break;
         }
-        if (c >= '0' && c <= '9') digits.push_back(c);
+        if (c >= '0' && c <= '9')
+            digits.push_back(c);
     }
-    if (ascii) return digits;
+    if (ascii)
+        return digits;
     digits.clear();
     for (char32_t c : text::toCodePoints(value)) {
-        if (isNumericCharacter(c)) text::appendCodePoint(digits, c);
+        if (isNumericCharacter(c))
+            text::appendCodePoint(digits, c);
     }
     return digits;
 }
 
 std::string contactDisplayName(const contacts::ContactRecord& contact) {
-    std::string name = text::trimWhitespaceAndNewlines(contact.givenName + " " + contact.familyName);
-    if (name.empty()) name = text::trimWhitespaceAndNewlines(contact.organizationName);
-    if (name.empty()) return "Unknown";
+    std::string name =
+        text::trimWhitespaceAndNewlines(contact.givenName + " " + contact.familyName);
+    if (name.empty())
+        name = text::trimWhitespaceAndNewlines(contact.organizationName);
+    if (name.empty())
+        return "Unknown";
     // Every title, table and prompt that shows this name gets the cut one.
     return std::string(text::graphemePrefix(name, kMaxNameCharacters, kMaxNameBytes));
 }
@@ -94,7 +101,41 @@ void ContactNameCache::invalidate() {
     std::lock_guard guard(lock_);
     warmed_ = false;
     ++generation_;
+    ++namesVersion_;
     names_ = contacts::ContactNameIndex();
+    lastWarmUpError_.clear();
+}
+
+std::string ContactNameCache::lastWarmUpError() const {
+    std::lock_guard guard(lock_);
+    return lastWarmUpError_;
+}
+
+uint64_t ContactNameCache::namesVersion() const {
+    std::lock_guard guard(lock_);
+    return namesVersion_;
+}
+
+uint64_t ContactNameCache::addWarmUpListener(WarmUpListener listener) {
+    std::lock_guard guard(listenersLock_);
+    const uint64_t id = nextListenerId_++;
+    listeners_.emplace(id, std::move(listener));
+    return id;
+}
+
+void ContactNameCache::removeWarmUpListener(uint64_t id) {
+    std::lock_guard guard(listenersLock_);
+    listeners_.erase(id);
+}
+
+void ContactNameCache::notifyWarmUpListeners() {
+    std::lock_guard guard(listenersLock_);
+    for (const auto& [id, listener] : listeners_) listener();
+}
+
+void ContactNameCache::endWarming() {
+    warming_ = false;
+    warmingEnded_.notify_all();
 }
 
 void ContactNameCache::setLookupOnlyThread(std::thread::id thread) {
@@ -103,10 +144,9 @@ void ContactNameCache::setLookupOnlyThread(std::thread::id thread) {
 }
 
 contacts::ContactNameIndex ContactNameCache::readAddressBook(
-    const contacts::AddressBook& addressBook) {
+    const contacts::AddressBook& addressBook, std::string& error) {
     contacts::ContactNameIndex collected;
     std::vector<std::string> keys;
-    std::string error;
     const bool ok = addressBook.enumerateContacts(
         [&collected, &keys](const contacts::ContactRecord& contact) {
             const std::string name = contactDisplayName(contact);
@@ -127,16 +167,28 @@ contacts::ContactNameIndex ContactNameCache::readAddressBook(
         },
         &error);
     // A failed walk leaves nothing half-read behind.
-    if (!ok)
+    if (!ok) {
         collected = contacts::ContactNameIndex();
+        if (error.empty())
+            error = "the contacts source cannot be read";
+    }
     collected.finish();
     return collected;
 }
 
 void ContactNameCache::warmIfNeeded() {
     {
-        std::lock_guard guard(lock_);
-        if (warmed_ || warming_) return;
+        std::unique_lock guard(lock_);
+        if (warmed_)
+            return;
+        if (warming_) {
+            // Names read off the UI thread (profiles, prompts) must not
+            // depend on which thread happened to start the read.
+            if (lookupOnlyThread_ != std::this_thread::get_id()) {
+                warmingEnded_.wait(guard, [this] { return !warming_; });
+            }
+            return;
+        }
         warming_ = true;
     }
     // The loop reads again when an invalidation (a new source, a revoked
@@ -149,28 +201,35 @@ void ContactNameCache::warmIfNeeded() {
             if (!addressBook_ ||
                 addressBook_->authorizationStatus() != contacts::AuthorizationStatus::Authorized) {
                 names_ = contacts::ContactNameIndex();
-                warming_ = false;
+                endWarming();
                 return;
             }
             source = addressBook_;
             generation = generation_;
         }
         contacts::ContactNameIndex fresh;
+        std::string error;
         try {
-            fresh = readAddressBook(*source);
-        } catch (...) {
+            fresh = readAddressBook(*source, error);
+        } catch (const std::exception& e) {
             fresh = contacts::ContactNameIndex();
+            error = e.what();
         }
-        std::lock_guard guard(lock_);
-        const bool stillAuthorized =
-            addressBook_ == source &&
-            source->authorizationStatus() == contacts::AuthorizationStatus::Authorized;
-        if (generation == generation_ && stillAuthorized) {
+        {
+            std::lock_guard guard(lock_);
+            const bool stillAuthorized =
+                addressBook_ == source &&
+                source->authorizationStatus() == contacts::AuthorizationStatus::Authorized;
+            if (generation != generation_ || !stillAuthorized)
+                continue;
             names_ = std::move(fresh);
+            lastWarmUpError_ = std::move(error);
             warmed_ = true;
-            warming_ = false;
-            return;
+            ++namesVersion_;
+            endWarming();
         }
+        notifyWarmUpListeners();
+        return;
     }
 }
 
@@ -188,17 +247,22 @@ std::optional<std::string> ContactNameCache::lookup(const std::string& key) cons
 }
 
 std::string ContactNameCache::displayName(std::string_view handle) {
-    if (mayWarmOnThisThread()) warmIfNeeded();
+    if (mayWarmOnThisThread())
+        warmIfNeeded();
     std::string trimmed = text::trimWhitespaceAndNewlines(handle);
-    if (trimmed.empty()) return "Unknown";
-    if (trimmed == "Me") return trimmed;
-    if (auto demoName = demo::demoNameForHandle(trimmed)) return std::string(*demoName);
+    if (trimmed.empty())
+        return "Unknown";
+    if (trimmed == "Me")
+        return trimmed;
+    if (auto demoName = demo::demoNameForHandle(trimmed))
+        return std::string(*demoName);
 
     if (trimmed.find('@') != std::string::npos) {
         return lookup(text::lowercase(trimmed)).value_or(trimmed);
     }
     const std::string digits = numericCharacters(trimmed);
-    if (digits.empty()) return trimmed;
+    if (digits.empty())
+        return trimmed;
     return lookup(digits).value_or(trimmed);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,7 +18,7 @@ namespace vibeloom {
 // The one process-wide handle-to-name cache. Thread-safe; the lock guards the
 // flags and the map and is never held while the address book is read.
 class ContactNameCache {
-public:
+  public:
     static ContactNameCache& shared();
 
     // The name to show for a handle; never fails, falls back to the handle.
@@ -24,15 +27,31 @@ public:
     // holds while a background warm-up fills it.
     std::string displayName(std::string_view handle);
 
-    // Fills the map from the address book when authorised and not warm or
-    // warming already; blocks the calling thread for the whole read. One
-    // warm-up runs at a time. Its result is stored only if no invalidation
-    // happened while it read and access is still granted; otherwise it reads
-    // again from the source now in force (or stops, when access was revoked).
+    // Fills the map from the address book when authorised and not warm
+    // already; blocks the calling thread for the whole read. One warm-up runs
+    // at a time: a call while another thread warms waits for that warm-up to
+    // end, except on the lookup-only thread, which returns at once. A result
+    // is stored only if no invalidation happened while it read and access is
+    // still granted; otherwise it reads again from the source now in force
+    // (or stops, when access was revoked).
     void warmIfNeeded();
 
     // Forgets everything; a running warm-up's result is discarded.
     void invalidate();
+
+    // Why the last warm-up found no names (the source's own text); empty when
+    // it read the source, and after an invalidation.
+    std::string lastWarmUpError() const;
+
+    // Changes whenever the names the cache answers with may have changed.
+    uint64_t namesVersion() const;
+
+    // Called on the warm-up's thread, without the cache's lock, each time a
+    // warm-up has stored its result. removeWarmUpListener waits for a call
+    // in progress, so a listener's captures may go right after it returns.
+    using WarmUpListener = std::function<void()>;
+    uint64_t addWarmUpListener(WarmUpListener listener);
+    void removeWarmUpListener(uint64_t id);
 
     // Lookups on this thread never read the address book themselves.
     void setLookupOnlyThread(std::thread::id thread);
@@ -56,18 +75,28 @@ public:
     ContactNameCache(const ContactNameCache&) = delete;
     ContactNameCache& operator=(const ContactNameCache&) = delete;
 
-private:
-  static contacts::ContactNameIndex readAddressBook(const contacts::AddressBook& addressBook);
-  std::optional<std::string> lookup(const std::string& key) const;
-  bool mayWarmOnThisThread() const;
+  private:
+    static contacts::ContactNameIndex readAddressBook(const contacts::AddressBook& addressBook,
+                                                      std::string& error);
+    std::optional<std::string> lookup(const std::string& key) const;
+    bool mayWarmOnThisThread() const;
+    void endWarming();  // with lock_ held
+    void notifyWarmUpListeners();
 
-  mutable std::mutex lock_;
-  bool warmed_ = false;
-  bool warming_ = false;
-  uint64_t generation_ = 0;  // bumped by invalidate()
-  std::thread::id lookupOnlyThread_;
-  contacts::ContactNameIndex names_;
-  std::shared_ptr<const contacts::AddressBook> addressBook_;
+    mutable std::mutex lock_;
+    std::condition_variable warmingEnded_;
+    bool warmed_ = false;
+    bool warming_ = false;
+    uint64_t generation_ = 0;  // bumped by invalidate()
+    uint64_t namesVersion_ = 0;
+    std::thread::id lookupOnlyThread_;
+    contacts::ContactNameIndex names_;
+    std::string lastWarmUpError_;
+    std::shared_ptr<const contacts::AddressBook> addressBook_;
+
+    std::mutex listenersLock_;  // never taken while lock_ is held
+    uint64_t nextListenerId_ = 1;
+    std::map<uint64_t, WarmUpListener> listeners_;
 };
 
 // Given and family name joined and trimmed, else the organization, else

@@ -34,7 +34,7 @@ struct Merged {
     int sharedGroupChats = 0;
 };
 
-std::vector<Raw> readRaw(const std::filesystem::path& database) {
+std::vector<Raw> readRaw(const MessagesSource& database) {
     const Connection connection = openDatabase(database);
     Statement statement = Statement::prepare(
         connection, readingEffectiveText(connection, kContactSummariesSql), kUnreportedErrorCode);
@@ -86,7 +86,7 @@ ContactSummary summarize(const Merged& person, Instant cutoff) {
 
 }  // namespace
 
-std::vector<ContactSummary> contactSummaries(const std::filesystem::path& database) {
+std::vector<ContactSummary> contactSummaries(const MessagesSource& database) {
     try {
         const std::vector<Merged> people = mergeByPerson(readRaw(database));
         const Instant cutoff =

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "life_analysis/life_analysis_types.h"
+#include "store/messages_source.h"
 
 namespace vibeloom::PersonalityStatsRepository {
 
@@ -40,6 +41,6 @@ LIMIT 300;)sql";
 // different people and stay apart), most messages first. lastSeen is
 // "present" within the last 90 days. Never fails: any failure gives an empty
 // list.
-std::vector<ContactSummary> contactSummaries(const std::filesystem::path& database = {});
+std::vector<ContactSummary> contactSummaries(const MessagesSource& database = {});
 
 }  // namespace vibeloom::PersonalityStatsRepository

@@ -67,7 +67,7 @@ void sortByDate(std::deque<StoredSnippet>& snippets) {
 
 // Builds the snippets of every chat into `store`, calling chatDone after each
 // chat, whose snippets are then the last ones of `store`.
-void readChats(const std::filesystem::path& database, ConversationSnippetStore& store,
+void readChats(const MessagesSource& database, ConversationSnippetStore& store,
                const std::function<void()>& chatDone) {
     const Connection connection = openDatabase(database);
     Statement statement =
@@ -105,14 +105,14 @@ void readChats(const std::filesystem::path& database, ConversationSnippetStore& 
 
 }  // namespace
 
-ConversationSnippetStore conversationSnippetStore(const std::filesystem::path& database) {
+ConversationSnippetStore conversationSnippetStore(const MessagesSource& database) {
     ConversationSnippetStore store;
     readChats(database, store, [] {});
     sortByDate(store.snippets);
     return store;
 }
 
-ConversationSnippetStore sampleableSnippetStore(const std::filesystem::path& database,
+ConversationSnippetStore sampleableSnippetStore(const MessagesSource& database,
                                                 const std::vector<std::string>& contactNames) {
     ConversationSnippetStore kept;
     ConversationSnippetStore chat;  // one chat's snippets at a time
@@ -131,7 +131,7 @@ ConversationSnippetStore sampleableSnippetStore(const std::filesystem::path& dat
     return kept;
 }
 
-std::vector<ConversationSnippet> conversationSnippets(const std::filesystem::path& database) {
+std::vector<ConversationSnippet> conversationSnippets(const MessagesSource& database) {
     const ConversationSnippetStore store = conversationSnippetStore(database);
     std::vector<ConversationSnippet> snippets;
     snippets.reserve(store.snippets.size());

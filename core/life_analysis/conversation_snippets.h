@@ -7,6 +7,7 @@
 
 #include "life_analysis/conversation_snippet_store.h"
 #include "life_analysis/life_analysis_types.h"
+#include "store/messages_source.h"
 
 namespace vibeloom::PersonalityStatsRepository {
 
@@ -30,16 +31,16 @@ ORDER BY cmj.chat_id, m.date ASC;)sql";
 // Built chat by chat as the rows arrive, holding a few lines at a time
 // besides the snippets, each line once. Throws DomainError 901 (open) or 905
 // (prepare).
-ConversationSnippetStore conversationSnippetStore(const std::filesystem::path& database = {});
+ConversationSnippetStore conversationSnippetStore(const MessagesSource& database = {});
 
 // Only the snippets that may become a sample of their time period when the
 // given contact names earn the bonus: timePeriodsOfStore gives the same
 // periods from them as from all. Holds one chat's snippets at a time besides
 // the ones kept, each kept snippet with its own copy of its lines.
-ConversationSnippetStore sampleableSnippetStore(const std::filesystem::path& database,
+ConversationSnippetStore sampleableSnippetStore(const MessagesSource& database,
                                                 const std::vector<std::string>& contactNames);
 
 // The same snippets, each with a copy of its text.
-std::vector<ConversationSnippet> conversationSnippets(const std::filesystem::path& database = {});
+std::vector<ConversationSnippet> conversationSnippets(const MessagesSource& database = {});
 
 }  // namespace vibeloom::PersonalityStatsRepository

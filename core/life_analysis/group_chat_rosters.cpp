@@ -19,7 +19,7 @@ struct ChatHandles {
     std::vector<std::string> handles;
 };
 
-std::vector<ChatHandles> readChatHandles(const std::filesystem::path& database) {
+std::vector<ChatHandles> readChatHandles(const MessagesSource& database) {
     const Connection connection = openDatabase(database);
     Statement statement =
         Statement::prepare(connection, kGroupChatRostersSql, kUnreportedErrorCode);
@@ -54,7 +54,7 @@ std::vector<std::string> memberNames(const std::vector<std::string>& handles) {
 
 }  // namespace
 
-std::vector<GroupChatRoster> groupChatRosters(const std::filesystem::path& database) {
+std::vector<GroupChatRoster> groupChatRosters(const MessagesSource& database) {
     std::vector<ChatHandles> chats;
     try {
         chats = readChatHandles(database);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "life_analysis/life_analysis_types.h"
+#include "store/messages_source.h"
 
 namespace vibeloom::PersonalityStatsRepository {
 
@@ -22,6 +23,6 @@ LIMIT 2000;)sql";
 // Up to 15 chats (of the 2000 newest membership rows) with at least three
 // members who have contact names, most members first; members are contact
 // names, each once. Never fails: any failure gives an empty list.
-std::vector<GroupChatRoster> groupChatRosters(const std::filesystem::path& database = {});
+std::vector<GroupChatRoster> groupChatRosters(const MessagesSource& database = {});
 
 }  // namespace vibeloom::PersonalityStatsRepository

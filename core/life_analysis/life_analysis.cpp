@@ -37,7 +37,7 @@ struct UsableMessages {
     }
 };
 
-UsableMessages usableMessages(const std::filesystem::path& database) {
+UsableMessages usableMessages(const MessagesSource& database) {
     UsableMessages usable;
     readYourSentMessages([&](SentMessage&& message) { usable.take(std::move(message)); },
                          database);
@@ -58,7 +58,7 @@ std::string defaultSend(std::string_view prompt, std::string_view model, int max
 
 }  // namespace
 
-std::optional<LifeAnalysisInputs> gatherLifeAnalysisInputs(const std::filesystem::path& database) {
+std::optional<LifeAnalysisInputs> gatherLifeAnalysisInputs(const MessagesSource& database) {
     LifeAnalysisInputs inputs;
     {
         // The texts already are what cleanMessages keeps (trimmed, neither
@@ -99,7 +99,7 @@ LifeAnalysisSections lifeAnalysisSections(const std::vector<TimePeriod>& periods
         sender(prompt, profile.model, profile.maxTokens, profile.endpoint, profile.timeout));
 }
 
-std::optional<LifeAnalysis> lifeAnalysis(const std::filesystem::path& database,
+std::optional<LifeAnalysis> lifeAnalysis(const MessagesSource& database,
                                          const PromptSender& send) {
     const std::optional<LifeAnalysisInputs> inputs = gatherLifeAnalysisInputs(database);
     if (!inputs)

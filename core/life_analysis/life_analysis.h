@@ -13,6 +13,7 @@
 #include "life_analysis/life_analysis_sections.h"
 #include "life_analysis/life_analysis_types.h"
 #include "personality/personality_traits.h"
+#include "store/messages_source.h"
 
 namespace vibeloom {
 
@@ -59,7 +60,7 @@ struct LifeAnalysisInputs {
 // Nothing when fewer than 5 sent messages are usable (then nothing after the
 // sent messages is read). Throws DomainError 901, 904 or 905.
 std::optional<LifeAnalysisInputs> gatherLifeAnalysisInputs(
-    const std::filesystem::path& database = {});
+    const MessagesSource& database = {});
 
 // The prompt exactly as lifeAnalysis would send it.
 std::string lifeAnalysisPrompt(const LifeAnalysisInputs& inputs);
@@ -76,7 +77,7 @@ LifeAnalysisSections lifeAnalysisSections(const std::vector<TimePeriod>& periods
 // The whole pipeline with one request. Nothing (and no request) when fewer
 // than 5 sent messages are usable; throws DomainError 901, 904 or 905, or the
 // sender's failure.
-std::optional<LifeAnalysis> lifeAnalysis(const std::filesystem::path& database = {},
+std::optional<LifeAnalysis> lifeAnalysis(const MessagesSource& database = {},
                                          const PromptSender& send = {});
 
 }  // namespace vibeloom::PersonalityStatsRepository

@@ -8,7 +8,7 @@
 namespace vibeloom::PersonalityStatsRepository {
 
 void readYourSentMessages(const std::function<void(SentMessage&&)>& take,
-                          const std::filesystem::path& database) {
+                          const MessagesSource& database) {
     const Connection connection = openDatabase(database);
     Statement statement =
         Statement::prepare(connection, readingEffectiveText(connection, kSentMessagesSql),
@@ -22,7 +22,7 @@ void readYourSentMessages(const std::function<void(SentMessage&&)>& take,
     }
 }
 
-std::vector<SentMessage> yourSentMessages(const std::filesystem::path& database) {
+std::vector<SentMessage> yourSentMessages(const MessagesSource& database) {
     std::vector<SentMessage> sent;
     readYourSentMessages([&](SentMessage&& message) { sent.push_back(std::move(message)); },
                          database);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "life_analysis/life_analysis_types.h"
+#include "store/messages_source.h"
 
 namespace vibeloom::PersonalityStatsRepository {
 
@@ -21,11 +22,11 @@ ORDER BY m.date ASC;)sql";
 
 // Every sent text that is not blank (white space and line breaks only), as
 // stored, oldest first. Throws DomainError 901 (open) or 904 (prepare).
-std::vector<SentMessage> yourSentMessages(const std::filesystem::path& database = {});
+std::vector<SentMessage> yourSentMessages(const MessagesSource& database = {});
 
 // The same messages handed to `take` one by one as they are read, for a
 // caller that keeps less than all of them.
 void readYourSentMessages(const std::function<void(SentMessage&&)>& take,
-                          const std::filesystem::path& database = {});
+                          const MessagesSource& database = {});
 
 }  // namespace vibeloom::PersonalityStatsRepository

@@ -4,7 +4,7 @@
 
 namespace vibeloom::PersonalityStatsRepository {
 
-Connection openDatabase(const std::filesystem::path& database) {
+Connection openDatabase(const MessagesSource& database) {
     return openMessagesStore(kOpenErrorCode, kOpenFallbackMessage, database);
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "sqlite/sqlite_handles.h"
+#include "store/messages_source.h"
 
 namespace vibeloom::PersonalityStatsRepository {
 
@@ -13,6 +14,6 @@ inline constexpr const char* kOpenFallbackMessage = "Unknown error";
 // A read-only connection for one query, owned by the caller.
 // Throws DomainError(901, SQLite's message or "Unknown error").
 // An empty path means the default Messages database.
-Connection openDatabase(const std::filesystem::path& database = {});
+Connection openDatabase(const MessagesSource& database = {});
 
 }  // namespace vibeloom::PersonalityStatsRepository

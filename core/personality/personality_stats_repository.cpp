@@ -49,7 +49,7 @@ PersonalityProfile makeProfile(const PersonEntry& entry, std::string descriptor)
 }  // namespace
 
 std::vector<SenderMessages> messagesBySender(int64_t chatId, int32_t limit,
-                                             const std::filesystem::path& database) {
+                                             const MessagesSource& database) {
     if (limit < 0) throw std::invalid_argument("The message limit must not be negative");
     Connection connection = openDatabase(database);
     Statement statement =
@@ -90,7 +90,7 @@ std::vector<PersonEntry> personEntries(const std::vector<SenderMessages>& bySend
 }
 
 std::vector<PersonalityProfile> personalityProfiles(int64_t chatId, int32_t messageLimit,
-                                                    const std::filesystem::path& database,
+                                                    const MessagesSource& database,
                                                     const DescriptorFunction& describe) {
     if (chatId == demo::kDemoChatId) return demo::demoPersonalityProfiles();
     const std::vector<PersonEntry> entries =

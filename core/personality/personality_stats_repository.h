@@ -12,6 +12,7 @@
 #include "personality/personality_database.h"
 #include "personality/personality_profile.h"
 #include "personality/personality_traits.h"
+#include "store/messages_source.h"
 #include "store/messages_store.h"
 
 namespace vibeloom::PersonalityStatsRepository {
@@ -69,7 +70,7 @@ using DescriptorFunction = std::function<std::string(const std::vector<std::stri
 // their newest message. Blank texts are skipped. Throws DomainError 901/902,
 // std::invalid_argument for a negative limit.
 std::vector<SenderMessages> messagesBySender(int64_t chatId, int32_t limit,
-                                             const std::filesystem::path& database = {});
+                                             const MessagesSource& database = {});
 
 // Members with at least five cleaned texts, scored, the user first and then
 // by count (larger first), ties in sender order. The user is named "You",
@@ -84,7 +85,7 @@ std::vector<PersonEntry> personEntries(
 // AnthropicClient::personalityDescriptor. The demo chat (-1) answers
 // demo::demoPersonalityProfiles() without the database or any request.
 std::vector<PersonalityProfile> personalityProfiles(int64_t chatId, int32_t messageLimit,
-                                                    const std::filesystem::path& database = {},
+                                                    const MessagesSource& database = {},
                                                     const DescriptorFunction& describe = {});
 
 }  // namespace vibeloom::PersonalityStatsRepository

@@ -58,10 +58,18 @@ Statement Statement::prepare(const Connection& connection, std::string_view sql,
     return Statement(stmt, errorCode);
 }
 
-void Statement::bindInt(int position, int32_t value) { sqlite3_bind_int(stmt_, position, value); }
+void Statement::bindInt(int position, int32_t value) { checkBind(sqlite3_bind_int(stmt_, position, value)); }
 
 void Statement::bindInt64(int position, int64_t value) {
-    sqlite3_bind_int64(stmt_, position, static_cast<sqlite3_int64>(value));
+    checkBind(sqlite3_bind_int64(stmt_, position, static_cast<sqlite3_int64>(value)));
+}
+
+void Statement::checkBind(int rc) const {
+    if (rc == SQLITE_OK) return;
+    // A parameter left unbound reads as NULL: the query would quietly match nothing.
+    if (!stmt_) throw DomainError(errorCode_, "No statement to bind a value to");
+    const char* message = sqlite3_errmsg(sqlite3_db_handle(stmt_));
+    throw DomainError(errorCode_, rc == SQLITE_RANGE || !message ? std::string(sqlite3_errstr(rc)) : std::string(message));
 }
 
 bool Statement::step() {

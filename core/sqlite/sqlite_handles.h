@@ -46,6 +46,8 @@ public:
     // Takes ownership of an already prepared statement.
     static Statement adopt(sqlite3_stmt* stmt, int errorCode) noexcept { return Statement(stmt, errorCode); }
 
+    // Throw DomainError(errorCode, …) when the value cannot be bound (a
+    // position the statement does not have, a statement already stepped).
     void bindInt(int position, int32_t value);
     void bindInt64(int position, int64_t value);
 
@@ -69,6 +71,7 @@ public:
     void finalize() noexcept;
 
 private:
+    void checkBind(int rc) const;
     Statement(sqlite3_stmt* stmt, int errorCode) noexcept : stmt_(stmt), errorCode_(errorCode) {}
     sqlite3_stmt* stmt_ = nullptr;
     int errorCode_ = 0;

@@ -38,7 +38,7 @@ DomainError withCodes(const DomainError& error, StoreErrorCodes codes) {
 
 }  // namespace
 
-ChatStatsLoad::ChatStatsLoad(int64_t chatId, std::filesystem::path database,
+ChatStatsLoad::ChatStatsLoad(int64_t chatId, MessagesSource database,
                              SenderMapLimits senderLimits, StatsPeriod period)
     : chatId_(chatId),
       database_(std::move(database)),

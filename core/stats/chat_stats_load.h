@@ -26,6 +26,7 @@
 #include "stats/stats_period.h"
 #include "stats/stats_ranking.h"
 #include "stats/stats_rows.h"
+#include "store/messages_source.h"
 #include "text/name_insertion.h"
 
 namespace vibeloom {
@@ -35,13 +36,13 @@ public:
     // senderLimits: the two message limits this load's sender maps are asked
     // for (any other limit gets a scan of its own, once). `database` empty
     // means the default Messages path. Every operation covers `period`.
-    ChatStatsLoad(int64_t chatId, std::filesystem::path database, SenderMapLimits senderLimits,
+    ChatStatsLoad(int64_t chatId, MessagesSource database, SenderMapLimits senderLimits,
                   StatsPeriod period = {});
     ChatStatsLoad(const ChatStatsLoad&) = delete;
     ChatStatsLoad& operator=(const ChatStatsLoad&) = delete;
 
     int64_t chatId() const { return chatId_; }
-    const std::filesystem::path& database() const { return database_; }
+    const MessagesSource& database() const { return database_; }
     const StatsPeriod& period() const { return period_; }
 
     // As ReactionStatsRepository's functions of the same names.
@@ -68,7 +69,7 @@ private:
     SharedScan<SendersByGuid>& scanOfItsOwn(int32_t limit);
 
     const int64_t chatId_;
-    const std::filesystem::path database_;
+    const MessagesSource database_;
     const SenderMapLimits senderLimits_;
     const StatsPeriod period_;
     const SendersByGuid noSenders_;

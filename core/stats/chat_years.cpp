@@ -44,7 +44,7 @@ class YearLookup {
 }  // namespace
 
 std::vector<int> chatMessageYears(int64_t chatId, const PeriodCalendar& calendar,
-                                  const std::filesystem::path& database) {
+                                  const MessagesSource& database) {
     if (chatId == demo::kDemoChatId)
         return {};
     Connection connection = openMessagesStore(kOpenCode, "Unknown SQLite error", database);

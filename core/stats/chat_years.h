@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "stats/period_calendar.h"
+#include "store/messages_source.h"
 
 namespace vibeloom {
 
@@ -13,6 +14,6 @@ namespace vibeloom {
 // cannot be opened and 131 when the statement cannot be prepared.
 // `database` empty means the default Messages path.
 std::vector<int> chatMessageYears(int64_t chatId, const PeriodCalendar& calendar,
-                                  const std::filesystem::path& database = {});
+                                  const MessagesSource& database = {});
 
 }  // namespace vibeloom

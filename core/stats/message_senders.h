@@ -6,6 +6,7 @@
 
 #include "stats/count_maps.h"
 #include "stats/stats_period.h"
+#include "store/messages_source.h"
 
 namespace vibeloom {
 
@@ -19,7 +20,7 @@ struct StoreErrorCodes {
 // With a period, the newest of those dated before its end. Opens and closes
 // its own connection; throws DomainError with `codes`.
 SendersByGuid readMessageSenders(int64_t chatId, int32_t messageLimit, StoreErrorCodes codes,
-                                 const std::filesystem::path& database,
+                                 const MessagesSource& database,
                                  const StatsPeriod& period = {});
 
 }  // namespace vibeloom

@@ -51,7 +51,7 @@ std::vector<DirectedEdge> edgeList(const std::unordered_map<std::string, CountsB
 }  // namespace
 
 SendersByGuid messageSenderByGuid(int64_t chatId, int64_t messageLimit,
-                                  const std::filesystem::path& database,
+                                  const MessagesSource& database,
                                   const StatsPeriod& period) {
     const int32_t limit = query_limits::sqlLimit(messageLimit, "messageLimit");
     if (isDemo(chatId))
@@ -60,7 +60,7 @@ SendersByGuid messageSenderByGuid(int64_t chatId, int64_t messageLimit,
 }
 
 std::vector<DirectedEdge> laughEdges(int64_t chatId, const SendersByGuid& senders, int64_t minCount,
-                                     int64_t reactionLimit, const std::filesystem::path& database,
+                                     int64_t reactionLimit, const MessagesSource& database,
                                      const StatsPeriod& period) {
     const int32_t limit = query_limits::sqlLimit(reactionLimit, "reactionLimit");
     if (isDemo(chatId))
@@ -88,7 +88,7 @@ std::vector<DirectedEdge> laughEdges(int64_t chatId, const SendersByGuid& sender
 
 ReactionAggregates reactionAggregates(int64_t chatId, const SendersByGuid& senders,
                                       int64_t reactionLimit,
-                                      const std::filesystem::path& database,
+                                      const MessagesSource& database,
                                       const StatsPeriod& period) {
     const int32_t limit = query_limits::sqlLimit(reactionLimit, "reactionLimit");
     if (isDemo(chatId))
@@ -122,7 +122,7 @@ ReactionAggregates reactionAggregates(int64_t chatId, const SendersByGuid& sende
 
 std::vector<PremiumStat> computeAdvancedStats(int64_t chatId, int64_t reactionLimit,
                                               int64_t messageLimit,
-                                              const std::filesystem::path& database,
+                                              const MessagesSource& database,
                                               text::NameInsertion insert,
                                               const StatsPeriod& period) {
     query_limits::sqlLimit(reactionLimit, "reactionLimit");

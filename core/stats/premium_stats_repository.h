@@ -15,6 +15,7 @@
 #include "stats/count_maps.h"
 #include "stats/premium_stat.h"
 #include "stats/stats_period.h"
+#include "store/messages_source.h"
 #include "text/name_insertion.h"
 
 namespace vibeloom::PremiumStatsRepository {
@@ -23,28 +24,28 @@ namespace vibeloom::PremiumStatsRepository {
 // (nothing partial). The screen passes 120000 and 120000, and isolated names.
 std::vector<PremiumStat> computeAdvancedStats(int64_t chatId, int64_t reactionLimit,
                                               int64_t messageLimit,
-                                              const std::filesystem::path& database = {},
+                                              const MessagesSource& database = {},
                                               text::NameInsertion insert = text::plainName,
                                               const StatsPeriod& period = {});
 
 // Candidate guid -> sender over the messageLimit newest ordinary messages,
 // with a period those dated before its end (prepare code 9203).
 SendersByGuid messageSenderByGuid(int64_t chatId, int64_t messageLimit,
-                                  const std::filesystem::path& database = {},
+                                  const MessagesSource& database = {},
                                   const StatsPeriod& period = {});
 
 // Laugh links with count >= minCount from the reactionLimit newest laughs
 // whose target is in senders; order not fixed (prepare code 9202).
 std::vector<DirectedEdge> laughEdges(int64_t chatId, const SendersByGuid& senders, int64_t minCount,
                                      int64_t reactionLimit,
-                                     const std::filesystem::path& database = {},
+                                     const MessagesSource& database = {},
                                      const StatsPeriod& period = {});
 
 // The reactionLimit newest reactions whose target is in senders, summed
 // (prepare code 9210). A reaction whose target is not found counts nowhere.
 ReactionAggregates reactionAggregates(int64_t chatId, const SendersByGuid& senders,
                                       int64_t reactionLimit,
-                                      const std::filesystem::path& database = {},
+                                      const MessagesSource& database = {},
                                       const StatsPeriod& period = {});
 
 }  // namespace vibeloom::PremiumStatsRepository

@@ -26,12 +26,12 @@ bool isDemo(int64_t chatId) {
     return chatId == demo::kDemoChatId;
 }
 
-Connection openStore(const std::filesystem::path& database) {
+Connection openStore(const MessagesSource& database) {
     return openMessagesStore(kOpenCode, "Unknown SQLite error", database);
 }
 
 int64_t countForChat(int64_t chatId, const char* sql, const char* dateColumn, int prepareCode,
-                     const std::filesystem::path& database, const StatsPeriod& period) {
+                     const MessagesSource& database, const StatsPeriod& period) {
     Connection connection = openStore(database);
     Statement statement =
         PeriodFilter::within(period).prepare(connection, sql, dateColumn, prepareCode, chatId);
@@ -40,7 +40,7 @@ int64_t countForChat(int64_t chatId, const char* sql, const char* dateColumn, in
 
 }  // namespace
 
-int64_t totalMessages(int64_t chatId, const std::filesystem::path& database,
+int64_t totalMessages(int64_t chatId, const MessagesSource& database,
                       const StatsPeriod& period) {
     if (isDemo(chatId))
         return demo_stats::totalMessages();
@@ -48,7 +48,7 @@ int64_t totalMessages(int64_t chatId, const std::filesystem::path& database,
                         period);
 }
 
-int64_t totalReactions(int64_t chatId, const std::filesystem::path& database,
+int64_t totalReactions(int64_t chatId, const MessagesSource& database,
                        const StatsPeriod& period) {
     if (isDemo(chatId))
         return demo_stats::totalReactions();
@@ -56,7 +56,7 @@ int64_t totalReactions(int64_t chatId, const std::filesystem::path& database,
                         period);
 }
 
-CountsByName messagesPerPerson(int64_t chatId, const std::filesystem::path& database,
+CountsByName messagesPerPerson(int64_t chatId, const MessagesSource& database,
                                const StatsPeriod& period) {
     if (isDemo(chatId))
         return demo_stats::messagesPerPerson();
@@ -74,14 +74,14 @@ CountsByName messagesPerPerson(int64_t chatId, const std::filesystem::path& data
 }
 
 std::vector<ShareRow> messageShare(int64_t chatId, int64_t maxRows, int64_t minMessages,
-                                   const std::filesystem::path& database,
+                                   const MessagesSource& database,
                                    const StatsPeriod& period) {
     query_limits::nonNegative(maxRows, "maxRows");
     query_limits::nonNegative(minMessages, "minMessages");
     return buildMessageShare(messagesPerPerson(chatId, database, period), maxRows, minMessages);
 }
 
-CountsByKind reactionsGivenByKind(int64_t chatId, const std::filesystem::path& database,
+CountsByKind reactionsGivenByKind(int64_t chatId, const MessagesSource& database,
                                   const StatsPeriod& period) {
     if (isDemo(chatId))
         return demo_stats::givenByKind();
@@ -103,7 +103,7 @@ CountsByKind reactionsGivenByKind(int64_t chatId, const std::filesystem::path& d
 }
 
 RatiosByKind givenRatios(int64_t chatId, std::span<const ReactionKind> kinds, int64_t maxRows,
-                         int64_t minMessages, const std::filesystem::path& database,
+                         int64_t minMessages, const MessagesSource& database,
                          const StatsPeriod& period) {
     query_limits::nonNegative(maxRows, "maxRows");
     query_limits::nonNegative(minMessages, "minMessages");
@@ -117,7 +117,7 @@ std::vector<std::string> targetGuidCandidates(std::string_view associatedGuid) {
 }
 
 SendersByGuid messageSenderByGuid(int64_t chatId, int64_t messageLimit,
-                                  const std::filesystem::path& database,
+                                  const MessagesSource& database,
                                   const StatsPeriod& period) {
     const int32_t limit = query_limits::sqlLimit(messageLimit, "messageLimit");
     if (isDemo(chatId))
@@ -126,7 +126,7 @@ SendersByGuid messageSenderByGuid(int64_t chatId, int64_t messageLimit,
 }
 
 CountsByKind reactionsReceivedByKind(int64_t chatId, int64_t reactionLimit, int64_t messageLimit,
-                                     const std::filesystem::path& database,
+                                     const MessagesSource& database,
                                      const StatsPeriod& period) {
     query_limits::sqlLimit(reactionLimit, "reactionLimit");
     query_limits::sqlLimit(messageLimit, "messageLimit");
@@ -138,7 +138,7 @@ CountsByKind reactionsReceivedByKind(int64_t chatId, int64_t reactionLimit, int6
 }
 
 CountsByKind reactionsReceivedByKind(int64_t chatId, const SendersByGuid& senders,
-                                     int64_t reactionLimit, const std::filesystem::path& database,
+                                     int64_t reactionLimit, const MessagesSource& database,
                                      const StatsPeriod& period) {
     const int32_t reactions = query_limits::sqlLimit(reactionLimit, "reactionLimit");
     if (isDemo(chatId))
@@ -164,7 +164,7 @@ CountsByKind reactionsReceivedByKind(int64_t chatId, const SendersByGuid& sender
 
 RatiosByKind receivedRatios(int64_t chatId, std::span<const ReactionKind> kinds, int64_t maxRows,
                             int64_t minMessages, int64_t reactionLimit, int64_t messageLimit,
-                            const std::filesystem::path& database, const StatsPeriod& period) {
+                            const MessagesSource& database, const StatsPeriod& period) {
     query_limits::nonNegative(maxRows, "maxRows");
     query_limits::nonNegative(minMessages, "minMessages");
     const CountsByKind received =

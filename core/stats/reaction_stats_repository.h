@@ -23,34 +23,35 @@
 #include "stats/stats_period.h"
 #include "stats/stats_ranking.h"
 #include "stats/stats_rows.h"
+#include "store/messages_source.h"
 
 namespace vibeloom::ReactionStatsRepository {
 
 // Ordinary messages of the chat (prepare code 121).
-int64_t totalMessages(int64_t chatId, const std::filesystem::path& database = {},
+int64_t totalMessages(int64_t chatId, const MessagesSource& database = {},
                       const StatsPeriod& period = {});
 
 // Reactions of codes 2000...2005 (prepare code 120).
-int64_t totalReactions(int64_t chatId, const std::filesystem::path& database = {},
+int64_t totalReactions(int64_t chatId, const MessagesSource& database = {},
                        const StatsPeriod& period = {});
 
 // Display name -> ordinary messages; handles that resolve to one name are
 // summed (prepare code 130).
-CountsByName messagesPerPerson(int64_t chatId, const std::filesystem::path& database = {},
+CountsByName messagesPerPerson(int64_t chatId, const MessagesSource& database = {},
                                const StatsPeriod& period = {});
 
 // The screen passes maxRows 50, minMessages 5.
 std::vector<ShareRow> messageShare(int64_t chatId, int64_t maxRows, int64_t minMessages,
-                                   const std::filesystem::path& database = {},
+                                   const MessagesSource& database = {},
                                    const StatsPeriod& period = {});
 
 // Kind -> giver -> reactions, whatever they point at (prepare code 401).
-CountsByKind reactionsGivenByKind(int64_t chatId, const std::filesystem::path& database = {},
+CountsByKind reactionsGivenByKind(int64_t chatId, const MessagesSource& database = {},
                                   const StatsPeriod& period = {});
 
 // The screen passes displayOrder, 10, 30.
 RatiosByKind givenRatios(int64_t chatId, std::span<const ReactionKind> kinds, int64_t maxRows,
-                         int64_t minMessages, const std::filesystem::path& database = {},
+                         int64_t minMessages, const MessagesSource& database = {},
                          const StatsPeriod& period = {});
 
 // The strings that may equal a reaction target's message guid, in the order
@@ -61,26 +62,26 @@ std::vector<std::string> targetGuidCandidates(std::string_view associatedGuid);
 // with a period those dated before its end, however early, so a reaction
 // finds a target written long before it (prepare code 301).
 SendersByGuid messageSenderByGuid(int64_t chatId, int64_t messageLimit,
-                                  const std::filesystem::path& database = {},
+                                  const MessagesSource& database = {},
                                   const StatsPeriod& period = {});
 
 // Kind -> receiver -> reactions, over the reactionLimit newest reactions (in
 // the period) whose target is among the messageLimit newest messages (before
 // the period's end) (prepare codes 301, 302).
 CountsByKind reactionsReceivedByKind(int64_t chatId, int64_t reactionLimit, int64_t messageLimit,
-                                     const std::filesystem::path& database = {},
+                                     const MessagesSource& database = {},
                                      const StatsPeriod& period = {});
 
 // The same over a sender map the caller read already (prepare code 302).
 CountsByKind reactionsReceivedByKind(int64_t chatId, const SendersByGuid& senders,
                                      int64_t reactionLimit,
-                                     const std::filesystem::path& database = {},
+                                     const MessagesSource& database = {},
                                      const StatsPeriod& period = {});
 
 // The screen passes displayOrder, 10, 30, 50000, 50000.
 RatiosByKind receivedRatios(int64_t chatId, std::span<const ReactionKind> kinds, int64_t maxRows,
                             int64_t minMessages, int64_t reactionLimit, int64_t messageLimit,
-                            const std::filesystem::path& database = {},
+                            const MessagesSource& database = {},
                             const StatsPeriod& period = {});
 
 }  // namespace vibeloom::ReactionStatsRepository

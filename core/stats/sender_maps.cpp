@@ -37,7 +37,7 @@ SendersByGuid reserved(int32_t limit) {
 }  // namespace
 
 SenderMaps readSenderMaps(int64_t chatId, SenderMapLimits limits, StoreErrorCodes codes,
-                          const std::filesystem::path& database, const StatsPeriod& period) {
+                          const MessagesSource& database, const StatsPeriod& period) {
     Connection connection = openMessagesStore(codes.open, "Unknown SQLite error", database);
     const PeriodFilter filter = PeriodFilter::untilEnd(period);
     Statement statement = filter.prepare(connection, stats_sql::kSenderByGuidWithDate, "m.date",

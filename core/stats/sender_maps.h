@@ -9,6 +9,7 @@
 #include "stats/count_maps.h"
 #include "stats/message_senders.h"
 #include "stats/stats_period.h"
+#include "store/messages_source.h"
 
 namespace vibeloom {
 
@@ -29,6 +30,6 @@ struct SenderMaps {
 // throws DomainError with `codes`, as readMessageSenders does.
 // A period bounds the messages as readMessageSenders does.
 SenderMaps readSenderMaps(int64_t chatId, SenderMapLimits limits, StoreErrorCodes codes,
-                          const std::filesystem::path& database, const StatsPeriod& period = {});
+                          const MessagesSource& database, const StatsPeriod& period = {});
 
 }  // namespace vibeloom

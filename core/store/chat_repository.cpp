@@ -79,7 +79,7 @@ std::unordered_map<int64_t, std::vector<std::string>> loadParticipants(const Con
     return participants;
 }
 
-std::vector<ChatThread> loadChats(int32_t limit, const std::filesystem::path& database) {
+std::vector<ChatThread> loadChats(int32_t limit, const MessagesSource& database) {
     if (limit < 0) throw std::invalid_argument("The chat limit must not be negative");
     Connection connection = openMessagesStore(kOpenErrorCode, "Unknown SQLite error", database);
     Statement statement = Statement::prepare(connection, kChatListSql, kChatListPrepareCode);

@@ -7,6 +7,7 @@
 
 #include "store/chat_thread.h"
 #include "sqlite/sqlite_handles.h"
+#include "store/messages_source.h"
 
 namespace vibeloom::ChatRepository {
 
@@ -27,7 +28,7 @@ std::string participantsSql(size_t count);
 
 // Up to `limit` chats merged by identifier, sorted by message count then title.
 // Throws DomainError 1 (open), 2 (chat list statement) or 3 (participants).
-std::vector<ChatThread> loadChats(int32_t limit, const std::filesystem::path& database = {});
+std::vector<ChatThread> loadChats(int32_t limit, const MessagesSource& database = {});
 
 // Chat id -> distinct handles in first-seen order; throws DomainError 3.
 std::unordered_map<int64_t, std::vector<std::string>> loadParticipants(const Connection& connection,

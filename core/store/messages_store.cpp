@@ -23,10 +23,23 @@ std::filesystem::path homeDirectory() {
 
 constexpr const char* kWhat = "Messages database";
 
-void refuseUntrustedTables(const Connection& connection, int openErrorCode, const std::filesystem::path& path) {
+void refuseUntrustedTables(const Connection& connection, int openErrorCode, const std::string& path) {
     const std::optional<std::string> problem = sqlite::untrustedTableProblem(
         connection, {"chat", "handle", "message", "chat_message_join", "chat_handle_join"});
-    if (problem) throw DomainError(openErrorCode, path.string() + " is not a " + kWhat + ": " + *problem);
+    if (problem) throw DomainError(openErrorCode, path + " is not a " + kWhat + ": " + *problem);
+}
+
+Connection openBackupMessagesStore(int openErrorCode, const std::string& fallbackMessage,
+                                   const backup::Backup& source) {
+    Connection connection;
+    if (source.openDatabase(backup::BackupDatabase::Messages, connection) != SQLITE_OK) {
+        std::string message = connection.errorMessage();
+        if (message.empty()) message = fallbackMessage;
+        throw DomainError(openErrorCode, message);
+    }
+    sqlite3_busy_timeout(connection.get(), kBusyTimeoutMs);
+    refuseUntrustedTables(connection, openErrorCode, source.describe(backup::BackupDatabase::Messages));
+    return connection;
 }
 
 }  // namespace
@@ -41,8 +54,9 @@ std::filesystem::path resolveMessagesDatabasePath(const std::filesystem::path& o
 }
 
 Connection openMessagesStore(int openErrorCode, const std::string& fallbackMessage,
-                             const std::filesystem::path& database) {
-    const std::filesystem::path path = resolveMessagesDatabasePath(database);
+                             const MessagesSource& database) {
+    if (database.isBackup()) return openBackupMessagesStore(openErrorCode, fallbackMessage, *database.backup());
+    const std::filesystem::path path = resolveMessagesDatabasePath(database.file());
     Connection connection;
     const sqlite::OpenOutcome outcome = sqlite::openReadOnlyDatabase(path, connection);
     if (outcome.refusal) {
@@ -55,13 +69,16 @@ Connection openMessagesStore(int openErrorCode, const std::string& fallbackMessa
         throw DomainError(openErrorCode, message);
     }
     sqlite3_busy_timeout(connection.get(), kBusyTimeoutMs);
-    refuseUntrustedTables(connection, openErrorCode, path);
+    refuseUntrustedTables(connection, openErrorCode, path.string());
     return connection;
 }
 
-bool canReadMessagesStore(const std::filesystem::path& database) {
+bool canReadMessagesStore(const MessagesSource& database) {
     Connection connection;
-    return sqlite::openReadOnlyDatabase(resolveMessagesDatabasePath(database), connection).code == SQLITE_OK;
+    if (database.isBackup()) {
+        return database.backup()->openDatabase(backup::BackupDatabase::Messages, connection) == SQLITE_OK;
+    }
+    return sqlite::openReadOnlyDatabase(resolveMessagesDatabasePath(database.file()), connection).code == SQLITE_OK;
 }
 
 double messageDateToReferenceSeconds(int64_t value) {

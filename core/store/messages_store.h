@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sqlite/sqlite_handles.h"
+#include "store/messages_source.h"
 
 namespace vibeloom {
 
@@ -27,11 +28,13 @@ std::filesystem::path resolveMessagesDatabasePath(const std::filesystem::path& o
 // SQLite database, or whose message tables are not plain tables (views,
 // virtual tables, generated or hidden columns), is refused with a message
 // that names it. The connection is held to sqlite/reading_limits.h.
+// A backup's sms.db opens through the backup's own read-only layer, with
+// the same timeout, limits and checks.
 Connection openMessagesStore(int openErrorCode, const std::string& fallbackMessage,
-                             const std::filesystem::path& database = {});
+                             const MessagesSource& database = {});
 
 // True when, and only when, a read-only open of the database succeeds.
-bool canReadMessagesStore(const std::filesystem::path& database = {});
+bool canReadMessagesStore(const MessagesSource& database = {});
 
 // message.date to seconds since 2001-01-01: nanoseconds above 1e9, seconds otherwise.
 double messageDateToReferenceSeconds(int64_t value);

@@ -4,6 +4,7 @@
 #include <QQuickWindow>
 #include <QtTest>
 #include <atomic>
+#include <thread>
 
 #include "app_engine.h"
 #include "app_test_support.h"
@@ -15,6 +16,7 @@
 #include "errors/domain_error.h"
 #include "storypack/story_pack_config.h"
 #include "storypack/story_pack_readiness.h"
+#include "support/fake_address_book.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
 
@@ -61,6 +63,18 @@ std::unique_ptr<QQuickItem> detailView(QQmlEngine& engine, AppContext* context, 
 
 ChatDetailViewModel* modelOf(QQuickItem* view) { return view->property("viewModel").value<ChatDetailViewModel*>(); }
 
+// An address book whose walk waits until the test lets it end.
+class GatedAddressBook : public testing::FakeAddressBook {
+public:
+    mutable std::atomic<bool> entered{false};
+    std::atomic<bool> release{false};
+    bool enumerateContacts(const contacts::ContactVisitor& visit, std::string* error) const override {
+        entered = true;
+        while (!release) std::this_thread::yield();
+        return FakeAddressBook::enumerateContacts(visit, error);
+    }
+};
+
 }  // namespace
 
 class ChatDetailTest : public QObject {
@@ -77,7 +91,9 @@ private slots:
         auto view = detailView(engine, context.get(), ChatValue(demo::demoChatThread()));
         ChatDetailViewModel* detail = modelOf(view.get());
         detail->loadDetail();
-        QTRY_VERIFY_WITH_TIMEOUT(!anyLoading(*detail), 20000);
+        // The profiles load on the low-priority pool and may end after every
+        // statistic: their spinner turns until then, as it should.
+        QTRY_VERIFY_WITH_TIMEOUT(!anyLoading(*detail) && !detail->personality()->loadingPersonality(), 20000);
         QVERIFY(!detail->hasError());
         QCOMPARE(detail->totalMessagesText(), QString("847"));
         QCOMPARE(detail->totalReactionsText(), QString("734"));
@@ -214,7 +230,10 @@ private slots:
         QCOMPARE(secondWaveCalls.load(), 0);
     }
 
-    void secondWaveFailuresEndOnlyTheirOwnLoading() {
+    // A failed part of the second wave (or of the years) says so where its
+    // results would be, never as an empty state, and failed verdicts do not
+    // count as loaded for the story pack.
+    void secondWaveFailuresShowTheirErrorInTheirSection() {
         AppTestEnvironment environment;
         auto context = environment.makeContext(environment.path("x.db"));
         ChatStatsSource source = quickSource();
@@ -224,18 +243,44 @@ private slots:
         source.advancedStats = [](int64_t, const ChatStatsSource::Database&) -> std::vector<PremiumStat> {
             throw DomainError(9200, "disk I/O error");
         };
+        source.messageYears = [](int64_t, const ChatStatsSource::Database&) -> std::vector<int> {
+            throw DomainError(9201, "database disk image is malformed");
+        };
         context->setStatsSource(source);
-        ChatDetailViewModel detail;
-        detail.setContext(context.get());
-        detail.setChat(someChat());
-        detail.loadDetail();
-        QTRY_VERIFY(!anyLoading(detail));
-        QVERIFY(!detail.hasError());  // no error text for the second wave
-        QCOMPARE(detail.totalMessages(), qint64(10));
-        QVERIFY(detail.premiumStats().isEmpty());
-        const QVariantMap haha = detail.kindSections().first().toMap();
-        QVERIFY(haha.value("given").toList().isEmpty());
-        QCOMPARE(haha.value("received").toList().size(), 1);
+        QQmlEngine engine;
+        auto view = detailView(engine, context.get(), someChat());
+        ChatDetailViewModel* detail = modelOf(view.get());
+        detail->loadDetail();
+        QTRY_VERIFY(!anyLoading(*detail));
+        QTRY_VERIFY(!detail->yearsError().isEmpty());
+        QVERIFY(!detail->hasError());  // the first wave stands
+        QCOMPARE(detail->totalMessages(), qint64(10));
+        QCOMPARE(detail->givenError(), QString("no such table: message"));
+        QCOMPARE(detail->receivedError(), QString());
+        QCOMPARE(detail->premiumError(), QString("disk I/O error"));
+        QVERIFY(!detail->sharePackPayload().payload().advancedStatsLoaded);
+
+        const QStringList texts = apptest::visibleTexts(view.get());
+        QVERIFY(texts.contains("Error: disk I/O error"));
+        QVERIFY(!texts.contains("Not enough data yet."));
+        QCOMPARE(texts.count("Error: no such table: message"), 6);  // every Given list
+        QCOMPARE(texts.count("No data yet."), 5);  // Received lists without laughs
+        QVERIFY(texts.contains("Couldn’t read the chat’s years: database disk image is malformed"));
+        QCOMPARE(detail->periodChoices(), (QStringList{"All time", "Last 12 months"}));
+
+        // The next load clears what it does not fail again, and reads the years again.
+        ChatStatsSource fixed = quickSource();
+        fixed.messageYears = [](int64_t, const ChatStatsSource::Database&) { return std::vector<int>{2024}; };
+        context->setStatsSource(fixed);
+        detail->loadDetail();
+        QTRY_VERIFY(!anyLoading(*detail));
+        QTRY_COMPARE(detail->periodChoices(), (QStringList{"All time", "2024", "Last 12 months"}));
+        QCOMPARE(detail->givenError(), QString());
+        QCOMPARE(detail->premiumError(), QString());
+        QCOMPARE(detail->yearsError(), QString());
+        QVERIFY(detail->sharePackPayload().payload().advancedStatsLoaded);
+        QVERIFY(!apptest::findItem(view.get(), "premiumError"));
+        QVERIFY(!apptest::findItem(view.get(), "yearsError"));
     }
 
     void closedScreenIsNotWrittenTo() {
@@ -298,6 +343,53 @@ private slots:
         QVERIFY(!anyLoading(detail));
         QCOMPARE(detail.premiumStats().size(), 1);
         QCOMPARE(detail.premiumStats().first().toMap().value("subtitle").toString(), QString("visit 2"));
+    }
+
+    // A warm-up running while the screen loads: the statistics wait for its
+    // names, the title (drawn on the UI thread) shows handles until it ends;
+    // names that change later reload what was drawn with the old ones.
+    void namesOfARunningWarmUpReachEveryPartOfTheScreen() {
+        AppTestEnvironment environment;
+        auto context = environment.makeContext(environment.path("x.db"));
+        auto book = std::make_shared<GatedAddressBook>();
+        book->contacts = {testing::person("Ada", "Lovelace", {"+15550101"})};
+        testing::SharedCacheScope scope(book);
+        std::atomic<int> summaries{0};
+        ChatStatsSource source = quickSource();
+        source.summary = [&summaries](int64_t, const ChatStatsSource::Database&) {
+            ++summaries;
+            return ChatSummary{10, 3, {makeShareRow(ContactNameCache::shared().displayName("+15550101"), 10, 1.0)}};
+        };
+        context->setStatsSource(source);
+        const ChatValue chat(makeChatThread(42, "chat42", std::nullopt, 100, 3, {"+15550101", "+15550202", "+15550303"}));
+        QQmlEngine engine;
+        auto view = detailView(engine, context.get(), chat);
+        ChatDetailViewModel* detail = modelOf(view.get());
+        QQuickItem* title = apptest::findItem(view.get(), "chatTitle");
+
+        std::thread warmer([] { ContactNameCache::shared().warmIfNeeded(); });
+        auto joinOnExit = qScopeGuard([&] {
+            book->release = true;
+            warmer.join();
+        });
+        while (!book->entered) std::this_thread::yield();
+        detail->loadDetail();
+        QVERIFY(title->property("text").toString().contains("+15550101"));
+        book->release = true;
+        QTRY_VERIFY(!anyLoading(*detail));
+        QCOMPARE(detail->messageShare().first().toMap().value("name").toString(), QString("Ada Lovelace"));
+        QTRY_VERIFY(title->property("text").toString().contains("Ada Lovelace"));
+        QCOMPARE(summaries.load(), 1);
+
+        // The address book changes while the screen shows (a new source).
+        book->contacts = {testing::person("Ada", "King", {"+15550101"})};
+        ContactNameCache::shared().invalidate();
+        std::thread([] { ContactNameCache::shared().warmIfNeeded(); }).join();
+        QTRY_COMPARE(summaries.load(), 2);
+        QTRY_VERIFY(!anyLoading(*detail));
+        QCOMPARE(detail->messageShare().first().toMap().value("name").toString(), QString("Ada King"));
+        QVERIFY(title->property("text").toString().contains("Ada King"));
+        QCOMPARE(QString::fromStdString(detail->sharePackPayload().payload().chatTitle).left(8), QString("Ada King"));
     }
 
     void deniedContactsRefreshClearsTheSnooze() {

@@ -244,6 +244,44 @@ private slots:
         QTRY_COMPARE(rowTitles(model.chatList()), QStringList{"+15550101, +15550202, +15550303"});
     }
 
+    // Allowed names that cannot come: no source at all sends the user to the
+    // settings, which say so; a source that cannot be read says why on the list.
+    void contactsThatCannotBeReadSayWhy() {
+        AppTestEnvironment environment;
+        const QString database = apptest::writeChatDatabase(environment.path(""), apptest::groupChats(1));
+        auto context = environment.makeContext(database);
+        ContactsAccess* contacts = context->contacts();
+        QVERIFY(!contacts->sourceExists());  // the tests' home has no AddressBook folder
+        QSignalSpy settings(contacts, &ContactsAccess::settingsRequested);
+        contacts->answerPrompt(true);
+        QCOMPARE(settings.size(), 1);
+        QCOMPARE(contacts->problem(), QString("No address book or vCard file was found here."));
+
+        QQmlEngine engine;
+        configureEngine(engine);
+        auto view = apptest::createQmlItem(engine, "ContentView.qml", {{"appContext", QVariant::fromValue(context.get())}});
+        QTRY_COMPARE(apptest::visibleTexts(view.get()).count("Group 1"), 1);
+        QVERIFY(apptest::visibleTexts(view.get()).contains("No address book or vCard file was found here."));
+
+        std::string broken("SQLite format 3\0", 16);
+        broken += std::string(4000, '\x7F');
+        const QString folder = environment.path("AddressBook");
+        QDir().mkpath(folder);
+        apptest::writeTextFile(folder + "/AddressBook-v22.abcddb", broken);
+        contacts->chooseSource(QUrl::fromLocalFile(folder));
+        QVERIFY(contacts->problem().isEmpty());  // not read yet
+        QCOMPARE(settings.size(), 1);
+        QVERIFY(QMetaObject::invokeMethod(view.get()->property("viewModel").value<QObject*>(), "recheckAndReload"));
+        QTRY_VERIFY2(contacts->problem().startsWith("Names couldn’t be read: "), qPrintable(contacts->problem()));
+        QVERIFY(contacts->problem().contains("AddressBook-v22.abcddb"));
+        QTRY_VERIFY(apptest::findItem(view.get(), "contactsProblem"));
+
+        contacts->chooseSource(QUrl::fromLocalFile(apptest::writeTextFile(environment.path("c.vcf"), kVCard)));
+        QVERIFY(QMetaObject::invokeMethod(view.get()->property("viewModel").value<QObject*>(), "recheckAndReload"));
+        QTRY_VERIFY(!apptest::findItem(view.get(), "contactsProblem"));
+        QCOMPARE(contacts->problem(), QString());
+    }
+
     void demoReplacesTheListUntilTheNextReload() {
         AppTestEnvironment environment;
         const QString database = apptest::writeChatDatabase(environment.path(""), apptest::groupChats(2));

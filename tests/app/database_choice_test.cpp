@@ -1,6 +1,8 @@
 // A wrong chat.db never traps the user: the gate says what is wrong with the
 // chosen path, and the chat list's error state leads back to the chooser.
 #include <QtQml/QQmlExtensionPlugin>
+#include <QQmlComponent>
+#include <QQuickWindow>
 #include <QtTest>
 
 #include "app_engine.h"
@@ -31,6 +33,23 @@ void click(QQuickItem* root, const QString& objectName) {
     QQuickItem* button = apptest::findItem(root, objectName);
     QVERIFY2(button, qPrintable(objectName));
     QMetaObject::invokeMethod(button, "clicked");
+}
+
+// Answers the open file dialog as it does when the user picks a file: it
+// closes, then says accepted with the file selected. The choice takes
+// effect only once the dialog is gone, and never moves the closing dialog's
+// folder (Qt 6.4's dialog crashes on that).
+void chooseInDialog(QObject* dialog, AppContext& context, const QString& file) {
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    QSignalSpy folderMoves(dialog, SIGNAL(currentFolderChanged()));
+    const QString before = context.database()->pathText();
+    QVERIFY(QMetaObject::invokeMethod(dialog, "close"));
+    dialog->setProperty("selectedFile", QUrl::fromLocalFile(file));
+    QVERIFY(QMetaObject::invokeMethod(dialog, "accepted"));
+    QCOMPARE(context.database()->pathText(), before);
+    QTRY_COMPARE(context.database()->pathText(), file);
+    QVERIFY(!dialog->property("visible").toBool());
+    QCOMPARE(folderMoves.count(), 0);
 }
 
 }  // namespace
@@ -90,6 +109,36 @@ private slots:
         QTRY_VERIFY(!apptest::findItem(view.get(), "chatLoadError"));
         QTRY_COMPARE(apptest::visibleTexts(view.get()).count("Group 1"), 1);
         QVERIFY(!apptest::findItem(view.get(), "chooseOtherDatabase"));
+    }
+
+    // The whole window, with its real file dialog: each choice lies in
+    // another folder than the one the dialog opened in.
+    void choosingFilesInOtherFoldersThroughTheDialog() {
+        AppTestEnvironment environment;
+        auto context = environment.makeContext(environment.path("absent/chat.db"));
+        QQmlEngine engine;
+        configureEngine(engine);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vibeloom/qml/VibeloomLiteApp.qml")));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(
+            component.createWithInitialProperties({{"appContext", QVariant::fromValue(context.get())}})));
+        QVERIFY(window);
+        QObject* dialog = window->findChild<QObject*>("databaseDialog");
+        QVERIFY(dialog);
+        QQuickItem* root = window->contentItem();
+
+        const QString first = apptest::writeChatDatabase(environment.path("first"), apptest::groupChats(1));
+        click(root, "openSettingsButton");
+        chooseInDialog(dialog, *context, first);
+        if (QTest::currentTestFailed()) return;
+        QTRY_COMPARE(apptest::visibleTexts(root).count("Group 1"), 1);
+
+        const QString second = apptest::writeChatDatabase(environment.path("second"), apptest::groupChats(2));
+        click(root, "chooseDatabaseButton");
+        QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(environment.path("first")));
+        chooseInDialog(dialog, *context, second);
+        if (QTest::currentTestFailed()) return;
+        QTRY_COMPARE(apptest::visibleTexts(root).count("Group 2"), 1);
     }
 };
 

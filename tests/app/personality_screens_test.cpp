@@ -158,6 +158,12 @@ private slots:
                     {{"isLoading", loading}, {"hasError", error}, {"error", "Gateway said no"},
                      {"hasAnalysis", !empty}, {"analysis", empty ? QVariantMap{} : someAnalysis()}});
         for (int i = 0; i < sheetItems.size(); ++i) QCOMPARE(sheet.shows(sheetItems[i]), i == body);
+        QCOMPARE(sheet.shows("regenerateAfterError"), body == int(personality_screen::Body::error));
+        if (body == int(personality_screen::Body::error)) {
+            QSignalSpy regenerate(sheet.item.get(), SIGNAL(regenerate()));
+            QMetaObject::invokeMethod(apptest::findItem(sheet.item.get(), "regenerateAfterError"), "clicked");
+            QCOMPARE(regenerate.size(), 1);
+        }
         // The preview is there whatever the body.
         QVERIFY(section.shows("previewProfilesButton"));
         QVERIFY(sheet.shows("previewLifeAnalysisButton"));

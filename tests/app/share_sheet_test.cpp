@@ -96,7 +96,7 @@ struct Sheet {
     ShareSheetModel model;
     explicit Sheet(const SharePackPayload& payload) {
         model.setBuilder(fake.builder());
-        model.setProcessLauncher([](const QString&, const QStringList&) { return true; });
+        model.setProcessLauncher([](const QString&, const QStringList&, const ProcessFailure&) { return true; });
         model.setPayload(payload);
     }
     // Shows the sheet and lets the queued attempts run.
@@ -129,23 +129,24 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("preview");  // the text of the preview box, empty when pages show
         QTest::addColumn<bool>("canShare");
+        QTest::addColumn<bool>("spinner");  // in the preview box
 
         const int collecting = int(Phase::Collecting), building = int(Phase::Building);
         QTest::newRow("no share rows") << "noShare" << collecting << "Still collecting stats…"
-                                       << "Still collecting stats…" << false;
+                                       << "Still collecting stats…" << false << true;
         QTest::newRow("a period without messages") << "emptyPeriod" << collecting << "No messages in this period."
-                                                   << "No messages in this period." << false;
+                                                   << "No messages in this period." << false << false;
         QTest::newRow("a kind ranked one way only") << "oneWay" << collecting << "Still collecting stats…"
-                                                    << "Still collecting stats…" << false;
+                                                    << "Still collecting stats…" << false << true;
         QTest::newRow("advanced loading") << "advanced" << collecting << "Still collecting advanced stats…"
-                                          << "Still collecting advanced stats…" << false;
+                                          << "Still collecting advanced stats…" << false << true;
         QTest::newRow("building, before any progress")
-            << "preparing" << building << "Generating story pack…" << "Preparing pages…" << false;
+            << "preparing" << building << "Generating story pack…" << "Preparing pages…" << false << true;
         QTest::newRow("building") << "building" << building << "Generating story pack…"
-                                  << "Rendering 2/8: Advanced…" << false;
+                                  << "Rendering 2/8: Advanced…" << false << true;
         QTest::newRow("failed") << "failed" << int(Phase::Failed) << "Generating story pack…"
-                                << "Rendering 2/8: Advanced…" << false;
-        QTest::newRow("built") << "built" << int(Phase::Built) << "Ready." << "" << true;
+                                << "Rendering 2/8: Advanced…" << false << false;
+        QTest::newRow("built") << "built" << int(Phase::Built) << "Ready." << "" << true << false;
     }
 
     void statesAndTexts() {
@@ -154,6 +155,7 @@ private slots:
         QFETCH(QString, status);
         QFETCH(QString, preview);
         QFETCH(bool, canShare);
+        QFETCH(bool, spinner);
 
         SharePackPayload payload = completePayload();
         if (scenario == "noShare" || scenario == "emptyPeriod") payload.messageShare.clear();
@@ -172,6 +174,7 @@ private slots:
         QCOMPARE(sheet.model.showsPages(), preview.isEmpty());
         if (!preview.isEmpty()) QCOMPARE(sheet.model.previewPlaceholderText(), preview);
         QCOMPARE(sheet.model.canShare(), canShare);
+        QCOMPARE(sheet.model.showsSpinner(), spinner);
         QCOMPARE(sheet.model.shareButtonText(), QString("Share Story Pack (8 pages)"));
         QCOMPARE(sheet.model.hasLastError(), scenario == "failed");
         if (scenario == "failed") QCOMPARE(sheet.model.lastError(), QString("Failed to encode PNG"));
@@ -194,10 +197,8 @@ private slots:
         QCOMPARE(sheet.model.progressText(), QString("Done."));
         QCOMPARE(sheet.model.statusText(), QString("Generating story pack…"));
 
-        // A file no decoder takes is saved and shared but not previewed.
         QTemporaryDir dir;
-        const QStringList files = writePages(dir, {"S-01-Cover.png", "S-02-Advanced.png", "S-03-Haha.png"},
-                                             {"S-02-Advanced.png"});
+        const QStringList files = writePages(dir, {"S-01-Cover.png", "S-02-Advanced.png"});
         sheet.succeed(files);
         QCOMPARE(sheet.model.progressText(), QString("Ready."));
         QCOMPARE(sheet.model.statusText(), QString("Ready."));
@@ -213,6 +214,25 @@ private slots:
         QCOMPARE(sheet.model.pageText(), QString("Page 2 of 2"));
         sheet.model.showNextPage();  // already on the last page
         QCOMPARE(sheet.model.selectedPage(), 1);
+    }
+
+    // A page the preview cannot show ends the build as failed, with why; the
+    // next trigger builds again.
+    void anUndecodablePageFailsTheBuild() {
+        Sheet sheet(completePayload());
+        sheet.appear();
+        QTemporaryDir dir;
+        sheet.succeed(writePages(dir, {"S-01-Cover.png", "S-02-Advanced.png"}, {"S-02-Advanced.png"}));
+        QCOMPARE(sheet.model.phase(), Phase::Failed);
+        QVERIFY2(sheet.model.lastError().startsWith("Couldn’t preview page 2: "), qPrintable(sheet.model.lastError()));
+        QVERIFY(!sheet.model.canShare());
+        QVERIFY(!sheet.model.showsSpinner());
+
+        SharePackPayload more = completePayload();
+        more.totalMessages += 1;
+        sheet.model.setPayload(more);
+        QTRY_COMPARE(sheet.fake.builds.size(), 2);
+        QCOMPARE(sheet.model.phase(), Phase::Building);
     }
 
     void builtIsFinal() {
@@ -332,6 +352,23 @@ private slots:
         QTRY_VERIFY(!build);  // and gone once it ends
     }
 
+    // The build has ended and its previews are decoding when the sheet goes:
+    // nothing is left waiting for signals that have already come.
+    void closingWhilePreviewsDecodeFreesTheBuild() {
+        QTemporaryDir dir;
+        const QStringList files = writePages(dir, {"S-01-Cover.png", "S-02-Advanced.png"});
+        QPointer<FakeBuild> build;
+        {
+            Sheet sheet(completePayload());
+            sheet.appear();
+            build = sheet.fake.last();
+            emit build->succeeded(files);
+            QVERIFY(sheet.model.isExporting());
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(!build);
+    }
+
     void saveReplacesFilesAndLinksButNeverAFolder_data() {
         QTest::addColumn<QString>("inTheWay");  // what the folder holds at the second page's name
         QTest::addColumn<bool>("saved");
@@ -403,8 +440,11 @@ private slots:
         Sheet sheet(completePayload());
         QList<QStringList> launched;
         bool launchWorks = true;
-        sheet.model.setProcessLauncher([&](const QString& program, const QStringList& arguments) {
+        ProcessFailure lastFailure;
+        sheet.model.setProcessLauncher([&](const QString& program, const QStringList& arguments,
+                                           const ProcessFailure& onFailure) {
             launched.append(QStringList{program} + arguments);
+            lastFailure = onFailure;
             return launchWorks;
         });
         QTemporaryDir pack;
@@ -422,6 +462,16 @@ private slots:
             QCOMPARE(launched.last(), (QStringList{"xdg-email", "--attach", files[0], "--attach", files[1]}));
         }
         QVERIFY(!sheet.model.hasLastError());
+        // Started, then failed: no program for the folder or for e-mail.
+        sheet.model.openPackFolder();
+        lastFailure("xdg-open: no method available for opening '" + pack.path() + "'");
+        QCOMPARE(sheet.model.lastError(),
+                 "Couldn’t open the pack folder: xdg-open: no method available for opening '" + pack.path() + "'");
+        sheet.model.attachToEmail();
+        if (sheet.model.canAttachToEmail()) {
+            lastFailure("xdg-email ended with status 3");
+            QCOMPARE(sheet.model.lastError(), QString("Couldn’t attach the pages to an e-mail: xdg-email ended with status 3"));
+        }
         launchWorks = false;
         sheet.model.openPackFolder();
         QCOMPARE(sheet.model.lastError(), QString("Couldn’t start xdg-open."));
@@ -431,6 +481,32 @@ private slots:
         QVERIFY(copied);
         QCOMPARE(copied->text(), files.join('\n'));
         QCOMPARE(copied->urls(), (QList<QUrl>{QUrl::fromLocalFile(files[0]), QUrl::fromLocalFile(files[1])}));
+    }
+
+    // The launcher the sheet uses: a program's failure comes back as its last
+    // line on standard error, else its exit status; success says nothing.
+    void theLauncherReportsHowAProgramEnded_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("reason");  // empty: no failure reported
+        QTest::newRow("no handler") << "echo first >&2; echo 'no method available' >&2; echo >&2; exit 3"
+                                    << "no method available";
+        QTest::newRow("silent failure") << "exit 4" << "sh ended with status 4";
+        QTest::newRow("success") << "echo fine >&2" << "";
+    }
+    void theLauncherReportsHowAProgramEnded() {
+        QFETCH(QString, script);
+        QFETCH(QString, reason);
+        QStringList reasons;
+        const auto collect = [&reasons](const QString& text) { reasons << text; };
+        const ProcessLauncher launch = watchedProcessLauncher();
+        QVERIFY(launch("sh", {"-c", script}, collect));
+        // Ends after the script: once it is heard of, so is the script.
+        QVERIFY(launch("sh", {"-c", "sleep 0.3; exit 9"}, collect));
+        QTRY_VERIFY(reasons.contains("sh ended with status 9"));
+        QStringList expected{"sh ended with status 9"};
+        if (!reason.isEmpty()) expected.prepend(reason);
+        QCOMPARE(reasons, expected);
+        QVERIFY(!launch("/nonexistent/xdg-open", {}, {}));
     }
 };
 

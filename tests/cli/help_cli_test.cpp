@@ -24,7 +24,7 @@ TEST_F(HelpCli, WholeHelpNamesEveryCommandExitStatusAndSettingsFile) {
     const CliRun run = cli({"--help"});
     ASSERT_EQ(run.exitCode, 0);
     for (const char* part : {"chats", "stats CHAT_ID", "activity CHAT_ID", "profiles", "life-analysis", "storypack",
-                             "gateway-check", "--db PATH", "--contacts FILE", "--version",
+                             "gateway-check", "--db PATH", "--backup DIR", "--contacts FILE", "--version",
                              "Exit status:", "vibeloom.conf", "vader_lexicon.txt"})
         EXPECT_NE(run.out.find(part), std::string::npos) << part;
     EXPECT_TRUE(run.err.empty());
@@ -36,7 +36,7 @@ TEST_F(HelpCli, EachCommandHasItsOwnHelp) {
         for (const char* flag : {"--help", "-h"}) {
             const CliRun run = cli({command, flag});
             EXPECT_EQ(run.exitCode, 0) << command;
-            EXPECT_EQ(run.out.rfind(std::string("Usage: vibeloom-cli [--db PATH] [--contacts FILE] ") +
+            EXPECT_EQ(run.out.rfind(std::string("Usage: vibeloom-cli [--db PATH | --backup DIR] [--contacts FILE] ") +
                                         command, 0),
                       0u)
                 << run.out;

@@ -302,9 +302,9 @@ TEST(AddressBookDatabase, RefusesWhatCouldHangOrCostWithoutBound) {
     }
 }
 
+// Also as root, whom the folder's permissions do not stop: the reader must
+// neither create the missing index nor fail without naming it.
 TEST(AddressBookDatabase, ExplainsAWalCopyItCannotOpen) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
     TempFolder live;
     TempFolder copy;
     AddressBookDatabase db(live / "AddressBook-v22.abcddb");

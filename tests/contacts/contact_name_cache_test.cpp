@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <stdexcept>
 #include <thread>
 
 #include "contacts/contact_name_cache.h"
@@ -108,9 +110,10 @@ TEST(ContactNameCache, OneWarmUpAtATimeAndInvalidateDuringItReadsAgain) {
     ContactNameCache cache;
     cache.setAddressBook(book);
 
+    cache.setLookupOnlyThread(std::this_thread::get_id());
     std::thread warmer([&cache] { cache.warmIfNeeded(); });
     while (!book->entered) std::this_thread::yield();
-    // Lookups elsewhere do not wait for the walk, and start no second one.
+    // The UI thread neither waits for the walk nor starts a second one.
     EXPECT_EQ(cache.displayName("5550109999"), "5550109999");
     cache.invalidate();
     book->release = true;
@@ -131,6 +134,7 @@ TEST(ContactNameCache, AWarmUpOvertakenByAnInvalidationNeverStoresItsNames) {
         oldBook->contacts = {person("Old", "Name", {"5550109999"})};
         ContactNameCache cache;
         cache.setAddressBook(oldBook);
+        cache.setLookupOnlyThread(std::this_thread::get_id());
 
         std::thread warmer([&cache] { cache.warmIfNeeded(); });
         while (!oldBook->entered) std::this_thread::yield();
@@ -154,6 +158,75 @@ TEST(ContactNameCache, AWarmUpOvertakenByAnInvalidationNeverStoresItsNames) {
             EXPECT_EQ(cache.displayName("5550109999"), "5550109999");
         }
     }
+}
+
+// Lookups on worker threads (statistics, profiles, prompts) during another
+// thread's warm-up wait for it instead of answering with handles.
+TEST(ContactNameCache, WorkerLookupsDuringAWarmUpWaitForItsNames) {
+    auto book = std::make_shared<GatedAddressBook>();
+    book->contacts = {person("Nina", "Park", {"5550109999"}, {"nina@example.com"})};
+    ContactNameCache cache;
+    cache.setAddressBook(book);
+    std::atomic<int> warmUpsEnded{0};
+    const uint64_t listener = cache.addWarmUpListener([&warmUpsEnded] { ++warmUpsEnded; });
+    const uint64_t versionBefore = cache.namesVersion();
+
+    std::thread warmer([&cache] { cache.warmIfNeeded(); });
+    while (!book->entered) std::this_thread::yield();
+    std::string byPhone, byEmail;
+    std::atomic<int> started{0};
+    std::thread phoneLookup([&] {
+        ++started;
+        byPhone = cache.displayName("+1 555 010 9999");
+    });
+    std::thread emailLookup([&] {
+        ++started;
+        cache.warmIfNeeded();
+        byEmail = cache.displayName("NINA@example.com");
+    });
+    while (started < 2) std::this_thread::yield();
+    // Gives a lookup that wrongly answers at once the chance to do so.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    book->release = true;
+    for (auto* t : {&warmer, &phoneLookup, &emailLookup}) t->join();
+
+    EXPECT_EQ(byPhone, "Nina Park");
+    EXPECT_EQ(byEmail, "Nina Park");
+    EXPECT_EQ(book->walks.load(), 1);
+    EXPECT_EQ(warmUpsEnded.load(), 1);
+    EXPECT_NE(cache.namesVersion(), versionBefore);
+    cache.removeWarmUpListener(listener);
+    cache.invalidate();
+    cache.warmIfNeeded();
+    EXPECT_EQ(warmUpsEnded.load(), 1);
+}
+
+// Why names are missing is kept, whether the walk reported it or threw.
+TEST(ContactNameCache, KeepsWhyTheLastWarmUpFoundNoNames) {
+    class ThrowingAddressBook : public FakeAddressBook {
+    public:
+        bool enumerateContacts(const contacts::ContactVisitor&, std::string*) const override {
+            throw std::runtime_error("contacts.vcf: Permission denied");
+        }
+    };
+    auto failing = bookWith({person("Nina", "Park", {"5550109999"})});
+    failing->failWalk = true;
+    for (const auto& [book, expected] : std::vector<std::pair<std::shared_ptr<FakeAddressBook>, std::string>>{
+             {failing, "walk failed"},
+             {std::make_shared<ThrowingAddressBook>(), "contacts.vcf: Permission denied"}}) {
+        SCOPED_TRACE(expected);
+        ContactNameCache cache;
+        cache.setAddressBook(book);
+        EXPECT_EQ(cache.displayName("5550109999"), "5550109999");
+        EXPECT_TRUE(cache.isWarm());
+        EXPECT_EQ(cache.lastWarmUpError(), expected);
+        cache.invalidate();
+        EXPECT_EQ(cache.lastWarmUpError(), "");
+    }
+    ContactNameCache fine;
+    fine.setAddressBook(bookWith({person("Nina", "Park", {"5550109999"})}));
+    fine.warmIfNeeded();
+    EXPECT_EQ(fine.lastWarmUpError(), "");
 }
 
 TEST(ContactNameCache, OverlongNamesAreCutAtACharacterBoundary) {

@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "store/chat_repository.h"
 #include "errors/domain_error.h"
+#include "sqlite/sqlite_handles.h"
 #include "store/messages_store.h"
 #include "support/chat_db_fixture.h"
 
@@ -107,6 +109,40 @@ TEST(MessagesStore, NotADatabaseFailsAtOpenAndMissingTablesAtPrepare) {
     error = captureDomainError([&] { ChatRepository::loadChats(200, empty); });
     EXPECT_EQ(error.code(), 2);
     EXPECT_EQ(error.message(), "no such table: chat");
+}
+
+// A value that is never bound reads as NULL and the query matches nothing:
+// that must be an error, not an empty history.
+TEST(MessagesStore, AFailedBindIsAnErrorNotEmptyResults) {
+    TempDir dir;
+    ChatDbFixture fixture(dir.path());
+    const fs::path path = fixture.path();
+    fixture.close();
+    Connection connection = openMessagesStore(1, "unable to open database file", path);
+    const struct {
+        const char* name;
+        std::function<void(Statement&)> bind;
+    } cases[] = {
+        {"int past the last parameter", [](Statement& s) { s.bindInt(2, 1); }},
+        {"int64 at position 0", [](Statement& s) { s.bindInt64(0, 1); }},
+        {"after a step", [](Statement& s) {
+             s.bindInt(1, 1);
+             s.step();
+             s.bindInt(1, 2);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Statement statement = Statement::prepare(connection, "SELECT ROWID FROM chat WHERE ROWID = ?1", 7);
+        const DomainError error = captureDomainError([&] { c.bind(statement); });
+        EXPECT_EQ(error.code(), 7);
+        EXPECT_FALSE(error.message().empty());
+    }
+    Statement fine = Statement::prepare(connection, "SELECT ?1 + ?2", 7);
+    fine.bindInt(1, 40);
+    fine.bindInt64(2, 2);
+    ASSERT_TRUE(fine.step());
+    EXPECT_EQ(fine.columnInt(0), 42);
 }
 
 TEST(MessagesStore, OpeningNeverChangesTheFile) {

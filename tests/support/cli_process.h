@@ -20,4 +20,11 @@ bool cliAvailable();
 CliRun runCli(const std::vector<std::string>& args, const std::filesystem::path& home,
               bool isolateConfig = false);
 
+// What else a run gets: its standard input and extra environment ("NAME=value").
+struct CliInput {
+    std::string standardInput;
+    std::vector<std::string> environment;
+};
+CliRun runCli(const std::vector<std::string>& args, const std::filesystem::path& home, const CliInput& input);
+
 }  // namespace vibeloom::testing

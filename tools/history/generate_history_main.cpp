@@ -1,4 +1,5 @@
 // vibeloom-generate-history: writes a synthetic Messages history (chat.db).
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -11,17 +12,26 @@
 
 #include <sqlite3.h>
 
+#include "backup_writer.h"
 #include "history_generator.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: vibeloom-generate-history --out PATH [--messages N] [--chats N] [--seed N]\n"
+    "usage: vibeloom-generate-history (--out PATH | --backup DIR [--backup-password TEXT]\n"
+    "                                 [--backup-rounds N] [--device-name NAME])\n"
+    "                                 [--messages N] [--chats N] [--seed N]\n"
     "                                 [--group-share F] [--reaction-share F]\n"
     "                                 [--attributed-body-share F] [--attributed-body-everywhere]\n"
     "                                 [--wal] [--wal-tail N] [--force]\n"
     "\n"
     "  --out PATH                    the chat.db to write (refused if it exists, unless --force)\n"
+    "  --backup DIR                  write an iPhone backup folder instead, with the history as\n"
+    "                                its sms.db and an address book (refused if DIR exists)\n"
+    "  --backup-password TEXT        encrypt the backup with this password\n"
+    "  --backup-rounds N             PBKDF2 rounds of the password (default 10000000, as iOS;\n"
+    "                                the second derivation step uses at most 10000)\n"
+    "  --device-name NAME            the phone's name in the backup\n"
     "  --messages N                  message rows, tapbacks included (default 10000)\n"
     "  --chats N                     chats (default: about one per 500 messages, 8 to 2000)\n"
     "  --seed N                      the same seed gives the same history (default 1)\n"
@@ -47,12 +57,45 @@ T parseNumber(std::string_view option, std::string_view text) {
     return value;
 }
 
+double megabytes(const std::filesystem::path& path) {
+    std::uintmax_t bytes = 0;
+    if (std::filesystem::is_directory(path)) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+            if (entry.is_regular_file()) bytes += entry.file_size();
+        }
+    } else {
+        bytes = std::filesystem::file_size(path);
+    }
+    return static_cast<double>(bytes) / 1e6;
+}
+
+// The history is generated beside the backup, in a folder removed afterwards.
+void writeBackupOfHistory(const std::filesystem::path& folder, vibeloom::history::HistoryOptions options,
+                          const vibeloom::history::BackupOptions& backup) {
+    if (std::filesystem::exists(folder)) throw std::runtime_error(folder.string() + " exists already");
+    const std::filesystem::path staging = folder.string() + ".history";
+    std::filesystem::remove_all(staging);
+    std::filesystem::create_directories(staging);
+    struct Cleanup {
+        std::filesystem::path path;
+        ~Cleanup() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    } cleanup{staging};
+    options.overwrite = true;
+    vibeloom::history::generateHistory(staging / "chat.db", options);
+    vibeloom::history::writeBackup(folder, staging / "chat.db", backup);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using vibeloom::history::HistoryOptions;
     HistoryOptions options;
     std::optional<std::filesystem::path> out;
+    std::optional<std::filesystem::path> backupFolder;
+    vibeloom::history::BackupOptions backup;
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string_view arg = argv[i];
@@ -64,6 +107,16 @@ int main(int argc, char** argv) {
             };
             if (arg == "--out") {
                 out = std::filesystem::path(std::string(value()));
+            } else if (arg == "--backup") {
+                backupFolder = std::filesystem::path(std::string(value()));
+            } else if (arg == "--backup-password") {
+                backup.password = std::string(value());
+            } else if (arg == "--backup-rounds") {
+                backup.passwordRounds = parseNumber<uint32_t>(arg, value());
+                backup.keyRounds = std::min<uint32_t>(backup.passwordRounds, 10'000);
+                if (backup.passwordRounds == 0) throw UsageError{"--backup-rounds must be at least 1"};
+            } else if (arg == "--device-name") {
+                backup.deviceName = std::string(value());
             } else if (arg == "--messages") {
                 options.messageCount = parseNumber<int64_t>(arg, value());
             } else if (arg == "--chats") {
@@ -91,8 +144,8 @@ int main(int argc, char** argv) {
                 throw UsageError{"unknown option " + std::string(arg)};
             }
         }
-        if (!out) {
-            throw UsageError{"--out is required"};
+        if (out.has_value() == backupFolder.has_value()) {
+            throw UsageError{"give either --out or --backup"};
         }
     } catch (const UsageError& e) {
         std::cerr << "Error: " << e.message << "\n\n" << kUsage;
@@ -104,11 +157,14 @@ int main(int argc, char** argv) {
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     try {
         const auto started = std::chrono::steady_clock::now();
-        vibeloom::history::generateHistory(*out, options);
+        if (backupFolder) {
+            writeBackupOfHistory(*backupFolder, options, backup);
+        } else {
+            vibeloom::history::generateHistory(*out, options);
+        }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
-        std::printf("Wrote %s: %lld messages in %.2f s (%.1f MB)\n", out->c_str(),
-                    static_cast<long long>(options.messageCount), took.count(),
-                    static_cast<double>(std::filesystem::file_size(*out)) / 1e6);
+        std::printf("Wrote %s: %lld messages in %.2f s (%.1f MB)\n", (backupFolder ? *backupFolder : *out).c_str(),
+                    static_cast<long long>(options.messageCount), took.count(), megabytes(backupFolder ? *backupFolder : *out));
     } catch (const std::invalid_argument& e) {
         std::cerr << "Error: " << e.what() << '\n';
         return 2;

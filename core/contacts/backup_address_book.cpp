@@ -1,0 +1,133 @@
+#include "contacts/backup_address_book.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "sqlite/reading_limits.h"
+#include "sqlite/table_trust.h"
+#include "text/unicode_text.h"
+
+namespace vibeloom::contacts {
+namespace {
+
+constexpr int kBusyTimeoutMs = 1500;
+constexpr int kPhoneProperty = 3;
+constexpr int kEmailProperty = 4;
+
+constexpr const char* kPeopleSql = "SELECT ROWID, First, Last, Nickname, Organization FROM ABPerson ORDER BY ROWID";
+constexpr const char* kValuesSql =
+    "SELECT record_id, property, value FROM ABMultiValue "
+    "WHERE property IN (3, 4) AND record_id IS NOT NULL ORDER BY ROWID";
+
+struct Values {
+    std::vector<std::string> phones;
+    std::vector<std::string> emails;
+};
+
+class Reader {
+public:
+    explicit Reader(const backup::Backup& source) : what_(source.describe(backup::BackupDatabase::AddressBook)) {
+        if (!source.has(backup::BackupDatabase::AddressBook)) {
+            throw ContactSourceError("the iPhone backup " + source.summary().folder.string() +
+                                     " holds no address book");
+        }
+        if (const int rc = source.openDatabase(backup::BackupDatabase::AddressBook, connection_); rc != SQLITE_OK) {
+            fail(sqlite::readingErrorMessage(connection_.get(), rc));
+        }
+        sqlite3_busy_timeout(connection_.get(), kBusyTimeoutMs);
+        if (const auto problem = sqlite::untrustedTableProblem(connection_, {"ABPerson", "ABMultiValue"})) {
+            fail("not an address book: " + *problem);
+        }
+    }
+
+    std::unordered_map<int64_t, Values> values() {
+        std::unordered_map<int64_t, Values> byPerson;
+        Statement statement = prepare(kValuesSql);
+        while (step(statement)) {
+            std::string value = statement.columnText(2);
+            if (value.empty()) continue;
+            Values& values = byPerson[statement.columnInt64(0)];
+            (statement.columnInt(1) == kPhoneProperty ? values.phones : values.emails).push_back(std::move(value));
+        }
+        return byPerson;
+    }
+
+    void visitPeople(std::unordered_map<int64_t, Values>& values, const ContactVisitor& visit) {
+        Statement statement = prepare(kPeopleSql);
+        while (step(statement)) {
+            ContactRecord record;
+            record.givenName = statement.columnText(1);
+            record.familyName = statement.columnText(2);
+            record.organizationName = statement.columnText(4);
+            if (text::trimWhitespaceAndNewlines(record.givenName).empty() &&
+                text::trimWhitespaceAndNewlines(record.familyName).empty()) {
+                record.givenName = statement.columnText(3);
+                record.familyName.clear();
+            }
+            if (auto found = values.find(statement.columnInt64(0)); found != values.end()) {
+                record.phoneNumbers = std::move(found->second.phones);
+                record.emailAddresses = std::move(found->second.emails);
+            }
+            visit(record);
+        }
+    }
+
+private:
+    Statement prepare(const char* sql) {
+        sqlite3_stmt* raw = nullptr;
+        if (const int rc = sqlite3_prepare_v2(connection_.get(), sql, -1, &raw, nullptr); rc != SQLITE_OK) {
+            sqlite3_finalize(raw);
+            fail(sqlite::readingErrorMessage(connection_.get(), rc));
+        }
+        return Statement::adopt(raw, 0);
+    }
+
+    // A walk cut short is reported, never passed off as a smaller address book.
+    bool step(Statement& statement) {
+        const int rc = sqlite3_step(statement.get());
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        fail(sqlite::readingErrorMessage(connection_.get(), rc));
+    }
+
+    [[noreturn]] void fail(const std::string& message) const {
+        throw ContactSourceError(what_ + ": " + (message.empty() ? "cannot be read" : message));
+    }
+
+    std::string what_;
+    Connection connection_;
+};
+
+}  // namespace
+
+void readBackupAddressBook(const backup::Backup& source, const ContactVisitor& visit) {
+    Reader reader(source);
+    std::unordered_map<int64_t, Values> values = reader.values();
+    reader.visitPeople(values, visit);
+}
+
+BackupAddressBook::BackupAddressBook(std::shared_ptr<const backup::Backup> source,
+                                     std::function<AuthorizationStatus()> status)
+    : source_(std::move(source)), status_(std::move(status)) {}
+
+AuthorizationStatus BackupAddressBook::authorizationStatus() const {
+    return status_ ? status_() : AuthorizationStatus::Denied;
+}
+
+bool BackupAddressBook::enumerateContacts(const ContactVisitor& visit, std::string* error) const {
+    if (authorizationStatus() != AuthorizationStatus::Authorized) {
+        if (error) *error = "Contacts access has not been granted";
+        return false;
+    }
+    try {
+        readBackupAddressBook(*source_, visit);
+    } catch (const ContactSourceError& failure) {
+        if (error) *error = failure.what();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace vibeloom::contacts
