@@ -281,7 +281,7 @@ class ActivitySectionTest : public QObject {
             std::lock_guard lock(mutex);
             return periods.size() == 1;
         }());
-        detail->setPeriodIndex(1);
+        detail->setPeriodIndex(2);  // the newest year, after "All time" and "Last 12 months"
         QTRY_VERIFY(!detail->activity()->loading());
         QVERIFY(sectionTexts(view.get()).contains("7 messages on 1 day"));
         allTimeHeld.release();

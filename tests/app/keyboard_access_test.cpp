@@ -236,7 +236,8 @@ private slots:
             app.key(Qt::Key_Tab);
         }
         const QStringList expected = {"searchField", "yourProfileButton", "demoButton", "retryButton",
-                                      "chooseDatabaseButton", "contactsSettingsButton", "contactsButton",
+                                      "chooseDatabaseButton", "openBackupButton", "contactsSettingsButton",
+                                      "contactsButton",
                                       "chatList"};
         // The contacts button is disabled (and skipped) once contacts are allowed.
         QStringList reachable = expected;
