@@ -1,10 +1,10 @@
 #pragma once
 // Making a new folder from the app's own folder chooser.
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 namespace vibeloom::app {
 
@@ -13,7 +13,7 @@ class FolderCreation : public QObject {
     QML_ELEMENT
     QML_SINGLETON
 
-public:
+  public:
     using QObject::QObject;
 
     // Makes `name` inside `parent` (a local file URL). Answers {"folder": the

@@ -1,10 +1,10 @@
 // The window without a mouse: keyboard flows driven by key events, the
 // accessibility tree a screen reader reads, and the share sheet inside the
 // window's smallest size.
-#include <QtQml/QQmlExtensionPlugin>
 #include <QAccessible>
 #include <QQmlComponent>
 #include <QQuickWindow>
+#include <QtQml/QQmlExtensionPlugin>
 #include <QtTest>
 
 #include "app_engine.h"
@@ -34,25 +34,33 @@ struct AppWindow {
     // `chats` group chats; none and no database file shows the access gate.
     explicit AppWindow(int chats) {
         const QString folder = environment.path("messages");
-        if (chats > 0) apptest::writeChatDatabase(folder, apptest::groupChats(chats));
+        if (chats > 0)
+            apptest::writeChatDatabase(folder, apptest::groupChats(chats));
         context = environment.makeContext(folder + "/chat.db");
         context->setClock([] { return kNow; });
         configureEngine(engine);
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vibeloom/qml/VibeloomLiteApp.qml")));
-        if (!component.isReady()) qFatal("%s", qPrintable(component.errorString()));
-        window.reset(qobject_cast<QQuickWindow*>(
-            component.createWithInitialProperties({{"appContext", QVariant::fromValue(context.get())}})));
+        QQmlComponent component(&engine,
+                                QUrl(QStringLiteral("qrc:/Vibeloom/qml/VibeloomLiteApp.qml")));
+        if (!component.isReady())
+            qFatal("%s", qPrintable(component.errorString()));
+        window.reset(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(
+            {{"appContext", QVariant::fromValue(context.get())}})));
         window->requestActivate();
-        if (!QTest::qWaitForWindowActive(window.get())) qFatal("the window never became active");
+        if (!QTest::qWaitForWindowActive(window.get()))
+            qFatal("the window never became active");
     }
     QQuickItem* root() const { return window->contentItem(); }
-    QQuickItem* find(const QString& objectName) const { return apptest::findItem(root(), objectName); }
+    QQuickItem* find(const QString& objectName) const {
+        return apptest::findItem(root(), objectName);
+    }
     QQuickItem* focused() const { return window->activeFocusItem(); }
     // The list is one stop: a row inside it holds the focus for it.
     QString focusedName() const {
-        if (find("chatList") && find("chatList")->hasActiveFocus()) return QStringLiteral("chatList");
+        if (find("chatList") && find("chatList")->hasActiveFocus())
+            return QStringLiteral("chatList");
         for (QQuickItem* item = focused(); item; item = item->parentItem()) {
-            if (!item->objectName().isEmpty()) return item->objectName();
+            if (!item->objectName().isEmpty())
+                return item->objectName();
         }
         return {};
     }
@@ -74,9 +82,11 @@ struct AccessibleWalk {
 };
 
 void walk(QAccessibleInterface* node, AccessibleWalk& out, int depth = 0) {
-    if (!node || depth > 80) return;
+    if (!node || depth > 80)
+        return;
     const QAccessible::State state = node->state();
-    if (state.invisible || state.offscreen) return;
+    if (state.invisible || state.offscreen)
+        return;
     if (state.focusable) {
         ++out.focusable;
         const QString name = node->text(QAccessible::Name).trimmed();
@@ -114,7 +124,7 @@ SharePackPayload completePayload() {
 }
 
 class FakeBuild : public StoryPackBuild {
-public:
+  public:
     void start() override {}
 };
 
@@ -135,16 +145,19 @@ struct SheetWindow {
         window.reset(qobject_cast<QQuickWindow*>(windowComponent.create()));
         window->resize(size);
         window->requestActivate();
-        if (!QTest::qWaitForWindowActive(window.get())) qFatal("the window never became active");
+        if (!QTest::qWaitForWindowActive(window.get()))
+            qFatal("the window never became active");
 
         SharePackPayload waiting = completePayload();
         waiting.advancedStatsLoaded = false;
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vibeloom/qml/ShareSheet.qml")));
-        if (!component.isReady()) qFatal("%s", qPrintable(component.errorString()));
+        if (!component.isReady())
+            qFatal("%s", qPrintable(component.errorString()));
         sheet = component.createWithInitialProperties(
             {{"payload", QVariant::fromValue(SharePackPayloadValue(waiting))},
              {"parent", QVariant::fromValue(window->contentItem())}});
-        if (!sheet) qFatal("%s", qPrintable(component.errorString()));
+        if (!sheet)
+            qFatal("%s", qPrintable(component.errorString()));
         sheet->setParent(window.get());
         model = sheet->property("sheetModel").value<ShareSheetModel*>();
         model->setBuilder([this](const SharePackPayload&) -> std::unique_ptr<StoryPackBuild> {
@@ -156,7 +169,8 @@ struct SheetWindow {
     QQuickItem* root() const { return window->contentItem(); }
     QQuickItem* find(const QString& name) const { return apptest::findItem(root(), name); }
     void buildEightPages() {
-        sheet->setProperty("payload", QVariant::fromValue(SharePackPayloadValue(completePayload())));
+        sheet->setProperty("payload",
+                           QVariant::fromValue(SharePackPayloadValue(completePayload())));
         QTRY_VERIFY(build);
         QStringList files;
         for (int i = 1; i <= 8; ++i) {
@@ -176,7 +190,7 @@ struct SheetWindow {
 class KeyboardAccessTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase() { QAccessible::setActive(true); }
     void init() { ContactNameCache::shared().invalidate(); }
 
@@ -195,13 +209,16 @@ private slots:
         app.key(Qt::Key_Up);
         QVERIFY(search->hasActiveFocus());
         QCOMPARE(list->property("currentIndex").toInt(), 1);
-        const QString second = list->property("currentItem").value<QQuickItem*>()->property("title").toString();
+        const QString second =
+            list->property("currentItem").value<QQuickItem*>()->property("title").toString();
         app.key(Qt::Key_Return);
         QTRY_VERIFY(app.detail());
         QCOMPARE(app.openChatTitle(), second);
 
         const QList<std::pair<Qt::Key, Qt::KeyboardModifiers>> backKeys = {
-            {Qt::Key_Escape, Qt::NoModifier}, {Qt::Key_Left, Qt::AltModifier}, {Qt::Key_Backspace, Qt::NoModifier}};
+            {Qt::Key_Escape, Qt::NoModifier},
+            {Qt::Key_Left, Qt::AltModifier},
+            {Qt::Key_Backspace, Qt::NoModifier}};
         for (const auto& [key, modifiers] : backKeys) {
             QTRY_COMPARE(app.find("navigation")->property("depth").toInt(), 2);
             QTRY_VERIFY(!app.find("navigation")->property("busy").toBool());
@@ -235,13 +252,19 @@ private slots:
             order << app.focusedName();
             app.key(Qt::Key_Tab);
         }
-        const QStringList expected = {"searchField", "yourProfileButton", "demoButton", "retryButton",
-                                      "chooseDatabaseButton", "openBackupButton", "contactsSettingsButton",
+        const QStringList expected = {"searchField",
+                                      "yourProfileButton",
+                                      "demoButton",
+                                      "retryButton",
+                                      "chooseDatabaseButton",
+                                      "openBackupButton",
+                                      "contactsSettingsButton",
                                       "contactsButton",
                                       "chatList"};
         // The contacts button is disabled (and skipped) once contacts are allowed.
         QStringList reachable = expected;
-        if (!app.find("contacts")->property("buttonEnabled").toBool()) reachable.removeAll("contactsButton");
+        if (!app.find("contacts")->property("buttonEnabled").toBool())
+            reachable.removeAll("contactsButton");
         QCOMPARE(order, reachable);
 
         while (!app.find("chatList")->hasActiveFocus()) app.key(Qt::Key_Tab);
@@ -264,8 +287,8 @@ private slots:
         QQuickItem* list = app.find("chatList");
         const QPointF inside = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
         auto notch = [&](int angle) {
-            QWheelEvent wheel(inside, app.window->mapToGlobal(inside), QPoint(), QPoint(0, angle), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QWheelEvent wheel(inside, app.window->mapToGlobal(inside), QPoint(), QPoint(0, angle),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(app.window.get(), &wheel);
             return list->property("contentY").toReal();
         };
@@ -317,7 +340,8 @@ private slots:
 
         QMetaObject::invokeMethod(sheet.find("saveButton"), "clicked");
         QTRY_VERIFY(chooser->property("opened").toBool());
-        QMetaObject::invokeMethod(chooser, "show", Q_ARG(QVariant, QUrl::fromLocalFile(target.path())));
+        QMetaObject::invokeMethod(chooser, "show",
+                                  Q_ARG(QVariant, QUrl::fromLocalFile(target.path())));
         QQuickItem* list = inChooser("folderList");
         QTRY_COMPARE(list->property("count").toInt(), 1);
         // Into the empty folder with the keyboard, then choose it as it is.
@@ -325,7 +349,8 @@ private slots:
         QTest::keyClick(sheet.window.get(), Qt::Key_Down);
         QTest::keyClick(sheet.window.get(), Qt::Key_Return);
         QTRY_VERIFY(inChooser("noSubfolders"));
-        QCOMPARE(chooser->property("folder").toUrl(), QUrl::fromLocalFile(target.filePath("empty")));
+        QCOMPARE(chooser->property("folder").toUrl(),
+                 QUrl::fromLocalFile(target.filePath("empty")));
         click("chooseFolder");
         QTRY_COMPARE(QDir(target.filePath("empty")).entryList(QDir::Files).size(), 8);
         QVERIFY(!chooser->property("opened").toBool());
@@ -333,21 +358,29 @@ private slots:
         // A new folder, made and entered; the same name again is refused.
         QMetaObject::invokeMethod(sheet.find("saveButton"), "clicked");
         QTRY_VERIFY(chooser->property("opened").toBool());
-        QCOMPARE(chooser->property("folder").toUrl(), QUrl::fromLocalFile(target.filePath("empty")));
-        QMetaObject::invokeMethod(chooser, "show", Q_ARG(QVariant, QUrl::fromLocalFile(target.path())));
-        for (const auto& [name, refusal] : std::vector<std::pair<QString, QString>>{
-                 {"Story Pack", ""}, {"Story Pack", "already exists"}, {"../up", "cannot"}, {"  ", "Type a name"}}) {
+        QCOMPARE(chooser->property("folder").toUrl(),
+                 QUrl::fromLocalFile(target.filePath("empty")));
+        QMetaObject::invokeMethod(chooser, "show",
+                                  Q_ARG(QVariant, QUrl::fromLocalFile(target.path())));
+        for (const auto& [name, refusal] :
+             std::vector<std::pair<QString, QString>>{{"Story Pack", ""},
+                                                      {"Story Pack", "already exists"},
+                                                      {"../up", "cannot"},
+                                                      {"  ", "Type a name"}}) {
             click("newFolderButton");
             QTRY_VERIFY(inChooser("newFolderName"));
             inChooser("newFolderName")->setProperty("text", name);
             click("createFolder");
             if (refusal.isEmpty()) {
-                QTRY_COMPARE(chooser->property("folder").toUrl(), QUrl::fromLocalFile(target.filePath("Story Pack")));
+                QTRY_COMPARE(chooser->property("folder").toUrl(),
+                             QUrl::fromLocalFile(target.filePath("Story Pack")));
                 QVERIFY(QFileInfo(target.filePath("Story Pack")).isDir());
-                QMetaObject::invokeMethod(chooser, "show", Q_ARG(QVariant, QUrl::fromLocalFile(target.path())));
+                QMetaObject::invokeMethod(chooser, "show",
+                                          Q_ARG(QVariant, QUrl::fromLocalFile(target.path())));
             } else {
                 QQuickItem* problem = inChooser("folderProblem");
-                QVERIFY2(problem && problem->property("text").toString().contains(refusal), qPrintable(name));
+                QVERIFY2(problem && problem->property("text").toString().contains(refusal),
+                         qPrintable(name));
             }
         }
         QVERIFY(!QFileInfo::exists(QDir(target.path()).filePath("../up")));
@@ -364,17 +397,26 @@ private slots:
         QTRY_COMPARE(sheet.window->size(), QSize(560, 620));
         QQuickItem* box = sheet.sheet->property("contentItem").value<QQuickItem*>();
         const QRectF inside = box->mapRectToItem(sheet.root(), box->boundingRect());
-        QVERIFY2(inside.left() >= 0 && inside.top() >= 0 && inside.right() <= 560 && inside.bottom() <= 620,
+        QVERIFY2(inside.left() >= 0 && inside.top() >= 0 && inside.right() <= 560 &&
+                     inside.bottom() <= 620,
                  qPrintable(QString("sheet content %1,%2 %3x%4")
-                                .arg(inside.x()).arg(inside.y()).arg(inside.width()).arg(inside.height())));
-        for (const char* name : {"shareButton", "saveButton", "closeButton", "shareSheetCloseIcon", "prevButton",
-                                 "nextButton", "statusText", "progressText", "pageText"}) {
+                                .arg(inside.x())
+                                .arg(inside.y())
+                                .arg(inside.width())
+                                .arg(inside.height())));
+        for (const char* name :
+             {"shareButton", "saveButton", "closeButton", "shareSheetCloseIcon", "prevButton",
+              "nextButton", "statusText", "progressText", "pageText"}) {
             QQuickItem* item = sheet.find(name);
             QVERIFY2(item, name);
             const QRectF box2 = item->mapRectToItem(sheet.root(), item->boundingRect());
             QVERIFY2(box2.width() > 0 && inside.contains(box2),
-                     qPrintable(QString("%1 at %2,%3 %4x%5").arg(name).arg(box2.x()).arg(box2.y())
-                                    .arg(box2.width()).arg(box2.height())));
+                     qPrintable(QString("%1 at %2,%3 %4x%5")
+                                    .arg(name)
+                                    .arg(box2.x())
+                                    .arg(box2.y())
+                                    .arg(box2.width())
+                                    .arg(box2.height())));
         }
     }
 
@@ -396,8 +438,9 @@ private slots:
         QTRY_VERIFY(app.find("contactsNudgeBanner"));
         AccessibleWalk walked = walkWindow(app.window.get());
         QVERIFY2(walked.unnamed.isEmpty(), qPrintable(walked.unnamed.join("\n")));
-        for (const char* name : {"Search chats", "Your Profile", "Demo", "Retry", "Choose Messages Database",
-                                 "Contacts Settings", "Chats", "Not now"}) {
+        for (const char* name :
+             {"Search chats", "Your Profile", "Demo", "Retry", "Choose Messages Database",
+              "Contacts Settings", "Chats", "Not now"}) {
             QVERIFY2(walked.names.contains(name), name);
         }
         QVERIFY(walked.focusable >= 10);
@@ -407,7 +450,9 @@ private slots:
         QAccessibleInterface* rowNode = QAccessible::queryAccessibleInterface(row);
         QVERIFY(rowNode);
         QCOMPARE(rowNode->role(), QAccessible::ListItem);
-        QVERIFY2(QRegularExpression("^Group \\d, 1\\d messages$").match(rowNode->text(QAccessible::Name)).hasMatch(),
+        QVERIFY2(QRegularExpression("^Group \\d, 1\\d messages$")
+                     .match(rowNode->text(QAccessible::Name))
+                     .hasMatch(),
                  qPrintable(rowNode->text(QAccessible::Name)));
 
         app.key(Qt::Key_F, Qt::ControlModifier);
@@ -417,8 +462,10 @@ private slots:
         QTRY_VERIFY(!detailModel->property("loadingSummary").toBool());
         walked = walkWindow(app.window.get());
         QVERIFY2(walked.unnamed.isEmpty(), qPrintable(walked.unnamed.join("\n")));
-        for (const char* name : {"Back to Chats", "Share"}) QVERIFY2(walked.names.contains(name), name);
-        QAccessibleInterface* card = QAccessible::queryAccessibleInterface(app.find("totalMessagesCard"));
+        for (const char* name : {"Back to Chats", "Share"})
+            QVERIFY2(walked.names.contains(name), name);
+        QAccessibleInterface* card =
+            QAccessible::queryAccessibleInterface(app.find("totalMessagesCard"));
         QVERIFY(card);
         QCOMPARE(card->text(QAccessible::Name),
                  "Total messages, " + detailModel->property("totalMessagesText").toString());
@@ -429,10 +476,12 @@ private slots:
         QTRY_VERIFY(shareSheet->property("opened").toBool());
         walked = walkWindow(app.window.get());
         QVERIFY2(walked.unnamed.isEmpty(), qPrintable(walked.unnamed.join("\n")));
-        for (const char* name : {"Close", "Save PNGs…"}) QVERIFY2(walked.names.contains(name), name);
+        for (const char* name : {"Close", "Save PNGs…"})
+            QVERIFY2(walked.names.contains(name), name);
         app.key(Qt::Key_Escape);
         QTRY_VERIFY(!app.find("shareSheetLoader")->property("item").value<QObject*>());
-        QCOMPARE(app.find("navigation")->property("depth").toInt(), 2);  // Escape closed only the sheet
+        QCOMPARE(app.find("navigation")->property("depth").toInt(),
+                 2);  // Escape closed only the sheet
 
         app.key(Qt::Key_Escape);
         QTRY_COMPARE(app.find("navigation")->property("depth").toInt(), 1);
