@@ -274,7 +274,7 @@ private slots:
         context->setStatsSource(fixed);
         detail->loadDetail();
         QTRY_VERIFY(!anyLoading(*detail));
-        QTRY_COMPARE(detail->periodChoices(), (QStringList{"All time", "2024", "Last 12 months"}));
+        QTRY_COMPARE(detail->periodChoices(), (QStringList{"All time", "Last 12 months", "2024"}));
         QCOMPARE(detail->givenError(), QString());
         QCOMPARE(detail->premiumError(), QString());
         QCOMPARE(detail->yearsError(), QString());
