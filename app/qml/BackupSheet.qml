@@ -51,7 +51,7 @@ Dialog {
             spacing: 0
             Layout.fillWidth: true
             Repeater {
-                model: sheet.phase === BackupOpener.Choosing ? sheet.opener.backups : []
+                model: sheet.opener.backups
                 delegate: ItemDelegate {
                     objectName: "backupRow"
                     required property var modelData

@@ -202,7 +202,8 @@ void BackupOpener::finishOpening(const Attempt& attempt, bool remember, bool fro
         return setPhase(Password);
     }
     const QString folder = fromFilesystemPath(attempt.backup->summary().folder);
-    found_.clear();
+    // The list of backups stays until the next folder: its rows must not be
+    // destroyed while the closing sheet lays them out (Qt 6.4 crashes there).
     locked_.reset();
     database_->useBackup(attempt.backup);
     setPhase(Closed);
