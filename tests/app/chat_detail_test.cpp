@@ -91,9 +91,11 @@ private slots:
         auto view = detailView(engine, context.get(), ChatValue(demo::demoChatThread()));
         ChatDetailViewModel* detail = modelOf(view.get());
         detail->loadDetail();
-        // The profiles load on the low-priority pool and may end after every
-        // statistic: their spinner turns until then, as it should.
-        QTRY_VERIFY_WITH_TIMEOUT(!anyLoading(*detail) && !detail->personality()->loadingPersonality(), 20000);
+        // The profiles and the activity load on the low-priority pool and may
+        // end after every statistic: their spinners turn until then, as they should.
+        QTRY_VERIFY_WITH_TIMEOUT(!anyLoading(*detail) && !detail->personality()->loadingPersonality() &&
+                                     !detail->activity()->loading(),
+                                 20000);
         QVERIFY(!detail->hasError());
         QCOMPARE(detail->totalMessagesText(), QString("847"));
         QCOMPARE(detail->totalReactionsText(), QString("734"));
