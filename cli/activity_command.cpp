@@ -19,35 +19,6 @@
 namespace vibeloom::cli {
 namespace {
 
-struct ActivityRequest {
-    long long chatId = 0;
-    bool json = false;
-    StatsPeriod period;
-};
-
-ActivityRequest parseArguments(const Arguments& args) {
-    ActivityRequest request;
-    std::optional<long long> chatId;
-    PeriodOption period;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--json") {
-            request.json = true;
-        } else if (const size_t taken = period.take(args, i)) {
-            i += taken - 1;
-        } else if (arg.starts_with("--") || chatId) {
-            throw UsageError{"Unknown argument for activity: " + arg};
-        } else {
-            chatId = parseChatId(arg);
-        }
-    }
-    if (!chatId)
-        throw UsageError{"activity needs a CHAT_ID"};
-    request.chatId = *chatId;
-    request.period = period.periodFor(request.chatId);
-    return request;
-}
-
 nlohmann::ordered_json busiestDayJson(const std::optional<BusiestDay>& day) {
     if (!day)
         return nullptr;
@@ -179,7 +150,7 @@ void printReport(long long chatId, const ChatActivity& activity, const StatsPeri
 }  // namespace
 
 int runActivity(const GlobalOptions& options, const Arguments& args) {
-    const ActivityRequest request = parseArguments(args);
+    const ChatPeriodRequest request = parseChatPeriodArguments(args, "activity");
     requireChat(request.chatId, options.database);
     // Warm first so members carry contact names.
     ContactNameCache::shared().warmIfNeeded();

@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <ctime>
+#include <optional>
 
+#include "cli/cli_setup.h"
 #include "demo/demo_data.h"
 #include "stats/period_calendar.h"
 
@@ -87,6 +89,29 @@ std::string isoUtc(Instant instant) {
     char buffer[32];
     std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &parts);
     return buffer;
+}
+
+ChatPeriodRequest parseChatPeriodArguments(const Arguments& args, const std::string& command) {
+    ChatPeriodRequest request;
+    std::optional<long long> chatId;
+    PeriodOption period;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--json") {
+            request.json = true;
+        } else if (const size_t taken = period.take(args, i)) {
+            i += taken - 1;
+        } else if (arg.starts_with("--") || chatId) {
+            throw UsageError{"Unknown argument for " + command + ": " + arg};
+        } else {
+            chatId = parseChatId(arg);
+        }
+    }
+    if (!chatId)
+        throw UsageError{command + " needs a CHAT_ID"};
+    request.chatId = *chatId;
+    request.period = period.periodFor(request.chatId);
+    return request;
 }
 
 }  // namespace vibeloom::cli

@@ -31,6 +31,15 @@ class PeriodOption {
     int year_ = 0;
 };
 
+// A per-chat command's arguments: CHAT_ID, --json and the period options.
+struct ChatPeriodRequest {
+    long long chatId = 0;
+    bool json = false;
+    StatsPeriod period;
+};
+// `command` names the command in usage errors ("stats").
+ChatPeriodRequest parseChatPeriodArguments(const Arguments& args, const std::string& command);
+
 // "year" or "last-12-months" ("all-time" for all time), as the JSON names it.
 std::string periodKindName(const StatsPeriod& period);
 // ISO 8601 in UTC to the whole second, e.g. "2025-12-31T23:00:00Z".

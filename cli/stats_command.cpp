@@ -17,35 +17,6 @@
 namespace vibeloom::cli {
 namespace {
 
-struct StatsRequest {
-    long long chatId = 0;
-    bool json = false;
-    StatsPeriod period;
-};
-
-StatsRequest parseArguments(const Arguments& args) {
-    StatsRequest request;
-    std::optional<long long> chatId;
-    PeriodOption period;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--json") {
-            request.json = true;
-        } else if (const size_t taken = period.take(args, i)) {
-            i += taken - 1;
-        } else if (arg.starts_with("--") || chatId) {
-            throw UsageError{"Unknown argument for stats: " + arg};
-        } else {
-            chatId = parseChatId(arg);
-        }
-    }
-    if (!chatId)
-        throw UsageError{"stats needs a CHAT_ID"};
-    request.chatId = *chatId;
-    request.period = period.periodFor(request.chatId);
-    return request;
-}
-
 const std::vector<RatioRow>& rowsOf(const RatiosByKind& rankings, ReactionKind kind) {
     static const std::vector<RatioRow> none;
     const auto found = rankings.find(kind);
@@ -81,7 +52,8 @@ nlohmann::ordered_json statsJson(const ChatStats& stats, const StatsPeriod& peri
                             {"score", stat.score}});
     }
     nlohmann::ordered_json out;
-    if (!period.isAllTime()) out["period"] = periodJson(period);
+    if (!period.isAllTime())
+        out["period"] = periodJson(period);
     out["totalMessages"] = stats.totalMessages;
     out["totalReactions"] = stats.totalReactions;
     out["messageShare"] = std::move(share);
@@ -112,7 +84,8 @@ void printRanking(const std::string& title, const std::vector<RatioRow>& rows) {
 
 void printReport(long long chatId, const ChatStats& stats, const StatsPeriod& period) {
     std::cout << "Chat " << chatId << "\n";
-    if (!period.isAllTime()) std::cout << "Period: " << period.label() << "\n";
+    if (!period.isAllTime())
+        std::cout << "Period: " << period.label() << "\n";
     std::cout << "Total messages: " << stats.totalMessages << "\n"
               << "Total reactions: " << stats.totalReactions << "\n\n"
               << "Main character (share of messages)\n";
@@ -136,15 +109,15 @@ void printReport(long long chatId, const ChatStats& stats, const StatsPeriod& pe
 }  // namespace
 
 int runStats(const GlobalOptions& options, const Arguments& args) {
-    const StatsRequest request = parseArguments(args);
+    const ChatPeriodRequest request = parseChatPeriodArguments(args, "stats");
     requireChat(request.chatId, options.database);
     // Warm first so members carry contact names.
     ContactNameCache::shared().warmIfNeeded();
     const ChatStats stats = computeStats(request.chatId, options.database, request.period);
     if (request.json) {
         // Names come from the user's data; never let a stray byte abort the output.
-        std::cout << statsJson(stats, request.period).dump(2, ' ', false,
-                                           nlohmann::ordered_json::error_handler_t::replace)
+        std::cout << statsJson(stats, request.period)
+                         .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
                   << "\n";
     } else {
         printReport(request.chatId, stats, request.period);
