@@ -1,4 +1,5 @@
 #include "activity/local_clock.h"
+#include "text/time_zone.h"
 
 #include <unicode/basictz.h>
 #include <unicode/timezone.h>
@@ -12,20 +13,12 @@
 namespace vibeloom {
 namespace {
 
+using text::zoneNamed;
+
 constexpr double kSecondsPerDay = 86'400;
 constexpr double kSecondsPerHour = 3'600;
 // 1970-01-01 was a Thursday: day 0 is weekday 3 counted from Monday.
 constexpr int64_t kEpochWeekday = 3;
-
-std::unique_ptr<icu::TimeZone> zoneNamed(const std::string& id) {
-    if (id.empty())
-        return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault());
-    std::unique_ptr<icu::TimeZone> zone(
-        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(id)));
-    if (!zone || *zone == icu::TimeZone::getUnknown())
-        throw std::runtime_error("Unknown time zone " + id);
-    return zone;
-}
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "stats/period_calendar.h"
+#include "text/time_zone.h"
 
 #include <unicode/gregocal.h>
 #include <unicode/timezone.h>
@@ -9,22 +10,14 @@
 namespace vibeloom {
 namespace {
 
+using text::zoneNamed;
+
 double toMillis(Instant date) {
     return date.time_since_epoch().count() * 1000.0;
 }
 
 Instant fromMillis(double millis) {
     return Instant(std::chrono::duration<double>(millis / 1000.0));
-}
-
-std::unique_ptr<icu::TimeZone> zoneNamed(const std::string& id) {
-    if (id.empty())
-        return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault());
-    std::unique_ptr<icu::TimeZone> zone(
-        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(id)));
-    if (!zone || *zone == icu::TimeZone::getUnknown())
-        throw std::runtime_error("Unknown time zone " + id);
-    return zone;
 }
 
 void throwOnFailure(UErrorCode status) {
