@@ -43,14 +43,14 @@ struct Corpus {
 };
 
 void largestGroupChat(Corpus& corpus) {
-    const Connection db = openMessagesStore(1, "cannot open the history", corpus.path);
+    const Connection db = openMessagesStore(ErrorCode::unreported, "cannot open the history", corpus.path);
     Statement statement =
         Statement::prepare(db,
                            "SELECT cmj.chat_id, COUNT(*) AS n FROM chat_message_join cmj\n"
                            "WHERE cmj.chat_id IN (SELECT chat_id FROM chat_handle_join\n"
                            "                      GROUP BY chat_id HAVING COUNT(*) > 1)\n"
                            "GROUP BY cmj.chat_id ORDER BY n DESC LIMIT 1;",
-                           2);
+                           ErrorCode::unreported);
     if (!statement.step())
         throw std::runtime_error("no group chat");
     corpus.chatId = statement.columnInt64(0);

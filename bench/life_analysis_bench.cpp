@@ -127,7 +127,7 @@ size_t stepBare(const Connection& connection, const char* sql) {
 void runBare(benchmark::State& state, std::initializer_list<const char*> statements) {
     const auto path = historyFor(state);
     for (auto _ : state) {
-        const Connection connection = openMessagesStore(901, "Unknown error", path);
+        const Connection connection = openMessagesStore(ErrorCode::personalityOpen, "Unknown error", path);
         size_t touched = 0;
         for (const char* sql : statements) touched += stepBare(connection, sql);
         benchmark::DoNotOptimize(touched);

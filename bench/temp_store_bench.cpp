@@ -52,14 +52,14 @@ struct Step {
 };
 
 int64_t largestGroupChat(const fs::path& database) {
-    const Connection connection = openMessagesStore(0, "cannot open", database);
+    const Connection connection = openMessagesStore(ErrorCode::unreported, "cannot open", database);
     Statement statement =
         Statement::prepare(connection,
                            "SELECT cmj.chat_id FROM chat_message_join cmj "
                            "WHERE cmj.chat_id IN (SELECT chat_id FROM chat_handle_join "
                            "GROUP BY chat_id HAVING COUNT(*) > 1) "
                            "GROUP BY cmj.chat_id ORDER BY COUNT(*) DESC LIMIT 1",
-                           0);
+                           ErrorCode::unreported);
     if (!statement.step())
         throw std::runtime_error("no group chat");
     return statement.columnInt64(0);
@@ -148,13 +148,13 @@ Peak runSteps(const fs::path& database, const std::vector<Step>& steps, bool def
     const sqlite3_int64 start = current;
     const auto began = std::chrono::steady_clock::now();
     {
-        const Connection connection = openMessagesStore(0, "cannot open", database);
+        const Connection connection = openMessagesStore(ErrorCode::unreported, "cannot open", database);
         if (defaultTempStore)
             sqlite3_exec(connection.get(), "PRAGMA temp_store = DEFAULT", nullptr, nullptr,
                          nullptr);
         for (const Step& step : steps) {
             Statement statement =
-                Statement::prepare(connection, readingEffectiveText(connection, step.sql), 0);
+                Statement::prepare(connection, readingEffectiveText(connection, step.sql), ErrorCode::unreported);
             for (size_t i = 0; i < step.binds.size(); ++i)
                 statement.bindInt64(static_cast<int>(i + 1), step.binds[i]);
             size_t touched = 0;

@@ -12,8 +12,6 @@ namespace vibeloom::cli {
 namespace {
 
 // The chat list's own codes: open, chat list statement.
-constexpr int kOpenErrorCode = 1;
-constexpr int kChatPrepareCode = 2;
 
 constexpr const char* kChatByIdSql =
     "SELECT\n"
@@ -28,8 +26,8 @@ constexpr const char* kChatByIdSql =
 
 std::optional<std::string> chatTitleById(long long chatId, const MessagesSource& database) {
     if (chatId == demo::kDemoChatId) return demo::demoChatThread().title();
-    Connection connection = openMessagesStore(kOpenErrorCode, "Unknown SQLite error", database);
-    Statement statement = Statement::prepare(connection, kChatByIdSql, kChatPrepareCode);
+    Connection connection = openMessagesStore(ErrorCode::chatLookupOpen, "Unknown SQLite error", database);
+    Statement statement = Statement::prepare(connection, kChatByIdSql, ErrorCode::chatLookupPrepare);
     statement.bindInt64(1, chatId);
     if (!statement.step()) return std::nullopt;
     std::string identifier = statement.columnText(0);

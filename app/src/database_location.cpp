@@ -67,7 +67,7 @@ QString DatabaseLocation::problem() const {
     std::error_code ec;
     if (!std::filesystem::exists(path_, ec)) return {};
     try {
-        openMessagesStore(0, "unable to open database file", path_);
+        openMessagesStore(ErrorCode::unreported, "unable to open database file", path_);
         return {};
     } catch (const DomainError& error) {
         return QString::fromStdString(error.what());

@@ -22,7 +22,7 @@ namespace {
 
 using storypack::StoryPageType;
 
-[[noreturn]] void failRender() { throw DomainError(9001, "Failed to render image"); }
+[[noreturn]] void failRender() { throw DomainError(ErrorCode::storyPageRender, "Failed to render image"); }
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -160,7 +160,7 @@ QByteArray encodePNG(const QImage& image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
-        throw DomainError(9002, "Failed to encode PNG");
+        throw DomainError(ErrorCode::storyPageEncode, "Failed to encode PNG");
     return bytes;
 }
 

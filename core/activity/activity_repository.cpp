@@ -17,9 +17,6 @@
 namespace vibeloom::ActivityRepository {
 namespace {
 
-constexpr int kOpenCode = 9300;
-constexpr int kRowsCode = 9301;
-constexpr int kTextsCode = 9302;
 constexpr size_t kTopEmoji = 10;
 
 // Sender labels to member indexes: handles of one contact are one member.
@@ -49,7 +46,7 @@ ChatActivity readRows(const Connection& connection, const PeriodFilter& filter, 
     LocalClock clock(timeZoneId);
     ActivityTally tally(clock);
     MemberIndex members;
-    Statement rows = filter.prepare(connection, activity_sql::kRows, "m.date", kRowsCode, chatId);
+    Statement rows = filter.prepare(connection, activity_sql::kRows, "m.date", ErrorCode::activityRowsPrepare, chatId);
     std::string scratch;
     while (rows.step()) {
         const std::string_view person = columnTextView(rows, 0, scratch).value_or("Unknown");
@@ -63,7 +60,7 @@ std::vector<EmojiCount> readEmoji(const Connection& connection, const PeriodFilt
     EmojiTally emoji;
     Statement texts =
         filter.prepare(connection, readingEffectiveText(connection, activity_sql::kTexts), "m.date",
-                       kTextsCode, chatId);
+                       ErrorCode::activityTextsPrepare, chatId);
     std::string scratch;
     while (texts.step()) {
         if (const auto text = columnTextView(texts, 0, scratch))
@@ -78,7 +75,7 @@ ChatActivity chatActivity(int64_t chatId, const MessagesSource& database,
                           const StatsPeriod& period, const std::string& timeZoneId) {
     if (chatId == demo::kDemoChatId)
         return demo_activity::chatActivity();
-    const Connection connection = openMessagesStore(kOpenCode, "Unknown SQLite error", database);
+    const Connection connection = openMessagesStore(ErrorCode::activityOpen, "Unknown SQLite error", database);
     const PeriodFilter filter = PeriodFilter::within(period);
     ChatActivity activity = readRows(connection, filter, chatId, timeZoneId);
     activity.emoji = readEmoji(connection, filter, chatId);

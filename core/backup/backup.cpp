@@ -62,7 +62,7 @@ std::vector<ManifestRow> readManifestRows(const BackupVfs& vfs, const std::files
         sqlite3_finalize(raw);
         damagedManifest(folder, sqlite::readingErrorMessage(connection.get(), rc));
     }
-    Statement statement = Statement::adopt(raw, 0);
+    Statement statement = Statement::adopt(raw, ErrorCode::unreported);
     std::vector<ManifestRow> rows;
     for (;;) {
         const int rc = sqlite3_step(raw);

@@ -17,8 +17,6 @@ namespace vibeloom::contacts {
 namespace {
 
 constexpr int kBusyTimeoutMs = 1500;
-// Error codes only travel inside DomainError here; the message is what counts.
-constexpr int kPrepareErrorCode = 1;
 
 constexpr const char* kRecordsSql =
     "SELECT Z_PK, ZFIRSTNAME, ZLASTNAME, ZORGANIZATION FROM ZABCDRECORD ORDER BY Z_PK";
@@ -46,7 +44,7 @@ class DatabaseReader {
 
     Statement prepare(const char* sql) {
         try {
-            return Statement::prepare(connection_, sql, kPrepareErrorCode);
+            return Statement::prepare(connection_, sql, ErrorCode::addressBookPrepare);
         } catch (const DomainError& error) {
             fail(error.message());
         }

@@ -81,7 +81,7 @@ private:
             sqlite3_finalize(raw);
             fail(sqlite::readingErrorMessage(connection_.get(), rc));
         }
-        return Statement::adopt(raw, 0);
+        return Statement::adopt(raw, ErrorCode::unreported);
     }
 
     // A walk cut short is reported, never passed off as a smaller address book.

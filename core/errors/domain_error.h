@@ -2,23 +2,26 @@
 #include <stdexcept>
 #include <string>
 
+#include "errors/error_code.h"
+
 namespace vibeloom {
 
-// The error of the store and the story pack writer: a code from the shared
-// registry plus a message that screens show as it stands.
+// The error of the store and the story pack writer: a code of ErrorCode plus
+// a message that screens show as it stands.
 class DomainError : public std::runtime_error {
 public:
+    // The error domain every DomainError belongs to.
     static constexpr const char* kDomain = "VibeloomLite";
 
-    DomainError(int code, std::string message)
+    DomainError(ErrorCode code, std::string message)
         : std::runtime_error(message), code_(code), message_(std::move(message)) {}
 
-    int code() const noexcept { return code_; }
+    ErrorCode code() const noexcept { return code_; }
+    int numericCode() const noexcept { return vibeloom::numericCode(code_); }
     const std::string& message() const noexcept { return message_; }
-    std::string domain() const { return kDomain; }
 
 private:
-    int code_;
+    ErrorCode code_;
     std::string message_;
 };
 

@@ -12,8 +12,6 @@
 namespace vibeloom::PersonalityStatsRepository {
 namespace {
 
-// Failures never leave this file (they give an empty list), so no registry code.
-constexpr int kUnreportedErrorCode = 0;
 constexpr std::chrono::seconds kPresentWindow{7'776'000};  // 90 days
 
 struct Raw {
@@ -37,7 +35,7 @@ struct Merged {
 std::vector<Raw> readRaw(const MessagesSource& database) {
     const Connection connection = openDatabase(database);
     Statement statement = Statement::prepare(
-        connection, readingEffectiveText(connection, kContactSummariesSql), kUnreportedErrorCode);
+        connection, readingEffectiveText(connection, kContactSummariesSql), ErrorCode::unreported);
     std::vector<Raw> rows;
     while (statement.step()) {
         std::optional<std::string> handle = statement.columnOptionalText(0);

@@ -72,7 +72,7 @@ void readChats(const MessagesSource& database, ConversationSnippetStore& store,
     const Connection connection = openDatabase(database);
     Statement statement =
         Statement::prepare(connection, readingEffectiveText(connection, kConversationSnippetsSql),
-                           kConversationSnippetsPrepareErrorCode);
+                           ErrorCode::conversationSnippetsPrepare);
     std::optional<personality::ChatSnippetBuilder> chat;
     int64_t chatId = 0;
     SeenMessageIds seen;

@@ -11,8 +11,6 @@ namespace vibeloom::PersonalityStatsRepository {
 namespace {
 
 constexpr size_t kMinimumMembers = 3;
-// Failures never leave this file (they give an empty list), so no registry code.
-constexpr int kUnreportedErrorCode = 0;
 
 struct ChatHandles {
     std::string name;
@@ -22,7 +20,7 @@ struct ChatHandles {
 std::vector<ChatHandles> readChatHandles(const MessagesSource& database) {
     const Connection connection = openDatabase(database);
     Statement statement =
-        Statement::prepare(connection, kGroupChatRostersSql, kUnreportedErrorCode);
+        Statement::prepare(connection, kGroupChatRostersSql, ErrorCode::unreported);
     std::vector<ChatHandles> chats;
     std::unordered_map<int64_t, size_t> indexById;
     while (statement.step()) {

@@ -12,7 +12,7 @@ void readYourSentMessages(const std::function<void(SentMessage&&)>& take,
     const Connection connection = openDatabase(database);
     Statement statement =
         Statement::prepare(connection, readingEffectiveText(connection, kSentMessagesSql),
-                           kSentMessagesPrepareErrorCode);
+                           ErrorCode::sentMessagesPrepare);
     while (statement.step()) {
         std::optional<std::string> text = statement.columnOptionalText(0);
         if (!text || personality::isBlank(*text))

@@ -10,8 +10,6 @@
 
 namespace vibeloom::PersonalityStatsRepository {
 
-inline constexpr int kSentMessagesPrepareErrorCode = 904;
-
 inline constexpr const char* kSentMessagesSql = R"sql(SELECT m.text, m.date
 FROM message m
 WHERE m.is_from_me = 1

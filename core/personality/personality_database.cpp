@@ -5,7 +5,7 @@
 namespace vibeloom::PersonalityStatsRepository {
 
 Connection openDatabase(const MessagesSource& database) {
-    return openMessagesStore(kOpenErrorCode, kOpenFallbackMessage, database);
+    return openMessagesStore(ErrorCode::personalityOpen, kOpenFallbackMessage, database);
 }
 
 }  // namespace vibeloom::PersonalityStatsRepository

@@ -3,16 +3,16 @@
 // life analysis) opens the Messages database.
 #include <filesystem>
 
+#include "errors/error_code.h"
 #include "sqlite/sqlite_handles.h"
 #include "store/messages_source.h"
 
 namespace vibeloom::PersonalityStatsRepository {
 
-inline constexpr int kOpenErrorCode = 901;
 inline constexpr const char* kOpenFallbackMessage = "Unknown error";
 
 // A read-only connection for one query, owned by the caller.
-// Throws DomainError(901, SQLite's message or "Unknown error").
+// Throws DomainError(ErrorCode::personalityOpen, SQLite's message or "Unknown error").
 // An empty path means the default Messages database.
 Connection openDatabase(const MessagesSource& database = {});
 

@@ -53,7 +53,7 @@ std::vector<SenderMessages> messagesBySender(int64_t chatId, int32_t limit,
     if (limit < 0) throw std::invalid_argument("The message limit must not be negative");
     Connection connection = openDatabase(database);
     Statement statement =
-        Statement::prepare(connection, readingEffectiveText(connection, kMessagesBySenderSql), kMessagesBySenderPrepareCode);
+        Statement::prepare(connection, readingEffectiveText(connection, kMessagesBySenderSql), ErrorCode::messagesBySenderPrepare);
     statement.bindInt64(1, chatId);
     statement.bindInt(2, limit);
 

@@ -17,7 +17,6 @@
 
 namespace vibeloom::PersonalityStatsRepository {
 
-inline constexpr int kMessagesBySenderPrepareCode = 902;
 inline constexpr size_t kMinimumMessagesPerPerson = 5;
 // What the chat detail screen reads.
 inline constexpr int32_t kChatMessageLimit = 3000;

@@ -45,7 +45,7 @@ void Statement::finalize() noexcept {
     }
 }
 
-Statement Statement::prepare(const Connection& connection, std::string_view sql, int errorCode) {
+Statement Statement::prepare(const Connection& connection, std::string_view sql, ErrorCode errorCode) {
     sqlite3_stmt* stmt = nullptr;
     const std::string text(sql);
     const int rc = sqlite3_prepare_v2(connection.get(), text.c_str(), -1, &stmt, nullptr);

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "errors/error_code.h"
+
 namespace vibeloom {
 
 class Connection {
@@ -42,9 +44,9 @@ public:
 
     // Prepares sql on the connection; on failure throws DomainError(errorCode,
     // sqlite3_errmsg). The caller's Connection closes as the error unwinds.
-    static Statement prepare(const Connection& connection, std::string_view sql, int errorCode);
+    static Statement prepare(const Connection& connection, std::string_view sql, ErrorCode errorCode);
     // Takes ownership of an already prepared statement.
-    static Statement adopt(sqlite3_stmt* stmt, int errorCode) noexcept { return Statement(stmt, errorCode); }
+    static Statement adopt(sqlite3_stmt* stmt, ErrorCode errorCode) noexcept { return Statement(stmt, errorCode); }
 
     // Throw DomainError(errorCode, …) when the value cannot be bound (a
     // position the statement does not have, a statement already stepped).
@@ -72,9 +74,9 @@ public:
 
 private:
     void checkBind(int rc) const;
-    Statement(sqlite3_stmt* stmt, int errorCode) noexcept : stmt_(stmt), errorCode_(errorCode) {}
+    Statement(sqlite3_stmt* stmt, ErrorCode errorCode) noexcept : stmt_(stmt), errorCode_(errorCode) {}
     sqlite3_stmt* stmt_ = nullptr;
-    int errorCode_ = 0;
+    ErrorCode errorCode_ = ErrorCode::unreported;
 };
 
 }  // namespace vibeloom

@@ -14,7 +14,7 @@ std::optional<std::string> firstProblem(const Connection& connection, const std:
         sqlite3_finalize(raw);
         return std::nullopt;
     }
-    Statement statement = Statement::adopt(raw, 0);
+    Statement statement = Statement::adopt(raw, ErrorCode::unreported);
     while (sqlite3_step(statement.get()) == SQLITE_ROW) {
         if (std::optional<std::string> problem = visit(statement))
             return problem;

@@ -14,11 +14,12 @@ namespace {
 
 // A shared sender scan fails with these, and each operation turns them into
 // its own codes: the stage tells open from statement failures.
-constexpr StoreErrorCodes kSharedScanCodes{-1, -2};
+constexpr StoreErrorCodes kSharedScanCodes{ErrorCode::sharedScanOpen, ErrorCode::sharedScanPrepare};
 
 // The codes the repositories raise for their sender maps.
-constexpr StoreErrorCodes kRankingSenderCodes{900, 301};
-constexpr StoreErrorCodes kAdvancedSenderCodes{9200, 9203};
+constexpr StoreErrorCodes kRankingSenderCodes{ErrorCode::reactionStatsOpen, ErrorCode::rankingSendersPrepare};
+constexpr StoreErrorCodes kAdvancedSenderCodes{ErrorCode::advancedStatsOpen,
+                                               ErrorCode::advancedSendersPrepare};
 
 SenderMapLimits ordered(SenderMapLimits limits) {
     return {std::min(limits.smaller, limits.larger), std::max(limits.smaller, limits.larger)};

@@ -10,8 +10,6 @@
 namespace vibeloom {
 namespace {
 
-constexpr int kOpenCode = 900;
-constexpr int kPrepareCode = 131;
 
 constexpr const char* kMessageDates =
     "SELECT m.date\n"
@@ -47,8 +45,8 @@ std::vector<int> chatMessageYears(int64_t chatId, const PeriodCalendar& calendar
                                   const MessagesSource& database) {
     if (chatId == demo::kDemoChatId)
         return {};
-    Connection connection = openMessagesStore(kOpenCode, "Unknown SQLite error", database);
-    Statement statement = Statement::prepare(connection, kMessageDates, kPrepareCode);
+    Connection connection = openMessagesStore(ErrorCode::reactionStatsOpen, "Unknown SQLite error", database);
+    Statement statement = Statement::prepare(connection, kMessageDates, ErrorCode::messageYearsPrepare);
     statement.bindInt64(1, chatId);
     YearLookup lookup(calendar);
     std::set<int, std::greater<>> years;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "errors/error_code.h"
 #include "stats/count_maps.h"
 #include "stats/stats_period.h"
 #include "store/messages_source.h"
@@ -11,8 +12,8 @@
 namespace vibeloom {
 
 struct StoreErrorCodes {
-    int open;
-    int prepare;
+    ErrorCode open;
+    ErrorCode prepare;
 };
 
 // Candidate guid -> sender display name over the messageLimit newest

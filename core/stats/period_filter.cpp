@@ -45,7 +45,7 @@ void PeriodFilter::bindChatId(Statement& statement, int64_t chatId) const {
 }
 
 Statement PeriodFilter::prepare(const Connection& connection, std::string_view sql,
-                                std::string_view dateColumn, int errorCode, int64_t chatId) const {
+                                std::string_view dateColumn, ErrorCode errorCode, int64_t chatId) const {
     Statement prepared = Statement::prepare(connection, statement(sql, dateColumn), errorCode);
     bindChatId(prepared, chatId);
     return prepared;

@@ -32,7 +32,7 @@ class PeriodFilter {
     // The narrowed statement prepared (failing with errorCode), its chat id
     // and bounds bound.
     Statement prepare(const Connection& connection, std::string_view statement,
-                      std::string_view dateColumn, int errorCode, int64_t chatId) const;
+                      std::string_view dateColumn, ErrorCode errorCode, int64_t chatId) const;
     // Where a parameter the unfiltered statement binds at `position` (2 or
     // later) goes in the filtered one.
     int position(int unfilteredPosition) const;

@@ -18,10 +18,6 @@
 namespace vibeloom::PremiumStatsRepository {
 namespace {
 
-constexpr int kOpenCode = 9200;
-constexpr int kLaughEdgesCode = 9202;
-constexpr int kSendersCode = 9203;
-constexpr int kAggregatesCode = 9210;
 
 bool isDemo(int64_t chatId) {
     return chatId == demo::kDemoChatId;
@@ -56,7 +52,7 @@ SendersByGuid messageSenderByGuid(int64_t chatId, int64_t messageLimit,
     const int32_t limit = query_limits::sqlLimit(messageLimit, "messageLimit");
     if (isDemo(chatId))
         return {};
-    return readMessageSenders(chatId, limit, {kOpenCode, kSendersCode}, database, period);
+    return readMessageSenders(chatId, limit, {ErrorCode::advancedStatsOpen, ErrorCode::advancedSendersPrepare}, database, period);
 }
 
 std::vector<DirectedEdge> laughEdges(int64_t chatId, const SendersByGuid& senders, int64_t minCount,
@@ -66,10 +62,10 @@ std::vector<DirectedEdge> laughEdges(int64_t chatId, const SendersByGuid& sender
     if (isDemo(chatId))
         return demo_stats::laughEdges(minCount);
 
-    Connection connection = openMessagesStore(kOpenCode, "Unknown SQLite error", database);
+    Connection connection = openMessagesStore(ErrorCode::advancedStatsOpen, "Unknown SQLite error", database);
     const PeriodFilter filter = PeriodFilter::within(period);
     Statement statement =
-        filter.prepare(connection, stats_sql::kLaughEdges, "r.date", kLaughEdgesCode, chatId);
+        filter.prepare(connection, stats_sql::kLaughEdges, "r.date", ErrorCode::laughEdgesPrepare, chatId);
     statement.bindInt(filter.position(2), reaction_kind::rawValue(ReactionKind::laughed));
     statement.bindInt(filter.position(3), limit);
     std::unordered_map<std::string, CountsByName> links;
@@ -94,10 +90,10 @@ ReactionAggregates reactionAggregates(int64_t chatId, const SendersByGuid& sende
     if (isDemo(chatId))
         return demo_stats::reactionAggregates();
 
-    Connection connection = openMessagesStore(kOpenCode, "Unknown SQLite error", database);
+    Connection connection = openMessagesStore(ErrorCode::advancedStatsOpen, "Unknown SQLite error", database);
     const PeriodFilter filter = PeriodFilter::within(period);
     Statement statement = filter.prepare(connection, stats_sql::reactionAggregates(), "r.date",
-                                         kAggregatesCode, chatId);
+                                         ErrorCode::reactionAggregatesPrepare, chatId);
     statement.bindInt(filter.position(2), limit);
     ReactionAggregates aggregates;
     DisplayNameMemo names;

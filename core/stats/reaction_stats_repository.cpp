@@ -14,23 +14,16 @@
 namespace vibeloom::ReactionStatsRepository {
 namespace {
 
-constexpr int kOpenCode = 900;
-constexpr int kTotalReactionsCode = 120;
-constexpr int kTotalMessagesCode = 121;
-constexpr int kMessagesPerPersonCode = 130;
-constexpr int kSendersCode = 301;
-constexpr int kReactionsReceivedCode = 302;
-constexpr int kReactionsGivenCode = 401;
 
 bool isDemo(int64_t chatId) {
     return chatId == demo::kDemoChatId;
 }
 
 Connection openStore(const MessagesSource& database) {
-    return openMessagesStore(kOpenCode, "Unknown SQLite error", database);
+    return openMessagesStore(ErrorCode::reactionStatsOpen, "Unknown SQLite error", database);
 }
 
-int64_t countForChat(int64_t chatId, const char* sql, const char* dateColumn, int prepareCode,
+int64_t countForChat(int64_t chatId, const char* sql, const char* dateColumn, ErrorCode prepareCode,
                      const MessagesSource& database, const StatsPeriod& period) {
     Connection connection = openStore(database);
     Statement statement =
@@ -44,7 +37,7 @@ int64_t totalMessages(int64_t chatId, const MessagesSource& database,
                       const StatsPeriod& period) {
     if (isDemo(chatId))
         return demo_stats::totalMessages();
-    return countForChat(chatId, stats_sql::kTotalMessages, "m.date", kTotalMessagesCode, database,
+    return countForChat(chatId, stats_sql::kTotalMessages, "m.date", ErrorCode::totalMessagesPrepare, database,
                         period);
 }
 
@@ -52,7 +45,7 @@ int64_t totalReactions(int64_t chatId, const MessagesSource& database,
                        const StatsPeriod& period) {
     if (isDemo(chatId))
         return demo_stats::totalReactions();
-    return countForChat(chatId, stats_sql::kTotalReactions, "r.date", kTotalReactionsCode, database,
+    return countForChat(chatId, stats_sql::kTotalReactions, "r.date", ErrorCode::totalReactionsPrepare, database,
                         period);
 }
 
@@ -62,7 +55,7 @@ CountsByName messagesPerPerson(int64_t chatId, const MessagesSource& database,
         return demo_stats::messagesPerPerson();
     Connection connection = openStore(database);
     Statement statement = PeriodFilter::within(period).prepare(
-        connection, stats_sql::kMessagesPerPerson, "m.date", kMessagesPerPersonCode, chatId);
+        connection, stats_sql::kMessagesPerPerson, "m.date", ErrorCode::messagesPerPersonPrepare, chatId);
     CountsByName counts;
     DisplayNameMemo names;
     std::string scratch;
@@ -87,7 +80,7 @@ CountsByKind reactionsGivenByKind(int64_t chatId, const MessagesSource& database
         return demo_stats::givenByKind();
     Connection connection = openStore(database);
     Statement statement = PeriodFilter::within(period).prepare(
-        connection, stats_sql::kReactionsGiven, "r.date", kReactionsGivenCode, chatId);
+        connection, stats_sql::kReactionsGiven, "r.date", ErrorCode::reactionsGivenPrepare, chatId);
     CountsByKind given;
     DisplayNameMemo names;
     std::string scratch;
@@ -122,7 +115,7 @@ SendersByGuid messageSenderByGuid(int64_t chatId, int64_t messageLimit,
     const int32_t limit = query_limits::sqlLimit(messageLimit, "messageLimit");
     if (isDemo(chatId))
         return {};
-    return readMessageSenders(chatId, limit, {kOpenCode, kSendersCode}, database, period);
+    return readMessageSenders(chatId, limit, {ErrorCode::reactionStatsOpen, ErrorCode::rankingSendersPrepare}, database, period);
 }
 
 CountsByKind reactionsReceivedByKind(int64_t chatId, int64_t reactionLimit, int64_t messageLimit,
@@ -146,7 +139,7 @@ CountsByKind reactionsReceivedByKind(int64_t chatId, const SendersByGuid& sender
     Connection connection = openStore(database);
     const PeriodFilter filter = PeriodFilter::within(period);
     Statement statement = filter.prepare(connection, stats_sql::kReactionsReceived, "r.date",
-                                         kReactionsReceivedCode, chatId);
+                                         ErrorCode::reactionsReceivedPrepare, chatId);
     statement.bindInt(filter.position(2), reactions);
     CountsByKind received;
     std::string scratch;

@@ -10,9 +10,6 @@
 namespace vibeloom::ChatRepository {
 namespace {
 
-constexpr int kOpenErrorCode = 1;
-constexpr int kChatListPrepareCode = 2;
-constexpr int kParticipantsPrepareCode = 3;
 
 struct ChatRow {
     int64_t id;
@@ -68,7 +65,7 @@ std::unordered_map<int64_t, std::vector<std::string>> loadParticipants(const Con
                                                                        const std::vector<int64_t>& chatIds) {
     std::unordered_map<int64_t, std::vector<std::string>> participants;
     if (chatIds.empty()) return participants;
-    Statement statement = Statement::prepare(connection, participantsSql(chatIds.size()), kParticipantsPrepareCode);
+    Statement statement = Statement::prepare(connection, participantsSql(chatIds.size()), ErrorCode::participantsPrepare);
     for (size_t i = 0; i < chatIds.size(); ++i) statement.bindInt64(static_cast<int>(i + 1), chatIds[i]);
     participants.reserve(chatIds.size());
     while (statement.step()) {
@@ -81,8 +78,8 @@ std::unordered_map<int64_t, std::vector<std::string>> loadParticipants(const Con
 
 std::vector<ChatThread> loadChats(int32_t limit, const MessagesSource& database) {
     if (limit < 0) throw std::invalid_argument("The chat limit must not be negative");
-    Connection connection = openMessagesStore(kOpenErrorCode, "Unknown SQLite error", database);
-    Statement statement = Statement::prepare(connection, kChatListSql, kChatListPrepareCode);
+    Connection connection = openMessagesStore(ErrorCode::chatCatalogueOpen, "Unknown SQLite error", database);
+    Statement statement = Statement::prepare(connection, kChatListSql, ErrorCode::chatListPrepare);
     statement.bindInt(1, limit);
     std::vector<ChatRow> rows = readMergedChatRows(statement);
 

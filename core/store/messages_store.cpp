@@ -23,13 +23,13 @@ std::filesystem::path homeDirectory() {
 
 constexpr const char* kWhat = "Messages database";
 
-void refuseUntrustedTables(const Connection& connection, int openErrorCode, const std::string& path) {
+void refuseUntrustedTables(const Connection& connection, ErrorCode openErrorCode, const std::string& path) {
     const std::optional<std::string> problem = sqlite::untrustedTableProblem(
         connection, {"chat", "handle", "message", "chat_message_join", "chat_handle_join"});
     if (problem) throw DomainError(openErrorCode, path + " is not a " + kWhat + ": " + *problem);
 }
 
-Connection openBackupMessagesStore(int openErrorCode, const std::string& fallbackMessage,
+Connection openBackupMessagesStore(ErrorCode openErrorCode, const std::string& fallbackMessage,
                                    const backup::Backup& source) {
     Connection connection;
     if (source.openDatabase(backup::BackupDatabase::Messages, connection) != SQLITE_OK) {
@@ -53,7 +53,7 @@ std::filesystem::path resolveMessagesDatabasePath(const std::filesystem::path& o
     return sqlite::absolutePath(chosen).value_or(chosen);
 }
 
-Connection openMessagesStore(int openErrorCode, const std::string& fallbackMessage,
+Connection openMessagesStore(ErrorCode openErrorCode, const std::string& fallbackMessage,
                              const MessagesSource& database) {
     if (database.isBackup()) return openBackupMessagesStore(openErrorCode, fallbackMessage, *database.backup());
     const std::filesystem::path path = resolveMessagesDatabasePath(database.file());

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "errors/error_code.h"
 #include "sqlite/sqlite_handles.h"
 #include "store/messages_source.h"
 
@@ -30,7 +31,7 @@ std::filesystem::path resolveMessagesDatabasePath(const std::filesystem::path& o
 // that names it. The connection is held to sqlite/reading_limits.h.
 // A backup's sms.db opens through the backup's own read-only layer, with
 // the same timeout, limits and checks.
-Connection openMessagesStore(int openErrorCode, const std::string& fallbackMessage,
+Connection openMessagesStore(ErrorCode openErrorCode, const std::string& fallbackMessage,
                              const MessagesSource& database = {});
 
 // True when, and only when, a read-only open of the database succeeds.

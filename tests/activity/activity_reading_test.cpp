@@ -183,7 +183,7 @@ TEST(ActivityReading, AStoreThatCannotBeOpenedFailsWithTheActivityCode) {
         ActivityRepository::chatActivity(1, dir.path() / "missing.db");
         ADD_FAILURE() << "no error";
     } catch (const DomainError& e) {
-        EXPECT_EQ(e.code(), 9300);
+        EXPECT_EQ(e.numericCode(), 9300);
     }
 }
 

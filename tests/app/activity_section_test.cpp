@@ -231,7 +231,7 @@ class ActivitySectionTest : public QObject {
         auto context = environment.makeContext(environment.path("x.db"));
         context->setStatsSource(sourceWith(
             [](int64_t, const ChatStatsSource::Database&, const StatsPeriod&) -> ChatActivity {
-                throw DomainError(9301, "no such column: m.date");
+                throw DomainError(ErrorCode::activityRowsPrepare, "no such column: m.date");
             }));
         QQmlEngine engine;
         auto view = detailView(engine, context.get(), someChat());

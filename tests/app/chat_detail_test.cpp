@@ -207,7 +207,7 @@ private slots:
         std::atomic<int> secondWaveCalls{0};
         ChatStatsSource source = quickSource();
         source.summary = [](int64_t, const ChatStatsSource::Database&) -> ChatSummary {
-            throw DomainError(900, "unable to open database file");
+            throw DomainError(ErrorCode::reactionStatsOpen, "unable to open database file");
         };
         source.givenRatios = [&](int64_t, const ChatStatsSource::Database&) {
             ++secondWaveCalls;
@@ -240,13 +240,13 @@ private slots:
         auto context = environment.makeContext(environment.path("x.db"));
         ChatStatsSource source = quickSource();
         source.givenRatios = [](int64_t, const ChatStatsSource::Database&) -> RatiosByKind {
-            throw DomainError(401, "no such table: message");
+            throw DomainError(ErrorCode::reactionsGivenPrepare, "no such table: message");
         };
         source.advancedStats = [](int64_t, const ChatStatsSource::Database&) -> std::vector<PremiumStat> {
-            throw DomainError(9200, "disk I/O error");
+            throw DomainError(ErrorCode::advancedStatsOpen, "disk I/O error");
         };
         source.messageYears = [](int64_t, const ChatStatsSource::Database&) -> std::vector<int> {
-            throw DomainError(9201, "database disk image is malformed");
+            throw DomainError(ErrorCode::messageYearsPrepare, "database disk image is malformed");
         };
         context->setStatsSource(source);
         QQmlEngine engine;

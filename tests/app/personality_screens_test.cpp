@@ -453,7 +453,7 @@ private slots:
         auto context = environment.makeContext(environment.path("x.db"));
         ChatStatsSource stats = quickStats();
         stats.summary = [](int64_t, const ChatStatsSource::Database&) -> ChatSummary {
-            throw DomainError(900, "unable to open database file");
+            throw DomainError(ErrorCode::reactionStatsOpen, "unable to open database file");
         };
         context->setStatsSource(stats);
         std::atomic<int> calls{0};

@@ -157,7 +157,7 @@ private slots:
             encodePNG(QImage());
             QFAIL("expected DomainError 9002");
         } catch (const DomainError& error) {
-            QCOMPARE(error.code(), 9002);
+            QCOMPARE(error.numericCode(), 9002);
             QCOMPARE(QString::fromStdString(error.message()), QStringLiteral("Failed to encode PNG"));
         }
     }

@@ -90,7 +90,7 @@ private slots:
     }
 
     void failuresBecomeTheirDescriptions() {
-        const auto domain = attempt([]() -> int { throw DomainError(900, "unable to open database file"); });
+        const auto domain = attempt([]() -> int { throw DomainError(ErrorCode::reactionStatsOpen, "unable to open database file"); });
         QVERIFY(!domain.value);
         QCOMPARE(domain.error, QString("unable to open database file"));
         const auto plain = attempt([]() -> int { throw std::invalid_argument("limit out of range"); });

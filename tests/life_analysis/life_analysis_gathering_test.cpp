@@ -142,7 +142,7 @@ TEST_F(LifeAnalysisGathering, QueriesFailWithTheirCodes) {
             query();
             ADD_FAILURE() << "no error, expected " << code;
         } catch (const DomainError& e) {
-            EXPECT_EQ(e.code(), code) << e.message();
+            EXPECT_EQ(e.numericCode(), code) << e.message();
         }
     };
     const auto missing = dir.path() / "missing.db";

@@ -135,7 +135,7 @@ TEST_F(LifeAnalysisPipeline, StopsAtStoreFailuresBeforeAnyRequest) {
         try {
             lifeAnalysis(path, recorder());
         } catch (const DomainError& e) {
-            return e.code();
+            return e.numericCode();
         }
         return 0;
     };

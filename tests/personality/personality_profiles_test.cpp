@@ -42,7 +42,7 @@ DomainError domainErrorOf(const std::function<void()>& f) {
         return e;
     }
     ADD_FAILURE() << "no DomainError";
-    return DomainError(0, "");
+    return DomainError(ErrorCode::unreported, "");
 }
 
 class ProfilesTest : public ::testing::Test {
@@ -263,9 +263,9 @@ TEST(Profiles, StoreFailuresCarryTheirCodes) {
     FakeDescriptor fake;
     const DomainError open = domainErrorOf(
         [&] { personalityProfiles(7, 100, dir.path() / "missing.db", fake.function()); });
-    EXPECT_EQ(open.code(), 901);
+    EXPECT_EQ(open.numericCode(), 901);
     EXPECT_EQ(open.message(), "unable to open database file");
-    EXPECT_EQ(domainErrorOf([&] { openDatabase(dir.path() / "chat.db"); }).code(), 901);
+    EXPECT_EQ(domainErrorOf([&] { openDatabase(dir.path() / "chat.db"); }).numericCode(), 901);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
@@ -277,7 +277,7 @@ TEST(Profiles, AStoreWithoutTheTablesFailsToPrepare) {
     }
     const DomainError prepare =
         domainErrorOf([&] { messagesBySender(1, 100, dir.path() / "chat.db"); });
-    EXPECT_EQ(prepare.code(), 902);
+    EXPECT_EQ(prepare.numericCode(), 902);
     EXPECT_NE(prepare.message().find("message"), std::string::npos) << prepare.message();
 }
 

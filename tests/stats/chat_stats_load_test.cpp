@@ -24,6 +24,9 @@ using testing::domainErrorCode;
 using testing::FixtureMessage;
 using testing::TempDir;
 
+constexpr StoreErrorCodes kRankingCodes{ErrorCode::reactionStatsOpen, ErrorCode::rankingSendersPrepare};
+constexpr StoreErrorCodes kAdvancedCodes{ErrorCode::advancedStatsOpen, ErrorCode::advancedSendersPrepare};
+
 constexpr auto& kKinds = reaction_kind::displayOrder;
 
 // The arguments one load is asked with; the screen's are {50, 5, 10, 30, 50000, 120000}.
@@ -214,7 +217,7 @@ TEST(ChatStatsLoad, SmallerSenderMapIsTakenFromTheLargerScanOnlyWhenExact) {
         TempDir dir;
         ChatDbFixture db(dir.path());
         const int64_t chat = buildChat(db, c);
-        const SenderMaps maps = readSenderMaps(chat, {kSmaller, kLarger}, {900, 301}, db.path());
+        const SenderMaps maps = readSenderMaps(chat, {kSmaller, kLarger}, kRankingCodes, db.path());
         EXPECT_EQ(maps.larger, reactions::messageSenderByGuid(chat, kLarger, db.path())) << c.name;
         EXPECT_EQ(maps.smaller.has_value(), derived) << c.name;
         if (maps.smaller) {
@@ -222,10 +225,10 @@ TEST(ChatStatsLoad, SmallerSenderMapIsTakenFromTheLargerScanOnlyWhenExact) {
                 << c.name;
         }
         ChatStatsLoad load(chat, db.path(), {kSmaller, kLarger});
-        EXPECT_EQ(load.messageSenders(kSmaller, {900, 301}),
+        EXPECT_EQ(load.messageSenders(kSmaller, kRankingCodes),
                   reactions::messageSenderByGuid(chat, kSmaller, db.path()))
             << c.name;
-        EXPECT_EQ(load.messageSenders(33, {900, 301}),
+        EXPECT_EQ(load.messageSenders(33, kRankingCodes),
                   reactions::messageSenderByGuid(chat, 33, db.path()))
             << c.name << ": a limit the load was not made for";
     }
@@ -330,7 +333,7 @@ TEST(ChatStatsLoad, FailedSharedScanGivesEachConsumerItsOwnError) {
             try {
                 run();
             } catch (const DomainError& e) {
-                return std::to_string(e.code()) + " " + e.message();
+                return std::to_string(e.numericCode()) + " " + e.message();
             }
             return std::string("none");
         };
@@ -402,7 +405,7 @@ TEST(ChatStatsLoad, TwoLoadsNeverShareAResult) {
 
     ChatStatsLoad first(chat, db.path(), {screen.smallerLimit, screen.largerLimit});
     const std::string shareBefore = describe(first.messageShare(50, 5));
-    const size_t sendersBefore = first.messageSenders(50'000, {900, 301}).size();
+    const size_t sendersBefore = first.messageSenders(50'000, kRankingCodes).size();
 
     db.addMessages(chat, db.addHandle("+15550002"), false, 40);
     FixtureMessage laugh;
@@ -413,11 +416,11 @@ TEST(ChatStatsLoad, TwoLoadsNeverShareAResult) {
     db.addMessage(laugh);
 
     EXPECT_EQ(describe(first.messageShare(50, 5)), shareBefore);
-    EXPECT_EQ(first.messageSenders(120'000, {9200, 9203}).size(), sendersBefore);
+    EXPECT_EQ(first.messageSenders(120'000, kAdvancedCodes).size(), sendersBefore);
 
     ChatStatsLoad second(chat, db.path(), {screen.smallerLimit, screen.largerLimit});
     EXPECT_NE(describe(second.messageShare(50, 5)), shareBefore);
-    EXPECT_EQ(second.messageSenders(50'000, {900, 301}).size(), sendersBefore + 40);
+    EXPECT_EQ(second.messageSenders(50'000, kRankingCodes).size(), sendersBefore + 40);
     const Results expected = oneByOne(chat, db.path(), screen);
     EXPECT_EQ(describe(second.receivedRatios(kKinds, 10, 30, 50'000, 50'000)), expected.received);
     EXPECT_EQ(describe(second.advancedStats(120'000, 120'000)), expected.advanced);

@@ -38,7 +38,7 @@ inline int domainErrorCode(const std::function<void()>& f, std::string* message 
     } catch (const DomainError& e) {
         if (message)
             *message = e.message();
-        return e.code();
+        return e.numericCode();
     }
     ADD_FAILURE() << "no DomainError";
     return -1;

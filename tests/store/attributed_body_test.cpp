@@ -76,14 +76,14 @@ TEST(AttributedBody, SqlFunctionFollowsTheSameRule) {
     add(std::nullopt, std::string("\x04\x0bstreamtyped", 13));
     add(std::nullopt, std::nullopt);
 
-    Connection connection = openMessagesStore(901, "Unknown error", db.path());
+    Connection connection = openMessagesStore(ErrorCode::personalityOpen, "Unknown error", db.path());
     registerMessageTextFunction(connection);
     const std::string expression = messageTextExpression(connection);
     EXPECT_EQ(expression, "message_text(m.text, m.attributedBody)");
     Statement s = Statement::prepare(connection,
                                      "SELECT " + expression + " FROM message m WHERE " + expression +
                                          " IS NOT NULL AND " + expression + " != '' ORDER BY m.ROWID",
-                                     905);
+                                     ErrorCode::conversationSnippetsPrepare);
     std::vector<std::string> texts;
     while (s.step()) texts.push_back(s.columnText(0));
     EXPECT_EQ(texts, (std::vector<std::string>{"typed", "recovered", "recovered too"}));
@@ -96,7 +96,7 @@ TEST(AttributedBody, HistoriesWithoutTheColumnReadTextAlone) {
     sqlite3_open(path.c_str(), &raw);
     sqlite3_exec(raw, "CREATE TABLE message (ROWID INTEGER PRIMARY KEY, text TEXT)", nullptr, nullptr, nullptr);
     sqlite3_close(raw);
-    Connection connection = openMessagesStore(901, "Unknown error", path);
+    Connection connection = openMessagesStore(ErrorCode::personalityOpen, "Unknown error", path);
     EXPECT_FALSE(hasAttributedBodyColumn(connection));
     EXPECT_EQ(messageTextExpression(connection), "m.text");
 }
@@ -110,7 +110,7 @@ namespace {
 TEST(AttributedBody, StatementsReadTheEffectiveTextWhereverTheyReadText) {
     testing::TempDir dir;
     testing::ChatDbFixture db(dir.path());
-    Connection connection = openMessagesStore(901, "Unknown error", db.path());
+    Connection connection = openMessagesStore(ErrorCode::personalityOpen, "Unknown error", db.path());
     const std::string fn = "message_text(m.text, m.attributedBody)";
     const struct {
         const char* sql;

@@ -36,10 +36,10 @@ using Row = std::vector<Value>;
 class Reader {
   public:
     explicit Reader(const fs::path& path)
-        : connection_(openMessagesStore(1, "open failed", path)) {}
+        : connection_(openMessagesStore(ErrorCode::unreported, "open failed", path)) {}
 
     std::vector<Row> rows(const std::string& sql) const {
-        Statement statement = Statement::prepare(connection_, sql, 2);
+        Statement statement = Statement::prepare(connection_, sql, ErrorCode::unreported);
         std::vector<Row> out;
         const int columns = sqlite3_column_count(statement.get());
         while (statement.step()) {
@@ -64,7 +64,7 @@ class Reader {
     }
 
     int64_t number(const std::string& sql) const {
-        Statement statement = Statement::prepare(connection_, sql, 2);
+        Statement statement = Statement::prepare(connection_, sql, ErrorCode::unreported);
         return statement.step() ? statement.columnInt64(0) : -1;
     }
 

@@ -35,7 +35,7 @@ DomainError captureDomainError(F&& f) {
         return e;
     }
     ADD_FAILURE() << "no DomainError raised";
-    return DomainError(-1, "");
+    return DomainError(ErrorCode::unreported, "");
 }
 
 TEST(MessageDate, ConvertsSecondsAndNanosecondsAtTheThreshold) {
@@ -66,14 +66,14 @@ TEST(MessagesStore, MissingFileIsAnOpenFailureAndNothingIsCreated) {
     TempDir dir;
     const fs::path missing = dir.path() / "Messages" / "chat.db";
     EXPECT_FALSE(canReadMessagesStore(missing));
-    const DomainError error = captureDomainError([&] { openMessagesStore(900, "Unknown SQLite error", missing); });
-    EXPECT_EQ(error.code(), 900);
-    EXPECT_EQ(error.domain(), "VibeloomLite");
+    const DomainError error = captureDomainError([&] { openMessagesStore(ErrorCode::reactionStatsOpen, "Unknown SQLite error", missing); });
+    EXPECT_EQ(error.numericCode(), 900);
+    EXPECT_STREQ(DomainError::kDomain, "VibeloomLite");
     EXPECT_EQ(error.message(), "unable to open database file");
     EXPECT_TRUE(folderListing(dir.path()).empty());
 
     const DomainError listError = captureDomainError([&] { ChatRepository::loadChats(200, missing); });
-    EXPECT_EQ(listError.code(), 1);
+    EXPECT_EQ(listError.numericCode(), 1);
 }
 
 TEST(MessagesStore, RelativeAndUriLookingPathsAreOpenedAsPlainFiles) {
@@ -96,7 +96,7 @@ TEST(MessagesStore, NotADatabaseFailsAtOpenAndMissingTablesAtPrepare) {
     // delete a -wal beside a file that holds no page.
     EXPECT_FALSE(canReadMessagesStore(text));
     DomainError error = captureDomainError([&] { ChatRepository::loadChats(200, text); });
-    EXPECT_EQ(error.code(), 1);
+    EXPECT_EQ(error.numericCode(), 1);
     EXPECT_EQ(error.message(), text.string() + " is not a Messages database");
 
     const fs::path empty = dir.path() / "empty.db";
@@ -107,7 +107,7 @@ TEST(MessagesStore, NotADatabaseFailsAtOpenAndMissingTablesAtPrepare) {
         sqlite3_close(db);
     }
     error = captureDomainError([&] { ChatRepository::loadChats(200, empty); });
-    EXPECT_EQ(error.code(), 2);
+    EXPECT_EQ(error.numericCode(), 2);
     EXPECT_EQ(error.message(), "no such table: chat");
 }
 
@@ -118,7 +118,7 @@ TEST(MessagesStore, AFailedBindIsAnErrorNotEmptyResults) {
     ChatDbFixture fixture(dir.path());
     const fs::path path = fixture.path();
     fixture.close();
-    Connection connection = openMessagesStore(1, "unable to open database file", path);
+    Connection connection = openMessagesStore(ErrorCode::chatCatalogueOpen, "unable to open database file", path);
     const struct {
         const char* name;
         std::function<void(Statement&)> bind;
@@ -133,12 +133,12 @@ TEST(MessagesStore, AFailedBindIsAnErrorNotEmptyResults) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Statement statement = Statement::prepare(connection, "SELECT ROWID FROM chat WHERE ROWID = ?1", 7);
+        Statement statement = Statement::prepare(connection, "SELECT ROWID FROM chat WHERE ROWID = ?1", ErrorCode::participantsPrepare);
         const DomainError error = captureDomainError([&] { c.bind(statement); });
-        EXPECT_EQ(error.code(), 7);
+        EXPECT_EQ(error.code(), ErrorCode::participantsPrepare);
         EXPECT_FALSE(error.message().empty());
     }
-    Statement fine = Statement::prepare(connection, "SELECT ?1 + ?2", 7);
+    Statement fine = Statement::prepare(connection, "SELECT ?1 + ?2", ErrorCode::participantsPrepare);
     fine.bindInt(1, 40);
     fine.bindInt64(2, 2);
     ASSERT_TRUE(fine.step());
@@ -172,7 +172,7 @@ TEST(MessagesStore, LockedByAWriterGivesThePrepareErrorAfterTheBusyTimeout) {
     const auto started = std::chrono::steady_clock::now();
     const DomainError error = captureDomainError([&] { ChatRepository::loadChats(200, fixture.path()); });
     const auto waited = std::chrono::steady_clock::now() - started;
-    EXPECT_EQ(error.code(), 2);
+    EXPECT_EQ(error.numericCode(), 2);
     EXPECT_EQ(error.message(), "database is locked");
     EXPECT_GE(waited, std::chrono::milliseconds(1400));
     fixture.exec("COMMIT");

@@ -186,7 +186,7 @@ TEST(ReadOnlyPromise, WhatIsNotAFileIsRefusedWithoutBeingOpened) {
             ChatRepository::loadChats(200, c.path);
             ADD_FAILURE() << "opened";
         } catch (const DomainError& e) {
-            EXPECT_EQ(e.code(), 1);
+            EXPECT_EQ(e.numericCode(), 1);
             EXPECT_EQ(e.message(), c.path.string() + c.expected);
         }
     }
@@ -264,7 +264,7 @@ TEST(ReadOnlyPromise, TablesThatAreNotPlainTablesAreRefused) {
             reactions::totalMessages(1, db);
             ADD_FAILURE() << "read a hostile table";
         } catch (const DomainError& e) {
-            EXPECT_EQ(e.code(), 900);
+            EXPECT_EQ(e.numericCode(), 900);
             EXPECT_EQ(e.message(), db.string() + " is not a Messages database: " + c.problem);
         }
     }
@@ -349,11 +349,11 @@ TEST(ReadOnlyPromise, ASpillingReadCreatesNoFile) {
     const TempFolderWatch watch;
     for (const bool defaultTempStore : {true, false}) {
         SCOPED_TRACE(defaultTempStore ? "default temporary storage" : "as configured for reading");
-        const Connection connection = openMessagesStore(900, "Unknown SQLite error", dir.path() / "chat.db");
+        const Connection connection = openMessagesStore(ErrorCode::reactionStatsOpen, "Unknown SQLite error", dir.path() / "chat.db");
         std::string setup = "PRAGMA cache_size = 1;";
         if (defaultTempStore) setup += "PRAGMA temp_store = DEFAULT;";
         ASSERT_EQ(sqlite3_exec(connection.get(), setup.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-        Statement sorted = Statement::prepare(connection, "SELECT text FROM message ORDER BY -ROWID", 900);
+        Statement sorted = Statement::prepare(connection, "SELECT text FROM message ORDER BY -ROWID", ErrorCode::reactionStatsOpen);
         int rows = 0;
         while (sorted.step()) ++rows;
         EXPECT_EQ(rows, 4000);
@@ -374,12 +374,12 @@ TEST(ReadOnlyPromise, AReadPastItsDeadlineEndsWithAnError) {
     ASSERT_EQ(sqlite::configureForReading(connection, std::chrono::milliseconds{-1}), SQLITE_OK);
     Statement statement = Statement::prepare(
         connection, "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n LIMIT 100000000) SELECT COUNT(*) FROM n",
-        905);
+        ErrorCode::conversationSnippetsPrepare);
     try {
         statement.step();
         ADD_FAILURE() << "ran past its deadline";
     } catch (const DomainError& e) {
-        EXPECT_EQ(e.code(), 905);
+        EXPECT_EQ(e.numericCode(), 905);
         EXPECT_NE(e.message().find("reading stopped"), std::string::npos) << e.message();
     }
 }

@@ -1,0 +1,65 @@
+#pragma once
+// Every code a DomainError carries, one name per meaning. The numbers are
+// part of the contract with the screens and tests, so several names share
+// one where two failures have always been reported alike.
+
+namespace vibeloom {
+
+enum class ErrorCode : int {
+    // No code of its own: the failure never leaves its caller (it becomes
+    // an empty answer) or only its message is shown.
+    unreported = 0,
+
+    // The chat catalogue.
+    chatCatalogueOpen = 1,
+    chatListPrepare = 2,
+    participantsPrepare = 3,
+
+    // The CLI's lookup of one chat by id.
+    chatLookupOpen = 1,
+    chatLookupPrepare = 2,
+
+    // The AddressBook database; only the message reaches anyone.
+    addressBookPrepare = 1,
+
+    // The reaction statistics and the chat's years.
+    reactionStatsOpen = 900,
+    totalReactionsPrepare = 120,
+    totalMessagesPrepare = 121,
+    messagesPerPersonPrepare = 130,
+    messageYearsPrepare = 131,
+    rankingSendersPrepare = 301,
+    reactionsReceivedPrepare = 302,
+    reactionsGivenPrepare = 401,
+
+    // The personality profiles and the life analysis.
+    personalityOpen = 901,
+    messagesBySenderPrepare = 902,
+    sentMessagesPrepare = 904,
+    conversationSnippetsPrepare = 905,
+
+    // The story pack's page images.
+    storyPageRender = 9001,
+    storyPageEncode = 9002,
+
+    // The advanced statistics.
+    advancedStatsOpen = 9200,
+    laughEdgesPrepare = 9202,
+    advancedSendersPrepare = 9203,
+    reactionAggregatesPrepare = 9210,
+
+    // The chat's activity.
+    activityOpen = 9300,
+    activityRowsPrepare = 9301,
+    activityTextsPrepare = 9302,
+
+    // A sender scan shared by one load's operations; each operation reports
+    // the stage under its own code, so these never reach a caller.
+    sharedScanOpen = -1,
+    sharedScanPrepare = -2,
+};
+
+// The number screens and tests know the code by.
+constexpr int numericCode(ErrorCode code) noexcept { return static_cast<int>(code); }
+
+}  // namespace vibeloom
