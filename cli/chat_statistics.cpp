@@ -1,32 +1,23 @@
 #include "cli/chat_statistics.h"
 
+#include "stats/chat_detail_arguments.h"
 #include "stats/chat_stats_load.h"
 
 namespace vibeloom::cli {
-namespace {
-
-// The chat detail screen's arguments.
-constexpr int64_t kShareMaxRows = 50;
-constexpr int64_t kShareMinMessages = 5;
-constexpr int64_t kRankingMaxRows = 10;
-constexpr int64_t kRankingMinMessages = 30;
-constexpr int32_t kReceivedLimit = 50'000;
-constexpr int32_t kAdvancedLimit = 120'000;
-
-}  // namespace
+using namespace chat_detail;
 
 ChatStats computeStats(long long chatId, const MessagesSource& database,
                        const StatsPeriod& period) {
     const auto& kinds = reaction_kind::displayOrder;
-    ChatStatsLoad load(chatId, database, {kReceivedLimit, kAdvancedLimit}, period);
+    ChatStatsLoad load(chatId, database, kSenderMapLimits, period);
     ChatStats stats;
     stats.totalMessages = load.totalMessages();
     stats.totalReactions = load.totalReactions();
     stats.messageShare = load.messageShare(kShareMaxRows, kShareMinMessages);
     stats.givenRatios = load.givenRatios(kinds, kRankingMaxRows, kRankingMinMessages);
     stats.receivedRatios = load.receivedRatios(kinds, kRankingMaxRows, kRankingMinMessages,
-                                               kReceivedLimit, kReceivedLimit);
-    stats.advancedStats = load.advancedStats(kAdvancedLimit, kAdvancedLimit);
+                                               kReceivedReactionLimit, kReceivedMessageLimit);
+    stats.advancedStats = load.advancedStats(kAdvancedReactionLimit, kAdvancedMessageLimit);
     return stats;
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "activity/activity_repository.h"
+#include "stats/chat_detail_arguments.h"
 #include "stats/chat_stats_load.h"
 #include "stats/chat_years.h"
 #include "stats/premium_stats_repository.h"
@@ -14,14 +15,7 @@ namespace {
 
 namespace Reactions = ReactionStatsRepository;
 
-constexpr int64_t kShareRows = 50;
-constexpr int64_t kShareMinMessages = 5;
-constexpr int64_t kRankingRows = 10;
-constexpr int64_t kRankingMinMessages = 30;
-constexpr int64_t kReceivedReactionLimit = 50000;
-constexpr int32_t kReceivedMessageLimit = 50000;
-constexpr int64_t kAdvancedReactionLimit = 120000;
-constexpr int32_t kAdvancedMessageLimit = 120000;
+using namespace chat_detail;
 
 // The screen's calls on one load: each distinct scan runs once for all of them.
 ChatStatsSource loadSource(const std::shared_ptr<ChatStatsLoad>& load) {
@@ -30,14 +24,14 @@ ChatStatsSource loadSource(const std::shared_ptr<ChatStatsLoad>& load) {
         ChatSummary summary;
         summary.totalMessages = load->totalMessages();
         summary.totalReactions = load->totalReactions();
-        summary.messageShare = load->messageShare(kShareRows, kShareMinMessages);
+        summary.messageShare = load->messageShare(kShareMaxRows, kShareMinMessages);
         return summary;
     };
     source.givenRatios = [load](int64_t, const ChatStatsSource::Database&) {
-        return load->givenRatios(reaction_kind::displayOrder, kRankingRows, kRankingMinMessages);
+        return load->givenRatios(reaction_kind::displayOrder, kRankingMaxRows, kRankingMinMessages);
     };
     source.receivedRatios = [load](int64_t, const ChatStatsSource::Database&) {
-        return load->receivedRatios(reaction_kind::displayOrder, kRankingRows, kRankingMinMessages,
+        return load->receivedRatios(reaction_kind::displayOrder, kRankingMaxRows, kRankingMinMessages,
                                     kReceivedReactionLimit, kReceivedMessageLimit);
     };
     source.advancedStats = [load](int64_t, const ChatStatsSource::Database&) {
@@ -54,15 +48,15 @@ ChatStatsSource coreChatStatsSource() {
         ChatSummary summary;
         summary.totalMessages = Reactions::totalMessages(chatId, database);
         summary.totalReactions = Reactions::totalReactions(chatId, database);
-        summary.messageShare = Reactions::messageShare(chatId, kShareRows, kShareMinMessages, database);
+        summary.messageShare = Reactions::messageShare(chatId, kShareMaxRows, kShareMinMessages, database);
         return summary;
     };
     source.givenRatios = [](int64_t chatId, const ChatStatsSource::Database& database) {
-        return Reactions::givenRatios(chatId, reaction_kind::displayOrder, kRankingRows, kRankingMinMessages,
+        return Reactions::givenRatios(chatId, reaction_kind::displayOrder, kRankingMaxRows, kRankingMinMessages,
                                       database);
     };
     source.receivedRatios = [](int64_t chatId, const ChatStatsSource::Database& database) {
-        return Reactions::receivedRatios(chatId, reaction_kind::displayOrder, kRankingRows, kRankingMinMessages,
+        return Reactions::receivedRatios(chatId, reaction_kind::displayOrder, kRankingMaxRows, kRankingMinMessages,
                                          kReceivedReactionLimit, kReceivedMessageLimit, database);
     };
     source.advancedStats = [](int64_t chatId, const ChatStatsSource::Database& database) {
@@ -72,7 +66,7 @@ ChatStatsSource coreChatStatsSource() {
     source.forOneLoad = [](int64_t chatId, const ChatStatsSource::Database& database,
                            const StatsPeriod& period) {
         return loadSource(std::make_shared<ChatStatsLoad>(
-            chatId, database, SenderMapLimits{kReceivedMessageLimit, kAdvancedMessageLimit}, period));
+            chatId, database, kSenderMapLimits, period));
     };
     source.messageYears = [](int64_t chatId, const ChatStatsSource::Database& database) {
         return chatMessageYears(chatId, PeriodCalendar(), database);
