@@ -196,9 +196,9 @@ std::string keepingTokenOutOfErrors(std::string_view token, Request request) {
     } catch (const APIError& e) {
         throw APIError(safe(e.what()));
     } catch (const GatewayTransportError& e) {
-        throw GatewayTransportError(e.kind(), e.curlCode(), safe(e.what()));
+        throw GatewayTransportError(e.kind(), safe(e.what()));
     } catch (const GatewayJsonError& e) {
-        throw GatewayJsonError(e.byteOffset(), safe(e.what()));
+        throw GatewayJsonError(safe(e.what()));
     }
 }
 
@@ -265,7 +265,7 @@ template <typename T>
 void setOption(CURL* handle, CURLoption option, T value) {
     if (const CURLcode rc = curl_easy_setopt(handle, option, value); rc != CURLE_OK) {
         throw GatewayTransportError(
-            GatewayTransportError::Kind::other, rc,
+            GatewayTransportError::Kind::other,
             std::string("Could not prepare the gateway request: ") + curl_easy_strerror(rc));
     }
 }
@@ -278,16 +278,16 @@ void setOption(CURL* handle, CURLoption option, T value) {
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
             throw GatewayTransportError(
-                Kind::hostNotFound, rc,
+                Kind::hostNotFound,
                 "Could not find the model gateway" + at + " (" + reason +
                     "); check the network connection and the endpoint setting");
         case CURLE_COULDNT_CONNECT:
-            throw GatewayTransportError(Kind::cannotConnect, rc,
+            throw GatewayTransportError(Kind::cannotConnect,
                                         "Could not connect to the model gateway" + at + " (" +
                                             reason + "); check that it is running and reachable");
         case CURLE_OPERATION_TIMEDOUT:
             throw GatewayTransportError(
-                Kind::timedOut, rc,
+                Kind::timedOut,
                 "Could not connect to the model gateway" + at + " in time (" + reason + ")");
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_PEER_FAILED_VERIFICATION:
@@ -299,7 +299,7 @@ void setOption(CURL* handle, CURLoption option, T value) {
         case CURLE_SSL_INVALIDCERTSTATUS:
         case CURLE_SSL_CRL_BADFILE:
         case CURLE_USE_SSL_FAILED:
-            throw GatewayTransportError(Kind::secureConnectionFailed, rc,
+            throw GatewayTransportError(Kind::secureConnectionFailed,
                                         "Could not make a secure connection to the model gateway" +
                                             at + " (" + reason + ")");
         case CURLE_GOT_NOTHING:
@@ -308,13 +308,13 @@ void setOption(CURL* handle, CURLoption option, T value) {
         case CURLE_PARTIAL_FILE:
         case CURLE_HTTP2:
         case CURLE_HTTP2_STREAM:
-            throw GatewayTransportError(Kind::connectionLost, rc,
+            throw GatewayTransportError(Kind::connectionLost,
                                         "The connection to the model gateway" + at +
                                             " was lost before the answer was complete (" + reason +
                                             ")");
         default:
             throw GatewayTransportError(
-                Kind::other, rc,
+                Kind::other,
                 "The request to the model gateway" + at + " failed (" + reason + ")");
     }
 }
@@ -357,7 +357,7 @@ std::string answerText(const std::string& body) {
             return true;
         });
     } catch (const json::parse_error& e) {
-        throw GatewayJsonError(e.byte, "The model gateway's answer is not valid JSON (" +
+        throw GatewayJsonError("The model gateway's answer is not valid JSON (" +
                                            parserReason(e.what()) + ")");
     } catch (const TooDeep&) {
         throw wrongShape;
@@ -435,17 +435,17 @@ std::string send(const Gateway& gateway, std::string_view prompt, std::string_vi
 
     const CURLcode rc = curl_easy_perform(h);
     if (transfer.deadlineExpired) {
-        throw GatewayTransportError(GatewayTransportError::Kind::timedOut, rc,
+        throw GatewayTransportError(GatewayTransportError::Kind::timedOut,
                                     "The model gateway at " + gateway.host +
                                         " did not finish its answer within " + secondsText(total));
     }
     if (transfer.idleExpired) {
-        throw GatewayTransportError(GatewayTransportError::Kind::timedOut, rc,
+        throw GatewayTransportError(GatewayTransportError::Kind::timedOut,
                                     "The model gateway at " + gateway.host +
                                         " did not answer within " + secondsText(timeout));
     }
     if (transfer.tooLarge) {
-        throw GatewayTransportError(GatewayTransportError::Kind::answerTooLarge, 0,
+        throw GatewayTransportError(GatewayTransportError::Kind::answerTooLarge,
                                     "The model gateway's answer is larger than " +
                                         std::to_string(kMaxAnswerBytes / (1024 * 1024)) + " MiB");
     }

@@ -3,7 +3,6 @@
 // complete HTTP answer, or a 200 answer was not JSON. They are deliberately
 // not AnthropicClient::APIError, so callers can tell "the network or the
 // gateway's encoding is broken" from "the gateway said no".
-#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -21,28 +20,18 @@ class GatewayTransportError : public std::runtime_error {
         other,
     };
 
-    GatewayTransportError(Kind kind, int curlCode, const std::string& message)
-        : std::runtime_error(message), kind_(kind), curlCode_(curlCode) {}
+    GatewayTransportError(Kind kind, const std::string& message)
+        : std::runtime_error(message), kind_(kind) {}
 
     Kind kind() const noexcept { return kind_; }
-    // The libcurl result code (CURLcode); 0 when the failure was our own limit.
-    int curlCode() const noexcept { return curlCode_; }
 
   private:
     Kind kind_;
-    int curlCode_;
 };
 
 class GatewayJsonError : public std::runtime_error {
   public:
-    GatewayJsonError(std::size_t byteOffset, const std::string& message)
-        : std::runtime_error(message), byteOffset_(byteOffset) {}
-
-    // Where in the answer body the parser gave up.
-    std::size_t byteOffset() const noexcept { return byteOffset_; }
-
-  private:
-    std::size_t byteOffset_;
+    explicit GatewayJsonError(const std::string& message) : std::runtime_error(message) {}
 };
 
 }  // namespace vibeloom

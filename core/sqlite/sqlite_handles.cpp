@@ -87,10 +87,6 @@ int64_t Statement::columnInt64(int column) const noexcept {
     return static_cast<int64_t>(sqlite3_column_int64(stmt_, column));
 }
 
-double Statement::columnDouble(int column) const noexcept {
-    return sqlite3_column_double(stmt_, column);
-}
-
 bool Statement::columnIsNull(int column) const noexcept {
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }

@@ -63,7 +63,6 @@ public:
 
     int32_t columnInt(int column) const noexcept;
     int64_t columnInt64(int column) const noexcept;
-    double columnDouble(int column) const noexcept;
     bool columnIsNull(int column) const noexcept;
     // UTF-8 with invalid sequences replaced by U+FFFD; NULL reads as "".
     std::string columnText(int column) const;

@@ -165,7 +165,7 @@ TEST_F(LifeAnalysisPipeline, GoesOnWithoutContactsAndGroupsWhenTheirQueriesFail)
 TEST_F(LifeAnalysisPipeline, PassesGatewayFailuresOnUnchanged) {
     for (int i = 0; i < 5; ++i) say(true, "hello number " + std::to_string(i), 0);
     const PromptSender offline = [](auto...) -> std::string {
-        throw GatewayTransportError(GatewayTransportError::Kind::cannotConnect, 7,
+        throw GatewayTransportError(GatewayTransportError::Kind::cannotConnect,
                                     "Could not connect");
     };
     try {
