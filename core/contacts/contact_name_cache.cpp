@@ -78,27 +78,27 @@ std::string contactDisplayName(const contacts::ContactRecord& contact) {
 }
 
 void ContactNameCache::setAddressBook(std::shared_ptr<const contacts::AddressBook> addressBook) {
-    std::lock_guard guard(lock_);
+    threads::MutexLock guard(lock_);
     addressBook_ = std::move(addressBook);
 }
 
 std::shared_ptr<const contacts::AddressBook> ContactNameCache::addressBook() const {
-    std::lock_guard guard(lock_);
+    threads::MutexLock guard(lock_);
     return addressBook_;
 }
 
 bool ContactNameCache::isWarm() const {
-    std::lock_guard guard(lock_);
+    threads::MutexLock guard(lock_);
     return warmed_;
 }
 
 std::size_t ContactNameCache::contactsLeftOut() const {
-    std::lock_guard guard(lock_);
+    threads::MutexLock guard(lock_);
     return names_.contactsLeftOut();
 }
 
 void ContactNameCache::invalidate() {
-    std::lock_guard guard(lock_);
+    threads::MutexLock guard(lock_);
     warmed_ = false;
     ++generation_;
     ++namesVersion_;
@@ -107,29 +107,29 @@ void ContactNameCache::invalidate() {
 }
 
 std::string ContactNameCache::lastWarmUpError() const {
-    std::lock_guard guard(lock_);
+    threads::MutexLock guard(lock_);
     return lastWarmUpError_;
 }
 
 uint64_t ContactNameCache::namesVersion() const {
-    std::lock_guard guard(lock_);
+    threads::MutexLock guard(lock_);
     return namesVersion_;
 }
 
 uint64_t ContactNameCache::addWarmUpListener(WarmUpListener listener) {
-    std::lock_guard guard(listenersLock_);
+    threads::MutexLock guard(listenersLock_);
     const uint64_t id = nextListenerId_++;
     listeners_.emplace(id, std::move(listener));
     return id;
 }
 
 void ContactNameCache::removeWarmUpListener(uint64_t id) {
-    std::lock_guard guard(listenersLock_);
+    threads::MutexLock guard(listenersLock_);
     listeners_.erase(id);
 }
 
 void ContactNameCache::notifyWarmUpListeners() {
-    std::lock_guard guard(listenersLock_);
+    threads::MutexLock guard(listenersLock_);
     for (const auto& [id, listener] : listeners_) listener();
 }
 
@@ -139,7 +139,7 @@ void ContactNameCache::endWarming() {
 }
 
 void ContactNameCache::setLookupOnlyThread(std::thread::id thread) {
-    std::lock_guard guard(lock_);
+    threads::MutexLock guard(lock_);
     lookupOnlyThread_ = thread;
 }
 
@@ -178,14 +178,14 @@ contacts::ContactNameIndex ContactNameCache::readAddressBook(
 
 void ContactNameCache::warmIfNeeded() {
     {
-        std::unique_lock guard(lock_);
+        threads::MutexLock guard(lock_);
         if (warmed_)
             return;
         if (warming_) {
             // Names read off the UI thread (profiles, prompts) must not
             // depend on which thread happened to start the read.
             if (lookupOnlyThread_ != std::this_thread::get_id()) {
-                warmingEnded_.wait(guard, [this] { return !warming_; });
+                while (warming_) guard.wait(warmingEnded_);
             }
             return;
         }
@@ -197,7 +197,7 @@ void ContactNameCache::warmIfNeeded() {
         std::shared_ptr<const contacts::AddressBook> source;
         uint64_t generation = 0;
         {
-            std::lock_guard guard(lock_);
+            threads::MutexLock guard(lock_);
             if (!addressBook_ ||
                 addressBook_->authorizationStatus() != contacts::AuthorizationStatus::Authorized) {
                 names_ = contacts::ContactNameIndex();
@@ -216,7 +216,7 @@ void ContactNameCache::warmIfNeeded() {
             error = e.what();
         }
         {
-            std::lock_guard guard(lock_);
+            threads::MutexLock guard(lock_);
             const bool stillAuthorized =
                 addressBook_ == source &&
                 source->authorizationStatus() == contacts::AuthorizationStatus::Authorized;
@@ -234,12 +234,12 @@ void ContactNameCache::warmIfNeeded() {
 }
 
 bool ContactNameCache::mayWarmOnThisThread() const {
-    std::lock_guard guard(lock_);
+    threads::MutexLock guard(lock_);
     return lookupOnlyThread_ != std::this_thread::get_id();
 }
 
 std::optional<std::string> ContactNameCache::lookup(const std::string& key) const {
-    std::lock_guard guard(lock_);
+    threads::MutexLock guard(lock_);
     const auto found = names_.find(lookupKey(key));
     if (!found)
         return std::nullopt;

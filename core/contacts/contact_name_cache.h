@@ -4,7 +4,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +11,7 @@
 
 #include "contacts/address_book.h"
 #include "contacts/contact_name_index.h"
+#include "threads/mutex.h"
 
 namespace vibeloom {
 
@@ -80,23 +80,23 @@ class ContactNameCache {
                                                       std::string& error);
     std::optional<std::string> lookup(const std::string& key) const;
     bool mayWarmOnThisThread() const;
-    void endWarming();  // with lock_ held
+    void endWarming() REQUIRES(lock_);
     void notifyWarmUpListeners();
 
-    mutable std::mutex lock_;
+    mutable threads::Mutex lock_;
     std::condition_variable warmingEnded_;
-    bool warmed_ = false;
-    bool warming_ = false;
-    uint64_t generation_ = 0;  // bumped by invalidate()
-    uint64_t namesVersion_ = 0;
-    std::thread::id lookupOnlyThread_;
-    contacts::ContactNameIndex names_;
-    std::string lastWarmUpError_;
-    std::shared_ptr<const contacts::AddressBook> addressBook_;
+    bool warmed_ GUARDED_BY(lock_) = false;
+    bool warming_ GUARDED_BY(lock_) = false;
+    uint64_t generation_ GUARDED_BY(lock_) = 0;  // bumped by invalidate()
+    uint64_t namesVersion_ GUARDED_BY(lock_) = 0;
+    std::thread::id lookupOnlyThread_ GUARDED_BY(lock_);
+    contacts::ContactNameIndex names_ GUARDED_BY(lock_);
+    std::string lastWarmUpError_ GUARDED_BY(lock_);
+    std::shared_ptr<const contacts::AddressBook> addressBook_ GUARDED_BY(lock_);
 
-    std::mutex listenersLock_;  // never taken while lock_ is held
-    uint64_t nextListenerId_ = 1;
-    std::map<uint64_t, WarmUpListener> listeners_;
+    threads::Mutex listenersLock_;  // never taken while lock_ is held
+    uint64_t nextListenerId_ GUARDED_BY(listenersLock_) = 1;
+    std::map<uint64_t, WarmUpListener> listeners_ GUARDED_BY(listenersLock_);
 };
 
 // Given and family name joined and trimmed, else the organization, else

@@ -104,7 +104,7 @@ const SendersByGuid& ChatStatsLoad::sendersAt(int32_t limit) {
 }
 
 SharedScan<SendersByGuid>& ChatStatsLoad::scanOfItsOwn(int32_t limit) {
-    std::lock_guard lock(ownScansMutex_);
+    threads::MutexLock lock(ownScansMutex_);
     auto& scan = ownScans_[limit];
     if (!scan)
         scan = std::make_unique<SharedScan<SendersByGuid>>();

@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <vector>
 
@@ -28,6 +27,7 @@
 #include "stats/stats_rows.h"
 #include "store/messages_source.h"
 #include "text/name_insertion.h"
+#include "threads/mutex.h"
 
 namespace vibeloom {
 
@@ -76,8 +76,8 @@ private:
     SharedScan<CountsByName> messageCounts_;
     SharedScan<CountsByKind> reactionsGiven_;
     SharedScan<SenderMaps> senderMaps_;
-    std::mutex ownScansMutex_;
-    std::map<int32_t, std::unique_ptr<SharedScan<SendersByGuid>>> ownScans_;
+    threads::Mutex ownScansMutex_;
+    std::map<int32_t, std::unique_ptr<SharedScan<SendersByGuid>>> ownScans_ GUARDED_BY(ownScansMutex_);
 };
 
 }  // namespace vibeloom

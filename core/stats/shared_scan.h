@@ -4,7 +4,8 @@
 // rather than starting another. A failure is kept like a value: every caller
 // gets the same exception, and nothing runs the scan again.
 #include <future>
-#include <mutex>
+
+#include "threads/mutex.h"
 
 namespace vibeloom {
 
@@ -22,7 +23,7 @@ public:
         std::shared_future<T> result;
         bool mine = false;
         {
-            std::lock_guard lock(mutex_);
+            threads::MutexLock lock(mutex_);
             if (!result_.valid()) {
                 result_ = promise.get_future().share();
                 mine = true;
@@ -41,8 +42,8 @@ public:
     }
 
 private:
-    std::mutex mutex_;
-    std::shared_future<T> result_;
+    threads::Mutex mutex_;
+    std::shared_future<T> result_ GUARDED_BY(mutex_);
 };
 
 }  // namespace vibeloom

@@ -8,7 +8,7 @@ import sys
 
 # Lowest first. A folder may include itself and any folder before it.
 LAYERS = [
-    "text", "files", "errors", "demo", "sqlite", "backup", "contacts", "store", "stats",
+    "threads", "text", "files", "errors", "demo", "sqlite", "backup", "contacts", "store", "stats",
     "activity", "gateway", "personality", "life_analysis", "storypack",
 ]
 
