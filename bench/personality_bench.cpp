@@ -13,7 +13,7 @@
 #include "contacts/contact_name_cache.h"
 #include "personality/personality_stats_repository.h"
 #include "personality/personality_traits.h"
-#include "personality/text_terms.h"
+#include "text/text_terms.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ double bareMessagesBySenderSeconds(const LargestChat& chat) {
 // What warmth hands the scorer: the first 250 texts of 4 characters or more.
 double sentimentSeconds(const std::vector<std::string>& texts) {
     const auto& scorer = personality::defaultSentimentScorer();
-    personality::CharacterCounter counter;
+    text::CharacterCounter counter;
     std::vector<const std::string*> scored;
     for (size_t i = 0; i < std::min(texts.size(), personality::kWarmthMessageCap); ++i) {
         if (counter.count(texts[i]) >= 4) scored.push_back(&texts[i]);

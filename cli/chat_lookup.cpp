@@ -25,7 +25,7 @@ constexpr const char* kChatByIdSql =
 }  // namespace
 
 std::optional<std::string> chatTitleById(long long chatId, const MessagesSource& database) {
-    if (chatId == demo::kDemoChatId) return demo::demoChatThread().title();
+    if (chatId == demo::kDemoChatId) return store::demoChatThread().title();
     Connection connection = openMessagesStore(ErrorCode::chatLookupOpen, "Unknown SQLite error", database);
     Statement statement = Statement::prepare(connection, kChatByIdSql, ErrorCode::chatLookupPrepare);
     statement.bindInt64(1, chatId);

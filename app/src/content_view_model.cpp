@@ -162,7 +162,7 @@ void ContentViewModel::openBackupChooser() { emit backupChooserRequested(); }
 
 void ContentViewModel::loadDemo() {
     ++loadGeneration_;  // a load still running must not replace the demo
-    chatList_.setChats({demo::demoChatThread()});
+    chatList_.setChats({store::demoChatThread()});
     setLoadState(false, QString());
 }
 

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "database_location.h"
-#include "storypack/atomic_file.h"
+#include "files/atomic_file.h"
 
 namespace vibeloom::app {
 namespace {
@@ -37,7 +37,7 @@ QString savePackFiles(const QStringList& files, const QString& folder) {
         const fs::path source = toFilesystemPath(file);
         const fs::path name = source.filename();
         try {
-            storypack::copyFileReplacing(source, directory, name.string());
+            files::copyFileReplacing(source, directory, name.string());
         } catch (const fs::filesystem_error& error) {
             return failureText(directory / name, error);
         } catch (const std::exception& error) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "story_page_renderer.h"
-#include "storypack/atomic_file.h"
+#include "files/atomic_file.h"
 #include "storypack/pack_directory.h"
 #include "storypack/story_pack_config.h"
 #include "storypack/story_page_plan.h"
@@ -88,7 +88,7 @@ void StoryPackRenderJob::renderNextPage() {
         try {
             const QByteArray png = encodePNG(image);
             path = QString::fromStdString(
-                storypack::writeFileReplacing(directory, fileName, std::string_view(png.constData(), png.size()))
+                files::writeFileReplacing(directory, fileName, std::string_view(png.constData(), png.size()))
                     .string());
         } catch (const std::exception& e) {
             error = QString::fromStdString(e.what());

@@ -7,14 +7,13 @@
 #include "activity/demo_activity.h"
 #include "activity/emoji_tally.h"
 #include "demo/demo_data.h"
-#include "stats/column_text.h"
 #include "stats/count_maps.h"
 #include "stats/display_name_memo.h"
 #include "stats/period_filter.h"
 #include "store/attributed_body.h"
 #include "store/messages_store.h"
 
-namespace vibeloom::ActivityRepository {
+namespace vibeloom::inline activity::ActivityRepository {
 namespace {
 
 constexpr size_t kTopEmoji = 10;
@@ -49,7 +48,7 @@ ChatActivity readRows(const Connection& connection, const PeriodFilter& filter, 
     Statement rows = filter.prepare(connection, activity_sql::kRows, "m.date", ErrorCode::activityRowsPrepare, chatId);
     std::string scratch;
     while (rows.step()) {
-        const std::string_view person = columnTextView(rows, 0, scratch).value_or("Unknown");
+        const std::string_view person = rows.columnTextView(0, scratch).value_or("Unknown");
         tally.add(members.of(person), messageDateToUnixSeconds(rows.columnInt64(1)));
     }
     return tally.result(members.names());
@@ -63,7 +62,7 @@ std::vector<EmojiCount> readEmoji(const Connection& connection, const PeriodFilt
                        ErrorCode::activityTextsPrepare, chatId);
     std::string scratch;
     while (texts.step()) {
-        if (const auto text = columnTextView(texts, 0, scratch))
+        if (const auto text = texts.columnTextView(0, scratch))
             emoji.add(*text);
     }
     return emoji.top(kTopEmoji);
@@ -82,4 +81,4 @@ ChatActivity chatActivity(int64_t chatId, const MessagesSource& database,
     return activity;
 }
 
-}  // namespace vibeloom::ActivityRepository
+}  // namespace vibeloom::activity::ActivityRepository

@@ -15,7 +15,7 @@
 #include "stats/stats_period.h"
 #include "store/messages_source.h"
 
-namespace vibeloom::ActivityRepository {
+namespace vibeloom::inline activity::ActivityRepository {
 
 // The chat's ordinary messages dated within `period` (bounds exactly as the
 // statistics'), members named as the message share names them, local times
@@ -24,4 +24,4 @@ namespace vibeloom::ActivityRepository {
 ChatActivity chatActivity(int64_t chatId, const MessagesSource& database = {},
                           const StatsPeriod& period = {}, const std::string& timeZoneId = {});
 
-}  // namespace vibeloom::ActivityRepository
+}  // namespace vibeloom::activity::ActivityRepository

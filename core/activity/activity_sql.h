@@ -2,7 +2,7 @@
 // The two statements of a chat's activity, exactly as run, so benchmarks and
 // query-plan checks run the very same texts. Both bind the chat id (and a
 // period's date bounds after it).
-namespace vibeloom::activity_sql {
+namespace vibeloom::inline activity::activity_sql {
 
 // Who wrote each ordinary message and when, in the order of the instants the
 // store's date rule gives (seconds up to 1e9, nanoseconds above), then ROWID.
@@ -32,4 +32,4 @@ inline constexpr const char* kTexts =
     "  AND m.associated_message_guid IS NULL\n"
     "  AND m.date IS NOT NULL;";
 
-}  // namespace vibeloom::activity_sql
+}  // namespace vibeloom::activity::activity_sql

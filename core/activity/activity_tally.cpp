@@ -5,7 +5,7 @@
 #include <numeric>
 #include <stdexcept>
 
-namespace vibeloom {
+namespace vibeloom::inline activity {
 namespace {
 
 int64_t monthOfDay(int64_t day) {
@@ -118,4 +118,4 @@ void ActivityTally::addMonths(ChatActivity& activity, const std::vector<std::str
     }
 }
 
-}  // namespace vibeloom
+}  // namespace vibeloom::activity

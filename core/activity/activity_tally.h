@@ -10,7 +10,7 @@
 #include "activity/daily_counts.h"
 #include "activity/local_clock.h"
 
-namespace vibeloom {
+namespace vibeloom::inline activity {
 
 class ActivityTally {
   public:
@@ -50,4 +50,4 @@ class ActivityTally {
 // none for no values. Reorders them.
 std::optional<double> median(std::vector<double>& values);
 
-}  // namespace vibeloom
+}  // namespace vibeloom::activity

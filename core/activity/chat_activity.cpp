@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace vibeloom {
+namespace vibeloom::inline activity {
 
 std::string ActivityDate::isoText() const {
     char buffer[32];
@@ -16,4 +16,4 @@ std::string ActivityMonth::isoText() const {
     return buffer;
 }
 
-}  // namespace vibeloom
+}  // namespace vibeloom::activity

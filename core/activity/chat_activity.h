@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace vibeloom {
+namespace vibeloom::inline activity {
 
 // A local calendar day.
 struct ActivityDate {
@@ -73,4 +73,4 @@ struct ChatActivity {
     std::vector<EmojiCount> emoji;
 };
 
-}  // namespace vibeloom
+}  // namespace vibeloom::activity

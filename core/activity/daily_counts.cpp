@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-namespace vibeloom {
+namespace vibeloom::inline activity {
 
 const std::vector<DailyCounts::Day>& DailyCounts::days() {
     if (settled_)
@@ -53,4 +53,4 @@ ActivityDate dateOfDay(int64_t day) {
             static_cast<unsigned>(date.day())};
 }
 
-}  // namespace vibeloom
+}  // namespace vibeloom::activity

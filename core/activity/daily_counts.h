@@ -9,7 +9,7 @@
 
 #include "activity/chat_activity.h"
 
-namespace vibeloom {
+namespace vibeloom::inline activity {
 
 class DailyCounts {
   public:
@@ -38,4 +38,4 @@ class DailyCounts {
 // The civil date of a local day number.
 ActivityDate dateOfDay(int64_t day);
 
-}  // namespace vibeloom
+}  // namespace vibeloom::activity

@@ -9,7 +9,7 @@
 #include "activity/activity_tally.h"
 #include "demo/demo_data.h"
 
-namespace vibeloom::demo_activity {
+namespace vibeloom::inline activity::demo_activity {
 namespace {
 
 // A fixed sequence (splitmix64), the same on every platform and run.
@@ -105,4 +105,4 @@ ChatActivity chatActivity() {
     return demo;
 }
 
-}  // namespace vibeloom::demo_activity
+}  // namespace vibeloom::activity::demo_activity

@@ -4,8 +4,8 @@
 // on a UTC clock so the demo looks the same in every time zone.
 #include "activity/chat_activity.h"
 
-namespace vibeloom::demo_activity {
+namespace vibeloom::inline activity::demo_activity {
 
 ChatActivity chatActivity();
 
-}  // namespace vibeloom::demo_activity
+}  // namespace vibeloom::activity::demo_activity

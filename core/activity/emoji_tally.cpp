@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace vibeloom {
+namespace vibeloom::inline activity {
 namespace {
 
 constexpr UChar32 kEmojiVariationSelector = 0xFE0F;
@@ -100,4 +100,4 @@ std::vector<EmojiCount> EmojiTally::top(size_t limit) const {
     return all;
 }
 
-}  // namespace vibeloom
+}  // namespace vibeloom::activity

@@ -20,7 +20,7 @@ U_NAMESPACE_BEGIN
 class BreakIterator;
 U_NAMESPACE_END
 
-namespace vibeloom {
+namespace vibeloom::inline activity {
 
 class EmojiTally {
   public:
@@ -45,4 +45,4 @@ class EmojiTally {
 // Whether one extended grapheme cluster counts as an emoji.
 bool isEmojiCluster(std::string_view cluster);
 
-}  // namespace vibeloom
+}  // namespace vibeloom::activity

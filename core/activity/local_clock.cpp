@@ -10,7 +10,7 @@
 #include <limits>
 #include <stdexcept>
 
-namespace vibeloom {
+namespace vibeloom::inline activity {
 namespace {
 
 using text::zoneNamed;
@@ -60,4 +60,4 @@ LocalTime LocalClock::at(double unixSeconds) {
     return time;
 }
 
-}  // namespace vibeloom
+}  // namespace vibeloom::activity

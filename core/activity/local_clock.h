@@ -13,7 +13,7 @@ class TimeZone;
 class BasicTimeZone;
 U_NAMESPACE_END
 
-namespace vibeloom {
+namespace vibeloom::inline activity {
 
 struct LocalTime {
     int64_t day = 0;  // local calendar days since 1970-01-01
@@ -44,4 +44,4 @@ class LocalClock {
     double offsetUntil_ = 0;  // seconds since 1970
 };
 
-}  // namespace vibeloom
+}  // namespace vibeloom::activity

@@ -11,7 +11,7 @@
 #include "contacts/addressbook_database_reader.h"
 #include "contacts/vcard_reader.h"
 
-namespace vibeloom::contacts {
+namespace vibeloom::inline contacts {
 namespace {
 
 constexpr const char* kDatabaseName = "AddressBook-v22.abcddb";

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace vibeloom::contacts {
+namespace vibeloom::inline contacts {
 
 enum class AuthorizationStatus : int { NotDetermined = 0, Restricted = 1, Denied = 2, Authorized = 3 };
 

@@ -13,7 +13,7 @@
 #include "sqlite/sqlite_handles.h"
 #include "sqlite/table_trust.h"
 
-namespace vibeloom::contacts {
+namespace vibeloom::inline contacts {
 namespace {
 
 constexpr int kBusyTimeoutMs = 1500;

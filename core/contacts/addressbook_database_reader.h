@@ -3,7 +3,7 @@
 
 #include "contacts/address_book.h"
 
-namespace vibeloom::contacts {
+namespace vibeloom::inline contacts {
 
 // A macOS AddressBook-v22.abcddb opened read-only: ZABCDRECORD names with
 // their ZABCDPHONENUMBER and ZABCDEMAILADDRESS rows. Throws ContactSourceError.

@@ -9,7 +9,7 @@
 #include "sqlite/table_trust.h"
 #include "text/unicode_text.h"
 
-namespace vibeloom::contacts {
+namespace vibeloom::inline contacts {
 namespace {
 
 constexpr int kBusyTimeoutMs = 1500;

@@ -8,7 +8,7 @@
 #include "backup/backup.h"
 #include "contacts/address_book.h"
 
-namespace vibeloom::contacts {
+namespace vibeloom::inline contacts {
 
 // Visits every person once, in ROWID order. A person with neither first nor
 // last name is named by the nickname when there is one, before the

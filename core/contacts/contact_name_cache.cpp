@@ -9,7 +9,7 @@
 #include "text/grapheme_prefix.h"
 #include "text/unicode_text.h"
 
-namespace vibeloom {
+namespace vibeloom::inline contacts {
 namespace {
 
 // Far beyond any real name; a source with a megabyte "name" cannot make every
@@ -266,4 +266,4 @@ std::string ContactNameCache::displayName(std::string_view handle) {
     return lookup(digits).value_or(trimmed);
 }
 
-}  // namespace vibeloom
+}  // namespace vibeloom::contacts

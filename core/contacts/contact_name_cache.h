@@ -13,7 +13,7 @@
 #include "contacts/contact_name_index.h"
 #include "threads/mutex.h"
 
-namespace vibeloom {
+namespace vibeloom::inline contacts {
 
 // The one process-wide handle-to-name cache. Thread-safe; the lock guards the
 // flags and the map and is never held while the address book is read.
@@ -103,4 +103,4 @@ class ContactNameCache {
 // "Unknown"; cut after 200 characters (and 800 bytes) at a character boundary.
 std::string contactDisplayName(const contacts::ContactRecord& contact);
 
-}  // namespace vibeloom
+}  // namespace vibeloom::contacts

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace vibeloom::contacts {
+namespace vibeloom::inline contacts {
 namespace {
 
 constexpr std::size_t kMaxPieceBytes = std::numeric_limits<uint16_t>::max();

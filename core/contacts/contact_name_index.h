@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vibeloom::contacts {
+namespace vibeloom::inline contacts {
 
 // Far beyond any real address book (a few thousand contacts, a few MB).
 struct ContactNameLimits {

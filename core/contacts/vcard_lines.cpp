@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace vibeloom::contacts {
+namespace vibeloom::inline contacts {
 namespace {
 
 constexpr std::size_t kChunkBytes = 64 * 1024;

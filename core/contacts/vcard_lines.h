@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace vibeloom::contacts {
+namespace vibeloom::inline contacts {
 
 struct VCardLine {
     std::string text;

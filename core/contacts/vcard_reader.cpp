@@ -14,7 +14,7 @@
 #include "files/regular_file.h"
 #include "text/unicode_text.h"
 
-namespace vibeloom::contacts {
+namespace vibeloom::inline contacts {
 namespace {
 
 // Bounds that no real address book comes near; they keep a hostile or broken

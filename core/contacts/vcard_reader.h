@@ -5,7 +5,7 @@
 
 #include "contacts/address_book.h"
 
-namespace vibeloom::contacts {
+namespace vibeloom::inline contacts {
 
 // What a read met and how much it held at once; memory stays bounded by the
 // largest line and field, which the reader caps.

@@ -4,7 +4,7 @@
 
 #include "errors/error_code.h"
 
-namespace vibeloom {
+namespace vibeloom::inline errors {
 
 // The error of the store and the story pack writer: a code of ErrorCode plus
 // a message that screens show as it stands.
@@ -25,4 +25,4 @@ private:
     std::string message_;
 };
 
-}  // namespace vibeloom
+}  // namespace vibeloom::errors

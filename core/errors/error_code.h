@@ -3,7 +3,7 @@
 // part of the contract with the screens and tests, so several names share
 // one where two failures have always been reported alike.
 
-namespace vibeloom {
+namespace vibeloom::inline errors {
 
 enum class ErrorCode : int {
     // No code of its own: the failure never leaves its caller (it becomes
@@ -62,4 +62,4 @@ enum class ErrorCode : int {
 // The number screens and tests know the code by.
 constexpr int numericCode(ErrorCode code) noexcept { return static_cast<int>(code); }
 
-}  // namespace vibeloom
+}  // namespace vibeloom::errors

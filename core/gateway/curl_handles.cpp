@@ -3,7 +3,7 @@
 #include <new>
 #include <stdexcept>
 
-namespace vibeloom::curl {
+namespace vibeloom::inline gateway::curl {
 
 void HeaderList::append(const std::string& line) {
     // On failure curl returns null and leaves the old list untouched.
@@ -38,4 +38,4 @@ UrlHandle makeUrlHandle() {
     return handle;
 }
 
-}  // namespace vibeloom::curl
+}  // namespace vibeloom::gateway::curl

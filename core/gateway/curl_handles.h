@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace vibeloom::curl {
+namespace vibeloom::inline gateway::curl {
 
 struct EasyCleanup {
     void operator()(CURL* handle) const noexcept { curl_easy_cleanup(handle); }
@@ -50,4 +50,4 @@ EasyHandle makeEasyHandle();
 // A fresh URL handle; throws std::bad_alloc when curl cannot allocate one.
 UrlHandle makeUrlHandle();
 
-}  // namespace vibeloom::curl
+}  // namespace vibeloom::gateway::curl

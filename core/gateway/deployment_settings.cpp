@@ -10,7 +10,7 @@
 #include <sstream>
 #include <vector>
 
-namespace vibeloom {
+namespace vibeloom::inline gateway {
 namespace {
 
 std::string_view trimmed(std::string_view s) {
@@ -113,4 +113,4 @@ const DeploymentSettings& deploymentSettings() {
     return settings;
 }
 
-}  // namespace vibeloom
+}  // namespace vibeloom::gateway

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace vibeloom {
+namespace vibeloom::inline gateway {
 
 struct GatewaySettings {
     std::string endpoint;  // absolute URL of the gateway's "/messages" route
@@ -45,4 +45,4 @@ DeploymentSettings loadDeploymentSettings(const std::filesystem::path& file);
 // thread) and unchanged for the rest of the process.
 const DeploymentSettings& deploymentSettings();
 
-}  // namespace vibeloom
+}  // namespace vibeloom::gateway

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace vibeloom {
+namespace vibeloom::inline gateway {
 
 class GatewayTransportError : public std::runtime_error {
   public:
@@ -34,4 +34,4 @@ class GatewayJsonError : public std::runtime_error {
     explicit GatewayJsonError(const std::string& message) : std::runtime_error(message) {}
 };
 
-}  // namespace vibeloom
+}  // namespace vibeloom::gateway

@@ -4,7 +4,7 @@
 #include <array>
 #include <span>
 
-namespace vibeloom::personality {
+namespace vibeloom::inline life_analysis {
 namespace {
 
 constexpr double kMergeWindowSeconds = 600;
@@ -144,4 +144,4 @@ void ChatSnippetBuilder::store(size_t first, size_t from, size_t last) {
     }
 }
 
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::life_analysis

@@ -15,7 +15,7 @@
 #include "life_analysis/snippet_scoring.h"
 #include "life_analysis/transcript_line.h"
 
-namespace vibeloom::personality {
+namespace vibeloom::inline life_analysis {
 
 class ChatSnippetBuilder {
   public:
@@ -59,4 +59,4 @@ class ChatSnippetBuilder {
     bool severalOthers_ = false;
 };
 
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::life_analysis

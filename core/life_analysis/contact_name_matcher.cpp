@@ -7,7 +7,7 @@
 #include <deque>
 #include <stdexcept>
 
-namespace vibeloom::personality {
+namespace vibeloom::inline life_analysis {
 namespace {
 
 bool isAscii(std::string_view s) {
@@ -130,4 +130,4 @@ bool ContactNameMatcher::foundIn(std::string_view text) const {
     return false;
 }
 
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::life_analysis

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace vibeloom::personality {
+namespace vibeloom::inline life_analysis {
 
 class ContactNameMatcher {
   public:
@@ -38,4 +38,4 @@ class ContactNameMatcher {
     std::array<int, kRootTableSize> rootTable_{};
 };
 
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::life_analysis

@@ -6,7 +6,7 @@
 
 #include "contacts/contact_name_cache.h"
 #include "life_analysis/life_analysis_dates.h"
-#include "personality/personality_database.h"
+#include "store/personality_database.h"
 #include "store/attributed_body.h"
 
 namespace vibeloom::PersonalityStatsRepository {

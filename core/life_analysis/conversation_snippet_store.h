@@ -11,7 +11,7 @@
 #include "life_analysis/life_analysis_types.h"
 #include "life_analysis/snippet_text_blocks.h"
 
-namespace vibeloom {
+namespace vibeloom::inline life_analysis {
 
 // A snippet's text as a pointer and a 32-bit size, so that a snippet takes 32
 // bytes: there are hundreds of thousands of them.
@@ -24,7 +24,7 @@ struct StoredSnippet {
 };
 
 struct ConversationSnippetStore {
-    personality::SnippetTextBlocks lines;  // a run of lines is joined by "\n"
+    life_analysis::SnippetTextBlocks lines;  // a run of lines is joined by "\n"
     std::deque<StoredSnippet> snippets;
 
     SnippetView view(size_t position) const {
@@ -44,4 +44,4 @@ struct ConversationSnippetStore {
     }
 };
 
-}  // namespace vibeloom
+}  // namespace vibeloom::life_analysis

@@ -6,11 +6,11 @@
 #include <optional>
 #include <unordered_set>
 
-#include "personality/blank_text.h"
+#include "text/blank_text.h"
 #include "life_analysis/chat_snippet_builder.h"
 #include "life_analysis/sample_candidate_filter.h"
-#include "personality/message_text_limit.h"
-#include "personality/personality_database.h"
+#include "store/message_text_limit.h"
+#include "store/personality_database.h"
 #include "store/attributed_body.h"
 
 namespace vibeloom::PersonalityStatsRepository {
@@ -73,16 +73,16 @@ void readChats(const MessagesSource& database, ConversationSnippetStore& store,
     Statement statement =
         Statement::prepare(connection, readingEffectiveText(connection, kConversationSnippetsSql),
                            ErrorCode::conversationSnippetsPrepare);
-    std::optional<personality::ChatSnippetBuilder> chat;
+    std::optional<life_analysis::ChatSnippetBuilder> chat;
     int64_t chatId = 0;
     SeenMessageIds seen;
     while (statement.step()) {
         if (statement.columnIsNull(1) || !seen.insert(statement.columnInt64(0)))
             continue;
         std::string text = statement.columnText(1);
-        if (personality::isBlank(text))
+        if (text::isBlank(text))
             continue;
-        personality::cutToMessageTextLimit(text);
+        store::cutToMessageTextLimit(text);
         const int64_t rowChat = statement.columnInt64(5);
         if (!chat || rowChat != chatId) {
             if (chat) {
@@ -116,7 +116,7 @@ ConversationSnippetStore sampleableSnippetStore(const MessagesSource& database,
                                                 const std::vector<std::string>& contactNames) {
     ConversationSnippetStore kept;
     ConversationSnippetStore chat;  // one chat's snippets at a time
-    personality::SampleCandidateFilter filter(contactNames);
+    life_analysis::SampleCandidateFilter filter(contactNames);
     readChats(database, chat, [&] {
         for (size_t i = 0; i < chat.snippets.size(); ++i) {
             const SnippetView snippet = chat.view(i);

@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "contacts/contact_name_cache.h"
-#include "personality/personality_database.h"
+#include "store/personality_database.h"
 
 namespace vibeloom::PersonalityStatsRepository {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "contacts/contact_name_cache.h"
-#include "personality/blank_text.h"
+#include "text/blank_text.h"
 #include "life_analysis/contact_summaries.h"
 #include "life_analysis/conversation_snippets.h"
 #include "life_analysis/group_chat_rosters.h"
@@ -24,8 +24,8 @@ struct UsableMessages {
     std::optional<Instant> latest;
 
     void take(SentMessage&& message) {
-        const std::string_view trimmed = personality::trimmedView(message.text);
-        if (trimmed.empty() || trimmed == personality::kAttachmentPlaceholderUtf8)
+        const std::string_view trimmed = text::trimmedView(message.text);
+        if (trimmed.empty() || trimmed == text::kAttachmentPlaceholderUtf8)
             return;
         // Texts rarely need trimming, so most move over without a copy.
         texts.push_back(trimmed.size() == message.text.size() ? std::move(message.text)

@@ -15,7 +15,7 @@
 #include "personality/personality_traits.h"
 #include "store/messages_source.h"
 
-namespace vibeloom {
+namespace vibeloom::inline life_analysis {
 
 struct LifeAnalysis {
     std::string archetype;
@@ -33,7 +33,7 @@ struct LifeAnalysis {
     double lexicalRichness = 0;
 };
 
-}  // namespace vibeloom
+}  // namespace vibeloom::life_analysis
 
 namespace vibeloom::PersonalityStatsRepository {
 

@@ -9,7 +9,7 @@
 
 #include "store/messages_store.h"
 
-namespace vibeloom {
+namespace vibeloom::inline life_analysis {
 
 // One of the user's own messages: the text as stored (untrimmed) and its date.
 struct SentMessage {
@@ -58,4 +58,4 @@ struct TimePeriod {
     std::vector<std::string> samples;  // at most 20, each at most 650 characters
 };
 
-}  // namespace vibeloom
+}  // namespace vibeloom::life_analysis

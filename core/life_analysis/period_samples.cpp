@@ -4,7 +4,7 @@
 #include <numeric>
 #include <unordered_map>
 
-namespace vibeloom::personality {
+namespace vibeloom::inline life_analysis {
 namespace {
 
 constexpr size_t kNone = static_cast<size_t>(-1);
@@ -72,4 +72,4 @@ std::vector<size_t> samplePositions(std::span<const ScoredSnippet> candidates) {
     return chosen;
 }
 
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::life_analysis

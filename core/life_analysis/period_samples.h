@@ -8,7 +8,7 @@
 
 #include "store/messages_store.h"
 
-namespace vibeloom::personality {
+namespace vibeloom::inline life_analysis {
 
 inline constexpr size_t kSamplesPerPeriod = 20;
 
@@ -25,4 +25,4 @@ struct ScoredSnippet {
 // week, topped up to 20 with the best of the rest, and of those the best 20.
 std::vector<size_t> samplePositions(std::span<const ScoredSnippet> candidates);
 
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::life_analysis

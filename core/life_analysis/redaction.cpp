@@ -9,7 +9,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace vibeloom {
+namespace vibeloom::inline life_analysis {
 namespace {
 
 // Whole words only; the second and third forms of a slur are spelled out so
@@ -138,4 +138,4 @@ std::string redact(std::string_view text) {
     return out;
 }
 
-}  // namespace vibeloom
+}  // namespace vibeloom::life_analysis

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace vibeloom {
+namespace vibeloom::inline life_analysis {
 
 inline constexpr std::string_view kRedactedMarker = "[redacted]";
 
@@ -16,4 +16,4 @@ std::string redact(std::string_view text);
 // redact(text) appended to out, without a copy when nothing matches.
 void appendRedacted(std::string& out, std::string_view text);
 
-}  // namespace vibeloom
+}  // namespace vibeloom::life_analysis

@@ -5,7 +5,7 @@
 #include "life_analysis/period_samples.h"
 #include "life_analysis/time_periods.h"
 
-namespace vibeloom::personality {
+namespace vibeloom::inline life_analysis {
 namespace {
 
 constexpr size_t kBestOfEveryWeek = 2;
@@ -72,4 +72,4 @@ void SampleCandidateFilter::noteBounds(const SnippetView& snippet, bool kept) {
         latest_ = bound();
 }
 
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::life_analysis

@@ -14,7 +14,7 @@
 #include "life_analysis/life_analysis_types.h"
 #include "life_analysis/user_calendar.h"
 
-namespace vibeloom::personality {
+namespace vibeloom::inline life_analysis {
 
 class SampleCandidateFilter {
   public:
@@ -59,4 +59,4 @@ class SampleCandidateFilter {
     std::map<std::pair<Instant, int>, TopScores> weeks_;  // by month and week
 };
 
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::life_analysis

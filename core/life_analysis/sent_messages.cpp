@@ -1,8 +1,8 @@
 #include "life_analysis/sent_messages.h"
 
-#include "personality/blank_text.h"
-#include "personality/message_text_limit.h"
-#include "personality/personality_database.h"
+#include "text/blank_text.h"
+#include "store/message_text_limit.h"
+#include "store/personality_database.h"
 #include "store/attributed_body.h"
 
 namespace vibeloom::PersonalityStatsRepository {
@@ -15,9 +15,9 @@ void readYourSentMessages(const std::function<void(SentMessage&&)>& take,
                            ErrorCode::sentMessagesPrepare);
     while (statement.step()) {
         std::optional<std::string> text = statement.columnOptionalText(0);
-        if (!text || personality::isBlank(*text))
+        if (!text || text::isBlank(*text))
             continue;
-        personality::cutToMessageTextLimit(*text);
+        store::cutToMessageTextLimit(*text);
         take({std::move(*text), messageDateToInstant(statement.columnInt64(1))});
     }
 }

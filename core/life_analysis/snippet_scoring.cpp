@@ -7,8 +7,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "personality/blank_text.h"
-#include "personality/text_terms.h"
+#include "text/blank_text.h"
+#include "text/text_terms.h"
 #include "text/unicode_text.h"
 
 namespace vibeloom::PersonalityStatsRepository {
@@ -64,7 +64,7 @@ std::vector<std::string_view> words(std::string_view s, bool ascii) {
         } else {
             UChar32 c;
             U8_NEXT(bytes, i, length, c);
-            white = c >= 0 && personality::isWhiteSpace(static_cast<char32_t>(c));
+            white = c >= 0 && text::isWhiteSpace(static_cast<char32_t>(c));
         }
         if (white) {
             if (at > start)
@@ -144,7 +144,7 @@ void forEachPiece(std::string_view text, Visit visit) {
 }  // namespace
 
 double informativeness(std::string_view text) {
-    const std::string_view trimmed = personality::trimmedView(text);
+    const std::string_view trimmed = text::trimmedView(text);
     if (trimmed.empty())
         return -3;
     const bool ascii = isAscii(trimmed);
@@ -163,7 +163,7 @@ double informativeness(std::string_view text) {
         return 0;
     }
     const int scalars = ascii ? static_cast<int>(trimmed.size()) : scalarCount(trimmed);
-    if (scalars - (ascii ? 0 : personality::emojiPresentationCount(trimmed)) <= 2)
+    if (scalars - (ascii ? 0 : text::emojiPresentationCount(trimmed)) <= 2)
         return -1;
     const double ratio =
         static_cast<double>(distinctCount(std::move(lowerWords))) / static_cast<double>(n);
@@ -176,13 +176,13 @@ double snippetScore(std::string_view text, const std::vector<std::string>& conta
         std::any_of(contactNames.begin(), contactNames.end(), [&](const std::string& name) {
             return text::localizedCaseInsensitiveContains(text, name);
         });
-    return personality::completeSnippetScore(personality::partialSnippetScore(text),
+    return life_analysis::completeSnippetScore(life_analysis::partialSnippetScore(text),
                                              mentionsContact, isDM);
 }
 
 }  // namespace vibeloom::PersonalityStatsRepository
 
-namespace vibeloom::personality {
+namespace vibeloom::inline life_analysis {
 
 LineScoreParts lineScoreParts(std::string_view transcriptLine) {
     using namespace PersonalityStatsRepository;
@@ -234,4 +234,4 @@ double completeSnippetScore(double partialScore, bool mentionsContact, bool isDM
     return score * (isDM ? 3 : 1);
 }
 
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::life_analysis

@@ -23,7 +23,7 @@ double snippetScore(std::string_view text, const std::vector<std::string>& conta
 
 }  // namespace vibeloom::PersonalityStatsRepository
 
-namespace vibeloom::personality {
+namespace vibeloom::inline life_analysis {
 
 // snippetScore taken apart by transcript line, so that a line shown in
 // several overlapping snippets is measured once. Adding the parts of a
@@ -50,4 +50,4 @@ double partialSnippetScore(std::span<const LineScoreParts* const> windowLines);
 // Adds the contact bonus and the one-to-one factor.
 double completeSnippetScore(double partialScore, bool mentionsContact, bool isDM);
 
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::life_analysis

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace vibeloom::personality {
+namespace vibeloom::inline life_analysis {
 namespace {
 
 // Large beside a run of lines, so little is lost at the end of a block;
@@ -29,4 +29,4 @@ std::string_view SnippetTextBlocks::append(std::string_view text) {
     return {at, text.size()};
 }
 
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::life_analysis

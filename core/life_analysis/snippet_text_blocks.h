@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vibeloom::personality {
+namespace vibeloom::inline life_analysis {
 
 class SnippetTextBlocks {
   public:
@@ -33,4 +33,4 @@ class SnippetTextBlocks {
     size_t reserved_ = 0;
 };
 
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::life_analysis

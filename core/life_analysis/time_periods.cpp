@@ -6,19 +6,19 @@
 #include <map>
 #include <optional>
 
-#include "personality/character_prefix.h"
+#include "text/grapheme_prefix.h"
 #include "life_analysis/contact_name_matcher.h"
 #include "life_analysis/life_analysis_dates.h"
 #include "life_analysis/period_samples.h"
 #include "life_analysis/snippet_scoring.h"
-#include "personality/text_terms.h"
+#include "text/text_terms.h"
 #include "life_analysis/user_calendar.h"
 
 namespace vibeloom::PersonalityStatsRepository {
 namespace {
 
-using personality::ScoredSnippet;
-using personality::UserCalendar;
+using life_analysis::ScoredSnippet;
+using life_analysis::UserCalendar;
 
 // Snippet positions of each period, keyed by the period's start.
 using PeriodMembers = std::map<Instant, std::vector<size_t>>;
@@ -53,7 +53,7 @@ bool trimsToNothing(std::string_view text) {
     for (int32_t i = 0; i < length;) {
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
-        if (c < 0 || !personality::isWhiteSpace(static_cast<char32_t>(c)))
+        if (c < 0 || !text::isWhiteSpace(static_cast<char32_t>(c)))
             return false;
     }
     return true;
@@ -61,7 +61,7 @@ bool trimsToNothing(std::string_view text) {
 
 std::vector<std::string> samplesOf(const SnippetAt& snippetAt, const std::vector<size_t>& members,
                                    UserCalendar& calendar,
-                                   const personality::ContactNameMatcher& names) {
+                                   const life_analysis::ContactNameMatcher& names) {
     std::vector<ScoredSnippet> candidates;
     for (size_t position : members) {
         const SnippetView snippet = snippetAt(position);
@@ -73,9 +73,9 @@ std::vector<std::string> samplesOf(const SnippetAt& snippetAt, const std::vector
                                            sampleScore(snippet, names), week});
     }
     std::vector<std::string> samples;
-    for (size_t position : personality::samplePositions(candidates)) {
+    for (size_t position : life_analysis::samplePositions(candidates)) {
         samples.emplace_back(
-            personality::firstCharacters(candidates[position].text, kSampleCharacters));
+            text::graphemePrefix(candidates[position].text, kSampleCharacters));
     }
     return samples;
 }
@@ -88,7 +88,7 @@ std::vector<TimePeriod> periodsOf(size_t count, const SnippetAt& snippetAt,
     const bool quarterly = calendar.wholeMonthsBetween(snippetAt(0).date,
                                                        snippetAt(count - 1).date) >=
                            kQuarterlySpanMonths;
-    const personality::ContactNameMatcher names(contactNames);
+    const life_analysis::ContactNameMatcher names(contactNames);
     std::vector<TimePeriod> periods;
     for (const auto& [start, members] : groupIntoPeriods(count, snippetAt, calendar, quarterly)) {
         periods.push_back(TimePeriod{quarterly ? quarterLabel(start) : monthYearLabel(start),
@@ -100,17 +100,17 @@ std::vector<TimePeriod> periodsOf(size_t count, const SnippetAt& snippetAt,
 }  // namespace
 
 bool isSampleCandidate(const SnippetView& snippet) {
-    return snippet.text != personality::kAttachmentPlaceholderUtf8 && !trimsToNothing(snippet.text);
+    return snippet.text != text::kAttachmentPlaceholderUtf8 && !trimsToNothing(snippet.text);
 }
 
-double sampleScore(const SnippetView& snippet, const personality::ContactNameMatcher& names) {
+double sampleScore(const SnippetView& snippet, const life_analysis::ContactNameMatcher& names) {
     const double partial = snippet.partialScore ? *snippet.partialScore
-                                                : personality::partialSnippetScore(snippet.text);
-    return personality::completeSnippetScore(partial, !names.empty() && names.foundIn(snippet.text),
+                                                : life_analysis::partialSnippetScore(snippet.text);
+    return life_analysis::completeSnippetScore(partial, !names.empty() && names.foundIn(snippet.text),
                                              snippet.isDM);
 }
 
-int sampleWeek(const personality::UserCalendar::Day& day) {
+int sampleWeek(const life_analysis::UserCalendar::Day& day) {
     return day.year * 100 + day.weekOfYear;
 }
 

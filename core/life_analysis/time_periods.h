@@ -29,8 +29,8 @@ std::vector<TimePeriod> timePeriods(const std::vector<ConversationSnippet>& snip
 // placeholder nor only white space.
 bool isSampleCandidate(const SnippetView& snippet);
 // What ranks the samples of a period.
-double sampleScore(const SnippetView& snippet, const personality::ContactNameMatcher& names);
+double sampleScore(const SnippetView& snippet, const life_analysis::ContactNameMatcher& names);
 // The week a period picks its best two snippets from.
-int sampleWeek(const personality::UserCalendar::Day& day);
+int sampleWeek(const life_analysis::UserCalendar::Day& day);
 
 }  // namespace vibeloom::PersonalityStatsRepository

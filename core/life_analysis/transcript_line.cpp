@@ -1,10 +1,10 @@
 #include "life_analysis/transcript_line.h"
 
 #include "contacts/contact_name_cache.h"
-#include "personality/character_prefix.h"
+#include "text/grapheme_prefix.h"
 #include "life_analysis/redaction.h"
 
-namespace vibeloom::personality {
+namespace vibeloom::inline life_analysis {
 namespace {
 
 constexpr size_t kLineCharacters = 120;
@@ -26,7 +26,7 @@ const std::string& SenderLabels::of(const std::string& sender) {
 }
 
 std::string transcriptLine(std::string_view label, std::string_view text) {
-    const std::string_view body = firstCharacters(text, kLineCharacters);
+    const std::string_view body = text::graphemePrefix(text, kLineCharacters);
     std::string line;
     line.reserve(label.size() + 2 + body.size());
     line += label;
@@ -35,15 +35,15 @@ std::string transcriptLine(std::string_view label, std::string_view text) {
     return line;
 }
 
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::life_analysis
 
 namespace vibeloom::PersonalityStatsRepository {
 
 std::string transcriptLine(const Collapsed& line) {
     if (line.isFromMe)
-        return personality::transcriptLine(personality::kUserLabel, line.text);
-    personality::SenderLabels labels;
-    return personality::transcriptLine(labels.of(line.sender), line.text);
+        return life_analysis::transcriptLine(life_analysis::kUserLabel, line.text);
+    life_analysis::SenderLabels labels;
+    return life_analysis::transcriptLine(labels.of(line.sender), line.text);
 }
 
 }  // namespace vibeloom::PersonalityStatsRepository

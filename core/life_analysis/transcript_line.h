@@ -23,7 +23,7 @@ std::string transcriptLine(const Collapsed& line);
 
 }  // namespace vibeloom::PersonalityStatsRepository
 
-namespace vibeloom::personality {
+namespace vibeloom::inline life_analysis {
 
 // The label of the other people's lines, asking the shared contact name
 // cache once per sender: meant for one chat.
@@ -38,4 +38,4 @@ class SenderLabels {
 // transcriptLine with the label already known.
 std::string transcriptLine(std::string_view label, std::string_view text);
 
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::life_analysis

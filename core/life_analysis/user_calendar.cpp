@@ -7,7 +7,7 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace vibeloom::personality {
+namespace vibeloom::inline life_analysis {
 namespace {
 
 double toMillis(Instant date) {
@@ -101,4 +101,4 @@ int UserCalendar::wholeMonthsBetween(Instant from, Instant to) {
     return U_FAILURE(status) ? 0 : months;
 }
 
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::life_analysis

@@ -16,7 +16,7 @@ class Locale;
 class TimeZone;
 U_NAMESPACE_END
 
-namespace vibeloom::personality {
+namespace vibeloom::inline life_analysis {
 
 class UserCalendar {
   public:
@@ -53,4 +53,4 @@ class UserCalendar {
     Day cachedDay_;
 };
 
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::life_analysis

@@ -2,10 +2,10 @@
 
 #include "text/uuid.h"
 
-namespace vibeloom::demo {
+namespace vibeloom::inline personality {
 namespace {
 
-using namespace members;
+using namespace demo::members;
 
 struct DemoProfileRow {
     std::string_view name;
@@ -60,4 +60,4 @@ std::vector<PersonalityProfile> demoPersonalityProfiles() {
     return profiles;
 }
 
-}  // namespace vibeloom::demo
+}  // namespace vibeloom::personality

@@ -5,9 +5,9 @@
 #include "demo/demo_data.h"
 #include "personality/personality_profile.h"
 
-namespace vibeloom::demo {
+namespace vibeloom::inline personality {
 
 // Six profiles with fresh ids and message counts drawn from 50...500.
 std::vector<PersonalityProfile> demoPersonalityProfiles();
 
-}  // namespace vibeloom::demo
+}  // namespace vibeloom::personality

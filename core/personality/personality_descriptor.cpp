@@ -4,7 +4,7 @@
 #include <numeric>
 #include <stdexcept>
 
-#include "personality/text_terms.h"
+#include "text/text_terms.h"
 #include "text/unicode_text.h"
 
 namespace vibeloom::AnthropicClient {
@@ -14,7 +14,7 @@ constexpr std::string_view kBullet = "\u2022 ";
 
 bool isOnlyWhiteSpace(std::string_view message) {
     const std::u32string points = text::toCodePoints(message);
-    return std::all_of(points.begin(), points.end(), personality::isWhiteSpace);
+    return std::all_of(points.begin(), points.end(), text::isWhiteSpace);
 }
 
 }  // namespace
@@ -23,7 +23,7 @@ std::vector<std::string> descriptorCandidates(const std::vector<std::string>& me
     std::vector<std::string> kept;
     kept.reserve(messages.size());
     for (const auto& message : messages) {
-        if (message == personality::kAttachmentPlaceholderUtf8 || isOnlyWhiteSpace(message))
+        if (message == text::kAttachmentPlaceholderUtf8 || isOnlyWhiteSpace(message))
             continue;
         kept.push_back(message);
     }

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-namespace vibeloom {
+namespace vibeloom::inline personality {
 
 // One member of one chat: six trait scores in [0, 1] and the model's descriptor.
 struct PersonalityProfile {
@@ -17,4 +17,4 @@ struct PersonalityProfile {
     std::string descriptor;
 };
 
-}  // namespace vibeloom
+}  // namespace vibeloom::personality

@@ -9,8 +9,8 @@
 #include "contacts/contact_name_cache.h"
 #include "demo/demo_data.h"
 #include "personality/demo_profiles.h"
-#include "personality/blank_text.h"
-#include "personality/message_text_limit.h"
+#include "text/blank_text.h"
+#include "store/message_text_limit.h"
 #include "personality/personality_descriptor.h"
 #include "text/uuid.h"
 
@@ -62,8 +62,8 @@ std::vector<SenderMessages> messagesBySender(int64_t chatId, int32_t limit,
     while (statement.step()) {
         std::optional<std::string> sender = statement.columnOptionalText(0);
         std::optional<std::string> text = statement.columnOptionalText(1);
-        if (!sender || !text || personality::isBlank(*text)) continue;
-        personality::cutToMessageTextLimit(*text);
+        if (!sender || !text || text::isBlank(*text)) continue;
+        store::cutToMessageTextLimit(*text);
         auto [found, inserted] = indexOf.try_emplace(*sender, bySender.size());
         if (inserted) bySender.push_back(SenderMessages{std::move(*sender), {}});
         bySender[found->second].texts.push_back(std::move(*text));
@@ -92,7 +92,7 @@ std::vector<PersonEntry> personEntries(const std::vector<SenderMessages>& bySend
 std::vector<PersonalityProfile> personalityProfiles(int64_t chatId, int32_t messageLimit,
                                                     const MessagesSource& database,
                                                     const DescriptorFunction& describe) {
-    if (chatId == demo::kDemoChatId) return demo::demoPersonalityProfiles();
+    if (chatId == demo::kDemoChatId) return personality::demoPersonalityProfiles();
     const std::vector<PersonEntry> entries =
         personEntries(messagesBySender(chatId, messageLimit, database));
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "personality/personality_database.h"
+#include "store/personality_database.h"
 #include "personality/personality_profile.h"
 #include "personality/personality_traits.h"
 #include "store/messages_source.h"
@@ -82,7 +82,7 @@ std::vector<PersonEntry> personEntries(
 // request at a time, after the database is closed; the first failure ends
 // the call with that failure and no profiles. An empty `describe` uses
 // AnthropicClient::personalityDescriptor. The demo chat (-1) answers
-// demo::demoPersonalityProfiles() without the database or any request.
+// personality::demoPersonalityProfiles() without the database or any request.
 std::vector<PersonalityProfile> personalityProfiles(int64_t chatId, int32_t messageLimit,
                                                     const MessagesSource& database = {},
                                                     const DescriptorFunction& describe = {});

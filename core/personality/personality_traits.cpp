@@ -5,10 +5,10 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "personality/word_tokens.h"
+#include "text/word_tokens.h"
 #include "text/unicode_text.h"
 
-namespace vibeloom::personality {
+namespace vibeloom::inline personality {
 namespace {
 
 constexpr int kMinimumWarmthCharacters = 4;
@@ -40,7 +40,7 @@ size_t whiteSpaceSeparatedWords(std::string_view message) {
     size_t words = 0;
     bool inWord = false;
     for (char32_t c : text::toCodePoints(message)) {
-        const bool separator = isWhiteSpace(c);
+        const bool separator = text::isWhiteSpace(c);
         if (!separator && !inWord) ++words;
         inWord = !separator;
     }
@@ -54,7 +54,7 @@ std::vector<std::string> cleanMessages(const std::vector<std::string>& messages)
     cleaned.reserve(messages.size());
     for (const auto& message : messages) {
         std::string trimmed = text::trimWhitespaceAndNewlines(message);
-        if (trimmed.empty() || trimmed == kAttachmentPlaceholderUtf8) continue;
+        if (trimmed.empty() || trimmed == text::kAttachmentPlaceholderUtf8) continue;
         cleaned.push_back(std::move(trimmed));
     }
     return cleaned;
@@ -73,7 +73,7 @@ std::optional<double> parseSentimentTag(std::string_view tag) {
 
 double warmthScore(const std::vector<std::string>& messages, const SentimentScorer& scorer) {
     const size_t considered = std::min(messages.size(), kWarmthMessageCap);
-    CharacterCounter characters;
+    text::CharacterCounter characters;
     double sum = 0;
     size_t counted = 0;
     for (size_t i = 0; i < considered; ++i) {
@@ -90,12 +90,12 @@ double warmthScore(const std::vector<std::string>& messages, const SentimentScor
 
 double expressivenessScore(const std::vector<std::string>& messages) {
     if (messages.empty()) return 0;
-    CharacterCounter characters;
+    text::CharacterCounter characters;
     size_t totalCharacters = 0;
     size_t emoji = 0;
     for (const auto& message : messages) {
         totalCharacters += static_cast<size_t>(characters.count(message));
-        emoji += static_cast<size_t>(emojiPresentationCount(message));
+        emoji += static_cast<size_t>(text::emojiPresentationCount(message));
     }
     const double emojiPart =
         totalCharacters < 1 ? 0
@@ -135,7 +135,7 @@ double lexicalRichnessScore(const std::vector<std::string>& messages) {
         joined += messages[i];
     }
     std::vector<std::string> words;
-    for (const WordToken& token : wordTokens(joined)) {
+    for (const text::WordToken& token : text::wordTokens(joined)) {
         if (token.isWord) words.push_back(text::lowercase(token.text));
     }
     if (words.size() < kMinimumLexicalWords) return 0.5;

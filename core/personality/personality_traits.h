@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "personality/sentiment_scorer.h"
-#include "personality/text_terms.h"
+#include "text/text_terms.h"
 
-namespace vibeloom::personality {
+namespace vibeloom::inline personality {
 
 struct PersonalityTraits {
     double warmth = 0;

@@ -9,7 +9,7 @@
 
 #include "files/regular_file.h"
 
-namespace vibeloom::personality {
+namespace vibeloom::inline personality {
 namespace {
 
 constexpr std::string_view kLexiconFileName = "vader_lexicon.txt";

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace vibeloom::personality {
+namespace vibeloom::inline personality {
 
 class SentimentLexicon {
   public:

@@ -14,7 +14,7 @@
 
 #include "text/unicode_text.h"
 
-namespace vibeloom::personality {
+namespace vibeloom::inline personality {
 namespace {
 
 // Rule weights on the lexicon's -4..4 scale, chosen to match VADER's published behaviour.

@@ -14,7 +14,7 @@ U_NAMESPACE_BEGIN
 class BreakIterator;
 U_NAMESPACE_END
 
-namespace vibeloom::personality {
+namespace vibeloom::inline personality {
 
 class SentimentScorer {
   public:

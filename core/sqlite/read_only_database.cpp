@@ -15,7 +15,7 @@
 #include <cstring>
 #include <memory>
 
-namespace vibeloom::sqlite {
+namespace vibeloom::inline sqlite {
 namespace {
 
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 
 #include "sqlite/sqlite_handles.h"
 
-namespace vibeloom::sqlite {
+namespace vibeloom::inline sqlite {
 
 // Why a file was refused before SQLite was allowed to touch it.
 enum class Refusal {

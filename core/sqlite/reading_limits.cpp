@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace vibeloom::sqlite {
+namespace vibeloom::inline sqlite {
 namespace {
 
 // Often enough to stop within a millisecond or so, rarely enough that

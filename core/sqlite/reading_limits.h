@@ -9,7 +9,7 @@
 
 #include "sqlite/sqlite_handles.h"
 
-namespace vibeloom::sqlite {
+namespace vibeloom::inline sqlite {
 
 // Longest text or blob a statement may read or build. A real message, name
 // or attributedBody is a few kilobytes, a pasted book one megabyte; no

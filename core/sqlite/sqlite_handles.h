@@ -10,7 +10,7 @@
 
 #include "errors/error_code.h"
 
-namespace vibeloom {
+namespace vibeloom::inline sqlite {
 
 class Connection {
 public:
@@ -67,6 +67,10 @@ public:
     // UTF-8 with invalid sequences replaced by U+FFFD; NULL reads as "".
     std::string columnText(int column) const;
     std::optional<std::string> columnOptionalText(int column) const;
+    // The same text without a copy per value, valid until the statement
+    // steps again; nullopt for NULL. Ill-formed UTF-8 is replaced into
+    // `scratch` (and the view points there).
+    std::optional<std::string_view> columnTextView(int column, std::string& scratch) const;
 
     sqlite3_stmt* get() const noexcept { return stmt_; }
     void finalize() noexcept;
@@ -78,4 +82,4 @@ private:
     ErrorCode errorCode_ = ErrorCode::unreported;
 };
 
-}  // namespace vibeloom
+}  // namespace vibeloom::sqlite

@@ -1,6 +1,6 @@
 #include "sqlite/table_trust.h"
 
-namespace vibeloom::sqlite {
+namespace vibeloom::inline sqlite {
 namespace {
 
 // Steps one schema statement, visiting each row; a statement that cannot be

@@ -10,7 +10,7 @@
 
 #include "sqlite/sqlite_handles.h"
 
-namespace vibeloom::sqlite {
+namespace vibeloom::inline sqlite {
 
 // The first problem found, worded to follow "<file> is not a <kind>: ", such
 // as "message is not a table" or "chat.display_name is a generated column";

@@ -8,7 +8,7 @@
 
 #include "files/unique_fd.h"
 
-namespace vibeloom::sqlite {
+namespace vibeloom::inline sqlite {
 namespace {
 
 constexpr size_t kHeaderBytes = 32;

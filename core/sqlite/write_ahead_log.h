@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 
-namespace vibeloom::sqlite {
+namespace vibeloom::inline sqlite {
 
 enum class LogState {
     Frameless,  // a valid header without one whole frame after it: the log holds no page

@@ -5,7 +5,7 @@
 
 #include "stats/count_maps.h"
 
-namespace vibeloom::PremiumStatsRepository {
+namespace vibeloom::inline stats::PremiumStatsRepository {
 
 // count laughs (😂) from fromName at messages of toName; a member laughing
 // at their own message gives fromName == toName.
@@ -23,4 +23,4 @@ struct ReactionAggregates {
     KindCountsByName givenByPersonAndKind;
 };
 
-}  // namespace vibeloom::PremiumStatsRepository
+}  // namespace vibeloom::stats::PremiumStatsRepository

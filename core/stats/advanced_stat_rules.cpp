@@ -11,7 +11,7 @@
 #include "stats/reaction_kind.h"
 #include "stats/stat_text_format.h"
 
-namespace vibeloom::advanced_stat_rules {
+namespace vibeloom::inline stats::advanced_stat_rules {
 namespace {
 
 using Kind = PremiumStat::Kind;
@@ -316,4 +316,4 @@ PremiumStat silentWatcherStat(const CountsByName& messages, int64_t totalMessage
     return verdict(Kind::silentWatcher, std::move(best), "No true silent watchers yet.");
 }
 
-}  // namespace vibeloom::advanced_stat_rules
+}  // namespace vibeloom::stats::advanced_stat_rules

@@ -4,7 +4,7 @@
 
 #include "stats/advanced_stat_rules.h"
 
-namespace vibeloom::advanced_stat_rules {
+namespace vibeloom::inline stats::advanced_stat_rules {
 
 std::vector<PremiumStat> verdicts(const std::vector<PremiumStatsRepository::DirectedEdge>& laughs,
                                   const PremiumStatsRepository::ReactionAggregates& aggregates,
@@ -26,4 +26,4 @@ std::vector<PremiumStat> verdicts(const std::vector<PremiumStatsRepository::Dire
     };
 }
 
-}  // namespace vibeloom::advanced_stat_rules
+}  // namespace vibeloom::stats::advanced_stat_rules

@@ -9,10 +9,10 @@
 #include "stats/premium_stat.h"
 #include "text/name_insertion.h"
 
-namespace vibeloom::advanced_stat_rules {
+namespace vibeloom::inline stats::advanced_stat_rules {
 
 std::vector<PremiumStat> verdicts(const std::vector<PremiumStatsRepository::DirectedEdge>& laughs,
                                   const PremiumStatsRepository::ReactionAggregates& aggregates,
                                   const CountsByName& messages, text::NameInsertion insert);
 
-}  // namespace vibeloom::advanced_stat_rules
+}  // namespace vibeloom::stats::advanced_stat_rules

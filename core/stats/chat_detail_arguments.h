@@ -5,7 +5,7 @@
 
 #include "stats/sender_maps.h"
 
-namespace vibeloom::chat_detail {
+namespace vibeloom::inline stats::chat_detail {
 
 // Message share: at most this many rows, of members with at least this many messages.
 inline constexpr int64_t kShareMaxRows = 50;
@@ -26,4 +26,4 @@ inline constexpr int32_t kAdvancedMessageLimit = 120'000;
 // The two sender maps one load reads.
 inline constexpr SenderMapLimits kSenderMapLimits{kReceivedMessageLimit, kAdvancedMessageLimit};
 
-}  // namespace vibeloom::chat_detail
+}  // namespace vibeloom::stats::chat_detail

@@ -9,7 +9,7 @@
 #include "stats/query_limits.h"
 #include "stats/reaction_stats_repository.h"
 
-namespace vibeloom {
+namespace vibeloom::inline stats {
 namespace {
 
 // A shared sender scan fails with these, and each operation turns them into
@@ -152,4 +152,4 @@ std::vector<PremiumStat> ChatStatsLoad::advancedStats(int64_t reactionLimit, int
     return advanced_stat_rules::verdicts(laughs, aggregates, messagesPerPerson(), insert);
 }
 
-}  // namespace vibeloom
+}  // namespace vibeloom::stats

@@ -29,7 +29,7 @@
 #include "text/name_insertion.h"
 #include "threads/mutex.h"
 
-namespace vibeloom {
+namespace vibeloom::inline stats {
 
 class ChatStatsLoad {
 public:
@@ -80,4 +80,4 @@ private:
     std::map<int32_t, std::unique_ptr<SharedScan<SendersByGuid>>> ownScans_ GUARDED_BY(ownScansMutex_);
 };
 
-}  // namespace vibeloom
+}  // namespace vibeloom::stats

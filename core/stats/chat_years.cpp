@@ -7,7 +7,7 @@
 #include "demo/demo_data.h"
 #include "store/messages_store.h"
 
-namespace vibeloom {
+namespace vibeloom::inline stats {
 namespace {
 
 
@@ -55,4 +55,4 @@ std::vector<int> chatMessageYears(int64_t chatId, const PeriodCalendar& calendar
     return {years.begin(), years.end()};
 }
 
-}  // namespace vibeloom
+}  // namespace vibeloom::stats

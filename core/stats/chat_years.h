@@ -8,7 +8,7 @@
 #include "stats/period_calendar.h"
 #include "store/messages_source.h"
 
-namespace vibeloom {
+namespace vibeloom::inline stats {
 
 // Newest first. The demo chat has none. Throws DomainError 900 when the store
 // cannot be opened and 131 when the statement cannot be prepared.
@@ -16,4 +16,4 @@ namespace vibeloom {
 std::vector<int> chatMessageYears(int64_t chatId, const PeriodCalendar& calendar,
                                   const MessagesSource& database = {});
 
-}  // namespace vibeloom
+}  // namespace vibeloom::stats

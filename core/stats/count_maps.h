@@ -9,7 +9,7 @@
 
 #include "stats/reaction_kind.h"
 
-namespace vibeloom {
+namespace vibeloom::inline stats {
 
 // Lets maps keyed by std::string be searched with a std::string_view.
 struct TransparentStringHash {
@@ -29,4 +29,4 @@ using KindCountsByName = std::unordered_map<std::string, std::unordered_map<Reac
 using SendersByGuid =
     std::unordered_map<std::string, std::string, TransparentStringHash, std::equal_to<>>;
 
-}  // namespace vibeloom
+}  // namespace vibeloom::stats

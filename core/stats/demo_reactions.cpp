@@ -1,8 +1,8 @@
 #include "stats/demo_reactions.h"
 
-namespace vibeloom::demo {
+namespace vibeloom::inline stats {
 
-using namespace members;
+using namespace demo::members;
 
 const std::vector<DemoReaction>& demoReactions() {
     using K = ReactionKind;
@@ -44,4 +44,4 @@ int demoTotalReactions() {
     return total;
 }
 
-}  // namespace vibeloom::demo
+}  // namespace vibeloom::stats

@@ -6,7 +6,7 @@
 #include "demo/demo_data.h"
 #include "stats/reaction_kind.h"
 
-namespace vibeloom::demo {
+namespace vibeloom::inline stats {
 
 struct DemoReaction {
     std::string_view reactor;
@@ -27,4 +27,4 @@ const std::vector<DemoReaction>& demoReactions();
 const std::vector<DemoLaughLink>& demoLaughLinks();
 int demoTotalReactions();
 
-}  // namespace vibeloom::demo
+}  // namespace vibeloom::stats

@@ -5,14 +5,14 @@
 #include "demo/demo_data.h"
 #include "stats/demo_reactions.h"
 
-namespace vibeloom::demo_stats {
+namespace vibeloom::inline stats::demo_stats {
 
 int64_t totalMessages() {
     return demo::demoTotalMessages();
 }
 
 int64_t totalReactions() {
-    return demo::demoTotalReactions();
+    return stats::demoTotalReactions();
 }
 
 CountsByName messagesPerPerson() {
@@ -23,19 +23,19 @@ CountsByName messagesPerPerson() {
 
 CountsByKind givenByKind() {
     CountsByKind result;
-    for (const auto& r : demo::demoReactions()) result[r.kind][std::string(r.reactor)] += r.count;
+    for (const auto& r : stats::demoReactions()) result[r.kind][std::string(r.reactor)] += r.count;
     return result;
 }
 
 CountsByKind receivedByKind() {
     CountsByKind result;
-    for (const auto& r : demo::demoReactions()) result[r.kind][std::string(r.target)] += r.count;
+    for (const auto& r : stats::demoReactions()) result[r.kind][std::string(r.target)] += r.count;
     return result;
 }
 
 std::vector<PremiumStatsRepository::DirectedEdge> laughEdges(int64_t minCount) {
     std::vector<PremiumStatsRepository::DirectedEdge> edges;
-    for (const auto& link : demo::demoLaughLinks()) {
+    for (const auto& link : stats::demoLaughLinks()) {
         if (link.count >= minCount)
             edges.push_back({std::string(link.from), std::string(link.to), link.count});
     }
@@ -44,7 +44,7 @@ std::vector<PremiumStatsRepository::DirectedEdge> laughEdges(int64_t minCount) {
 
 PremiumStatsRepository::ReactionAggregates reactionAggregates() {
     PremiumStatsRepository::ReactionAggregates aggregates;
-    for (const auto& r : demo::demoReactions()) {
+    for (const auto& r : stats::demoReactions()) {
         const std::string reactor(r.reactor);
         aggregates.total += r.count;
         aggregates.givenByPerson[reactor] += r.count;
@@ -54,4 +54,4 @@ PremiumStatsRepository::ReactionAggregates reactionAggregates() {
     return aggregates;
 }
 
-}  // namespace vibeloom::demo_stats
+}  // namespace vibeloom::stats::demo_stats

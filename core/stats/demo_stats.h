@@ -7,7 +7,7 @@
 #include "stats/advanced_stat_inputs.h"
 #include "stats/count_maps.h"
 
-namespace vibeloom::demo_stats {
+namespace vibeloom::inline stats::demo_stats {
 
 int64_t totalMessages();
 int64_t totalReactions();
@@ -19,4 +19,4 @@ CountsByKind receivedByKind();
 std::vector<PremiumStatsRepository::DirectedEdge> laughEdges(int64_t minCount);
 PremiumStatsRepository::ReactionAggregates reactionAggregates();
 
-}  // namespace vibeloom::demo_stats
+}  // namespace vibeloom::stats::demo_stats

@@ -2,7 +2,7 @@
 
 #include "contacts/contact_name_cache.h"
 
-namespace vibeloom {
+namespace vibeloom::inline stats {
 
 const std::string& DisplayNameMemo::displayName(std::string_view label) {
     if (const auto found = names_.find(label); found != names_.end())
@@ -11,4 +11,4 @@ const std::string& DisplayNameMemo::displayName(std::string_view label) {
     return names_.emplace(std::string(label), std::move(name)).first->second;
 }
 
-}  // namespace vibeloom
+}  // namespace vibeloom::stats

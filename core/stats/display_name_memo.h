@@ -8,7 +8,7 @@
 
 #include "stats/count_maps.h"
 
-namespace vibeloom {
+namespace vibeloom::inline stats {
 
 class DisplayNameMemo {
   public:
@@ -19,4 +19,4 @@ class DisplayNameMemo {
     std::unordered_map<std::string, std::string, TransparentStringHash, std::equal_to<>> names_;
 };
 
-}  // namespace vibeloom
+}  // namespace vibeloom::stats

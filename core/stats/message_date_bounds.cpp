@@ -3,7 +3,7 @@
 #include <limits>
 #include <optional>
 
-namespace vibeloom {
+namespace vibeloom::inline stats {
 namespace {
 
 constexpr int64_t kLastSecondsValue = 1'000'000'000;
@@ -69,4 +69,4 @@ MessageDateBounds messageDateBoundsUntilEnd(const StatsPeriod& period) {
     return boundsOf(std::nullopt, period.to);
 }
 
-}  // namespace vibeloom
+}  // namespace vibeloom::stats

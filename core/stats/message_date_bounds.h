@@ -8,7 +8,7 @@
 
 #include "stats/stats_period.h"
 
-namespace vibeloom {
+namespace vibeloom::inline stats {
 
 struct DateValueRange {
     int64_t first = 1;  // inclusive; first > last is an empty range
@@ -25,4 +25,4 @@ MessageDateBounds messageDateBounds(const StatsPeriod& period);
 // The values dated before the period's end, however early.
 MessageDateBounds messageDateBoundsUntilEnd(const StatsPeriod& period);
 
-}  // namespace vibeloom
+}  // namespace vibeloom::stats

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
-#include "stats/column_text.h"
 #include "stats/display_name_memo.h"
 #include "stats/period_filter.h"
 #include "stats/stats_sql.h"
 #include "stats/target_guid.h"
 #include "store/messages_store.h"
 
-namespace vibeloom {
+namespace vibeloom::inline stats {
 namespace {
 
 // Reserving the full limit up front would let a huge (but valid) limit
@@ -32,13 +31,13 @@ SendersByGuid readMessageSenders(int64_t chatId, int32_t messageLimit, StoreErro
     DisplayNameMemo names;
     std::string guidScratch, senderScratch;
     while (statement.step()) {
-        const std::optional<std::string_view> guid = columnTextView(statement, 0, guidScratch);
+        const std::optional<std::string_view> guid = statement.columnTextView(0, guidScratch);
         if (!guid)
             continue;
-        const std::optional<std::string_view> sender = columnTextView(statement, 1, senderScratch);
+        const std::optional<std::string_view> sender = statement.columnTextView(1, senderScratch);
         target_guid::addSender(senders, *guid, names.displayName(sender.value_or("Unknown")));
     }
     return senders;
 }
 
-}  // namespace vibeloom
+}  // namespace vibeloom::stats

@@ -9,7 +9,7 @@
 #include "stats/stats_period.h"
 #include "store/messages_source.h"
 
-namespace vibeloom {
+namespace vibeloom::inline stats {
 
 struct StoreErrorCodes {
     ErrorCode open;
@@ -24,4 +24,4 @@ SendersByGuid readMessageSenders(int64_t chatId, int32_t messageLimit, StoreErro
                                  const MessagesSource& database,
                                  const StatsPeriod& period = {});
 
-}  // namespace vibeloom
+}  // namespace vibeloom::stats

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace vibeloom::name_order {
+namespace vibeloom::inline stats::name_order {
 
 std::string nfc(std::string_view text) {
     UErrorCode status = U_ZERO_ERROR;
@@ -34,4 +34,4 @@ bool codePointLess(std::string_view nfcA, std::string_view nfcB) {
     return nfcA.size() < nfcB.size();
 }
 
-}  // namespace vibeloom::name_order
+}  // namespace vibeloom::stats::name_order

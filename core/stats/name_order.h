@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace vibeloom::name_order {
+namespace vibeloom::inline stats::name_order {
 
 // The text in canonical composed form (NFC), UTF-8.
 std::string nfc(std::string_view text);
@@ -12,4 +12,4 @@ std::string nfc(std::string_view text);
 // comparing the NFC bytes is enough.
 bool codePointLess(std::string_view nfcA, std::string_view nfcB);
 
-}  // namespace vibeloom::name_order
+}  // namespace vibeloom::stats::name_order

@@ -15,7 +15,7 @@ U_NAMESPACE_BEGIN
 class Calendar;
 U_NAMESPACE_END
 
-namespace vibeloom {
+namespace vibeloom::inline stats {
 
 class PeriodCalendar {
   public:
@@ -39,4 +39,4 @@ class PeriodCalendar {
     std::unique_ptr<icu::Calendar> calendar_;
 };
 
-}  // namespace vibeloom
+}  // namespace vibeloom::stats

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace vibeloom {
+namespace vibeloom::inline stats {
 namespace {
 
 constexpr std::string_view kChatCondition = "WHERE cmj.chat_id = ?\n";
@@ -55,4 +55,4 @@ int PeriodFilter::position(int unfilteredPosition) const {
     return allTime_ ? unfilteredPosition : unfilteredPosition + kBoundCount;
 }
 
-}  // namespace vibeloom
+}  // namespace vibeloom::stats

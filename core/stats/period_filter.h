@@ -11,7 +11,7 @@
 #include "stats/message_date_bounds.h"
 #include "stats/stats_period.h"
 
-namespace vibeloom {
+namespace vibeloom::inline stats {
 
 class PeriodFilter {
   public:
@@ -44,4 +44,4 @@ class PeriodFilter {
     MessageDateBounds bounds_;
 };
 
-}  // namespace vibeloom
+}  // namespace vibeloom::stats

@@ -2,7 +2,7 @@
 
 #include "text/uuid.h"
 
-namespace vibeloom {
+namespace vibeloom::inline stats {
 
 PremiumStat PremiumStat::make(Kind kind, std::string subtitle, double score) {
     return PremiumStat{text::makeUuid(), kind, std::string(titleOf(kind)), std::move(subtitle),
@@ -45,4 +45,4 @@ std::string_view PremiumStat::nameOf(Kind kind) {
     return "";
 }
 
-}  // namespace vibeloom
+}  // namespace vibeloom::stats

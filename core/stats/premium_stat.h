@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace vibeloom {
+namespace vibeloom::inline stats {
 
 struct PremiumStat {
     // Declaration order is the order the verdicts are computed and shown in.
@@ -35,4 +35,4 @@ struct PremiumStat {
     static std::string_view nameOf(Kind kind);
 };
 
-}  // namespace vibeloom
+}  // namespace vibeloom::stats

@@ -4,7 +4,6 @@
 
 #include "demo/demo_data.h"
 #include "stats/advanced_verdicts.h"
-#include "stats/column_text.h"
 #include "stats/demo_stats.h"
 #include "stats/display_name_memo.h"
 #include "stats/message_senders.h"
@@ -15,7 +14,7 @@
 #include "stats/target_guid.h"
 #include "store/messages_store.h"
 
-namespace vibeloom::PremiumStatsRepository {
+namespace vibeloom::inline stats::PremiumStatsRepository {
 namespace {
 
 
@@ -29,7 +28,7 @@ const std::string& reactorName(const Statement& statement, int fromMeColumn, int
                                DisplayNameMemo& names, std::string& scratch) {
     if (statement.columnInt64(fromMeColumn) == 1)
         return names.displayName("Me");
-    return names.displayName(columnTextView(statement, handleColumn, scratch).value_or("Unknown"));
+    return names.displayName(statement.columnTextView(handleColumn, scratch).value_or("Unknown"));
 }
 
 std::vector<DirectedEdge> edgeList(const std::unordered_map<std::string, CountsByName>& links,
@@ -72,7 +71,7 @@ std::vector<DirectedEdge> laughEdges(int64_t chatId, const SendersByGuid& sender
     DisplayNameMemo names;
     std::string guidScratch, handleScratch;
     while (statement.step()) {
-        const std::optional<std::string_view> guid = columnTextView(statement, 0, guidScratch);
+        const std::optional<std::string_view> guid = statement.columnTextView(0, guidScratch);
         if (!guid)
             continue;
         const std::string& reactor = reactorName(statement, 1, 2, names, handleScratch);
@@ -99,7 +98,7 @@ ReactionAggregates reactionAggregates(int64_t chatId, const SendersByGuid& sende
     DisplayNameMemo names;
     std::string guidScratch, handleScratch;
     while (statement.step()) {
-        const std::optional<std::string_view> guid = columnTextView(statement, 0, guidScratch);
+        const std::optional<std::string_view> guid = statement.columnTextView(0, guidScratch);
         const std::optional<ReactionKind> kind =
             reaction_kind::fromRawValue(statement.columnInt64(1));
         if (!guid || !kind)
@@ -133,4 +132,4 @@ std::vector<PremiumStat> computeAdvancedStats(int64_t chatId, int64_t reactionLi
     return advanced_stat_rules::verdicts(laughs, aggregates, messages, insert);
 }
 
-}  // namespace vibeloom::PremiumStatsRepository
+}  // namespace vibeloom::stats::PremiumStatsRepository

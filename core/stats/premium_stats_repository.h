@@ -18,7 +18,7 @@
 #include "store/messages_source.h"
 #include "text/name_insertion.h"
 
-namespace vibeloom::PremiumStatsRepository {
+namespace vibeloom::inline stats::PremiumStatsRepository {
 
 // Six verdicts in PremiumStat::Kind order, or the first error of its steps
 // (nothing partial). The screen passes 120000 and 120000, and isolated names.
@@ -48,4 +48,4 @@ ReactionAggregates reactionAggregates(int64_t chatId, const SendersByGuid& sende
                                       const MessagesSource& database = {},
                                       const StatsPeriod& period = {});
 
-}  // namespace vibeloom::PremiumStatsRepository
+}  // namespace vibeloom::stats::PremiumStatsRepository

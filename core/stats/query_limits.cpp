@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace vibeloom::query_limits {
+namespace vibeloom::inline stats::query_limits {
 
 int32_t sqlLimit(int64_t value, const char* what) {
     if (value < 0 || value > std::numeric_limits<int32_t>::max()) {
@@ -22,4 +22,4 @@ int64_t nonNegative(int64_t value, const char* what) {
     return value;
 }
 
-}  // namespace vibeloom::query_limits
+}  // namespace vibeloom::stats::query_limits

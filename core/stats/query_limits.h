@@ -2,7 +2,7 @@
 // Caller errors caught before any statement runs.
 #include <cstdint>
 
-namespace vibeloom::query_limits {
+namespace vibeloom::inline stats::query_limits {
 
 // A LIMIT value: 0...INT32_MAX, else std::invalid_argument naming `what`.
 // A negative LIMIT would mean "no limit" to SQLite, so it is refused too.
@@ -11,4 +11,4 @@ int32_t sqlLimit(int64_t value, const char* what);
 // maxRows and minMessages: non-negative, else std::invalid_argument.
 int64_t nonNegative(int64_t value, const char* what);
 
-}  // namespace vibeloom::query_limits
+}  // namespace vibeloom::stats::query_limits

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-namespace vibeloom {
+namespace vibeloom::inline stats {
 
 // The six tapback kinds; the value is the associated_message_type code.
 enum class ReactionKind : int {
@@ -60,7 +60,7 @@ constexpr std::string_view label(ReactionKind kind) {
 }
 
 }  // namespace reaction_kind
-}  // namespace vibeloom
+}  // namespace vibeloom::stats
 
 template <>
 struct std::hash<vibeloom::ReactionKind> {

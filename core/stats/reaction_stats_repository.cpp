@@ -1,7 +1,6 @@
 #include "stats/reaction_stats_repository.h"
 
 #include "demo/demo_data.h"
-#include "stats/column_text.h"
 #include "stats/demo_stats.h"
 #include "stats/display_name_memo.h"
 #include "stats/message_senders.h"
@@ -11,7 +10,7 @@
 #include "stats/target_guid.h"
 #include "store/messages_store.h"
 
-namespace vibeloom::ReactionStatsRepository {
+namespace vibeloom::inline stats::ReactionStatsRepository {
 namespace {
 
 
@@ -60,7 +59,7 @@ CountsByName messagesPerPerson(int64_t chatId, const MessagesSource& database,
     DisplayNameMemo names;
     std::string scratch;
     while (statement.step()) {
-        const std::string_view person = columnTextView(statement, 0, scratch).value_or("Unknown");
+        const std::string_view person = statement.columnTextView(0, scratch).value_or("Unknown");
         counts[names.displayName(person)] += statement.columnInt64(1);
     }
     return counts;
@@ -89,7 +88,7 @@ CountsByKind reactionsGivenByKind(int64_t chatId, const MessagesSource& database
             reaction_kind::fromRawValue(statement.columnInt64(0));
         if (!kind)
             continue;
-        const std::string_view person = columnTextView(statement, 1, scratch).value_or("Unknown");
+        const std::string_view person = statement.columnTextView(1, scratch).value_or("Unknown");
         given[*kind][names.displayName(person)] += statement.columnInt64(2);
     }
     return given;
@@ -144,7 +143,7 @@ CountsByKind reactionsReceivedByKind(int64_t chatId, const SendersByGuid& sender
     CountsByKind received;
     std::string scratch;
     while (statement.step()) {
-        const std::optional<std::string_view> guid = columnTextView(statement, 0, scratch);
+        const std::optional<std::string_view> guid = statement.columnTextView(0, scratch);
         const std::optional<ReactionKind> kind =
             reaction_kind::fromRawValue(statement.columnInt64(1));
         if (!guid || !kind)
@@ -167,4 +166,4 @@ RatiosByKind receivedRatios(int64_t chatId, std::span<const ReactionKind> kinds,
                               RatioDirection::received);
 }
 
-}  // namespace vibeloom::ReactionStatsRepository
+}  // namespace vibeloom::stats::ReactionStatsRepository

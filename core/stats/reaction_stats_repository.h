@@ -25,7 +25,7 @@
 #include "stats/stats_rows.h"
 #include "store/messages_source.h"
 
-namespace vibeloom::ReactionStatsRepository {
+namespace vibeloom::inline stats::ReactionStatsRepository {
 
 // Ordinary messages of the chat (prepare code 121).
 int64_t totalMessages(int64_t chatId, const MessagesSource& database = {},
@@ -84,4 +84,4 @@ RatiosByKind receivedRatios(int64_t chatId, std::span<const ReactionKind> kinds,
                             const MessagesSource& database = {},
                             const StatsPeriod& period = {});
 
-}  // namespace vibeloom::ReactionStatsRepository
+}  // namespace vibeloom::stats::ReactionStatsRepository

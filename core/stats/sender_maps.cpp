@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
-#include "stats/column_text.h"
 #include "stats/display_name_memo.h"
 #include "stats/period_filter.h"
 #include "stats/stats_sql.h"
 #include "stats/target_guid.h"
 #include "store/messages_store.h"
 
-namespace vibeloom {
+namespace vibeloom::inline stats {
 namespace {
 
 constexpr int kGuidColumn = 0;
@@ -56,11 +55,11 @@ SenderMaps readSenderMaps(int64_t chatId, SenderMapLimits limits, StoreErrorCode
             boundaryTied = date == previousDate;
         previousDate = date;
         const std::optional<std::string_view> guid =
-            columnTextView(statement, kGuidColumn, guidScratch);
+            statement.columnTextView(kGuidColumn, guidScratch);
         if (!guid)
             continue;
         const std::optional<std::string_view> sender =
-            columnTextView(statement, kSenderColumn, senderScratch);
+            statement.columnTextView(kSenderColumn, senderScratch);
         const std::string& name = names.displayName(sender.value_or("Unknown"));
         target_guid::addSender(maps.larger, *guid, name);
         if (row < limits.smaller)
@@ -71,4 +70,4 @@ SenderMaps readSenderMaps(int64_t chatId, SenderMapLimits limits, StoreErrorCode
     return maps;
 }
 
-}  // namespace vibeloom
+}  // namespace vibeloom::stats

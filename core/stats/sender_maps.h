@@ -11,7 +11,7 @@
 #include "stats/stats_period.h"
 #include "store/messages_source.h"
 
-namespace vibeloom {
+namespace vibeloom::inline stats {
 
 struct SenderMapLimits {
     int32_t smaller;
@@ -32,4 +32,4 @@ struct SenderMaps {
 SenderMaps readSenderMaps(int64_t chatId, SenderMapLimits limits, StoreErrorCodes codes,
                           const MessagesSource& database, const StatsPeriod& period = {});
 
-}  // namespace vibeloom
+}  // namespace vibeloom::stats

@@ -7,7 +7,7 @@
 
 #include "threads/mutex.h"
 
-namespace vibeloom {
+namespace vibeloom::inline stats {
 
 template <typename T>
 class SharedScan {
@@ -46,4 +46,4 @@ private:
     std::shared_future<T> result_ GUARDED_BY(mutex_);
 };
 
-}  // namespace vibeloom
+}  // namespace vibeloom::stats

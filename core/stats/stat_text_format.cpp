@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <limits>
 
-namespace vibeloom::stat_text {
+namespace vibeloom::inline stats::stat_text {
 
 int64_t nearest(double value) {
     if (!std::isfinite(value))
@@ -44,4 +44,4 @@ std::string longAdjustment(int64_t adjustment) {
     return shortAdjustment(adjustment) + " (message-volume adjusted)";
 }
 
-}  // namespace vibeloom::stat_text
+}  // namespace vibeloom::stats::stat_text

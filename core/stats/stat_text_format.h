@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace vibeloom::stat_text {
+namespace vibeloom::inline stats::stat_text {
 
 // The integer nearest to value, halves away from zero (2.5 -> 3, -2.5 -> -3).
 // Non-finite values give 0 and values beyond the 64-bit range saturate, so a
@@ -21,4 +21,4 @@ std::string shortAdjustment(int64_t adjustment);
 // The short form followed by " (message-volume adjusted)".
 std::string longAdjustment(int64_t adjustment);
 
-}  // namespace vibeloom::stat_text
+}  // namespace vibeloom::stats::stat_text

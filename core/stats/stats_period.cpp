@@ -1,6 +1,6 @@
 #include "stats/stats_period.h"
 
-namespace vibeloom {
+namespace vibeloom::inline stats {
 
 std::string StatsPeriod::label() const {
     switch (kind) {
@@ -26,4 +26,4 @@ std::string StatsPeriod::fileStemSuffix() const {
     return {};
 }
 
-}  // namespace vibeloom
+}  // namespace vibeloom::stats

@@ -6,7 +6,7 @@
 
 #include "store/messages_store.h"
 
-namespace vibeloom {
+namespace vibeloom::inline stats {
 
 struct StatsPeriod {
     enum class Kind { allTime, year, lastTwelveMonths };
@@ -27,4 +27,4 @@ struct StatsPeriod {
     bool operator==(const StatsPeriod&) const = default;
 };
 
-}  // namespace vibeloom
+}  // namespace vibeloom::stats

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-namespace vibeloom {
+namespace vibeloom::inline stats {
 namespace {
 
 template <typename Row>
@@ -76,4 +76,4 @@ RatiosByKind buildRatioRankings(const CountsByKind& reactions, const CountsByNam
     return rankings;
 }
 
-}  // namespace vibeloom
+}  // namespace vibeloom::stats

@@ -10,7 +10,7 @@
 #include "stats/count_maps.h"
 #include "stats/stats_rows.h"
 
-namespace vibeloom {
+namespace vibeloom::inline stats {
 
 using RatiosByKind = std::unordered_map<ReactionKind, std::vector<RatioRow>>;
 
@@ -28,4 +28,4 @@ RatiosByKind buildRatioRankings(const CountsByKind& reactions, const CountsByNam
                                 std::span<const ReactionKind> kinds, int64_t maxRows,
                                 int64_t minMessages, RatioDirection direction);
 
-}  // namespace vibeloom
+}  // namespace vibeloom::stats

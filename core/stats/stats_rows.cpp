@@ -2,7 +2,7 @@
 
 #include "text/uuid.h"
 
-namespace vibeloom {
+namespace vibeloom::inline stats {
 
 ShareRow makeShareRow(std::string name, int64_t messages, double share) {
     return ShareRow{text::makeUuid(), std::move(name), messages, share};
@@ -16,4 +16,4 @@ RatioRow makeRatioRow(std::string name, int64_t numerator, int64_t denominator,
                     std::move(numeratorLabel), "msgs"};
 }
 
-}  // namespace vibeloom
+}  // namespace vibeloom::stats

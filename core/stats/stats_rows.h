@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace vibeloom {
+namespace vibeloom::inline stats {
 
 struct ShareRow {
     std::string id;
@@ -28,4 +28,4 @@ ShareRow makeShareRow(std::string name, int64_t messages, double share);
 RatioRow makeRatioRow(std::string name, int64_t numerator, int64_t denominator,
                       std::string numeratorLabel);
 
-}  // namespace vibeloom
+}  // namespace vibeloom::stats

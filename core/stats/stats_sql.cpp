@@ -2,7 +2,7 @@
 
 #include "stats/reaction_kind.h"
 
-namespace vibeloom::stats_sql {
+namespace vibeloom::inline stats::stats_sql {
 
 const std::string& reactionAggregates() {
     static const std::string sql = [] {
@@ -31,4 +31,4 @@ const std::string& reactionAggregates() {
     return sql;
 }
 
-}  // namespace vibeloom::stats_sql
+}  // namespace vibeloom::stats::stats_sql

@@ -3,7 +3,7 @@
 // place so benchmarks and query-plan checks run the very same texts.
 #include <string>
 
-namespace vibeloom::stats_sql {
+namespace vibeloom::inline stats::stats_sql {
 
 inline constexpr const char* kTotalMessages =
     "SELECT COUNT(*)\n"
@@ -118,4 +118,4 @@ inline constexpr const char* kLaughEdges =
 // order. Binds the chat id and the reaction limit.
 const std::string& reactionAggregates();
 
-}  // namespace vibeloom::stats_sql
+}  // namespace vibeloom::stats::stats_sql

@@ -6,7 +6,7 @@
 
 #include "text/unicode_text.h"
 
-namespace vibeloom::target_guid {
+namespace vibeloom::inline stats::target_guid {
 namespace {
 
 const uint8_t* bytesOf(std::string_view text) {
@@ -73,4 +73,4 @@ const std::string* findSender(const SendersByGuid& senders, std::string_view ass
     return found;
 }
 
-}  // namespace vibeloom::target_guid
+}  // namespace vibeloom::stats::target_guid

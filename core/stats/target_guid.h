@@ -7,7 +7,7 @@
 
 #include "stats/count_maps.h"
 
-namespace vibeloom::target_guid {
+namespace vibeloom::inline stats::target_guid {
 
 // text without leading and trailing white space and newlines (Unicode sense).
 std::string_view trimmed(std::string_view text);
@@ -60,4 +60,4 @@ void addSender(SendersByGuid& senders, std::string_view guid, const std::string&
 // The sender of the first candidate found, or nullptr when none is.
 const std::string* findSender(const SendersByGuid& senders, std::string_view associatedGuid);
 
-}  // namespace vibeloom::target_guid
+}  // namespace vibeloom::stats::target_guid

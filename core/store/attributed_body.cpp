@@ -5,7 +5,7 @@
 
 #include "text/unicode_text.h"
 
-namespace vibeloom {
+namespace vibeloom::inline store {
 namespace {
 
 constexpr std::string_view kStringClassMarker = "NSString";
@@ -121,4 +121,4 @@ std::string readingEffectiveText(const Connection& connection, std::string_view 
     return out;
 }
 
-}  // namespace vibeloom
+}  // namespace vibeloom::store

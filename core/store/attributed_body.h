@@ -7,7 +7,7 @@
 
 #include "sqlite/sqlite_handles.h"
 
-namespace vibeloom {
+namespace vibeloom::inline store {
 
 // The archived string's UTF-8 text (invalid sequences as U+FFFD), or nothing
 // when the blob holds no NSString, its preamble is not the expected one, or
@@ -34,4 +34,4 @@ std::string messageTextExpression(const Connection& connection, std::string_view
 // statement unchanged otherwise. Filters, counts and limits stay in SQL.
 std::string readingEffectiveText(const Connection& connection, std::string_view sql, std::string_view alias = "m");
 
-}  // namespace vibeloom
+}  // namespace vibeloom::store

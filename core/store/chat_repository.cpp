@@ -7,7 +7,7 @@
 #include "store/messages_store.h"
 #include "text/unicode_text.h"
 
-namespace vibeloom::ChatRepository {
+namespace vibeloom::inline store::ChatRepository {
 namespace {
 
 
@@ -114,4 +114,4 @@ std::vector<ChatThread> loadChats(int32_t limit, const MessagesSource& database)
     return sorted;
 }
 
-}  // namespace vibeloom::ChatRepository
+}  // namespace vibeloom::store::ChatRepository

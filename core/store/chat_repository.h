@@ -9,7 +9,7 @@
 #include "sqlite/sqlite_handles.h"
 #include "store/messages_source.h"
 
-namespace vibeloom::ChatRepository {
+namespace vibeloom::inline store::ChatRepository {
 
 inline constexpr const char* kChatListSql =
     "SELECT\n"
@@ -34,4 +34,4 @@ std::vector<ChatThread> loadChats(int32_t limit, const MessagesSource& database 
 std::unordered_map<int64_t, std::vector<std::string>> loadParticipants(const Connection& connection,
                                                                        const std::vector<int64_t>& chatIds);
 
-}  // namespace vibeloom::ChatRepository
+}  // namespace vibeloom::store::ChatRepository

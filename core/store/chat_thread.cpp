@@ -9,7 +9,7 @@
 #include "contacts/contact_name_cache.h"
 #include "text/unicode_text.h"
 
-namespace vibeloom {
+namespace vibeloom::inline store {
 namespace {
 
 std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
@@ -140,4 +140,4 @@ std::vector<ChatThread> filterChats(const std::vector<ChatThread>& chats, std::s
     return matching;
 }
 
-}  // namespace vibeloom
+}  // namespace vibeloom::store

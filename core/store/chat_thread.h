@@ -8,7 +8,7 @@
 
 #include "text/name_insertion.h"
 
-namespace vibeloom {
+namespace vibeloom::inline store {
 
 // One chat of the catalogue. Identity is the id alone; the title is derived
 // on every read so it follows the contact name cache.
@@ -44,7 +44,7 @@ std::vector<std::string> participantNames(const std::vector<std::string>& handle
 std::string titleFrom(const std::string& meaningfulName, const std::vector<std::string>& names,
                       text::NameInsertion insert = text::plainName);
 
-}  // namespace vibeloom
+}  // namespace vibeloom::store
 
 template <>
 struct std::hash<vibeloom::ChatThread> {

@@ -1,12 +1,12 @@
 #include "store/demo_chat_thread.h"
 
-namespace vibeloom::demo {
+namespace vibeloom::inline store {
 
 ChatThread demoChatThread() {
     std::vector<std::string> handles;
-    for (const auto& entry : demoHandleMap()) handles.emplace_back(entry.first);
-    return makeChatThread(kDemoChatId, std::string(kDemoChatIdentifier), std::string(kDemoDisplayName),
-                          847, static_cast<int>(demoRoster().size()), std::move(handles));
+    for (const auto& entry : demo::demoHandleMap()) handles.emplace_back(entry.first);
+    return makeChatThread(demo::kDemoChatId, std::string(demo::kDemoChatIdentifier), std::string(demo::kDemoDisplayName),
+                          847, static_cast<int>(demo::demoRoster().size()), std::move(handles));
 }
 
-}  // namespace vibeloom::demo
+}  // namespace vibeloom::store

@@ -3,8 +3,8 @@
 #include "demo/demo_data.h"
 #include "store/chat_thread.h"
 
-namespace vibeloom::demo {
+namespace vibeloom::inline store {
 
 ChatThread demoChatThread();
 
-}  // namespace vibeloom::demo
+}  // namespace vibeloom::store

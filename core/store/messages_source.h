@@ -8,7 +8,7 @@
 
 #include "backup/backup.h"
 
-namespace vibeloom {
+namespace vibeloom::inline store {
 
 class MessagesSource {
 public:
@@ -29,4 +29,4 @@ private:
     std::shared_ptr<const backup::Backup> backup_;
 };
 
-}  // namespace vibeloom
+}  // namespace vibeloom::store

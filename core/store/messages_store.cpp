@@ -10,7 +10,7 @@
 #include "sqlite/table_trust.h"
 #include "errors/domain_error.h"
 
-namespace vibeloom {
+namespace vibeloom::inline store {
 namespace {
 
 constexpr int kBusyTimeoutMs = 1500;
@@ -93,4 +93,4 @@ Instant messageDateToInstant(int64_t value) {
     return Instant(std::chrono::duration<double>(messageDateToUnixSeconds(value)));
 }
 
-}  // namespace vibeloom
+}  // namespace vibeloom::store

@@ -8,7 +8,7 @@
 #include "sqlite/sqlite_handles.h"
 #include "store/messages_source.h"
 
-namespace vibeloom {
+namespace vibeloom::inline store {
 
 using Instant = std::chrono::time_point<std::chrono::system_clock, std::chrono::duration<double>>;
 
@@ -42,4 +42,4 @@ double messageDateToReferenceSeconds(int64_t value);
 Instant messageDateToInstant(int64_t value);
 double messageDateToUnixSeconds(int64_t value);
 
-}  // namespace vibeloom
+}  // namespace vibeloom::store

@@ -2,7 +2,7 @@
 
 #include "text/unicode_text.h"
 
-namespace vibeloom::storypack {
+namespace vibeloom::inline storypack {
 namespace {
 
 constexpr std::string_view kSeparators = "/\\:?%*|\"<>";

@@ -5,7 +5,7 @@
 
 #include "text/grapheme_prefix.h"
 
-namespace vibeloom::storypack {
+namespace vibeloom::inline storypack {
 
 // The chat title made safe as the start of a file name: surrounding white
 // space goes, each of / \ : ? % * | " < > and each control character (NUL,

@@ -9,7 +9,7 @@
 #include "files/unique_fd.h"
 #include "text/uuid.h"
 
-namespace vibeloom::storypack {
+namespace vibeloom::inline storypack {
 namespace fs = std::filesystem;
 using files::UniqueFd;
 namespace {

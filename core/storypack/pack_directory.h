@@ -1,7 +1,7 @@
 #pragma once
 #include <filesystem>
 
-namespace vibeloom::storypack {
+namespace vibeloom::inline storypack {
 
 // A new private folder for one pack: <temp>/VibeloomStoryPack-<UUID>, mode
 // 0700. The last component is created with mkdir, which fails rather than

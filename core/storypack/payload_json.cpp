@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-namespace vibeloom::storypack {
+namespace vibeloom::inline storypack {
 namespace {
 
 using Json = nlohmann::json;

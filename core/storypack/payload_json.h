@@ -6,7 +6,7 @@
 
 #include "storypack/share_pack_payload.h"
 
-namespace vibeloom::storypack {
+namespace vibeloom::inline storypack {
 
 std::string payloadToJson(const SharePackPayload& payload);
 

@@ -12,7 +12,7 @@
 #include "stats/stats_period.h"
 #include "stats/stats_rows.h"
 
-namespace vibeloom {
+namespace vibeloom::inline storypack {
 
 struct SharePackPayload {
     std::string chatTitle;     // names the files
@@ -27,4 +27,4 @@ struct SharePackPayload {
     StatsPeriod period;  // what the statistics cover; all time by default
 };
 
-}  // namespace vibeloom
+}  // namespace vibeloom::storypack

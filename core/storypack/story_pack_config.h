@@ -6,7 +6,7 @@
 
 #include "stats/reaction_kind.h"
 
-namespace vibeloom::storypack {
+namespace vibeloom::inline storypack {
 
 struct StorySize {
     int width = 0;

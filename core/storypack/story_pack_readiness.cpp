@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vibeloom::storypack {
+namespace vibeloom::inline storypack {
 
 namespace {
 

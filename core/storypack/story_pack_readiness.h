@@ -5,7 +5,7 @@
 #include "stats/reaction_kind.h"
 #include "storypack/share_pack_payload.h"
 
-namespace vibeloom::storypack {
+namespace vibeloom::inline storypack {
 
 // The message share is non-empty and every kind has been ranked both ways
 // (present as a key in both maps, possibly with no rows).

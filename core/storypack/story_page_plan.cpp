@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "storypack/atomic_file.h"
+#include "files/atomic_file.h"
 #include "storypack/file_stem.h"
 
-namespace vibeloom::storypack {
+namespace vibeloom::inline storypack {
 namespace {
 
 const std::string kEllipsis = "\u2026";
@@ -45,7 +45,7 @@ std::size_t stemBudget(std::span<const ReactionKind> kinds, std::size_t periodSu
             std::max(longestEnd,
                      pageNameEnd(static_cast<int>(i) + 3, reaction_kind::label(kinds[i])).size());
     const std::size_t taken = longestEnd + periodSuffixBytes;
-    return taken < kMaxReplaceableNameBytes ? kMaxReplaceableNameBytes - taken : 0;
+    return taken < files::kMaxReplaceableNameBytes ? files::kMaxReplaceableNameBytes - taken : 0;
 }
 
 StoryPage pageFrame(StoryPageType type, int number, const std::string& stem,

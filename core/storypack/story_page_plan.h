@@ -12,7 +12,7 @@
 #include "stats/stats_rows.h"
 #include "storypack/share_pack_payload.h"
 
-namespace vibeloom::storypack {
+namespace vibeloom::inline storypack {
 
 enum class StoryPageType { cover, advanced, reaction };
 

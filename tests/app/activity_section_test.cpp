@@ -135,7 +135,7 @@ class ActivitySectionTest : public QObject {
         AppTestEnvironment environment;
         auto context = environment.makeContext(environment.path("no-database.db"));
         QQmlEngine engine;
-        auto view = detailView(engine, context.get(), ChatValue(demo::demoChatThread()));
+        auto view = detailView(engine, context.get(), ChatValue(store::demoChatThread()));
         ActivitySectionModel* activity = modelOf(view.get())->activity();
         modelOf(view.get())->loadDetail();
         QTRY_VERIFY_WITH_TIMEOUT(!activity->loading(), 20000);

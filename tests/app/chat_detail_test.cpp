@@ -88,7 +88,7 @@ private slots:
         AppTestEnvironment environment;
         auto context = environment.makeContext(environment.path("no-database.db"));
         QQmlEngine engine;
-        auto view = detailView(engine, context.get(), ChatValue(demo::demoChatThread()));
+        auto view = detailView(engine, context.get(), ChatValue(store::demoChatThread()));
         ChatDetailViewModel* detail = modelOf(view.get());
         detail->loadDetail();
         // The profiles and the activity load on the low-priority pool and may

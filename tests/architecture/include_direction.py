@@ -1,7 +1,13 @@
 #!/usr/bin/env python3
 """The core's folders depend one way: each may include only folders listed
 below it here. A cycle (the store reaching into contacts for plumbing while
-contacts reads the store) fails this check with the offending line."""
+contacts reads the store) fails this check with the offending line.
+
+Each folder is also a namespace: a file in core/stats/ declares its names in
+vibeloom::stats (or a namespace inside it). A folder whose names the app and
+the CLI use unqualified makes it inline, in every file alike. The operation
+namespaces that span folders (PersonalityStatsRepository, AnthropicClient)
+sit directly in vibeloom, in the folders listed for them."""
 import pathlib
 import re
 import sys
@@ -12,9 +18,40 @@ LAYERS = [
     "activity", "gateway", "personality", "life_analysis", "storypack",
 ]
 
+# Operation namespaces shared by several folders, and those folders.
+SHARED_NAMESPACES = {
+    "PersonalityStatsRepository": {"store", "personality", "life_analysis"},
+    "AnthropicClient": {"gateway", "personality", "life_analysis"},
+}
+
 core = pathlib.Path(sys.argv[1])
 include = re.compile(r'#include "([a-z_]+)/')
+# A namespace opened at the start of a line: the file's own (nested ones are indented
+# or named without the vibeloom prefix).
+opening = re.compile(r"namespace (vibeloom(?:::(?:inline )?\w+)*)\s*\{")
 problems = []
+inline_by_folder = {}
+
+
+def check_namespace(path, number, folder, name):
+    parts = name.split("::")[1:]
+    if not parts:
+        problems.append(f"{path}:{number}: namespace vibeloom, expected vibeloom::{folder}")
+        return
+    first = parts[0]
+    is_inline = first.startswith("inline ")
+    first = first.removeprefix("inline ")
+    if first in SHARED_NAMESPACES and folder in SHARED_NAMESPACES[first] and not is_inline:
+        return
+    if first != folder:
+        problems.append(f"{path}:{number}: namespace {name.replace('inline ', '')} in folder {folder}/")
+        return
+    seen = inline_by_folder.setdefault(folder, (is_inline, f"{path}:{number}"))
+    if seen[0] != is_inline:
+        problems.append(f"{path}:{number}: vibeloom::{folder} is {'' if is_inline else 'not '}inline here "
+                        f"but {'' if seen[0] else 'not '}inline at {seen[1]}")
+
+
 for path in sorted(core.rglob("*")):
     if path.suffix not in (".h", ".cpp"):
         continue
@@ -24,10 +61,11 @@ for path in sorted(core.rglob("*")):
         continue
     for number, line in enumerate(path.read_text().splitlines(), 1):
         match = include.match(line)
-        if not match or match.group(1) not in LAYERS:
-            continue
-        if LAYERS.index(match.group(1)) > LAYERS.index(folder):
+        if match and match.group(1) in LAYERS and LAYERS.index(match.group(1)) > LAYERS.index(folder):
             problems.append(f"{path}:{number}: {folder}/ includes {match.group(1)}/")
+        match = opening.match(line)
+        if match:
+            check_namespace(path, number, folder, match.group(1))
 
 print("\n".join(problems))
 print(f"{0 if problems else 1} passed, {1 if problems else 0} failed")

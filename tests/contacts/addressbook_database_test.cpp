@@ -12,7 +12,7 @@
 
 #include "contacts_fixtures.h"
 
-namespace vibeloom::contacts {
+namespace vibeloom::inline contacts {
 namespace {
 
 using contacts_test::AddressBookDatabase;

@@ -5,7 +5,7 @@
 
 #include "contacts/contact_name_index.h"
 
-namespace vibeloom::contacts {
+namespace vibeloom::inline contacts {
 namespace {
 
 std::optional<std::string> found(const ContactNameIndex& index, std::string_view key) {

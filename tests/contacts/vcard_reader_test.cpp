@@ -10,7 +10,7 @@
 #include "contacts_fixtures.h"
 #include "support/vcard_fixture.h"
 
-namespace vibeloom::contacts {
+namespace vibeloom::inline contacts {
 namespace {
 
 using namespace std::string_literals;

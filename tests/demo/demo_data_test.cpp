@@ -14,12 +14,12 @@ namespace {
 TEST(DemoData, TablesHoldTheirTotals) {
     EXPECT_EQ(demo::demoRoster().size(), 12u);
     EXPECT_EQ(demo::demoTotalMessages(), 847);
-    EXPECT_EQ(demo::demoTotalReactions(), 734);
-    EXPECT_EQ(demo::demoReactions().size(), 48u);
-    EXPECT_EQ(demo::demoLaughLinks().size(), 29u);
+    EXPECT_EQ(stats::demoTotalReactions(), 734);
+    EXPECT_EQ(stats::demoReactions().size(), 48u);
+    EXPECT_EQ(stats::demoLaughLinks().size(), 29u);
 
     std::map<ReactionKind, int> byKind;
-    for (const auto& r : demo::demoReactions()) byKind[r.kind] += r.count;
+    for (const auto& r : stats::demoReactions()) byKind[r.kind] += r.count;
     EXPECT_EQ(byKind[ReactionKind::laughed], 539);
     EXPECT_EQ(byKind[ReactionKind::loved], 102);
     EXPECT_EQ(byKind[ReactionKind::liked], 59);
@@ -44,7 +44,7 @@ TEST(DemoData, HandlesAreDistinctInternationalNumbersOfTheMembers) {
 
 TEST(DemoData, ChatThreadIsTitledByItsName) {
     testing::SharedCacheScope scope;
-    const ChatThread chat = demo::demoChatThread();
+    const ChatThread chat = store::demoChatThread();
     EXPECT_EQ(chat.id, -1);
     EXPECT_EQ(chat.chatIdentifier, "demo-world-leaders-summit");
     EXPECT_EQ(chat.title(), "World Leaders Summit \U0001F30D");
@@ -55,8 +55,8 @@ TEST(DemoData, ChatThreadIsTitledByItsName) {
 }
 
 TEST(DemoData, ProfilesAreFixedButCountsAndIdsAreDrawnAnew) {
-    const auto first = demo::demoPersonalityProfiles();
-    const auto second = demo::demoPersonalityProfiles();
+    const auto first = personality::demoPersonalityProfiles();
+    const auto second = personality::demoPersonalityProfiles();
     ASSERT_EQ(first.size(), 6u);
     const auto& roster = demo::demoRoster();
     const std::vector<std::string_view> order = {roster[0], roster[2], roster[5], roster[3], roster[10], roster[4]};

@@ -76,7 +76,7 @@ class LifeAnalysisGathering : public ::testing::Test {
         for (const auto& s : result) {
             EXPECT_TRUE(s.partialScore.has_value());
             if (s.partialScore) {
-                EXPECT_EQ(*s.partialScore, personality::partialSnippetScore(s.text)) << s.text;
+                EXPECT_EQ(*s.partialScore, life_analysis::partialSnippetScore(s.text)) << s.text;
             }
         }
         return result;
@@ -251,7 +251,7 @@ TEST_F(LifeAnalysisGathering, OverlappingSnippetsViewOneCopyOfTheirLines) {
             expected += (expected.empty() ? "" : "\n") + line(i);
         const SnippetView snippet = store.view(static_cast<size_t>(centre));
         ASSERT_EQ(snippet.text, expected) << "centre " << centre;
-        EXPECT_EQ(*snippet.partialScore, personality::partialSnippetScore(snippet.text));
+        EXPECT_EQ(*snippet.partialScore, life_analysis::partialSnippetScore(snippet.text));
         shown += snippet.text.size();
     }
     // Each line is shown five times but kept once.

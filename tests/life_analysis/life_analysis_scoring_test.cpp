@@ -122,7 +122,7 @@ TEST(ContactNameMatcher, AgreesWithLocalizedCaseInsensitiveContains) {
         "ZOË ÅNGSTRÖM",
     };
     for (const auto& names : nameSets) {
-        const personality::ContactNameMatcher matcher(names);
+        const life_analysis::ContactNameMatcher matcher(names);
         for (const auto& text : texts) {
             bool expected = false;
             for (const auto& name : names)
@@ -143,16 +143,16 @@ TEST(LineScoreParts, AddUpToTheScoreOfTheJoinedText) {
     };
     for (const auto& window : windows) {
         std::string joined;
-        std::vector<personality::LineScoreParts> parts;
+        std::vector<life_analysis::LineScoreParts> parts;
         for (const auto& line : window) {
             joined += (joined.empty() ? "" : "\n") + line;
-            parts.push_back(personality::lineScoreParts(line));
+            parts.push_back(life_analysis::lineScoreParts(line));
         }
-        std::vector<const personality::LineScoreParts*> pointers;
+        std::vector<const life_analysis::LineScoreParts*> pointers;
         for (const auto& p : parts) pointers.push_back(&p);
         // Exactly equal: the same additions in the same order.
-        EXPECT_EQ(personality::partialSnippetScore(pointers),
-                  personality::partialSnippetScore(joined))
+        EXPECT_EQ(life_analysis::partialSnippetScore(pointers),
+                  life_analysis::partialSnippetScore(joined))
             << joined;
     }
 }

@@ -14,7 +14,7 @@ namespace {
 
 using life_analysis_test::instantAt;
 using life_analysis_test::UserLocaleScope;
-using personality::SampleCandidateFilter;
+using life_analysis::SampleCandidateFilter;
 
 const std::vector<std::string> kContactNames = {"Nina Park", "Omar"};
 

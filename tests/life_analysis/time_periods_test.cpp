@@ -222,8 +222,8 @@ TEST_F(TimePeriods, ScoreTheTextWhenNoScoreCameWithIt) {
 
 TEST(UserCalendar, NumbersWeeksByTheLocaleAndKeepsTheCalendarYear) {
     std::unique_ptr<icu::TimeZone> utc(icu::TimeZone::createTimeZone("UTC"));
-    personality::UserCalendar us(*utc, icu::Locale("en_US"));
-    personality::UserCalendar germany(*utc, icu::Locale("de_DE"));
+    life_analysis::UserCalendar us(*utc, icu::Locale("en_US"));
+    life_analysis::UserCalendar germany(*utc, icu::Locale("de_DE"));
     const struct {
         Instant date;
         int usWeek;
@@ -250,11 +250,11 @@ TEST(UserCalendar, CachedDaysAgreeWithFreshCalendarsAcrossTimeZoneShifts) {
     // São Paulo skipped midnight on 2018-11-04; Lord Howe shifts by half an hour.
     for (const char* zoneId : {"America/Sao_Paulo", "Australia/Lord_Howe", "Pacific/Apia", "UTC"}) {
         std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(zoneId));
-        personality::UserCalendar cached(*zone, icu::Locale("en_US"));
+        life_analysis::UserCalendar cached(*zone, icu::Locale("en_US"));
         const Instant start = instantAt(2018, 10, 28, 0);
         for (int step = 0; step < 24 * 4 * 20; ++step) {
             const Instant at = start + std::chrono::minutes(15 * step);
-            personality::UserCalendar fresh(*zone, icu::Locale("en_US"));
+            life_analysis::UserCalendar fresh(*zone, icu::Locale("en_US"));
             const auto a = cached.day(at);
             const auto b = fresh.day(at);
             ASSERT_TRUE(a && b);
@@ -269,7 +269,7 @@ TEST(UserCalendar, CachedDaysAgreeWithFreshCalendarsAcrossTimeZoneShifts) {
 
 TEST(UserCalendar, CountsWholeMonths) {
     std::unique_ptr<icu::TimeZone> utc(icu::TimeZone::createTimeZone("UTC"));
-    personality::UserCalendar calendar(*utc, icu::Locale("en_US"));
+    life_analysis::UserCalendar calendar(*utc, icu::Locale("en_US"));
     EXPECT_EQ(calendar.wholeMonthsBetween(instantAt(2020, 1, 15), instantAt(2022, 2, 15)), 25);
     EXPECT_EQ(calendar.wholeMonthsBetween(instantAt(2020, 1, 15), instantAt(2022, 2, 14)), 24);
     EXPECT_EQ(calendar.wholeMonthsBetween(instantAt(2020, 1, 15), instantAt(2020, 1, 15)), 0);

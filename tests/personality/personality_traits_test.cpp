@@ -8,7 +8,7 @@
 #include "fixed_sentiment_scorer.h"
 #include "personality/personality_traits.h"
 
-namespace vibeloom::personality {
+namespace vibeloom::inline personality {
 namespace {
 
 using testing::FixedSentimentScorer;

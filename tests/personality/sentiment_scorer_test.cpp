@@ -6,7 +6,7 @@
 #include "personality/sentiment_scorer.h"
 #include "support/chat_db_fixture.h"
 
-namespace vibeloom::personality {
+namespace vibeloom::inline personality {
 namespace {
 
 double sentiment(std::string_view text) {

@@ -2,7 +2,7 @@
 
 #include "storypack/payload_json.h"
 
-namespace vibeloom::storypack {
+namespace vibeloom::inline storypack {
 namespace {
 
 TEST(PayloadJson, RoundTripKeepsEveryFieldExactly) {

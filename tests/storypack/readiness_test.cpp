@@ -3,7 +3,7 @@
 #include "storypack/story_pack_config.h"
 #include "storypack/story_pack_readiness.h"
 
-namespace vibeloom::storypack {
+namespace vibeloom::inline storypack {
 namespace {
 
 enum class Maps { none, givenOnly, both, bothButOneKindMissingReceived };

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "storypack/atomic_file.h"
+#include "files/atomic_file.h"
 #include "storypack/file_stem.h"
 #include "storypack/story_pack_config.h"
 #include "storypack/story_page_plan.h"
 
-namespace vibeloom::storypack {
+namespace vibeloom::inline storypack {
 namespace {
 
 std::vector<RatioRow> ratioRows(int count, const std::string& prefix) {
@@ -204,7 +204,7 @@ TEST(PagePlan, EveryNameFitsTheFileSystemWithItsHiddenNameAndShortTitlesKeepThei
         EXPECT_TRUE(
             c.title.starts_with(stem.substr(0, stem.size() - c.period.fileStemSuffix().size())));
         for (const StoryPage& page : plan) {
-            EXPECT_LE(page.fileName.size() + kPendingNameExtraBytes, 255u) << page.fileName;
+            EXPECT_LE(page.fileName.size() + files::kPendingNameExtraBytes, 255u) << page.fileName;
             EXPECT_TRUE(page.fileName.starts_with(stem)) << page.fileName;
         }
     }

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vibeloom::personality {
+namespace vibeloom::text {
 
 struct WordToken {
     std::string_view text;  // a view into the text that was split
@@ -14,4 +14,4 @@ struct WordToken {
 // the text. Invalid UTF-8 is read as U+FFFD. Thread-safe.
 std::vector<WordToken> wordTokens(std::string_view text);
 
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::text

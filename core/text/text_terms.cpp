@@ -1,4 +1,4 @@
-#include "personality/text_terms.h"
+#include "text/text_terms.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-namespace vibeloom::personality {
+namespace vibeloom::text {
 namespace {
 
 struct UTextCloser {
@@ -64,4 +64,4 @@ int emojiPresentationCount(std::string_view text) {
     return emoji;
 }
 
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::text

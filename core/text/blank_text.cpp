@@ -1,10 +1,10 @@
-#include "personality/blank_text.h"
+#include "text/blank_text.h"
 
 #include <unicode/utf8.h>
 
 #include "text/unicode_text.h"
 
-namespace vibeloom::personality {
+namespace vibeloom::text {
 namespace {
 
 bool isSpaceAt(const uint8_t* bytes, int32_t i, int32_t length, int32_t& next) {
@@ -37,4 +37,4 @@ std::string_view trimmedView(std::string_view text) {
     return text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
 }
 
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::text

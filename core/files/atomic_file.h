@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-namespace vibeloom::storypack {
+namespace vibeloom::files {
 
 // Bytes the hidden name (".", ".", a UUID and ".partial") adds to a file's
 // name, and so the longest name a replacing write can give a file within
@@ -34,4 +34,4 @@ std::filesystem::path copyFileReplacing(const std::filesystem::path& source,
                                         const std::filesystem::path& directory,
                                         const std::string& fileName);
 
-}  // namespace vibeloom::storypack
+}  // namespace vibeloom::files

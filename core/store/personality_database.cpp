@@ -1,4 +1,4 @@
-#include "personality/personality_database.h"
+#include "store/personality_database.h"
 
 #include "store/messages_store.h"
 

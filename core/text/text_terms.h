@@ -11,7 +11,7 @@ U_NAMESPACE_BEGIN
 class BreakIterator;
 U_NAMESPACE_END
 
-namespace vibeloom::personality {
+namespace vibeloom::text {
 
 // The object replacement character Messages stores as the text of an
 // attachment-only message.
@@ -44,4 +44,4 @@ int characterCount(std::string_view text);
 // skin-toned face 2, U+2764 U+FE0F 0.
 int emojiPresentationCount(std::string_view text);
 
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::text

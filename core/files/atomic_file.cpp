@@ -1,4 +1,4 @@
-#include "storypack/atomic_file.h"
+#include "files/atomic_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include "files/unique_fd.h"
 #include "text/uuid.h"
 
-namespace vibeloom::storypack {
+namespace vibeloom::files {
 namespace fs = std::filesystem;
 using files::UniqueFd;
 namespace {
@@ -189,4 +189,4 @@ fs::path copyFileReplacing(const fs::path& source, const fs::path& directory,
     return directory / fileName;
 }
 
-}  // namespace vibeloom::storypack
+}  // namespace vibeloom::files

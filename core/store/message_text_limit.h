@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-namespace vibeloom::personality {
+namespace vibeloom::inline store {
 
 inline constexpr std::size_t kMessageTextCharacters = 20'000;
 // As many bytes as 20,000 code points can take, so clusters of endless
@@ -18,4 +18,4 @@ inline constexpr std::size_t kMessageTextBytes = 4 * kMessageTextCharacters;
 // character. Shorter texts are left untouched.
 void cutToMessageTextLimit(std::string& text);
 
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::store

@@ -4,11 +4,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "storypack/atomic_file.h"
+#include "files/atomic_file.h"
 #include "storypack/pack_directory.h"
 #include "support/chat_db_fixture.h"
 
-namespace vibeloom::storypack {
+namespace vibeloom::files {
 namespace {
 
 namespace fs = std::filesystem;
@@ -157,4 +157,4 @@ TEST(PrivateDirectories, NewFoldersAre0700AndExistingOnesKeepTheirMode) {
 }
 
 }  // namespace
-}  // namespace vibeloom::storypack
+}  // namespace vibeloom::files

@@ -1,4 +1,4 @@
-#include "personality/word_tokens.h"
+#include "text/word_tokens.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/ubrk.h>
@@ -7,7 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace vibeloom::personality {
+namespace vibeloom::text {
 namespace {
 
 struct UTextCloser {
@@ -39,4 +39,4 @@ std::vector<WordToken> wordTokens(std::string_view text) {
     return tokens;
 }
 
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::text

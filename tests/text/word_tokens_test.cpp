@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "personality/word_tokens.h"
+#include "text/word_tokens.h"
 
-namespace vibeloom::personality {
+namespace vibeloom::text {
 namespace {
 
 std::vector<std::string> words(std::string_view text) {
@@ -46,4 +46,4 @@ TEST(WordTokens, InvalidUtf8IsStillCoveredByTokens) {
 }
 
 }  // namespace
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::text
