@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/regular_file.h"
+#include "files/running_program.h"
 
 namespace vibeloom::personality {
 namespace {
@@ -50,7 +51,7 @@ std::optional<double> parseValence(std::string_view field) {
 
 std::filesystem::path executableDirectory() {
     std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::filesystem::path exe = files::runningProgramPath(ec);
     return ec ? std::filesystem::path() : exe.parent_path();
 }
 
