@@ -43,7 +43,8 @@ struct Corpus {
 };
 
 void largestGroupChat(Corpus& corpus) {
-    const Connection db = openMessagesStore(ErrorCode::unreported, "cannot open the history", corpus.path);
+    const Connection db =
+        openMessagesStore(ErrorCode::unreported, "cannot open the history", corpus.path);
     Statement statement =
         Statement::prepare(db,
                            "SELECT cmj.chat_id, COUNT(*) AS n FROM chat_message_join cmj\n"

@@ -148,13 +148,14 @@ Peak runSteps(const fs::path& database, const std::vector<Step>& steps, bool def
     const sqlite3_int64 start = current;
     const auto began = std::chrono::steady_clock::now();
     {
-        const Connection connection = openMessagesStore(ErrorCode::unreported, "cannot open", database);
+        const Connection connection =
+            openMessagesStore(ErrorCode::unreported, "cannot open", database);
         if (defaultTempStore)
             sqlite3_exec(connection.get(), "PRAGMA temp_store = DEFAULT", nullptr, nullptr,
                          nullptr);
         for (const Step& step : steps) {
-            Statement statement =
-                Statement::prepare(connection, readingEffectiveText(connection, step.sql), ErrorCode::unreported);
+            Statement statement = Statement::prepare(
+                connection, readingEffectiveText(connection, step.sql), ErrorCode::unreported);
             for (size_t i = 0; i < step.binds.size(); ++i)
                 statement.bindInt64(static_cast<int>(i + 1), step.binds[i]);
             size_t touched = 0;

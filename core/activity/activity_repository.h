@@ -24,4 +24,4 @@ namespace vibeloom::inline activity::ActivityRepository {
 ChatActivity chatActivity(int64_t chatId, const MessagesSource& database = {},
                           const StatsPeriod& period = {}, const std::string& timeZoneId = {});
 
-}  // namespace vibeloom::activity::ActivityRepository
+}  // namespace vibeloom::inline activity::ActivityRepository

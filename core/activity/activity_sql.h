@@ -32,4 +32,4 @@ inline constexpr const char* kTexts =
     "  AND m.associated_message_guid IS NULL\n"
     "  AND m.date IS NOT NULL;";
 
-}  // namespace vibeloom::activity::activity_sql
+}  // namespace vibeloom::inline activity::activity_sql

@@ -118,4 +118,4 @@ void ActivityTally::addMonths(ChatActivity& activity, const std::vector<std::str
     }
 }
 
-}  // namespace vibeloom::activity
+}  // namespace vibeloom::inline activity

@@ -50,4 +50,4 @@ class ActivityTally {
 // none for no values. Reorders them.
 std::optional<double> median(std::vector<double>& values);
 
-}  // namespace vibeloom::activity
+}  // namespace vibeloom::inline activity

@@ -16,4 +16,4 @@ std::string ActivityMonth::isoText() const {
     return buffer;
 }
 
-}  // namespace vibeloom::activity
+}  // namespace vibeloom::inline activity

@@ -73,4 +73,4 @@ struct ChatActivity {
     std::vector<EmojiCount> emoji;
 };
 
-}  // namespace vibeloom::activity
+}  // namespace vibeloom::inline activity

@@ -53,4 +53,4 @@ ActivityDate dateOfDay(int64_t day) {
             static_cast<unsigned>(date.day())};
 }
 
-}  // namespace vibeloom::activity
+}  // namespace vibeloom::inline activity

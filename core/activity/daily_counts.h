@@ -38,4 +38,4 @@ class DailyCounts {
 // The civil date of a local day number.
 ActivityDate dateOfDay(int64_t day);
 
-}  // namespace vibeloom::activity
+}  // namespace vibeloom::inline activity

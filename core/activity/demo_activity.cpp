@@ -105,4 +105,4 @@ ChatActivity chatActivity() {
     return demo;
 }
 
-}  // namespace vibeloom::activity::demo_activity
+}  // namespace vibeloom::inline activity::demo_activity

@@ -8,4 +8,4 @@ namespace vibeloom::inline activity::demo_activity {
 
 ChatActivity chatActivity();
 
-}  // namespace vibeloom::activity::demo_activity
+}  // namespace vibeloom::inline activity::demo_activity

@@ -100,4 +100,4 @@ std::vector<EmojiCount> EmojiTally::top(size_t limit) const {
     return all;
 }
 
-}  // namespace vibeloom::activity
+}  // namespace vibeloom::inline activity

@@ -45,4 +45,4 @@ class EmojiTally {
 // Whether one extended grapheme cluster counts as an emoji.
 bool isEmojiCluster(std::string_view cluster);
 
-}  // namespace vibeloom::activity
+}  // namespace vibeloom::inline activity

@@ -60,4 +60,4 @@ LocalTime LocalClock::at(double unixSeconds) {
     return time;
 }
 
-}  // namespace vibeloom::activity
+}  // namespace vibeloom::inline activity

@@ -44,4 +44,4 @@ class LocalClock {
     double offsetUntil_ = 0;  // seconds since 1970
 };
 
-}  // namespace vibeloom::activity
+}  // namespace vibeloom::inline activity

@@ -12,4 +12,4 @@ void readAddressBookDatabase(const std::filesystem::path& path, const ContactVis
 // True when the file starts with the SQLite header.
 bool looksLikeSqliteFile(const std::filesystem::path& path);
 
-}  // namespace vibeloom::contacts
+}  // namespace vibeloom::inline contacts

@@ -266,4 +266,4 @@ std::string ContactNameCache::displayName(std::string_view handle) {
     return lookup(digits).value_or(trimmed);
 }
 
-}  // namespace vibeloom::contacts
+}  // namespace vibeloom::inline contacts

@@ -103,4 +103,4 @@ class ContactNameCache {
 // "Unknown"; cut after 200 characters (and 800 bytes) at a character boundary.
 std::string contactDisplayName(const contacts::ContactRecord& contact);
 
-}  // namespace vibeloom::contacts
+}  // namespace vibeloom::inline contacts

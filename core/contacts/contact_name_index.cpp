@@ -89,4 +89,4 @@ std::optional<std::string_view> ContactNameIndex::find(std::string_view key) con
     return text(found->nameOffset, found->nameLength);
 }
 
-}  // namespace vibeloom::contacts
+}  // namespace vibeloom::inline contacts

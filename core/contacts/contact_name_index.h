@@ -61,4 +61,4 @@ class ContactNameIndex {
     std::size_t leftOut_ = 0;
 };
 
-}  // namespace vibeloom::contacts
+}  // namespace vibeloom::inline contacts

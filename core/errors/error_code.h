@@ -60,6 +60,8 @@ enum class ErrorCode : int {
 };
 
 // The number screens and tests know the code by.
-constexpr int numericCode(ErrorCode code) noexcept { return static_cast<int>(code); }
+constexpr int numericCode(ErrorCode code) noexcept {
+    return static_cast<int>(code);
+}
 
-}  // namespace vibeloom::errors
+}  // namespace vibeloom::inline errors

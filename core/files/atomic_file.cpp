@@ -82,23 +82,23 @@ bool canLinkUnnamedFiles() {
 // killed process), else a hidden file beside the destination that is removed
 // again unless it has been renamed into place.
 class PendingFile {
-public:
-  PendingFile(const fs::path& directory, const std::string& fileName)
-      : directory_(directory), fileName_(fileName), destination_(directory / fileName) {
-      removeStalePendingFiles(directory_, fileName_);
-      if (canLinkUnnamedFiles())
-          fd_ = UniqueFd(::open(directory_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-      if (!fd_.valid()) {
-          namedPath_ = directory_ / pendingName(fileName_);
-          fd_ = UniqueFd(::open(namedPath_.c_str(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-          if (!fd_.valid()) {
-              const int error = errno;
-              namedPath_.clear();
-              throwError("Cannot write " + fileName_, destination_, error);
-          }
-      }
-  }
+  public:
+    PendingFile(const fs::path& directory, const std::string& fileName)
+        : directory_(directory), fileName_(fileName), destination_(directory / fileName) {
+        removeStalePendingFiles(directory_, fileName_);
+        if (canLinkUnnamedFiles())
+            fd_ = UniqueFd(::open(directory_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+        if (!fd_.valid()) {
+            namedPath_ = directory_ / pendingName(fileName_);
+            fd_ = UniqueFd(::open(namedPath_.c_str(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+            if (!fd_.valid()) {
+                const int error = errno;
+                namedPath_.clear();
+                throwError("Cannot write " + fileName_, destination_, error);
+            }
+        }
+    }
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
     ~PendingFile() {
@@ -109,7 +109,8 @@ public:
     void write(std::string_view bytes) {
         while (!bytes.empty()) {
             const ssize_t written = ::write(fd_.get(), bytes.data(), bytes.size());
-            if (written < 0 && errno == EINTR) continue;
+            if (written < 0 && errno == EINTR)
+                continue;
             if (written <= 0)
                 throwError("Cannot write", destination_, written < 0 ? errno : EIO);
             bytes.remove_prefix(static_cast<size_t>(written));
@@ -140,22 +141,22 @@ public:
         namedPath_.clear();
     }
 
-private:
-  bool linkUnnamedTo(const fs::path& name) {
-      const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
-      return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
-  }
+  private:
+    bool linkUnnamedTo(const fs::path& name) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    }
 
-  void closeChecked() {
-      if (fd_.close() != 0)
-          throwError("Cannot write", destination_, errno);
-  }
+    void closeChecked() {
+        if (fd_.close() != 0)
+            throwError("Cannot write", destination_, errno);
+    }
 
-  fs::path directory_;
-  std::string fileName_;
-  fs::path destination_;
-  fs::path namedPath_;  // the hidden name while one exists
-  UniqueFd fd_;
+    fs::path directory_;
+    std::string fileName_;
+    fs::path destination_;
+    fs::path namedPath_;  // the hidden name while one exists
+    UniqueFd fd_;
 };
 
 }  // namespace
@@ -171,18 +172,24 @@ fs::path writeFileReplacing(const fs::path& directory, const std::string& fileNa
 fs::path copyFileReplacing(const fs::path& source, const fs::path& directory,
                            const std::string& fileName) {
     UniqueFd input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!input.valid()) throwError("Cannot read", source, errno);
+    if (!input.valid())
+        throwError("Cannot read", source, errno);
     struct stat sourceStatus {};
-    if (::fstat(input.get(), &sourceStatus) != 0) throwError("Cannot read", source, errno);
-    if (!S_ISREG(sourceStatus.st_mode)) throwError("Cannot read", source, EINVAL);
+    if (::fstat(input.get(), &sourceStatus) != 0)
+        throwError("Cannot read", source, errno);
+    if (!S_ISREG(sourceStatus.st_mode))
+        throwError("Cannot read", source, EINVAL);
 
     PendingFile pending(directory, fileName);
     char buffer[1 << 16];
     for (;;) {
         const ssize_t count = ::read(input.get(), buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) throwError("Cannot read", source, errno);
-        if (count == 0) break;
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            throwError("Cannot read", source, errno);
+        if (count == 0)
+            break;
         pending.write(std::string_view(buffer, static_cast<size_t>(count)));
     }
     pending.commit();

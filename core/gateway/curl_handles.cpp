@@ -38,4 +38,4 @@ UrlHandle makeUrlHandle() {
     return handle;
 }
 
-}  // namespace vibeloom::gateway::curl
+}  // namespace vibeloom::inline gateway::curl

@@ -50,4 +50,4 @@ EasyHandle makeEasyHandle();
 // A fresh URL handle; throws std::bad_alloc when curl cannot allocate one.
 UrlHandle makeUrlHandle();
 
-}  // namespace vibeloom::gateway::curl
+}  // namespace vibeloom::inline gateway::curl

@@ -113,4 +113,4 @@ const DeploymentSettings& deploymentSettings() {
     return settings;
 }
 
-}  // namespace vibeloom::gateway
+}  // namespace vibeloom::inline gateway

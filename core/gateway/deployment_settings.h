@@ -45,4 +45,4 @@ DeploymentSettings loadDeploymentSettings(const std::filesystem::path& file);
 // thread) and unchanged for the rest of the process.
 const DeploymentSettings& deploymentSettings();
 
-}  // namespace vibeloom::gateway
+}  // namespace vibeloom::inline gateway

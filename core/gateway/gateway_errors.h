@@ -34,4 +34,4 @@ class GatewayJsonError : public std::runtime_error {
     explicit GatewayJsonError(const std::string& message) : std::runtime_error(message) {}
 };
 
-}  // namespace vibeloom::gateway
+}  // namespace vibeloom::inline gateway

@@ -59,4 +59,4 @@ class ChatSnippetBuilder {
     bool severalOthers_ = false;
 };
 
-}  // namespace vibeloom::life_analysis
+}  // namespace vibeloom::inline life_analysis

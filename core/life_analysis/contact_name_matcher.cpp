@@ -130,4 +130,4 @@ bool ContactNameMatcher::foundIn(std::string_view text) const {
     return false;
 }
 
-}  // namespace vibeloom::life_analysis
+}  // namespace vibeloom::inline life_analysis

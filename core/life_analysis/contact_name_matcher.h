@@ -38,4 +38,4 @@ class ContactNameMatcher {
     std::array<int, kRootTableSize> rootTable_{};
 };
 
-}  // namespace vibeloom::life_analysis
+}  // namespace vibeloom::inline life_analysis

@@ -6,8 +6,8 @@
 
 #include "contacts/contact_name_cache.h"
 #include "life_analysis/life_analysis_dates.h"
-#include "store/personality_database.h"
 #include "store/attributed_body.h"
+#include "store/personality_database.h"
 
 namespace vibeloom::PersonalityStatsRepository {
 namespace {

@@ -44,4 +44,4 @@ struct ConversationSnippetStore {
     }
 };
 
-}  // namespace vibeloom::life_analysis
+}  // namespace vibeloom::inline life_analysis

@@ -11,7 +11,6 @@
 
 namespace vibeloom::PersonalityStatsRepository {
 
-
 inline constexpr const char* kConversationSnippetsSql =
     R"sql(SELECT m.ROWID, m.text, m.date, m.is_from_me,
        COALESCE(h.id, '') AS sender_handle,

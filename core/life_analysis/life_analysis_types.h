@@ -58,4 +58,4 @@ struct TimePeriod {
     std::vector<std::string> samples;  // at most 20, each at most 650 characters
 };
 
-}  // namespace vibeloom::life_analysis
+}  // namespace vibeloom::inline life_analysis

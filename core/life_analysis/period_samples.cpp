@@ -72,4 +72,4 @@ std::vector<size_t> samplePositions(std::span<const ScoredSnippet> candidates) {
     return chosen;
 }
 
-}  // namespace vibeloom::life_analysis
+}  // namespace vibeloom::inline life_analysis

@@ -25,4 +25,4 @@ struct ScoredSnippet {
 // week, topped up to 20 with the best of the rest, and of those the best 20.
 std::vector<size_t> samplePositions(std::span<const ScoredSnippet> candidates);
 
-}  // namespace vibeloom::life_analysis
+}  // namespace vibeloom::inline life_analysis

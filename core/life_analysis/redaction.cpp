@@ -138,4 +138,4 @@ std::string redact(std::string_view text) {
     return out;
 }
 
-}  // namespace vibeloom::life_analysis
+}  // namespace vibeloom::inline life_analysis

@@ -16,4 +16,4 @@ std::string redact(std::string_view text);
 // redact(text) appended to out, without a copy when nothing matches.
 void appendRedacted(std::string& out, std::string_view text);
 
-}  // namespace vibeloom::life_analysis
+}  // namespace vibeloom::inline life_analysis

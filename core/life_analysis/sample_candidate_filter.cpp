@@ -72,4 +72,4 @@ void SampleCandidateFilter::noteBounds(const SnippetView& snippet, bool kept) {
         latest_ = bound();
 }
 
-}  // namespace vibeloom::life_analysis
+}  // namespace vibeloom::inline life_analysis

@@ -59,4 +59,4 @@ class SampleCandidateFilter {
     std::map<std::pair<Instant, int>, TopScores> weeks_;  // by month and week
 };
 
-}  // namespace vibeloom::life_analysis
+}  // namespace vibeloom::inline life_analysis

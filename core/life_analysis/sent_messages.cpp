@@ -1,9 +1,9 @@
 #include "life_analysis/sent_messages.h"
 
-#include "text/blank_text.h"
+#include "store/attributed_body.h"
 #include "store/message_text_limit.h"
 #include "store/personality_database.h"
-#include "store/attributed_body.h"
+#include "text/blank_text.h"
 
 namespace vibeloom::PersonalityStatsRepository {
 

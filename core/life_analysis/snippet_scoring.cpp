@@ -177,7 +177,7 @@ double snippetScore(std::string_view text, const std::vector<std::string>& conta
             return text::localizedCaseInsensitiveContains(text, name);
         });
     return life_analysis::completeSnippetScore(life_analysis::partialSnippetScore(text),
-                                             mentionsContact, isDM);
+                                               mentionsContact, isDM);
 }
 
 }  // namespace vibeloom::PersonalityStatsRepository
@@ -234,4 +234,4 @@ double completeSnippetScore(double partialScore, bool mentionsContact, bool isDM
     return score * (isDM ? 3 : 1);
 }
 
-}  // namespace vibeloom::life_analysis
+}  // namespace vibeloom::inline life_analysis

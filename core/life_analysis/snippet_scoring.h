@@ -50,4 +50,4 @@ double partialSnippetScore(std::span<const LineScoreParts* const> windowLines);
 // Adds the contact bonus and the one-to-one factor.
 double completeSnippetScore(double partialScore, bool mentionsContact, bool isDM);
 
-}  // namespace vibeloom::life_analysis
+}  // namespace vibeloom::inline life_analysis

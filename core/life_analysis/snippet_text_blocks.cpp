@@ -29,4 +29,4 @@ std::string_view SnippetTextBlocks::append(std::string_view text) {
     return {at, text.size()};
 }
 
-}  // namespace vibeloom::life_analysis
+}  // namespace vibeloom::inline life_analysis

@@ -33,4 +33,4 @@ class SnippetTextBlocks {
     size_t reserved_ = 0;
 };
 
-}  // namespace vibeloom::life_analysis
+}  // namespace vibeloom::inline life_analysis

@@ -38,4 +38,4 @@ class SenderLabels {
 // transcriptLine with the label already known.
 std::string transcriptLine(std::string_view label, std::string_view text);
 
-}  // namespace vibeloom::life_analysis
+}  // namespace vibeloom::inline life_analysis

@@ -101,4 +101,4 @@ int UserCalendar::wholeMonthsBetween(Instant from, Instant to) {
     return U_FAILURE(status) ? 0 : months;
 }
 
-}  // namespace vibeloom::life_analysis
+}  // namespace vibeloom::inline life_analysis

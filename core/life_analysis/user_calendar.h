@@ -53,4 +53,4 @@ class UserCalendar {
     Day cachedDay_;
 };
 
-}  // namespace vibeloom::life_analysis
+}  // namespace vibeloom::inline life_analysis

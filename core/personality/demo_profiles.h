@@ -10,4 +10,4 @@ namespace vibeloom::inline personality {
 // Six profiles with fresh ids and message counts drawn from 50...500.
 std::vector<PersonalityProfile> demoPersonalityProfiles();
 
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::inline personality

@@ -17,4 +17,4 @@ struct PersonalityProfile {
     std::string descriptor;
 };
 
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::inline personality

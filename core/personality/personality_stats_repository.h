@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "store/personality_database.h"
 #include "personality/personality_profile.h"
 #include "personality/personality_traits.h"
 #include "store/messages_source.h"
 #include "store/messages_store.h"
+#include "store/personality_database.h"
 
 namespace vibeloom::PersonalityStatsRepository {
 

@@ -54,4 +54,4 @@ PersonalityTraits scoreTraits(const std::vector<std::string>& messages,
 // over, finite. Exposed for tests of scorers.
 std::optional<double> parseSentimentTag(std::string_view tag);
 
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::inline personality

@@ -53,4 +53,4 @@ class SentimentLexicon {
     std::unordered_map<std::string, double, Hash, std::equal_to<>> words_;
 };
 
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::inline personality

@@ -51,4 +51,4 @@ const SentimentScorer& defaultSentimentScorer();
 // The text up to its first paragraph separator (LF, CR, NEL or U+2029).
 std::string_view firstParagraph(std::string_view text);
 
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::inline personality

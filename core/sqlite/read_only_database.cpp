@@ -289,4 +289,4 @@ OpenOutcome openReadOnlyDatabase(const fs::path& path, Connection& out) {
     return outcome;
 }
 
-}  // namespace vibeloom::sqlite
+}  // namespace vibeloom::inline sqlite

@@ -45,4 +45,4 @@ OpenOutcome openReadOnlyDatabase(const std::filesystem::path& path, Connection& 
 // formed (for example when the working folder was removed).
 std::optional<std::filesystem::path> absolutePath(const std::filesystem::path& path);
 
-}  // namespace vibeloom::sqlite
+}  // namespace vibeloom::inline sqlite

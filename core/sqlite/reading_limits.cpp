@@ -54,4 +54,4 @@ std::string readingErrorMessage(sqlite3* db, int resultCode) {
     return message ? std::string(message) : std::string(sqlite3_errstr(resultCode));
 }
 
-}  // namespace vibeloom::sqlite
+}  // namespace vibeloom::inline sqlite

@@ -35,4 +35,4 @@ int configureForReading(Connection& connection,
 // above ended it, else SQLite's own message.
 std::string readingErrorMessage(sqlite3* db, int resultCode);
 
-}  // namespace vibeloom::sqlite
+}  // namespace vibeloom::inline sqlite

@@ -63,4 +63,4 @@ std::optional<std::string> untrustedTableProblem(const Connection& connection,
     return std::nullopt;
 }
 
-}  // namespace vibeloom::sqlite
+}  // namespace vibeloom::inline sqlite

@@ -19,4 +19,4 @@ namespace vibeloom::inline sqlite {
 std::optional<std::string> untrustedTableProblem(const Connection& connection,
                                                  std::initializer_list<const char*> tables);
 
-}  // namespace vibeloom::sqlite
+}  // namespace vibeloom::inline sqlite

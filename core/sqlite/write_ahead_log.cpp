@@ -68,4 +68,4 @@ LogState inspectLog(const std::filesystem::path& log, uint32_t pageSize) {
     return st.st_size < firstFrameEnd ? LogState::Frameless : LogState::Readable;
 }
 
-}  // namespace vibeloom::sqlite
+}  // namespace vibeloom::inline sqlite

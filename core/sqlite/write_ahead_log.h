@@ -19,4 +19,4 @@ enum class LogState {
 // Opens without blocking; the caller has made sure the log is a regular file.
 LogState inspectLog(const std::filesystem::path& log, uint32_t pageSize);
 
-}  // namespace vibeloom::sqlite
+}  // namespace vibeloom::inline sqlite

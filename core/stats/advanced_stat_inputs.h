@@ -23,4 +23,4 @@ struct ReactionAggregates {
     KindCountsByName givenByPersonAndKind;
 };
 
-}  // namespace vibeloom::stats::PremiumStatsRepository
+}  // namespace vibeloom::inline stats::PremiumStatsRepository

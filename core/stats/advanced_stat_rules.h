@@ -46,4 +46,4 @@ PremiumStat silentWatcherStat(const CountsByName& messages, int64_t totalMessage
                               int64_t memberCount, const CountsByName& given,
                               text::NameInsertion insert = text::plainName);
 
-}  // namespace vibeloom::stats::advanced_stat_rules
+}  // namespace vibeloom::inline stats::advanced_stat_rules

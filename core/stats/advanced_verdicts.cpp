@@ -26,4 +26,4 @@ std::vector<PremiumStat> verdicts(const std::vector<PremiumStatsRepository::Dire
     };
 }
 
-}  // namespace vibeloom::stats::advanced_stat_rules
+}  // namespace vibeloom::inline stats::advanced_stat_rules

@@ -15,4 +15,4 @@ std::vector<PremiumStat> verdicts(const std::vector<PremiumStatsRepository::Dire
                                   const PremiumStatsRepository::ReactionAggregates& aggregates,
                                   const CountsByName& messages, text::NameInsertion insert);
 
-}  // namespace vibeloom::stats::advanced_stat_rules
+}  // namespace vibeloom::inline stats::advanced_stat_rules

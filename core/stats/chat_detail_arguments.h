@@ -26,4 +26,4 @@ inline constexpr int32_t kAdvancedMessageLimit = 120'000;
 // The two sender maps one load reads.
 inline constexpr SenderMapLimits kSenderMapLimits{kReceivedMessageLimit, kAdvancedMessageLimit};
 
-}  // namespace vibeloom::stats::chat_detail
+}  // namespace vibeloom::inline stats::chat_detail

@@ -10,7 +10,6 @@
 namespace vibeloom::inline stats {
 namespace {
 
-
 constexpr const char* kMessageDates =
     "SELECT m.date\n"
     "FROM message m\n"
@@ -45,8 +44,10 @@ std::vector<int> chatMessageYears(int64_t chatId, const PeriodCalendar& calendar
                                   const MessagesSource& database) {
     if (chatId == demo::kDemoChatId)
         return {};
-    Connection connection = openMessagesStore(ErrorCode::reactionStatsOpen, "Unknown SQLite error", database);
-    Statement statement = Statement::prepare(connection, kMessageDates, ErrorCode::messageYearsPrepare);
+    Connection connection =
+        openMessagesStore(ErrorCode::reactionStatsOpen, "Unknown SQLite error", database);
+    Statement statement =
+        Statement::prepare(connection, kMessageDates, ErrorCode::messageYearsPrepare);
     statement.bindInt64(1, chatId);
     YearLookup lookup(calendar);
     std::set<int, std::greater<>> years;
@@ -55,4 +56,4 @@ std::vector<int> chatMessageYears(int64_t chatId, const PeriodCalendar& calendar
     return {years.begin(), years.end()};
 }
 
-}  // namespace vibeloom::stats
+}  // namespace vibeloom::inline stats

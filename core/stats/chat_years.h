@@ -16,4 +16,4 @@ namespace vibeloom::inline stats {
 std::vector<int> chatMessageYears(int64_t chatId, const PeriodCalendar& calendar,
                                   const MessagesSource& database = {});
 
-}  // namespace vibeloom::stats
+}  // namespace vibeloom::inline stats

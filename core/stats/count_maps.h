@@ -29,4 +29,4 @@ using KindCountsByName = std::unordered_map<std::string, std::unordered_map<Reac
 using SendersByGuid =
     std::unordered_map<std::string, std::string, TransparentStringHash, std::equal_to<>>;
 
-}  // namespace vibeloom::stats
+}  // namespace vibeloom::inline stats

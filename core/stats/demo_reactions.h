@@ -27,4 +27,4 @@ const std::vector<DemoReaction>& demoReactions();
 const std::vector<DemoLaughLink>& demoLaughLinks();
 int demoTotalReactions();
 
-}  // namespace vibeloom::stats
+}  // namespace vibeloom::inline stats

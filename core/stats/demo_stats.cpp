@@ -54,4 +54,4 @@ PremiumStatsRepository::ReactionAggregates reactionAggregates() {
     return aggregates;
 }
 
-}  // namespace vibeloom::stats::demo_stats
+}  // namespace vibeloom::inline stats::demo_stats

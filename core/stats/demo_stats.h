@@ -19,4 +19,4 @@ CountsByKind receivedByKind();
 std::vector<PremiumStatsRepository::DirectedEdge> laughEdges(int64_t minCount);
 PremiumStatsRepository::ReactionAggregates reactionAggregates();
 
-}  // namespace vibeloom::stats::demo_stats
+}  // namespace vibeloom::inline stats::demo_stats

@@ -11,4 +11,4 @@ const std::string& DisplayNameMemo::displayName(std::string_view label) {
     return names_.emplace(std::string(label), std::move(name)).first->second;
 }
 
-}  // namespace vibeloom::stats
+}  // namespace vibeloom::inline stats

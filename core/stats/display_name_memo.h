@@ -19,4 +19,4 @@ class DisplayNameMemo {
     std::unordered_map<std::string, std::string, TransparentStringHash, std::equal_to<>> names_;
 };
 
-}  // namespace vibeloom::stats
+}  // namespace vibeloom::inline stats

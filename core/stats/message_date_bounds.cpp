@@ -69,4 +69,4 @@ MessageDateBounds messageDateBoundsUntilEnd(const StatsPeriod& period) {
     return boundsOf(std::nullopt, period.to);
 }
 
-}  // namespace vibeloom::stats
+}  // namespace vibeloom::inline stats

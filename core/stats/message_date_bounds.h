@@ -25,4 +25,4 @@ MessageDateBounds messageDateBounds(const StatsPeriod& period);
 // The values dated before the period's end, however early.
 MessageDateBounds messageDateBoundsUntilEnd(const StatsPeriod& period);
 
-}  // namespace vibeloom::stats
+}  // namespace vibeloom::inline stats

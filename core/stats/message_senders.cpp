@@ -40,4 +40,4 @@ SendersByGuid readMessageSenders(int64_t chatId, int32_t messageLimit, StoreErro
     return senders;
 }
 
-}  // namespace vibeloom::stats
+}  // namespace vibeloom::inline stats

@@ -34,4 +34,4 @@ bool codePointLess(std::string_view nfcA, std::string_view nfcB) {
     return nfcA.size() < nfcB.size();
 }
 
-}  // namespace vibeloom::stats::name_order
+}  // namespace vibeloom::inline stats::name_order

@@ -12,4 +12,4 @@ std::string nfc(std::string_view text);
 // comparing the NFC bytes is enough.
 bool codePointLess(std::string_view nfcA, std::string_view nfcB);
 
-}  // namespace vibeloom::stats::name_order
+}  // namespace vibeloom::inline stats::name_order

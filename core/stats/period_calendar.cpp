@@ -77,4 +77,4 @@ int PeriodCalendar::yearOf(Instant date) const {
     return calendar_->get(UCAL_ERA, status) == icu::GregorianCalendar::BC ? 1 - year : year;
 }
 
-}  // namespace vibeloom::stats
+}  // namespace vibeloom::inline stats

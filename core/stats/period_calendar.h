@@ -39,4 +39,4 @@ class PeriodCalendar {
     std::unique_ptr<icu::Calendar> calendar_;
 };
 
-}  // namespace vibeloom::stats
+}  // namespace vibeloom::inline stats

@@ -45,7 +45,8 @@ void PeriodFilter::bindChatId(Statement& statement, int64_t chatId) const {
 }
 
 Statement PeriodFilter::prepare(const Connection& connection, std::string_view sql,
-                                std::string_view dateColumn, ErrorCode errorCode, int64_t chatId) const {
+                                std::string_view dateColumn, ErrorCode errorCode,
+                                int64_t chatId) const {
     Statement prepared = Statement::prepare(connection, statement(sql, dateColumn), errorCode);
     bindChatId(prepared, chatId);
     return prepared;
@@ -55,4 +56,4 @@ int PeriodFilter::position(int unfilteredPosition) const {
     return allTime_ ? unfilteredPosition : unfilteredPosition + kBoundCount;
 }
 
-}  // namespace vibeloom::stats
+}  // namespace vibeloom::inline stats

@@ -44,4 +44,4 @@ class PeriodFilter {
     MessageDateBounds bounds_;
 };
 
-}  // namespace vibeloom::stats
+}  // namespace vibeloom::inline stats

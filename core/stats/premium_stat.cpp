@@ -45,4 +45,4 @@ std::string_view PremiumStat::nameOf(Kind kind) {
     return "";
 }
 
-}  // namespace vibeloom::stats
+}  // namespace vibeloom::inline stats

@@ -35,4 +35,4 @@ struct PremiumStat {
     static std::string_view nameOf(Kind kind);
 };
 
-}  // namespace vibeloom::stats
+}  // namespace vibeloom::inline stats

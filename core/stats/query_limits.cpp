@@ -22,4 +22,4 @@ int64_t nonNegative(int64_t value, const char* what) {
     return value;
 }
 
-}  // namespace vibeloom::stats::query_limits
+}  // namespace vibeloom::inline stats::query_limits

@@ -11,4 +11,4 @@ int32_t sqlLimit(int64_t value, const char* what);
 // maxRows and minMessages: non-negative, else std::invalid_argument.
 int64_t nonNegative(int64_t value, const char* what);
 
-}  // namespace vibeloom::stats::query_limits
+}  // namespace vibeloom::inline stats::query_limits

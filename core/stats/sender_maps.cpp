@@ -70,4 +70,4 @@ SenderMaps readSenderMaps(int64_t chatId, SenderMapLimits limits, StoreErrorCode
     return maps;
 }
 
-}  // namespace vibeloom::stats
+}  // namespace vibeloom::inline stats

@@ -32,4 +32,4 @@ struct SenderMaps {
 SenderMaps readSenderMaps(int64_t chatId, SenderMapLimits limits, StoreErrorCodes codes,
                           const MessagesSource& database, const StatsPeriod& period = {});
 
-}  // namespace vibeloom::stats
+}  // namespace vibeloom::inline stats

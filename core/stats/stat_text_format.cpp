@@ -44,4 +44,4 @@ std::string longAdjustment(int64_t adjustment) {
     return shortAdjustment(adjustment) + " (message-volume adjusted)";
 }
 
-}  // namespace vibeloom::stats::stat_text
+}  // namespace vibeloom::inline stats::stat_text

@@ -21,4 +21,4 @@ std::string shortAdjustment(int64_t adjustment);
 // The short form followed by " (message-volume adjusted)".
 std::string longAdjustment(int64_t adjustment);
 
-}  // namespace vibeloom::stats::stat_text
+}  // namespace vibeloom::inline stats::stat_text

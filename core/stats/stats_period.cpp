@@ -26,4 +26,4 @@ std::string StatsPeriod::fileStemSuffix() const {
     return {};
 }
 
-}  // namespace vibeloom::stats
+}  // namespace vibeloom::inline stats

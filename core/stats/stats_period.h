@@ -27,4 +27,4 @@ struct StatsPeriod {
     bool operator==(const StatsPeriod&) const = default;
 };
 
-}  // namespace vibeloom::stats
+}  // namespace vibeloom::inline stats

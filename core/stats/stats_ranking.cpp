@@ -76,4 +76,4 @@ RatiosByKind buildRatioRankings(const CountsByKind& reactions, const CountsByNam
     return rankings;
 }
 
-}  // namespace vibeloom::stats
+}  // namespace vibeloom::inline stats

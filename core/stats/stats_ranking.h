@@ -28,4 +28,4 @@ RatiosByKind buildRatioRankings(const CountsByKind& reactions, const CountsByNam
                                 std::span<const ReactionKind> kinds, int64_t maxRows,
                                 int64_t minMessages, RatioDirection direction);
 
-}  // namespace vibeloom::stats
+}  // namespace vibeloom::inline stats

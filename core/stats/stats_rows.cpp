@@ -16,4 +16,4 @@ RatioRow makeRatioRow(std::string name, int64_t numerator, int64_t denominator,
                     std::move(numeratorLabel), "msgs"};
 }
 
-}  // namespace vibeloom::stats
+}  // namespace vibeloom::inline stats

@@ -28,4 +28,4 @@ ShareRow makeShareRow(std::string name, int64_t messages, double share);
 RatioRow makeRatioRow(std::string name, int64_t numerator, int64_t denominator,
                       std::string numeratorLabel);
 
-}  // namespace vibeloom::stats
+}  // namespace vibeloom::inline stats

@@ -31,4 +31,4 @@ const std::string& reactionAggregates() {
     return sql;
 }
 
-}  // namespace vibeloom::stats::stats_sql
+}  // namespace vibeloom::inline stats::stats_sql

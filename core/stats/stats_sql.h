@@ -118,4 +118,4 @@ inline constexpr const char* kLaughEdges =
 // order. Binds the chat id and the reaction limit.
 const std::string& reactionAggregates();
 
-}  // namespace vibeloom::stats::stats_sql
+}  // namespace vibeloom::inline stats::stats_sql

@@ -73,4 +73,4 @@ const std::string* findSender(const SendersByGuid& senders, std::string_view ass
     return found;
 }
 
-}  // namespace vibeloom::stats::target_guid
+}  // namespace vibeloom::inline stats::target_guid

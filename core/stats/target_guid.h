@@ -60,4 +60,4 @@ void addSender(SendersByGuid& senders, std::string_view guid, const std::string&
 // The sender of the first candidate found, or nullptr when none is.
 const std::string* findSender(const SendersByGuid& senders, std::string_view associatedGuid);
 
-}  // namespace vibeloom::stats::target_guid
+}  // namespace vibeloom::inline stats::target_guid

@@ -7,4 +7,4 @@ namespace vibeloom::inline store {
 
 ChatThread demoChatThread();
 
-}  // namespace vibeloom::store
+}  // namespace vibeloom::inline store

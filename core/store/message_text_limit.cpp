@@ -8,4 +8,4 @@ void cutToMessageTextLimit(std::string& text) {
     text.resize(text::graphemePrefix(text, kMessageTextCharacters, kMessageTextBytes).size());
 }
 
-}  // namespace vibeloom::store
+}  // namespace vibeloom::inline store

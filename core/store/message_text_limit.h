@@ -18,4 +18,4 @@ inline constexpr std::size_t kMessageTextBytes = 4 * kMessageTextCharacters;
 // character. Shorter texts are left untouched.
 void cutToMessageTextLimit(std::string& text);
 
-}  // namespace vibeloom::store
+}  // namespace vibeloom::inline store

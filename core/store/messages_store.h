@@ -42,4 +42,4 @@ double messageDateToReferenceSeconds(int64_t value);
 Instant messageDateToInstant(int64_t value);
 double messageDateToUnixSeconds(int64_t value);
 
-}  // namespace vibeloom::store
+}  // namespace vibeloom::inline store

@@ -30,4 +30,4 @@ std::string sanitizedFileStem(std::string_view title, std::size_t maxBytes) {
     return stem.empty() ? std::string("Chat") : stem;
 }
 
-}  // namespace vibeloom::storypack
+}  // namespace vibeloom::inline storypack

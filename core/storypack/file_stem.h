@@ -15,4 +15,4 @@ namespace vibeloom::inline storypack {
 // other scripts included, is kept byte for byte.
 std::string sanitizedFileStem(std::string_view title, std::size_t maxBytes = text::kUnlimitedBytes);
 
-}  // namespace vibeloom::storypack
+}  // namespace vibeloom::inline storypack

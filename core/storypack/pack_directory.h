@@ -15,4 +15,4 @@ std::filesystem::path makePackDirectory();
 // the path or a parent exists but is not a folder.
 void createPrivateDirectories(const std::filesystem::path& directory);
 
-}  // namespace vibeloom::storypack
+}  // namespace vibeloom::inline storypack

@@ -13,4 +13,4 @@ std::string payloadToJson(const SharePackPayload& payload);
 // Throws std::invalid_argument for text that is not such a payload.
 SharePackPayload payloadFromJson(std::string_view json);
 
-}  // namespace vibeloom::storypack
+}  // namespace vibeloom::inline storypack

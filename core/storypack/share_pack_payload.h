@@ -27,4 +27,4 @@ struct SharePackPayload {
     StatsPeriod period;  // what the statistics cover; all time by default
 };
 
-}  // namespace vibeloom::storypack
+}  // namespace vibeloom::inline storypack

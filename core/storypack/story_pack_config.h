@@ -27,4 +27,4 @@ constexpr int pageCount(std::size_t kindCount) {
     return 1 + advancedPageCount + static_cast<int>(kindCount);
 }
 
-}  // namespace vibeloom::storypack
+}  // namespace vibeloom::inline storypack

@@ -29,4 +29,4 @@ bool isReadyToRender(const SharePackPayload& payload, std::span<const ReactionKi
     return hasBaseStats(payload, kinds) && (payload.advancedStatsLoaded || advancedTimeoutFired);
 }
 
-}  // namespace vibeloom::storypack
+}  // namespace vibeloom::inline storypack

@@ -20,4 +20,4 @@ bool isReadyToRender(const SharePackPayload& payload, std::span<const ReactionKi
 // has a share, so waiting longer will not make a pack.
 bool isEmptyPeriod(const SharePackPayload& payload, std::span<const ReactionKind> kinds);
 
-}  // namespace vibeloom::storypack
+}  // namespace vibeloom::inline storypack

@@ -30,13 +30,16 @@ CharacterCounter::CharacterCounter() {
 CharacterCounter::~CharacterCounter() = default;
 
 int CharacterCounter::count(std::string_view text) {
-    if (text.empty()) return 0;
+    if (text.empty())
+        return 0;
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UText, UTextCloser> utext(
         utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status));
-    if (U_FAILURE(status)) throw std::runtime_error("ICU cannot read the text");
+    if (U_FAILURE(status))
+        throw std::runtime_error("ICU cannot read the text");
     iterator_->setText(utext.get(), status);
-    if (U_FAILURE(status)) throw std::runtime_error("ICU cannot segment the text");
+    if (U_FAILURE(status))
+        throw std::runtime_error("ICU cannot segment the text");
     int characters = 0;
     for (int32_t b = iterator_->next(); b != icu::BreakIterator::DONE; b = iterator_->next()) {
         ++characters;
@@ -59,7 +62,8 @@ int emojiPresentationCount(std::string_view text) {
         }
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
-        if (c >= 0 && u_hasBinaryProperty(c, UCHAR_EMOJI_PRESENTATION)) ++emoji;
+        if (c >= 0 && u_hasBinaryProperty(c, UCHAR_EMOJI_PRESENTATION))
+            ++emoji;
     }
     return emoji;
 }

@@ -9,7 +9,7 @@
 namespace vibeloom::threads {
 
 class CAPABILITY("mutex") Mutex {
-public:
+  public:
     Mutex() = default;
     Mutex(const Mutex&) = delete;
     Mutex& operator=(const Mutex&) = delete;
@@ -17,14 +17,14 @@ public:
     void lock() ACQUIRE() { mutex_.lock(); }
     void unlock() RELEASE() { mutex_.unlock(); }
 
-private:
+  private:
     friend class MutexLock;
     std::mutex mutex_;
 };
 
 // Holds the mutex from construction to destruction.
 class SCOPED_CAPABILITY MutexLock {
-public:
+  public:
     explicit MutexLock(Mutex& mutex) ACQUIRE(mutex) : lock_(mutex.mutex_) {}
     ~MutexLock() RELEASE() {}
     MutexLock(const MutexLock&) = delete;
@@ -34,7 +34,7 @@ public:
     // then holds it again: callers check their condition in a loop.
     void wait(std::condition_variable& condition) { condition.wait(lock_); }
 
-private:
+  private:
     std::unique_lock<std::mutex> lock_;
 };
 

@@ -139,4 +139,4 @@ TEST(FileAddressBook, NeverWalksWithoutAuthorization) {
 }
 
 }  // namespace
-}  // namespace vibeloom::contacts
+}  // namespace vibeloom::inline contacts

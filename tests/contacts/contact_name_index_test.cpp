@@ -57,4 +57,4 @@ TEST(ContactNameIndex, ContactsBeyondEitherLimitAreLeftOutAndCounted) {
 }
 
 }  // namespace
-}  // namespace vibeloom::contacts
+}  // namespace vibeloom::inline contacts

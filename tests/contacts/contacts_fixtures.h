@@ -151,7 +151,8 @@ class AddressBookDatabase {
     }
 
     int64_t insert(const char* sql, int entity, std::initializer_list<Text> values) {
-        vibeloom::Statement statement = vibeloom::Statement::prepare(connection_, sql, vibeloom::ErrorCode::unreported);
+        vibeloom::Statement statement =
+            vibeloom::Statement::prepare(connection_, sql, vibeloom::ErrorCode::unreported);
         statement.bindInt(1, entity);
         bindTexts(statement, 2, values);
         if (sqlite3_step(statement.get()) != SQLITE_DONE)
@@ -161,7 +162,8 @@ class AddressBookDatabase {
 
     void insertChild(const char* sql, std::optional<int64_t> owner,
                      std::initializer_list<Text> values) {
-        vibeloom::Statement statement = vibeloom::Statement::prepare(connection_, sql, vibeloom::ErrorCode::unreported);
+        vibeloom::Statement statement =
+            vibeloom::Statement::prepare(connection_, sql, vibeloom::ErrorCode::unreported);
         if (owner) {
             statement.bindInt64(1, *owner);
         } else {

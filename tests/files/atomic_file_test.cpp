@@ -20,7 +20,9 @@ std::string contentsOf(const fs::path& path) {
     return text.str();
 }
 
-void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void writeText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 mode_t modeOf(const fs::path& path) {
     struct stat status {};
@@ -29,11 +31,12 @@ mode_t modeOf(const fs::path& path) {
 }
 
 size_t entryCount(const fs::path& folder) {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
 class ReplacingWrites : public ::testing::Test {
-protected:
+  protected:
     testing::TempDir dir_;
     fs::path out() const { return dir_.path() / "out"; }
     void SetUp() override { fs::create_directory(out()); }
@@ -76,9 +79,12 @@ TEST_F(ReplacingWrites, AFolderInTheWayIsAnErrorAndStays) {
         writeFileReplacing(out(), "a.png", "page");
         FAIL() << "expected an error";
     } catch (const fs::filesystem_error& e) {
-        EXPECT_NE(std::string(e.what()).find("a folder of that name is in the way"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("a folder of that name is in the way"),
+                  std::string::npos)
+            << e.what();
     }
-    EXPECT_THROW(copyFileReplacing(dir_.path() / "source.png", out(), "a.png"), fs::filesystem_error);
+    EXPECT_THROW(copyFileReplacing(dir_.path() / "source.png", out(), "a.png"),
+                 fs::filesystem_error);
     EXPECT_EQ(contentsOf(out() / "a.png" / "inside.txt"), "mine");
     EXPECT_EQ(entryCount(out()), 1u);
 }
@@ -132,7 +138,8 @@ TEST(PackDirectory, FreshPrivateFolderInTheTemporaryFolderEachTime) {
         const std::string name = folder.filename().string();
         ASSERT_EQ(name.size(), std::string("VibeloomStoryPack-").size() + 36) << name;
         EXPECT_TRUE(name.starts_with("VibeloomStoryPack-"));
-        EXPECT_EQ(name.substr(18).find_first_of("abcdef"), std::string::npos) << "upper-case UUID: " << name;
+        EXPECT_EQ(name.substr(18).find_first_of("abcdef"), std::string::npos)
+            << "upper-case UUID: " << name;
         EXPECT_TRUE(fs::is_directory(folder));
         EXPECT_EQ(modeOf(folder), 0700u);
     }

@@ -12,9 +12,9 @@
 namespace vibeloom::PersonalityStatsRepository {
 namespace {
 
+using life_analysis::SampleCandidateFilter;
 using life_analysis_test::instantAt;
 using life_analysis_test::UserLocaleScope;
-using life_analysis::SampleCandidateFilter;
 
 const std::vector<std::string> kContactNames = {"Nina Park", "Omar"};
 

@@ -124,4 +124,4 @@ TEST(SentimentLexicon, ShippedLexiconLoadsAndAMissingFileIsReported) {
 }
 
 }  // namespace
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::inline personality

@@ -14,7 +14,7 @@ std::string repeat(const std::string& piece, std::size_t times) {
     return out;
 }
 
-const std::string kAccent = "e\u0301";  // one character, 3 bytes
+const std::string kAccent = "e\u0301";                                     // one character, 3 bytes
 const std::string kFamily = "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // one, 18 bytes
 // One character of 2,001 bytes: a letter under a thousand combining marks.
 const std::string kHeavy = "a" + repeat("\u0301", 1000);

@@ -8,7 +8,8 @@ namespace {
 std::vector<std::string> words(std::string_view text) {
     std::vector<std::string> out;
     for (const auto& token : wordTokens(text)) {
-        if (token.isWord) out.emplace_back(token.text);
+        if (token.isWord)
+            out.emplace_back(token.text);
     }
     return out;
 }
