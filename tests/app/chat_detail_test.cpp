@@ -6,14 +6,14 @@
 #include <atomic>
 #include <thread>
 
-#include "app_engine.h"
 #include "app_test_support.h"
-#include "chat_detail_view_model.h"
 #include "contacts/contact_name_cache.h"
-#include "content_view_model.h"
 #include "demo/demo_data.h"
-#include "store/demo_chat_thread.h"
+#include "detail/chat_detail_view_model.h"
 #include "errors/domain_error.h"
+#include "list/content_view_model.h"
+#include "shell/app_engine.h"
+#include "store/demo_chat_thread.h"
 #include "storypack/story_pack_config.h"
 #include "storypack/story_pack_readiness.h"
 #include "support/fake_address_book.h"

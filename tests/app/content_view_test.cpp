@@ -4,11 +4,11 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "app_engine.h"
 #include "app_test_support.h"
 #include "contacts/contact_name_cache.h"
-#include "content_view_model.h"
-#include "database_location.h"
+#include "list/content_view_model.h"
+#include "shell/app_engine.h"
+#include "shell/database_location.h"
 #include "support/chat_db_fixture.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)

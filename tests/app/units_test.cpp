@@ -4,18 +4,18 @@
 #include <QtTest>
 #include <vector>
 
-#include "app_appearance.h"
-#include "app_options.h"
 #include "app_test_support.h"
-#include "background_task.h"
-#include "color_scheme_watcher.h"
-#include "contacts_nudge.h"
-#include "continuous_rectangle.h"
-#include "icon_image_provider.h"
-#include "preferences.h"
-#include "stat_rows_for_qml.h"
-#include "stats/reaction_kind.h"
+#include "contacts/contacts_nudge.h"
+#include "detail/stat_rows_for_qml.h"
 #include "errors/domain_error.h"
+#include "platform/color_scheme_watcher.h"
+#include "platform/preferences.h"
+#include "shell/app_appearance.h"
+#include "shell/app_options.h"
+#include "shell/background_task.h"
+#include "shell/continuous_rectangle.h"
+#include "shell/icon_image_provider.h"
+#include "stats/reaction_kind.h"
 #include "store/messages_store.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)

@@ -1,0 +1,195 @@
+#include "list/content_view_model.h"
+
+#include "contacts/contact_name_cache.h"
+#include "contacts/contacts_nudge.h"
+#include "demo/demo_data.h"
+#include "shell/app_context.h"
+#include "shell/background_task.h"
+#include "store/chat_repository.h"
+#include "store/demo_chat_thread.h"
+#include "store/messages_store.h"
+
+namespace vibeloom::app {
+namespace {
+
+constexpr int32_t kChatLimit = 200;
+
+}  // namespace
+
+ContentViewModel::ContentViewModel(QObject* parent) : QObject(parent), chatList_(this) {
+    connect(&chatList_, &ChatListModel::countChanged, this, &ContentViewModel::listStateChanged);
+}
+
+void ContentViewModel::setContext(AppContext* context) {
+    if (context_ || !context) return;
+    context_ = context;
+    yourProfile_.setContext(context);
+    hasMessagesAccess_ = context->database()->canRead();
+    databaseProblem_ = context->database()->problem();
+    contactsStatus_ = context->contacts()->status();
+
+    auto recheck = [this] { recheckAndReload(); };
+    connect(context, &AppContext::applicationActivated, this, recheck);
+    connect(context->contacts(), &ContactsAccess::accessAnswered, this, recheck);
+    connect(context->contacts(), &ContactsAccess::returnedFromSettings, this, recheck);
+    connect(context->database(), &DatabaseLocation::pathChanged, this, recheck);
+    // Also warm-ups started elsewhere (the detail screen, a lookup on a worker).
+    connect(context, &AppContext::contactNamesChanged, this, &ContentViewModel::rebuildChatsWithNames);
+    connect(context->preferences(), &Preferences::contactsNudgeDismissedUntilEpochChanged, this,
+            &ContentViewModel::contactsNudgeChanged);
+    emit contextChanged();
+    emit hasMessagesAccessChanged();
+    emit contactsStatusChanged();
+    emit contactsNudgeChanged();
+}
+
+bool ContentViewModel::showEmptyState() const {
+    return chatList_.count() == 0 && !isLoadingChats_ && !hasChatLoadError();
+}
+
+void ContentViewModel::setSearchText(const QString& searchText) {
+    if (searchText == searchText_) return;
+    searchText_ = searchText;
+    chatList_.setSearchText(searchText);
+    emit searchTextChanged();
+}
+
+QString ContentViewModel::contactsButtonTooltip() const { return contacts_nudge::toolbarTooltip(contactsStatus_); }
+
+bool ContentViewModel::contactsButtonEnabled() const { return contactsStatus_ != contacts_nudge::kAuthorized; }
+
+void ContentViewModel::recheckAndReload() {
+    if (!context_) return;
+    const int previousStatus = contactsStatus_;
+    setHasMessagesAccess(context_->database()->canRead());
+    if (const QString problem = context_->database()->problem(); problem != databaseProblem_) {
+        databaseProblem_ = problem;
+        emit hasMessagesAccessChanged();
+    }
+    setContactsStatus(context_->contacts()->status());
+    if (contactsStatus_ != previousStatus) {
+        ContactNameCache::shared().invalidate();
+        bumpContactsRevision();
+    }
+    warmContactNames();
+    if (hasMessagesAccess_) loadChatList();
+    emit contactsNudgeChanged();  // the clock moved on since the last check
+}
+
+void ContentViewModel::loadChatList() {
+    if (!context_) return;
+    setLoadState(true, QString());
+    const uint64_t generation = ++loadGeneration_;
+    const auto database = context_->database()->source();
+    runInBackground(
+        context_->pools().userInitiated(), this,
+        [database] { return ChatRepository::loadChats(kChatLimit, database); },
+        [this, generation](const Outcome<std::vector<ChatThread>>& outcome) {
+            if (outcome.value) {
+                showLoadedChats(generation, *outcome.value);
+            } else {
+                showLoadFailure(generation, outcome.error);
+            }
+        });
+}
+
+void ContentViewModel::showLoadedChats(uint64_t generation, std::vector<ChatThread> chats) {
+    if (generation != loadGeneration_) return;
+    chatList_.setChats(std::move(chats));
+    setLoadState(false, QString());
+    warmContactNames();
+}
+
+void ContentViewModel::showLoadFailure(uint64_t generation, const QString& error) {
+    if (generation != loadGeneration_) return;
+    // The previous chats stay.
+    setLoadState(false, error.isNull() ? QStringLiteral("") : error);
+}
+
+void ContentViewModel::warmContactNames() {
+    if (!context_ || contactsStatus_ != contacts_nudge::kAuthorized) return;
+    runInBackground(
+        context_->pools().utility(), this,
+        [] {
+            ContactNameCache::shared().warmIfNeeded();
+            return true;
+        },
+        [this](const Outcome<bool>&) { rebuildChatsWithNames(); });
+}
+
+void ContentViewModel::rebuildChatsWithNames() {
+    std::vector<ChatThread> rebuilt;
+    rebuilt.reserve(chatList_.chats().size());
+    for (const ChatThread& chat : chatList_.chats()) {
+        rebuilt.push_back(makeChatThread(chat.id, chat.chatIdentifier, chat.displayName, chat.messageCount,
+                                         chat.participantCount, chat.participantHandles));
+    }
+    chatList_.setChats(std::move(rebuilt));
+    bumpContactsRevision();
+}
+
+bool ContentViewModel::shouldShowContactsNudge() const {
+    if (!context_) return false;
+    return contacts_nudge::isVisible(context_->preferences()->contactsNudgeDismissedUntilEpoch(), context_->now(),
+                                     contactsStatus_);
+}
+
+void ContentViewModel::snoozeContactsNudge() {
+    if (!context_) return;
+    context_->preferences()->setContactsNudgeDismissedUntilEpoch(context_->now() + contacts_nudge::kSnoozeSeconds);
+}
+
+void ContentViewModel::requestContactsAccess() {
+    // The answer comes back through ContactsAccess::accessAnswered -> recheckAndReload().
+    if (context_) context_->contacts()->requestAccess();
+}
+
+void ContentViewModel::handleContactsButton() {
+    switch (contacts_nudge::buttonAction(contactsStatus_)) {
+        case contacts_nudge::ButtonAction::RequestAccess: requestContactsAccess(); break;
+        case contacts_nudge::ButtonAction::Nothing: break;
+        case contacts_nudge::ButtonAction::OpenSettings: openContactsPrivacySettings(); break;
+    }
+}
+
+void ContentViewModel::openContactsPrivacySettings() {
+    if (context_) context_->contacts()->openSettings();
+}
+
+void ContentViewModel::openFullDiskAccessSettings() { emit databaseChooserRequested(); }
+
+void ContentViewModel::openBackupChooser() { emit backupChooserRequested(); }
+
+void ContentViewModel::loadDemo() {
+    ++loadGeneration_;  // a load still running must not replace the demo
+    chatList_.setChats({demo::demoChatThread()});
+    setLoadState(false, QString());
+}
+
+void ContentViewModel::setHasMessagesAccess(bool value) {
+    if (value == hasMessagesAccess_) return;
+    hasMessagesAccess_ = value;
+    emit hasMessagesAccessChanged();
+}
+
+void ContentViewModel::setContactsStatus(int value) {
+    if (value == contactsStatus_) return;
+    contactsStatus_ = value;
+    emit contactsStatusChanged();
+    emit contactsNudgeChanged();
+}
+
+void ContentViewModel::setLoadState(bool loading, const QString& error) {
+    if (loading == isLoadingChats_ && error == chatLoadError_ && error.isNull() == chatLoadError_.isNull()) return;
+    isLoadingChats_ = loading;
+    chatLoadError_ = error;
+    emit listStateChanged();
+}
+
+void ContentViewModel::bumpContactsRevision() {
+    ++contactsRevision_;
+    chatList_.rebuild();
+    emit contactsRevisionChanged();
+}
+
+}  // namespace vibeloom::app
