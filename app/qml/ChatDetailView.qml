@@ -117,10 +117,10 @@ Page {
             ToolbarButton {
                 objectName: "contacts"
                 iconName: "id-card"
-                accessibleName: detail.contactsButtonTooltip
-                tooltip: detail.contactsButtonTooltip
-                buttonEnabled: detail.contactsButtonEnabled
-                onClicked: detail.handleContactsButton()
+                accessibleName: detail.contactsBanner.contactsButtonTooltip
+                tooltip: detail.contactsBanner.contactsButtonTooltip
+                buttonEnabled: detail.contactsBanner.contactsButtonEnabled
+                onClicked: detail.contactsBanner.handleContactsButton()
             }
         }
     }
@@ -247,11 +247,11 @@ Page {
 
             ContactsNudgeBanner {
                 objectName: "contactsNudgeBanner"
-                visible: detail.showContactsNudge
+                visible: detail.contactsBanner.showContactsNudge
                 contacts: page.appContext.contacts
-                onOpenContactsSettings: detail.openContactsPrivacySettings()
-                onRequestContacts: detail.requestContactsAccess()
-                onNotNow: detail.snoozeContactsNudge()
+                onOpenContactsSettings: detail.contactsBanner.openContactsPrivacySettings()
+                onRequestContacts: detail.contactsBanner.requestContactsAccess()
+                onNotNow: detail.contactsBanner.snoozeContactsNudge()
             }
 
             RowLayout {

@@ -402,23 +402,23 @@ private slots:
         ChatDetailViewModel detail;
         detail.setContext(context.get());
         detail.setChat(someChat());
-        QVERIFY(detail.showContactsNudge());
-        QCOMPARE(detail.contactsButtonTooltip(), QString("Enable Contacts"));
-        QVERIFY(detail.contactsButtonEnabled());
+        QVERIFY(detail.contactsBanner()->shouldShowContactsNudge());
+        QCOMPARE(detail.contactsBanner()->contactsButtonTooltip(), QString("Enable Contacts"));
+        QVERIFY(detail.contactsBanner()->contactsButtonEnabled());
 
-        detail.snoozeContactsNudge();
-        QVERIFY(!detail.showContactsNudge());
+        detail.contactsBanner()->snoozeContactsNudge();
+        QVERIFY(!detail.contactsBanner()->shouldShowContactsNudge());
         emit context->applicationActivated();  // refresh with denied contacts
         QCOMPARE(context->preferences()->contactsNudgeDismissedUntilEpoch(), 0.0);
-        QVERIFY(detail.showContactsNudge());
+        QVERIFY(detail.contactsBanner()->shouldShowContactsNudge());
 
-        detail.snoozeContactsNudge();
+        detail.contactsBanner()->snoozeContactsNudge();
         ContentViewModel list;  // the snooze is shared with the chat list
         list.setContext(context.get());
-        QVERIFY(!list.shouldShowContactsNudge());
+        QVERIFY(!list.contactsBanner()->shouldShowContactsNudge());
         detail.loadDetail();  // every load refreshes too
-        QVERIFY(detail.showContactsNudge());
-        QVERIFY(list.shouldShowContactsNudge());
+        QVERIFY(detail.contactsBanner()->shouldShowContactsNudge());
+        QVERIFY(list.contactsBanner()->shouldShowContactsNudge());
         QTRY_VERIFY(!anyLoading(detail));
     }
 
@@ -431,9 +431,9 @@ private slots:
         context->preferences()->setContactsNudgeDismissedUntilEpoch(123);
         detail.refreshContactsStatus();
         QCOMPARE(context->preferences()->contactsNudgeDismissedUntilEpoch(), 123.0);
-        QVERIFY(!detail.showContactsNudge());
-        QCOMPARE(detail.contactsButtonTooltip(), QString("Contacts enabled"));
-        QVERIFY(!detail.contactsButtonEnabled());
+        QVERIFY(!detail.contactsBanner()->shouldShowContactsNudge());
+        QCOMPARE(detail.contactsBanner()->contactsButtonTooltip(), QString("Contacts enabled"));
+        QVERIFY(!detail.contactsBanner()->contactsButtonEnabled());
     }
 
     void demoRowOpensItsDetailInTheWindow() {

@@ -118,7 +118,7 @@ private slots:
         QFETCH(double, now);
         QFETCH(int, status);
         QFETCH(bool, visible);
-        QCOMPARE(contacts_nudge::isVisible(until, now, status), visible);
+        QCOMPARE(contacts_nudge::isVisible(until, now, ContactsAccess::Status(status)), visible);
     }
 
     void contactsButtonTexts_data() {
@@ -138,9 +138,9 @@ private slots:
         QFETCH(QString, banner);
         QFETCH(QString, tooltip);
         QFETCH(int, action);
-        QCOMPARE(contacts_nudge::bannerButtonLabel(status), banner);
-        QCOMPARE(contacts_nudge::toolbarTooltip(status), tooltip);
-        QCOMPARE(int(contacts_nudge::buttonAction(status)), action);
+        QCOMPARE(contacts_nudge::bannerButtonLabel(ContactsAccess::Status(status)), banner);
+        QCOMPARE(contacts_nudge::toolbarTooltip(ContactsAccess::Status(status)), tooltip);
+        QCOMPARE(int(contacts_nudge::buttonAction(ContactsAccess::Status(status))), action);
     }
 
     void shareRowTexts_data() {

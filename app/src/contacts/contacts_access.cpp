@@ -28,7 +28,7 @@ ContactsAccess::ContactsAccess(Preferences* preferences, DatabaseLocation* datab
     updateProblem();
 }
 
-int ContactsAccess::status() const { return status_->load(); }
+ContactsAccess::Status ContactsAccess::status() const { return Status(status_->load()); }
 
 QString ContactsAccess::source() const {
     if (usingBackupAddressBook()) {
@@ -114,7 +114,7 @@ void ContactsAccess::changeSource() {
 
 void ContactsAccess::closeSettings() { emit returnedFromSettings(); }
 
-void ContactsAccess::setStatus(int status) {
+void ContactsAccess::setStatus(Status status) {
     if (status == this->status()) return;
     preferences_->setContactsAuthorizationStatus(status);
     status_->store(status);

@@ -1,6 +1,6 @@
 #pragma once
 // The Linux stand-in for the platform's contacts permission: the app's own
-// status in preferences (0...3), its own prompt and its own settings dialog,
+// status in preferences (Status, kept as its number), its own prompt and its own settings dialog,
 // and the address source that the contact name cache reads: a vCard file, a copied AddressBook folder, or
 // the address book inside the iPhone backup in force.
 #include <QObject>
@@ -19,7 +19,7 @@ class ContactsAccess : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by AppContext")
-    Q_PROPERTY(int status READ status NOTIFY statusChanged)
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
     Q_PROPERTY(QString source READ source NOTIFY sourceChanged)
     Q_PROPERTY(QString bannerButtonLabel READ bannerButtonLabel NOTIFY statusChanged)
     // Why names cannot be shown although they may be: no source where the
@@ -31,14 +31,17 @@ class ContactsAccess : public QObject {
     Q_PROPERTY(bool usingBackupAddressBook READ usingBackupAddressBook NOTIFY sourceChanged)
 
 public:
-    enum Status { NotDetermined = 0, Restricted = 1, Denied = 2, Authorized = 3 };
+    // The platform's values, stored as numbers in the preferences. A fixed
+    // underlying type: a value stored by a later version stays representable
+    // (and counts as not authorized).
+    enum Status : int { NotDetermined = 0, Restricted = 1, Denied = 2, Authorized = 3 };
     Q_ENUM(Status)
 
     // Installs the address book into the contact name cache, and again
     // whenever the database in force changes.
     ContactsAccess(Preferences* preferences, DatabaseLocation* database, QObject* parent = nullptr);
 
-    int status() const;
+    Status status() const;
     // The backup's address book when in use, else the chosen source, else
     // the default AddressBook folder.
     QString source() const;
@@ -77,7 +80,7 @@ signals:
     void problemChanged();
 
 private:
-    void setStatus(int status);
+    void setStatus(Status status);
     void installAddressBook();
 
     void changeSource();

@@ -2,12 +2,12 @@
 
 namespace vibeloom::app::contacts_nudge {
 
-bool isVisible(double dismissedUntilEpoch, double nowEpoch, int contactsStatus) {
+bool isVisible(double dismissedUntilEpoch, double nowEpoch, ContactsAccess::Status contactsStatus) {
     if (dismissedUntilEpoch > nowEpoch) return false;
-    return contactsStatus != kAuthorized;
+    return contactsStatus != ContactsAccess::Authorized;
 }
 
-QString bannerButtonLabel(int contactsStatus) {
+QString bannerButtonLabel(ContactsAccess::Status contactsStatus) {
     switch (buttonAction(contactsStatus)) {
         case ButtonAction::RequestAccess: return QStringLiteral("Enable");
         case ButtonAction::Nothing: return QStringLiteral("Enabled");
@@ -16,13 +16,14 @@ QString bannerButtonLabel(int contactsStatus) {
     return QStringLiteral("Open Contacts Settings");
 }
 
-QString toolbarTooltip(int contactsStatus) {
-    return contactsStatus == kAuthorized ? QStringLiteral("Contacts enabled") : QStringLiteral("Enable Contacts");
+QString toolbarTooltip(ContactsAccess::Status contactsStatus) {
+    return contactsStatus == ContactsAccess::Authorized ? QStringLiteral("Contacts enabled")
+                                                        : QStringLiteral("Enable Contacts");
 }
 
-ButtonAction buttonAction(int contactsStatus) {
-    if (contactsStatus == kNotDetermined) return ButtonAction::RequestAccess;
-    if (contactsStatus == kAuthorized) return ButtonAction::Nothing;
+ButtonAction buttonAction(ContactsAccess::Status contactsStatus) {
+    if (contactsStatus == ContactsAccess::NotDetermined) return ButtonAction::RequestAccess;
+    if (contactsStatus == ContactsAccess::Authorized) return ButtonAction::Nothing;
     return ButtonAction::OpenSettings;
 }
 

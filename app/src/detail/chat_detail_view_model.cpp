@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "contacts/contact_name_cache.h"
-#include "contacts/contacts_nudge.h"
 #include "demo/demo_data.h"
 #include "detail/stat_rows_for_qml.h"
 #include "shell/app_context.h"
@@ -34,17 +33,13 @@ ChatDetailViewModel::ChatDetailViewModel(QObject* parent) : QObject(parent) {
 void ChatDetailViewModel::setContext(AppContext* context) {
     if (context_ || !context) return;
     context_ = context;
-    contactsStatus_ = context->contacts()->status();
+    contactsBanner_.setContext(context);
     auto refresh = [this] { refreshContactsStatus(); };
     connect(context, &AppContext::applicationActivated, this, refresh);
     connect(context->contacts(), &ContactsAccess::accessAnswered, this, refresh);
     connect(context->contacts(), &ContactsAccess::returnedFromSettings, this, refresh);
     connect(context, &AppContext::contactNamesChanged, this, &ChatDetailViewModel::redrawWithNewNames);
-    connect(context->preferences(), &Preferences::contactsNudgeDismissedUntilEpochChanged, this,
-            &ChatDetailViewModel::contactsNudgeChanged);
     emit contextChanged();
-    emit contactsStatusChanged();
-    emit contactsNudgeChanged();
 }
 
 void ChatDetailViewModel::setChat(const ChatValue& chat) {
@@ -61,16 +56,6 @@ QString ChatDetailViewModel::totalReactionsText() const { return QLocale().toStr
 QVariantList ChatDetailViewModel::kindSections() const {
     return kindSectionsForQml(givenRatiosByKind_, receivedRatiosByKind_);
 }
-
-bool ChatDetailViewModel::showContactsNudge() const {
-    if (!context_) return false;
-    return contacts_nudge::isVisible(context_->preferences()->contactsNudgeDismissedUntilEpoch(), context_->now(),
-                                     contactsStatus_);
-}
-
-QString ChatDetailViewModel::contactsButtonTooltip() const { return contacts_nudge::toolbarTooltip(contactsStatus_); }
-
-bool ChatDetailViewModel::contactsButtonEnabled() const { return contactsStatus_ != contacts_nudge::kAuthorized; }
 
 QStringList ChatDetailViewModel::periodChoices() const {
     // The demo chat's numbers are fixed: it has all time only.
@@ -299,34 +284,11 @@ void ChatDetailViewModel::setLoading(bool summary, bool given, bool received, bo
 
 void ChatDetailViewModel::refreshContactsStatus() {
     if (!context_) return;
-    const int status = context_->contacts()->status();
-    if (status != contactsStatus_) {
-        contactsStatus_ = status;
-        emit contactsStatusChanged();
+    contactsBanner_.readContactsStatus();
+    if (contactsBanner_.contactsStatus() != ContactsAccess::Authorized) {
+        context_->preferences()->setContactsNudgeDismissedUntilEpoch(0);
     }
-    if (status != contacts_nudge::kAuthorized) context_->preferences()->setContactsNudgeDismissedUntilEpoch(0);
-    emit contactsNudgeChanged();
-}
-
-void ChatDetailViewModel::snoozeContactsNudge() {
-    if (!context_) return;
-    context_->preferences()->setContactsNudgeDismissedUntilEpoch(context_->now() + contacts_nudge::kSnoozeSeconds);
-}
-
-void ChatDetailViewModel::requestContactsAccess() {
-    if (context_) context_->contacts()->requestAccess();
-}
-
-void ChatDetailViewModel::handleContactsButton() {
-    switch (contacts_nudge::buttonAction(contactsStatus_)) {
-        case contacts_nudge::ButtonAction::RequestAccess: requestContactsAccess(); break;
-        case contacts_nudge::ButtonAction::Nothing: break;
-        case contacts_nudge::ButtonAction::OpenSettings: openContactsPrivacySettings(); break;
-    }
-}
-
-void ChatDetailViewModel::openContactsPrivacySettings() {
-    if (context_) context_->contacts()->openSettings();
+    contactsBanner_.recheckNudge();
 }
 
 // Story pack sharing.

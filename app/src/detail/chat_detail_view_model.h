@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "contacts/contacts_banner_model.h"
 #include "detail/activity_section_model.h"
 #include "detail/chat_stats_source.h"
 #include "list/chat_value.h"
@@ -55,10 +56,8 @@ class ChatDetailViewModel : public QObject {
     Q_PROPERTY(QVariantList messageShare READ messageShare NOTIFY summaryChanged)
     Q_PROPERTY(QVariantList kindSections READ kindSections NOTIFY kindSectionsChanged)
     Q_PROPERTY(QVariantList premiumStats READ premiumStats NOTIFY premiumStatsChanged)
-    Q_PROPERTY(int contactsStatus READ contactsStatus NOTIFY contactsStatusChanged)
-    Q_PROPERTY(bool showContactsNudge READ showContactsNudge NOTIFY contactsNudgeChanged)
-    Q_PROPERTY(QString contactsButtonTooltip READ contactsButtonTooltip NOTIFY contactsStatusChanged)
-    Q_PROPERTY(bool contactsButtonEnabled READ contactsButtonEnabled NOTIFY contactsStatusChanged)
+    // The contacts nudge banner and the toolbar's contacts button.
+    Q_PROPERTY(ContactsBannerModel* contactsBanner READ contactsBanner CONSTANT)
     // Story pack sharing: the sheet is open while showingShare holds, and
     // follows the payload rebuilt on every change of the screen's results.
     Q_PROPERTY(bool showingShare READ showingShare WRITE setShowingShare NOTIFY showingShareChanged)
@@ -101,18 +100,12 @@ public:
     QVariantList messageShare() const { return messageShare_; }
     QVariantList kindSections() const;
     QVariantList premiumStats() const { return premiumStats_; }
-    int contactsStatus() const { return contactsStatus_; }
-    bool showContactsNudge() const;
-    QString contactsButtonTooltip() const;
-    bool contactsButtonEnabled() const;
+    ContactsBannerModel* contactsBanner() { return &contactsBanner_; }
 
     // Resets every result and starts the two waves; runs on every appearance.
     Q_INVOKABLE void loadDetail();
+    // Reads the contacts status again; unless authorized, ends the nudge's snooze.
     Q_INVOKABLE void refreshContactsStatus();
-    Q_INVOKABLE void snoozeContactsNudge();
-    Q_INVOKABLE void requestContactsAccess();
-    Q_INVOKABLE void handleContactsButton();
-    Q_INVOKABLE void openContactsPrivacySettings();
 
     // Story pack sharing.
     bool showingShare() const { return showingShare_; }
@@ -133,8 +126,6 @@ signals:
     void summaryChanged();
     void kindSectionsChanged();
     void premiumStatsChanged();
-    void contactsStatusChanged();
-    void contactsNudgeChanged();
     void showingShareChanged();
     void sharePackPayloadChanged();
 
@@ -173,13 +164,13 @@ private:
     RatiosByKind givenRatiosByKind_;
     RatiosByKind receivedRatiosByKind_;
     QVariantList premiumStats_;
-    int contactsStatus_ = 0;
     // The rows as computed, for the story pack payload.
     std::vector<ShareRow> shareRows_;
     std::vector<PremiumStat> premiumStatRows_;
     bool showingShare_ = false;
     PersonalitySectionModel personality_;
     ActivitySectionModel activity_;
+    ContactsBannerModel contactsBanner_;
 };
 
 }  // namespace vibeloom::app

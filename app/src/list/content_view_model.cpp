@@ -1,7 +1,6 @@
 #include "list/content_view_model.h"
 
 #include "contacts/contact_name_cache.h"
-#include "contacts/contacts_nudge.h"
 #include "demo/demo_data.h"
 #include "shell/app_context.h"
 #include "shell/background_task.h"
@@ -26,7 +25,7 @@ void ContentViewModel::setContext(AppContext* context) {
     yourProfile_.setContext(context);
     hasMessagesAccess_ = context->database()->canRead();
     databaseProblem_ = context->database()->problem();
-    contactsStatus_ = context->contacts()->status();
+    contactsBanner_.setContext(context);
 
     auto recheck = [this] { recheckAndReload(); };
     connect(context, &AppContext::applicationActivated, this, recheck);
@@ -35,12 +34,8 @@ void ContentViewModel::setContext(AppContext* context) {
     connect(context->database(), &DatabaseLocation::pathChanged, this, recheck);
     // Also warm-ups started elsewhere (the detail screen, a lookup on a worker).
     connect(context, &AppContext::contactNamesChanged, this, &ContentViewModel::rebuildChatsWithNames);
-    connect(context->preferences(), &Preferences::contactsNudgeDismissedUntilEpochChanged, this,
-            &ContentViewModel::contactsNudgeChanged);
     emit contextChanged();
     emit hasMessagesAccessChanged();
-    emit contactsStatusChanged();
-    emit contactsNudgeChanged();
 }
 
 bool ContentViewModel::showEmptyState() const {
@@ -54,26 +49,20 @@ void ContentViewModel::setSearchText(const QString& searchText) {
     emit searchTextChanged();
 }
 
-QString ContentViewModel::contactsButtonTooltip() const { return contacts_nudge::toolbarTooltip(contactsStatus_); }
-
-bool ContentViewModel::contactsButtonEnabled() const { return contactsStatus_ != contacts_nudge::kAuthorized; }
-
 void ContentViewModel::recheckAndReload() {
     if (!context_) return;
-    const int previousStatus = contactsStatus_;
     setHasMessagesAccess(context_->database()->canRead());
     if (const QString problem = context_->database()->problem(); problem != databaseProblem_) {
         databaseProblem_ = problem;
         emit hasMessagesAccessChanged();
     }
-    setContactsStatus(context_->contacts()->status());
-    if (contactsStatus_ != previousStatus) {
+    if (contactsBanner_.readContactsStatus()) {
         ContactNameCache::shared().invalidate();
         bumpContactsRevision();
     }
     warmContactNames();
     if (hasMessagesAccess_) loadChatList();
-    emit contactsNudgeChanged();  // the clock moved on since the last check
+    contactsBanner_.recheckNudge();  // the clock moved on since the last check
 }
 
 void ContentViewModel::loadChatList() {
@@ -107,7 +96,7 @@ void ContentViewModel::showLoadFailure(uint64_t generation, const QString& error
 }
 
 void ContentViewModel::warmContactNames() {
-    if (!context_ || contactsStatus_ != contacts_nudge::kAuthorized) return;
+    if (!context_ || contactsBanner_.contactsStatus() != ContactsAccess::Authorized) return;
     runInBackground(
         context_->pools().utility(), this,
         [] {
@@ -128,34 +117,6 @@ void ContentViewModel::rebuildChatsWithNames() {
     bumpContactsRevision();
 }
 
-bool ContentViewModel::shouldShowContactsNudge() const {
-    if (!context_) return false;
-    return contacts_nudge::isVisible(context_->preferences()->contactsNudgeDismissedUntilEpoch(), context_->now(),
-                                     contactsStatus_);
-}
-
-void ContentViewModel::snoozeContactsNudge() {
-    if (!context_) return;
-    context_->preferences()->setContactsNudgeDismissedUntilEpoch(context_->now() + contacts_nudge::kSnoozeSeconds);
-}
-
-void ContentViewModel::requestContactsAccess() {
-    // The answer comes back through ContactsAccess::accessAnswered -> recheckAndReload().
-    if (context_) context_->contacts()->requestAccess();
-}
-
-void ContentViewModel::handleContactsButton() {
-    switch (contacts_nudge::buttonAction(contactsStatus_)) {
-        case contacts_nudge::ButtonAction::RequestAccess: requestContactsAccess(); break;
-        case contacts_nudge::ButtonAction::Nothing: break;
-        case contacts_nudge::ButtonAction::OpenSettings: openContactsPrivacySettings(); break;
-    }
-}
-
-void ContentViewModel::openContactsPrivacySettings() {
-    if (context_) context_->contacts()->openSettings();
-}
-
 void ContentViewModel::openFullDiskAccessSettings() { emit databaseChooserRequested(); }
 
 void ContentViewModel::openBackupChooser() { emit backupChooserRequested(); }
@@ -170,13 +131,6 @@ void ContentViewModel::setHasMessagesAccess(bool value) {
     if (value == hasMessagesAccess_) return;
     hasMessagesAccess_ = value;
     emit hasMessagesAccessChanged();
-}
-
-void ContentViewModel::setContactsStatus(int value) {
-    if (value == contactsStatus_) return;
-    contactsStatus_ = value;
-    emit contactsStatusChanged();
-    emit contactsNudgeChanged();
 }
 
 void ContentViewModel::setLoadState(bool loading, const QString& error) {

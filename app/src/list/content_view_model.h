@@ -8,6 +8,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <cstdint>
 
+#include "contacts/contacts_banner_model.h"
 #include "list/chat_list_model.h"
 #include "personality/your_profile_model.h"
 
@@ -23,7 +24,6 @@ class ContentViewModel : public QObject {
     Q_PROPERTY(AppContext* context READ context WRITE setContext NOTIFY contextChanged)
     Q_PROPERTY(bool hasMessagesAccess READ hasMessagesAccess NOTIFY hasMessagesAccessChanged)
     Q_PROPERTY(QString databaseProblem READ databaseProblem NOTIFY hasMessagesAccessChanged)
-    Q_PROPERTY(int contactsStatus READ contactsStatus NOTIFY contactsStatusChanged)
     Q_PROPERTY(int contactsRevision READ contactsRevision NOTIFY contactsRevisionChanged)
     Q_PROPERTY(bool isLoadingChats READ isLoadingChats NOTIFY listStateChanged)
     Q_PROPERTY(QString chatLoadError READ chatLoadError NOTIFY listStateChanged)
@@ -31,9 +31,8 @@ class ContentViewModel : public QObject {
     Q_PROPERTY(bool showEmptyState READ showEmptyState NOTIFY listStateChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(ChatListModel* chatList READ chatList CONSTANT)
-    Q_PROPERTY(bool showContactsNudge READ shouldShowContactsNudge NOTIFY contactsNudgeChanged)
-    Q_PROPERTY(QString contactsButtonTooltip READ contactsButtonTooltip NOTIFY contactsStatusChanged)
-    Q_PROPERTY(bool contactsButtonEnabled READ contactsButtonEnabled NOTIFY contactsStatusChanged)
+    // The contacts nudge banner and the toolbar's contacts button.
+    Q_PROPERTY(ContactsBannerModel* contactsBanner READ contactsBanner CONSTANT)
     // The Your Profile entry and its life-analysis sheet.
     Q_PROPERTY(YourProfileModel* yourProfile READ yourProfile CONSTANT)
 
@@ -47,7 +46,6 @@ public:
     bool hasMessagesAccess() const { return hasMessagesAccess_; }
     // Why the chosen file cannot be read (a folder, not a Messages database), for the gate.
     QString databaseProblem() const { return databaseProblem_; }
-    int contactsStatus() const { return contactsStatus_; }
     int contactsRevision() const { return contactsRevision_; }
     bool isLoadingChats() const { return isLoadingChats_; }
     QString chatLoadError() const { return chatLoadError_; }
@@ -58,17 +56,11 @@ public:
     void setSearchText(const QString& searchText);
     ChatListModel* chatList() { return &chatList_; }
     YourProfileModel* yourProfile() { return &yourProfile_; }
-    QString contactsButtonTooltip() const;
-    bool contactsButtonEnabled() const;
+    ContactsBannerModel* contactsBanner() { return &contactsBanner_; }
 
     Q_INVOKABLE void recheckAndReload();
     Q_INVOKABLE void loadChatList();
     Q_INVOKABLE void warmContactNames();
-    Q_INVOKABLE bool shouldShowContactsNudge() const;
-    Q_INVOKABLE void snoozeContactsNudge();
-    Q_INVOKABLE void requestContactsAccess();
-    Q_INVOKABLE void handleContactsButton();
-    Q_INVOKABLE void openContactsPrivacySettings();
     // The Linux way to grant access to a chat.db: the window opens a file chooser.
     Q_INVOKABLE void openFullDiskAccessSettings();
     // The other way in: a local iPhone backup; the window opens a folder chooser.
@@ -78,17 +70,14 @@ public:
 signals:
     void contextChanged();
     void hasMessagesAccessChanged();
-    void contactsStatusChanged();
     void contactsRevisionChanged();
     void listStateChanged();
     void searchTextChanged();
-    void contactsNudgeChanged();
     void databaseChooserRequested();
     void backupChooserRequested();
 
 private:
     void setHasMessagesAccess(bool value);
-    void setContactsStatus(int value);
     void setLoadState(bool loading, const QString& error);
     void bumpContactsRevision();
     void rebuildChatsWithNames();
@@ -98,9 +87,9 @@ private:
     QPointer<AppContext> context_;
     ChatListModel chatList_;
     YourProfileModel yourProfile_;
+    ContactsBannerModel contactsBanner_;
     bool hasMessagesAccess_ = false;
     QString databaseProblem_;
-    int contactsStatus_ = 0;
     int contactsRevision_ = 0;
     bool isLoadingChats_ = false;
     QString chatLoadError_;
