@@ -99,7 +99,7 @@ private slots:
         QVERIFY(!detail->hasError());
         QCOMPARE(detail->totalMessagesText(), QString("847"));
         QCOMPARE(detail->totalReactionsText(), QString("734"));
-        QCOMPARE(detail->premiumStats().size(), 6);
+        QCOMPARE(detail->premiumStats()->count(), 6);
         const QStringList texts = apptest::visibleTexts(view.get());
         QVERIFY(texts.contains("847"));
         QVERIFY(texts.contains("734"));
@@ -108,7 +108,7 @@ private slots:
         QVERIFY(texts.contains("😂 Given per message"));
         QVERIFY(texts.contains("Main character (share of messages)"));
         QVERIFY(apptest::runningSpinners(view.get()).isEmpty());
-        const QVariantList haha = detail->kindSections().first().toMap().value("given").toList();
+        const QVariantList haha = detail->kindSections()->get(0).value("given").toList();
         QVERIFY(!haha.isEmpty());
     }
 
@@ -343,8 +343,8 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(detail.totalMessages(), qint64(222));
         QVERIFY(!anyLoading(detail));
-        QCOMPARE(detail.premiumStats().size(), 1);
-        QCOMPARE(detail.premiumStats().first().toMap().value("subtitle").toString(), QString("visit 2"));
+        QCOMPARE(detail.premiumStats()->count(), 1);
+        QCOMPARE(detail.premiumStats()->get(0).value("subtitle").toString(), QString("visit 2"));
     }
 
     // A warm-up running while the screen loads: the statistics wait for its
@@ -379,7 +379,7 @@ private slots:
         QVERIFY(title->property("text").toString().contains("+15550101"));
         book->release = true;
         QTRY_VERIFY(!anyLoading(*detail));
-        QCOMPARE(detail->messageShare().first().toMap().value("name").toString(), QString("Ada Lovelace"));
+        QCOMPARE(detail->messageShare()->get(0).value("name").toString(), QString("Ada Lovelace"));
         QTRY_VERIFY(title->property("text").toString().contains("Ada Lovelace"));
         QCOMPARE(summaries.load(), 1);
 
@@ -389,7 +389,7 @@ private slots:
         std::thread([] { ContactNameCache::shared().warmIfNeeded(); }).join();
         QTRY_COMPARE(summaries.load(), 2);
         QTRY_VERIFY(!anyLoading(*detail));
-        QCOMPARE(detail->messageShare().first().toMap().value("name").toString(), QString("Ada King"));
+        QCOMPARE(detail->messageShare()->get(0).value("name").toString(), QString("Ada King"));
         QVERIFY(title->property("text").toString().contains("Ada King"));
         QCOMPARE(QString::fromStdString(detail->sharePackPayload().payload().chatTitle).left(8), QString("Ada King"));
     }

@@ -21,12 +21,19 @@ QString failureText(const QString& error) {
 
 }  // namespace
 
-ChatDetailViewModel::ChatDetailViewModel(QObject* parent) : QObject(parent) {
+ChatDetailViewModel::ChatDetailViewModel(QObject* parent)
+    : QObject(parent),
+      messageShare_({"name", "shareText", "messagesText"}),
+      kindSections_({"emoji", "label", "given", "received"}),
+      premiumStats_({"title", "subtitle"}) {
+    showKindSections();
     // Any change of the results is a new payload for an open share sheet.
     for (auto changed : {&ChatDetailViewModel::chatChanged, &ChatDetailViewModel::loadingChanged,
-                         &ChatDetailViewModel::summaryChanged, &ChatDetailViewModel::kindSectionsChanged,
-                         &ChatDetailViewModel::premiumStatsChanged, &ChatDetailViewModel::sectionErrorsChanged}) {
+                         &ChatDetailViewModel::summaryChanged, &ChatDetailViewModel::sectionErrorsChanged}) {
         connect(this, changed, this, &ChatDetailViewModel::sharePackPayloadChanged);
+    }
+    for (StatRowsModel* rows : {&kindSections_, &premiumStats_}) {
+        connect(rows, &StatRowsModel::modelReset, this, &ChatDetailViewModel::sharePackPayloadChanged);
     }
 }
 
@@ -53,8 +60,8 @@ QString ChatDetailViewModel::totalMessagesText() const { return QLocale().toStri
 
 QString ChatDetailViewModel::totalReactionsText() const { return QLocale().toString(totalReactions_); }
 
-QVariantList ChatDetailViewModel::kindSections() const {
-    return kindSectionsForQml(givenRatiosByKind_, receivedRatiosByKind_);
+void ChatDetailViewModel::showKindSections() {
+    kindSections_.setRows(kindSectionsForQml(givenRatiosByKind_, receivedRatiosByKind_));
 }
 
 QStringList ChatDetailViewModel::periodChoices() const {
@@ -177,9 +184,7 @@ void ChatDetailViewModel::resetResults(bool withPersonality) {
     receivedError_.clear();
     premiumError_.clear();
     totalMessages_ = totalReactions_ = 0;
-    messageShare_.clear();
     shareRows_.clear();
-    premiumStats_.clear();
     premiumStatRows_.clear();
     givenRatiosByKind_.clear();
     receivedRatiosByKind_.clear();
@@ -191,16 +196,17 @@ void ChatDetailViewModel::resetResults(bool withPersonality) {
     }
     emit errorChanged();
     emit sectionErrorsChanged();
+    messageShare_.setRows({});
     emit summaryChanged();
-    emit premiumStatsChanged();
-    emit kindSectionsChanged();
+    premiumStats_.setRows({});
+    showKindSections();
 }
 
 void ChatDetailViewModel::showSummary(const ChatSummary& summary) {
     totalMessages_ = summary.totalMessages;
     totalReactions_ = summary.totalReactions;
-    messageShare_ = shareRowsForQml(summary.messageShare);
     shareRows_ = summary.messageShare;
+    messageShare_.setRows(shareRowsForQml(summary.messageShare));
     emit summaryChanged();
     setLoading(false, loadingGiven_, loadingReceived_, loadingPremium_);
 }
@@ -234,7 +240,7 @@ void ChatDetailViewModel::startSecondWave(uint64_t generation, const ChatStatsSo
             if (!current()) return;
             if (outcome.value) {
                 givenRatiosByKind_ = *outcome.value;
-                emit kindSectionsChanged();
+                showKindSections();
             } else {
                 givenError_ = failureText(outcome.error);
                 emit sectionErrorsChanged();
@@ -247,7 +253,7 @@ void ChatDetailViewModel::startSecondWave(uint64_t generation, const ChatStatsSo
             if (!current()) return;
             if (outcome.value) {
                 receivedRatiosByKind_ = *outcome.value;
-                emit kindSectionsChanged();
+                showKindSections();
             } else {
                 receivedError_ = failureText(outcome.error);
                 emit sectionErrorsChanged();
@@ -259,9 +265,8 @@ void ChatDetailViewModel::startSecondWave(uint64_t generation, const ChatStatsSo
         [this, current](const Outcome<std::vector<PremiumStat>>& outcome) {
             if (!current()) return;
             if (outcome.value) {
-                premiumStats_ = premiumStatsForQml(*outcome.value);
                 premiumStatRows_ = *outcome.value;
-                emit premiumStatsChanged();
+                premiumStats_.setRows(premiumStatsForQml(*outcome.value));
             } else {
                 premiumError_ = failureText(outcome.error);
                 emit sectionErrorsChanged();

@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <cstdint>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "contacts/contacts_banner_model.h"
 #include "detail/activity_section_model.h"
 #include "detail/chat_stats_source.h"
+#include "detail/stat_rows_model.h"
 #include "list/chat_value.h"
 #include "personality/personality_section_model.h"
 #include "share/share_pack_payload_value.h"
@@ -29,7 +29,7 @@ class ChatDetailViewModel : public QObject {
     QML_ELEMENT
     // The property type must be complete where moc compiles it.
     Q_MOC_INCLUDE("shell/app_context.h")
-    Q_PROPERTY(AppContext* context READ context WRITE setContext NOTIFY contextChanged)
+    Q_PROPERTY(vibeloom::app::AppContext* context READ context WRITE setContext NOTIFY contextChanged)
     Q_PROPERTY(vibeloom::app::ChatValue chat READ chat WRITE setChat NOTIFY chatChanged)
     Q_PROPERTY(QString chatTitle READ chatTitle NOTIFY chatChanged)
     Q_PROPERTY(QString chatIdText READ chatIdText NOTIFY chatChanged)
@@ -53,20 +53,24 @@ class ChatDetailViewModel : public QObject {
     Q_PROPERTY(qint64 totalReactions READ totalReactions NOTIFY summaryChanged)
     Q_PROPERTY(QString totalMessagesText READ totalMessagesText NOTIFY summaryChanged)
     Q_PROPERTY(QString totalReactionsText READ totalReactionsText NOTIFY summaryChanged)
-    Q_PROPERTY(QVariantList messageShare READ messageShare NOTIFY summaryChanged)
-    Q_PROPERTY(QVariantList kindSections READ kindSections NOTIFY kindSectionsChanged)
-    Q_PROPERTY(QVariantList premiumStats READ premiumStats NOTIFY premiumStatsChanged)
+    // Roles: name, shareText, messagesText.
+    Q_PROPERTY(vibeloom::app::StatRowsModel* messageShare READ messageShare CONSTANT)
+    // One row per reaction kind in display order. Roles: emoji, label, and
+    // given and received, each a list of {name, ratioText, numeratorText, denominatorText}.
+    Q_PROPERTY(vibeloom::app::StatRowsModel* kindSections READ kindSections CONSTANT)
+    // Roles: title, subtitle.
+    Q_PROPERTY(vibeloom::app::StatRowsModel* premiumStats READ premiumStats CONSTANT)
     // The contacts nudge banner and the toolbar's contacts button.
-    Q_PROPERTY(ContactsBannerModel* contactsBanner READ contactsBanner CONSTANT)
+    Q_PROPERTY(vibeloom::app::ContactsBannerModel* contactsBanner READ contactsBanner CONSTANT)
     // Story pack sharing: the sheet is open while showingShare holds, and
     // follows the payload rebuilt on every change of the screen's results.
     Q_PROPERTY(bool showingShare READ showingShare WRITE setShowingShare NOTIFY showingShareChanged)
     Q_PROPERTY(vibeloom::app::SharePackPayloadValue sharePackPayload READ sharePackPayload NOTIFY
                    sharePackPayloadChanged)
     // The personality profiles of the second wave.
-    Q_PROPERTY(PersonalitySectionModel* personality READ personality CONSTANT)
+    Q_PROPERTY(vibeloom::app::PersonalitySectionModel* personality READ personality CONSTANT)
     // The chat's rhythm in the period, also of the second wave.
-    Q_PROPERTY(ActivitySectionModel* activity READ activity CONSTANT)
+    Q_PROPERTY(vibeloom::app::ActivitySectionModel* activity READ activity CONSTANT)
 
 public:
     explicit ChatDetailViewModel(QObject* parent = nullptr);
@@ -97,9 +101,9 @@ public:
     // With the user's locale's digit grouping.
     QString totalMessagesText() const;
     QString totalReactionsText() const;
-    QVariantList messageShare() const { return messageShare_; }
-    QVariantList kindSections() const;
-    QVariantList premiumStats() const { return premiumStats_; }
+    StatRowsModel* messageShare() { return &messageShare_; }
+    StatRowsModel* kindSections() { return &kindSections_; }
+    StatRowsModel* premiumStats() { return &premiumStats_; }
     ContactsBannerModel* contactsBanner() { return &contactsBanner_; }
 
     // Resets every result and starts the two waves; runs on every appearance.
@@ -124,8 +128,6 @@ signals:
     void errorChanged();
     void sectionErrorsChanged();
     void summaryChanged();
-    void kindSectionsChanged();
-    void premiumStatsChanged();
     void showingShareChanged();
     void sharePackPayloadChanged();
 
@@ -139,6 +141,7 @@ private:
     void failFirstWave(const QString& error);
     void setLoading(bool summary, bool given, bool received, bool premium);
     void redrawWithNewNames();
+    void showKindSections();
 
     QPointer<AppContext> context_;
     ChatValue chat_;
@@ -160,10 +163,11 @@ private:
     QString yearsError_;
     qint64 totalMessages_ = 0;
     qint64 totalReactions_ = 0;
-    QVariantList messageShare_;
+    StatRowsModel messageShare_;
     RatiosByKind givenRatiosByKind_;
     RatiosByKind receivedRatiosByKind_;
-    QVariantList premiumStats_;
+    StatRowsModel kindSections_;
+    StatRowsModel premiumStats_;
     // The rows as computed, for the story pack payload.
     std::vector<ShareRow> shareRows_;
     std::vector<PremiumStat> premiumStatRows_;
