@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "app_test_support.h"
-#include "platform/color_scheme_watcher.h"
+#include "platform/portal_color_scheme.h"
 #include "platform/preferences.h"
 #include "shell/app_appearance.h"
 
@@ -45,7 +45,7 @@ private slots:
         QFETCH(uint, value);
         QFETCH(int, fallback);
         QFETCH(int, scheme);
-        QCOMPARE(int(ColorSchemeWatcher::fromPortalValue(value, ColorScheme(fallback))), scheme);
+        QCOMPARE(int(colorSchemeFromPortalValue(value, ColorScheme(fallback))), scheme);
     }
 };
 

@@ -1,35 +1,32 @@
 #pragma once
-// The desktop's light or dark preference, read from the freedesktop settings
-// portal (org.freedesktop.appearance color-scheme, which GNOME and KDE set)
-// and followed while the app runs. Without a portal: the platform palette's
-// brightness decides.
-#include <QDBusVariant>
+// The desktop's light or dark preference, followed while the app runs. The
+// desktop's own way to tell it lives in one file per platform, behind
+// watchDesktopColorScheme.
 #include <QObject>
-#include <QString>
 
-#include "shell/app_appearance.h"
+#include "platform/color_scheme.h"
 
 namespace vibeloom::app {
 
 class ColorSchemeWatcher : public QObject {
     Q_OBJECT
 
-public:
-    explicit ColorSchemeWatcher(QObject* parent = nullptr);
+  public:
     ColorScheme scheme() const { return scheme_; }
 
-    // The portal's value: 1 prefers dark, 2 light, 0 (no preference) keeps `fallback`.
-    static ColorScheme fromPortalValue(uint value, ColorScheme fallback);
-
-signals:
+  signals:
     void schemeChanged(vibeloom::app::ColorScheme scheme);
 
-private slots:
-    void onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+  protected:
+    ColorSchemeWatcher(ColorScheme initial, QObject* parent);
+    // Emits schemeChanged when it differs from the current one.
+    void setScheme(ColorScheme scheme);
 
-private:
-    ColorScheme platformScheme_ = ColorScheme::Light;  // before the app set its own palette
-    ColorScheme scheme_ = ColorScheme::Light;
+  private:
+    ColorScheme scheme_;
 };
+
+// Starts following the desktop's preference; the watcher belongs to parent.
+ColorSchemeWatcher* watchDesktopColorScheme(QObject* parent);
 
 }  // namespace vibeloom::app

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QMimeData>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QUrl>
 
 namespace vibeloom::app {
@@ -44,14 +43,6 @@ ProcessLauncher watchedProcessLauncher() {
         });
         return true;
     };
-}
-
-bool isOnPath(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
-
-QStringList emailAttachmentArguments(const QStringList& files) {
-    QStringList arguments;
-    for (const QString& file : files) arguments << QStringLiteral("--attach") << file;
-    return arguments;
 }
 
 QString packFolderOf(const QStringList& files) {

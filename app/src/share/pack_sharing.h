@@ -1,8 +1,9 @@
 #pragma once
-// How the share sheet hands a built pack to the Linux desktop: the pack
-// folder in the file manager, the file list on the clipboard, or a new
-// e-mail with the files attached. Programs are started with argument lists,
-// never through a shell, so no chat title in a file name can become a command.
+// How the share sheet hands a built pack to the desktop: the pack folder in
+// the file manager, the file list on the clipboard, or a new e-mail with the
+// files attached (the programs: platform/desktop_launch.h). Programs are
+// started with argument lists, never through a shell, so no chat title in a
+// file name can become a command.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -17,18 +18,12 @@ namespace vibeloom::app {
 using ProcessFailure = std::function<void(const QString& reason)>;
 
 // Starts a program; false when it could not be started. The program outlives
-// the caller; onFailure is called later if it fails (xdg-open without a
-// handler for the folder, xdg-email without a mail program).
+// the caller; onFailure is called later if it fails (a file manager
+// without a handler for the folder, no mail program).
 using ProcessLauncher =
     std::function<bool(const QString& program, const QStringList& arguments, ProcessFailure onFailure)>;
 
 ProcessLauncher watchedProcessLauncher();
-
-// Whether a program of that name is on PATH.
-bool isOnPath(const QString& program);
-
-// "--attach F1 --attach F2 …" for xdg-email.
-QStringList emailAttachmentArguments(const QStringList& files);
 
 // The folder the first file is in; empty without files.
 QString packFolderOf(const QStringList& files);

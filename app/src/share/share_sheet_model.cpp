@@ -59,7 +59,7 @@ QString localPath(const QVariant& folder) {
 
 ShareSheetModel::ShareSheetModel(QObject* parent)
     : QObject(parent),
-      canAttachToEmail_(isOnPath(QStringLiteral("xdg-email"))),
+      canAttachToEmail_(canStartEmailWithAttachments()),
       builder_(storyPackRenderBuilder()),
       launcher_(watchedProcessLauncher()) {
     advancedTimer_.setSingleShot(true);
@@ -273,7 +273,7 @@ void ShareSheetModel::saveTo(const QVariant& folder) {
 
 void ShareSheetModel::openPackFolder() {
     if (!canShare()) return;
-    launch(QStringLiteral("xdg-open"), {packFolderOf(renderedPaths_)}, QStringLiteral("Couldn’t open the pack folder: "));
+    launch(showFolderCommand(packFolderOf(renderedPaths_)), QStringLiteral("Couldn’t open the pack folder: "));
 }
 
 void ShareSheetModel::copyFilePaths() {
@@ -283,17 +283,16 @@ void ShareSheetModel::copyFilePaths() {
 
 void ShareSheetModel::attachToEmail() {
     if (!canShare() || !canAttachToEmail_) return;
-    launch(QStringLiteral("xdg-email"), emailAttachmentArguments(renderedPaths_),
-           QStringLiteral("Couldn’t attach the pages to an e-mail: "));
+    launch(emailWithAttachmentsCommand(renderedPaths_), QStringLiteral("Couldn’t attach the pages to an e-mail: "));
 }
 
-void ShareSheetModel::launch(const QString& program, const QStringList& arguments, const QString& failurePrefix) {
+void ShareSheetModel::launch(const DesktopCommand& command, const QString& failurePrefix) {
     QPointer<ShareSheetModel> sheet(this);
     auto onFailure = [sheet, failurePrefix](const QString& reason) {
         if (sheet) sheet->setLastError(failurePrefix + reason);
     };
-    if (!launcher_ || !launcher_(program, arguments, onFailure)) {
-        setLastError(QStringLiteral("Couldn’t start ") + program + ".");
+    if (!launcher_ || !launcher_(command.program, command.arguments, onFailure)) {
+        setLastError(QStringLiteral("Couldn’t start ") + command.program + ".");
     }
 }
 

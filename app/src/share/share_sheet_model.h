@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/desktop_launch.h"
 #include "share/pack_sharing.h"
 #include "share/share_pack_payload_value.h"
 #include "share/story_pack_build.h"
@@ -128,7 +129,7 @@ private:
     void finishBuild(const QStringList& files, std::vector<QImage> previews);
     void failBuild(const QString& message);
     void setLastError(const QString& text);
-    void launch(const QString& program, const QStringList& arguments, const QString& failurePrefix);
+    void launch(const DesktopCommand& command, const QString& failurePrefix);
 
     SharePackPayload payload_;
     bool hasPayload_ = false;

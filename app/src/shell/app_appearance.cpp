@@ -70,7 +70,7 @@ void applyAppearance(QGuiApplication& app) {
 
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
 
-    auto* watcher = new ColorSchemeWatcher(&app);
+    auto* watcher = watchDesktopColorScheme(&app);
     auto apply = [](ColorScheme scheme) { QGuiApplication::setPalette(paletteFor(scheme)); };
     apply(watcher->scheme());
     QObject::connect(watcher, &ColorSchemeWatcher::schemeChanged, &app, apply);

@@ -6,11 +6,11 @@
 #include <QPalette>
 #include <QStringList>
 
+#include "platform/color_scheme.h"
+
 class QGuiApplication;
 
 namespace vibeloom::app {
-
-enum class ColorScheme { Light, Dark };
 
 // {UI font, "Noto Color Emoji"}: a UI font without emoji outlines of its own,
 // so emoji always come from the colour font.
