@@ -3,10 +3,10 @@
 // (the chat list or the chat detail): the status they were drawn with,
 // whether the nudge shows, and their actions. The snooze lives in the
 // preferences, so both screens share it.
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include "contacts/contacts_access.h"
 
@@ -18,12 +18,14 @@ class ContactsBannerModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by a screen's state")
-    Q_PROPERTY(vibeloom::app::ContactsAccess::Status contactsStatus READ contactsStatus NOTIFY contactsStatusChanged)
+    Q_PROPERTY(vibeloom::app::ContactsAccess::Status contactsStatus READ contactsStatus NOTIFY
+                   contactsStatusChanged)
     Q_PROPERTY(bool showContactsNudge READ shouldShowContactsNudge NOTIFY contactsNudgeChanged)
-    Q_PROPERTY(QString contactsButtonTooltip READ contactsButtonTooltip NOTIFY contactsStatusChanged)
+    Q_PROPERTY(
+        QString contactsButtonTooltip READ contactsButtonTooltip NOTIFY contactsStatusChanged)
     Q_PROPERTY(bool contactsButtonEnabled READ contactsButtonEnabled NOTIFY contactsStatusChanged)
 
-public:
+  public:
     explicit ContactsBannerModel(QObject* parent = nullptr);
 
     // Set once; reads the status and follows the snooze.
@@ -44,11 +46,11 @@ public:
     Q_INVOKABLE void handleContactsButton();
     Q_INVOKABLE void openContactsPrivacySettings();
 
-signals:
+  signals:
     void contactsStatusChanged();
     void contactsNudgeChanged();
 
-private:
+  private:
     QPointer<AppContext> context_;
     ContactsAccess::Status contactsStatus_ = ContactsAccess::NotDetermined;
 };

@@ -21,7 +21,7 @@ class ContentViewModel : public QObject {
     QML_ELEMENT
     // The property type must be complete where moc compiles it.
     Q_MOC_INCLUDE("shell/app_context.h")
-    Q_PROPERTY(AppContext* context READ context WRITE setContext NOTIFY contextChanged)
+    Q_PROPERTY(vibeloom::app::AppContext* context READ context WRITE setContext NOTIFY contextChanged)
     Q_PROPERTY(bool hasMessagesAccess READ hasMessagesAccess NOTIFY hasMessagesAccessChanged)
     Q_PROPERTY(QString databaseProblem READ databaseProblem NOTIFY hasMessagesAccessChanged)
     Q_PROPERTY(int contactsRevision READ contactsRevision NOTIFY contactsRevisionChanged)
@@ -30,11 +30,11 @@ class ContentViewModel : public QObject {
     Q_PROPERTY(bool hasChatLoadError READ hasChatLoadError NOTIFY listStateChanged)
     Q_PROPERTY(bool showEmptyState READ showEmptyState NOTIFY listStateChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
-    Q_PROPERTY(ChatListModel* chatList READ chatList CONSTANT)
+    Q_PROPERTY(vibeloom::app::ChatListModel* chatList READ chatList CONSTANT)
     // The contacts nudge banner and the toolbar's contacts button.
-    Q_PROPERTY(ContactsBannerModel* contactsBanner READ contactsBanner CONSTANT)
+    Q_PROPERTY(vibeloom::app::ContactsBannerModel* contactsBanner READ contactsBanner CONSTANT)
     // The Your Profile entry and its life-analysis sheet.
-    Q_PROPERTY(YourProfileModel* yourProfile READ yourProfile CONSTANT)
+    Q_PROPERTY(vibeloom::app::YourProfileModel* yourProfile READ yourProfile CONSTANT)
 
 public:
     explicit ContentViewModel(QObject* parent = nullptr);

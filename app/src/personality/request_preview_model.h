@@ -20,7 +20,7 @@ class RequestPreviewModel : public QObject {
     QML_ELEMENT
     // The property type must be complete where moc compiles it.
     Q_MOC_INCLUDE("shell/app_context.h")
-    Q_PROPERTY(AppContext* context READ context WRITE setContext NOTIFY contextChanged)
+    Q_PROPERTY(vibeloom::app::AppContext* context READ context WRITE setContext NOTIFY contextChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY previewChanged)
     Q_PROPERTY(QString error READ error NOTIFY previewChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY previewChanged)

@@ -21,10 +21,10 @@ class AppContext : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the program")
-    Q_PROPERTY(Preferences* preferences READ preferences CONSTANT)
-    Q_PROPERTY(DatabaseLocation* database READ database CONSTANT)
-    Q_PROPERTY(ContactsAccess* contacts READ contacts CONSTANT)
-    Q_PROPERTY(BackupOpener* backupOpener READ backupOpener CONSTANT)
+    Q_PROPERTY(vibeloom::app::Preferences* preferences READ preferences CONSTANT)
+    Q_PROPERTY(vibeloom::app::DatabaseLocation* database READ database CONSTANT)
+    Q_PROPERTY(vibeloom::app::ContactsAccess* contacts READ contacts CONSTANT)
+    Q_PROPERTY(vibeloom::app::BackupOpener* backupOpener READ backupOpener CONSTANT)
 
 public:
     AppContext(const QString& preferencesFile, const QString& databaseFlag, QObject* parent = nullptr);
