@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "files/running_program.h"
 #include "files/unique_fd.h"
 
 extern char** environ;
@@ -29,7 +30,7 @@ constexpr const char* kRendererName = "vibeloom-storypack-renderer";
 // once installed.
 std::filesystem::path rendererPath() {
     std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path self = files::runningProgramPath(error);
     if (error) throw std::runtime_error("Cannot find the story pack renderer: " + error.message());
     const std::filesystem::path beside = self.parent_path() / kRendererName;
     if (::access(beside.c_str(), F_OK) == 0)

@@ -298,9 +298,10 @@ Page {
         }
     }
 
-    // A reload or a new search leaves no row current; the keyboard always has one to open.
+    // A reload or a new search leaves no row current, or one past the rows
+    // it left; the keyboard always has one to open.
     function markFirstRow() {
-        if (list.currentIndex < 0 && list.count > 0) list.currentIndex = 0
+        if (list.count > 0 && (list.currentIndex < 0 || list.currentIndex >= list.count)) list.currentIndex = 0
     }
     Connections {
         target: page.viewModel.chatList

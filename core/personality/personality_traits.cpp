@@ -1,11 +1,11 @@
 #include "personality/personality_traits.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <unordered_set>
 
 #include "personality/word_tokens.h"
+#include "text/decimal_number.h"
 #include "text/unicode_text.h"
 
 namespace vibeloom::personality {
@@ -61,14 +61,9 @@ std::vector<std::string> cleanMessages(const std::vector<std::string>& messages)
 }
 
 std::optional<double> parseSentimentTag(std::string_view tag) {
-    // from_chars takes no "+"; a decimal number may have one.
+    // A tag may carry a "+"; a plain decimal does not.
     if (tag.size() > 1 && tag[0] == '+' && tag[1] != '-' && tag[1] != '+') tag.remove_prefix(1);
-    double value = 0;
-    const char* end = tag.data() + tag.size();
-    const auto [ptr, ec] = std::from_chars(tag.data(), end, value, std::chars_format::general);
-    if (tag.empty() || ec != std::errc() || ptr != end || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return text::parseDecimal(tag);
 }
 
 double warmthScore(const std::vector<std::string>& messages, const SentimentScorer& scorer) {

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "files/regular_file.h"
+#include "files/running_program.h"
+#include "text/decimal_number.h"
 
 namespace vibeloom::personality {
 namespace {
@@ -41,16 +42,12 @@ constexpr std::array<std::pair<char32_t, double>, 75> kEmojiValences{{
 }};
 
 std::optional<double> parseValence(std::string_view field) {
-    double value = 0;
-    const char* end = field.data() + field.size();
-    auto [ptr, ec] = std::from_chars(field.data(), end, value);
-    if (ec != std::errc() || ptr != end) return std::nullopt;
-    return value;
+    return text::parseDecimal(field);
 }
 
 std::filesystem::path executableDirectory() {
     std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::filesystem::path exe = files::runningProgramPath(ec);
     return ec ? std::filesystem::path() : exe.parent_path();
 }
 

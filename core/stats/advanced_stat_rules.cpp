@@ -202,7 +202,10 @@ PremiumStat reactionKingStat(const CountsByName& messages, int64_t totalMessages
     const double average = fraction(totalReactions, atLeastOne(totalMessages));
     const double base = average >= 0.0001 ? average : 0.0001;
     std::optional<Candidate> best;
-    for (const auto& [name, written] : messages) {
+    for (const auto& member : messages) {
+        // Plain names: clang before 16 cannot capture structured bindings in the lambdas.
+        const std::string& name = member.first;
+        const int64_t written = member.second;
         const std::optional<int64_t> reactions = lookup(received, name);
         if (written < 10 || !reactions || *reactions < 5)
             continue;
@@ -224,7 +227,9 @@ PremiumStat mostIgnoredStat(const CountsByName& messages, int64_t totalMessages,
     }
     const double total = atLeastOne(totalMessages);
     std::optional<Candidate> best;
-    for (const auto& [name, written] : messages) {
+    for (const auto& member : messages) {
+            const std::string& name = member.first;
+        const int64_t written = member.second;
         if (written < 20)
             continue;
         const double messageShare = fraction(written, total);
@@ -303,7 +308,9 @@ PremiumStat silentWatcherStat(const CountsByName& messages, int64_t totalMessage
     if (cap <= 8)
         cap = 8;
     std::optional<Candidate> best;
-    for (const auto& [name, written] : messages) {
+    for (const auto& member : messages) {
+            const std::string& name = member.first;
+        const int64_t written = member.second;
         const std::optional<int64_t> reactions = lookup(given, name);
         if (written > cap || !reactions || *reactions < 12)
             continue;

@@ -6,9 +6,12 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <locale>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include <sqlite3.h>
 
@@ -50,8 +53,18 @@ struct UsageError {
 template <class T>
 T parseNumber(std::string_view option, std::string_view text) {
     T value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size()) {
+    bool whole = false;
+    if constexpr (std::is_floating_point_v<T>) {
+        // Older libc++ has no from_chars for floating point.
+        std::istringstream in{std::string(text)};
+        in.imbue(std::locale::classic());
+        in >> std::noskipws >> value;
+        whole = !in.fail() && in.peek() == std::char_traits<char>::eof();
+    } else {
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        whole = error == std::errc{} && end == text.data() + text.size();
+    }
+    if (!whole) {
         throw UsageError{std::string(option) + ": not a number: " + std::string(text)};
     }
     return value;

@@ -11,7 +11,6 @@
 #include <set>
 #include <span>
 #include <stdexcept>
-#include <stop_token>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -892,9 +891,10 @@ struct Batch {
 class BatchChannel {
   public:
     // Generating side: an empty batch, or nullptr once the writer gave up.
-    Batch* takeEmpty(std::stop_token stop) {
+    Batch* takeEmpty() {
         std::unique_lock lock(mutex_);
-        if (!changed_.wait(lock, stop, [&] { return !empty_.empty(); })) {
+        changed_.wait(lock, [&] { return !empty_.empty() || stopped_; });
+        if (stopped_) {
             return nullptr;
         }
         Batch* batch = empty_.front();
@@ -939,15 +939,42 @@ class BatchChannel {
         }
         changed_.notify_all();
     }
+    // The writer is done, early or not: the generating side stops waiting.
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        changed_.notify_all();
+    }
 
   private:
     std::array<Batch, 3> storage_;
     std::mutex mutex_;
-    std::condition_variable_any changed_;
+    std::condition_variable changed_;
     std::deque<Batch*> empty_{&storage_[0], &storage_[1], &storage_[2]};
     std::deque<Batch*> full_;
     bool finished_ = false;
+    bool stopped_ = false;
     std::exception_ptr error_;
+};
+
+// The generating thread, stopped and joined on every path out of the writer.
+class GeneratorThread {
+  public:
+    template <class Body>
+    GeneratorThread(BatchChannel& channel, Body&& body)
+        : channel_(channel), thread_(std::forward<Body>(body)) {}
+    GeneratorThread(const GeneratorThread&) = delete;
+    GeneratorThread& operator=(const GeneratorThread&) = delete;
+    ~GeneratorThread() {
+        channel_.stop();
+        thread_.join();
+    }
+
+  private:
+    BatchChannel& channel_;
+    std::thread thread_;
 };
 
 class Writer {
@@ -1036,10 +1063,10 @@ class Writer {
             "INSERT INTO message_attachment_join (message_id, attachment_id) VALUES (?, ?)");
         BatchChannel channel;
         // Declared last: joined (and asked to stop) before the channel goes.
-        std::jthread generator([&](std::stop_token stop) {
+        GeneratorThread generator(channel, [&] {
             try {
                 for (size_t i = from; i < to;) {
-                    Batch* batch = channel.takeEmpty(stop);
+                    Batch* batch = channel.takeEmpty();
                     if (!batch) {
                         break;
                     }
