@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app_appearance.h"
-#include "app_context.h"
-#include "app_engine.h"
-#include "app_options.h"
+#include "shell/app_appearance.h"
+#include "shell/app_context.h"
+#include "shell/app_engine.h"
+#include "shell/app_options.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
 

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -133,15 +135,16 @@ SectionBox {
             Repeater {
                 model: section.showsContent ? section.activity.emoji : []
                 delegate: Row {
+                    id: emojiEntry
                     required property var modelData
                     spacing: 5
                     Label {
-                        text: modelData.emoji
+                        text: emojiEntry.modelData.emoji
                         font.pointSize: Theme.title2
                         textFormat: Text.PlainText
                     }
                     SecondaryLabel {
-                        text: modelData.countText
+                        text: emojiEntry.modelData.countText
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -53,12 +55,13 @@ Dialog {
             Repeater {
                 model: sheet.opener.backups
                 delegate: ItemDelegate {
+                    id: backupRow
                     objectName: "backupRow"
                     required property var modelData
                     required property int index
                     Layout.fillWidth: true
                     padding: 10
-                    onClicked: sheet.opener.select(index)
+                    onClicked: sheet.opener.select(backupRow.index)
                     contentItem: RowLayout {
                         spacing: 12
                         SymbolIcon {
@@ -70,21 +73,21 @@ Dialog {
                             spacing: 2
                             Layout.fillWidth: true
                             Label {
-                                text: modelData.deviceName
+                                text: backupRow.modelData.deviceName
                                 font.bold: true
                                 elide: Text.ElideRight
                                 textFormat: Text.PlainText
                                 Layout.fillWidth: true
                             }
                             SecondaryLabel {
-                                text: modelData.lastBackup.length > 0 ? "Last backup " + modelData.lastBackup
+                                text: backupRow.modelData.lastBackup.length > 0 ? "Last backup " + backupRow.modelData.lastBackup
                                                                       : "Last backup date unknown"
                                 font.pointSize: Theme.caption
                                 Layout.fillWidth: true
                             }
                         }
                         SymbolIcon {
-                            visible: modelData.encrypted
+                            visible: backupRow.modelData.encrypted
                             name: "shield-lock-fill"
                             color: Theme.secondaryText
                             size: 16

@@ -117,10 +117,10 @@ Page {
             ToolbarButton {
                 objectName: "contacts"
                 iconName: "id-card"
-                accessibleName: detail.contactsButtonTooltip
-                tooltip: detail.contactsButtonTooltip
-                buttonEnabled: detail.contactsButtonEnabled
-                onClicked: detail.handleContactsButton()
+                accessibleName: detail.contactsBanner.contactsButtonTooltip
+                tooltip: detail.contactsBanner.contactsButtonTooltip
+                buttonEnabled: detail.contactsBanner.contactsButtonEnabled
+                onClicked: detail.contactsBanner.handleContactsButton()
             }
         }
     }
@@ -247,11 +247,11 @@ Page {
 
             ContactsNudgeBanner {
                 objectName: "contactsNudgeBanner"
-                visible: detail.showContactsNudge
+                visible: detail.contactsBanner.showContactsNudge
                 contacts: page.appContext.contacts
-                onOpenContactsSettings: detail.openContactsPrivacySettings()
-                onRequestContacts: detail.requestContactsAccess()
-                onNotNow: detail.snoozeContactsNudge()
+                onOpenContactsSettings: detail.contactsBanner.openContactsPrivacySettings()
+                onRequestContacts: detail.contactsBanner.requestContactsAccess()
+                onNotNow: detail.contactsBanner.snoozeContactsNudge()
             }
 
             RowLayout {
@@ -304,11 +304,11 @@ Page {
             SectionBox {
                 title: "Message dynamics"
                 SecondaryLabel {
-                    visible: detail.messageShare.length === 0
+                    visible: detail.messageShare.count === 0
                     text: "No data yet."
                 }
                 Label {
-                    visible: detail.messageShare.length > 0
+                    visible: detail.messageShare.count > 0
                     text: "Main character (share of messages)"
                     font.pointSize: Theme.headline
                     font.bold: true
@@ -316,15 +316,18 @@ Page {
                 Repeater {
                     model: detail.messageShare
                     delegate: ColumnLayout {
-                        required property var modelData
+                        id: shareRow
+                        required property string name
+                        required property string shareText
+                        required property string messagesText
                         spacing: 1
                         Layout.fillWidth: true
                         Accessible.role: Accessible.ListItem
-                        Accessible.name: modelData.name + ", " + modelData.shareText + ", " + modelData.messagesText
+                        Accessible.name: shareRow.name + ", " + shareRow.shareText + ", " + shareRow.messagesText
                         RowLayout {
                             Layout.fillWidth: true
                             Label {
-                                text: modelData.name
+                                text: shareRow.name
                                 horizontalAlignment: Text.AlignLeft
                                 font.pointSize: Theme.subheadline
                                 elide: Text.ElideMiddle
@@ -333,12 +336,12 @@ Page {
                                 Layout.fillWidth: true
                             }
                             SecondaryLabel {
-                                text: modelData.shareText
+                                text: shareRow.shareText
                                 horizontalAlignment: Text.AlignRight
                             }
                         }
                         SecondaryLabel {
-                            text: modelData.messagesText
+                            text: shareRow.messagesText
                             font.pointSize: Theme.caption
                         }
                     }
@@ -362,12 +365,14 @@ Page {
                 Repeater {
                     model: detail.loadingPremium ? [] : detail.premiumStats
                     delegate: PremiumStatRowView {
-                        required property var modelData
-                        stat: modelData
+                        id: verdict
+                        required property string title
+                        required property string subtitle
+                        stat: ({ title: verdict.title, subtitle: verdict.subtitle })
                     }
                 }
                 SecondaryLabel {
-                    visible: !detail.loadingPremium && detail.premiumStats.length === 0 && detail.premiumError === ""
+                    visible: !detail.loadingPremium && detail.premiumStats.count === 0 && detail.premiumError === ""
                     text: "Not enough data yet."
                 }
                 Label {
@@ -408,22 +413,26 @@ Page {
             Repeater {
                 model: detail.kindSections
                 delegate: SectionBox {
-                    required property var modelData
+                    id: kindSection
+                    required property string emoji
+                    required property string label
+                    required property var given
+                    required property var received
                     RowLayout {
                         spacing: 10
                         Label {
-                            text: modelData.emoji
+                            text: kindSection.emoji
                             font.pointSize: Theme.title2
                         }
                         Label {
-                            text: modelData.label
+                            text: kindSection.label
                             font.pointSize: Theme.headline
                             font.bold: true
                         }
                     }
                     RatioList {
-                        title: modelData.emoji + " Given per message"
-                        rows: modelData.given
+                        title: kindSection.emoji + " Given per message"
+                        rows: kindSection.given
                         error: detail.givenError
                     }
                     Rectangle {
@@ -433,8 +442,8 @@ Page {
                         opacity: 0.35 * 0.3
                     }
                     RatioList {
-                        title: modelData.emoji + " Received per message"
-                        rows: modelData.received
+                        title: kindSection.emoji + " Received per message"
+                        rows: kindSection.received
                         error: detail.receivedError
                     }
                 }

@@ -115,14 +115,14 @@ Page {
                 iconName: "book-user"
                 accessibleName: "Contacts Settings"
                 tooltip: "Contacts settings: choose a vCard file or an AddressBook folder for names"
-                onClicked: page.viewModel.openContactsPrivacySettings()
+                onClicked: page.viewModel.contactsBanner.openContactsPrivacySettings()
             }
             ToolbarButton {
                 objectName: "contacts"
                 iconName: "id-card"
-                tooltip: page.viewModel.contactsButtonTooltip
-                buttonEnabled: page.viewModel.contactsButtonEnabled
-                onClicked: page.viewModel.handleContactsButton()
+                tooltip: page.viewModel.contactsBanner.contactsButtonTooltip
+                buttonEnabled: page.viewModel.contactsBanner.contactsButtonEnabled
+                onClicked: page.viewModel.contactsBanner.handleContactsButton()
             }
         }
     }
@@ -194,14 +194,14 @@ Page {
             Item { implicitHeight: 6 }
             ContactsNudgeBanner {
                 objectName: "contactsNudgeBanner"
-                visible: page.viewModel.showContactsNudge
+                visible: page.viewModel.contactsBanner.showContactsNudge
                 contacts: page.contacts
                 Layout.leftMargin: 20
                 Layout.rightMargin: 20
                 Layout.maximumWidth: Theme.contentMaxWidth
-                onOpenContactsSettings: page.viewModel.openContactsPrivacySettings()
-                onRequestContacts: page.viewModel.requestContactsAccess()
-                onNotNow: page.viewModel.snoozeContactsNudge()
+                onOpenContactsSettings: page.viewModel.contactsBanner.openContactsPrivacySettings()
+                onRequestContacts: page.viewModel.contactsBanner.requestContactsAccess()
+                onNotNow: page.viewModel.contactsBanner.snoozeContactsNudge()
                 // The header grows by the banner; keep the banner in view when it appears.
                 onVisibleChanged: if (visible) page.revealHeader()
             }
@@ -224,7 +224,7 @@ Page {
                 }
                 PlainButton {
                     text: "Contacts Settings…"
-                    onClicked: page.viewModel.openContactsPrivacySettings()
+                    onClicked: page.viewModel.contactsBanner.openContactsPrivacySettings()
                 }
             }
             RowLayout {
@@ -298,9 +298,10 @@ Page {
         }
     }
 
-    // A reload or a new search leaves no row current; the keyboard always has one to open.
+    // A reload or a new search leaves no row current, or one past the rows
+    // it left; the keyboard always has one to open.
     function markFirstRow() {
-        if (list.currentIndex < 0 && list.count > 0) list.currentIndex = 0
+        if (list.count > 0 && (list.currentIndex < 0 || list.currentIndex >= list.count)) list.currentIndex = 0
     }
     Connections {
         target: page.viewModel.chatList

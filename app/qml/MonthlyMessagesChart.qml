@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -107,6 +109,7 @@ ColumnLayout {
         Repeater {
             model: chart.series
             delegate: Row {
+                id: legendEntry
                 required property var modelData
                 required property int index
                 spacing: 6
@@ -115,10 +118,10 @@ ColumnLayout {
                     height: 10
                     radius: 3
                     anchors.verticalCenter: parent.verticalCenter
-                    color: chart.colorOf(index)
+                    color: chart.colorOf(legendEntry.index)
                 }
                 Label {
-                    text: modelData.name
+                    text: legendEntry.modelData.name
                     font.pointSize: Theme.caption
                     horizontalAlignment: Text.AlignLeft
                     elide: Text.ElideRight

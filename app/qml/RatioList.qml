@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -36,16 +38,17 @@ ColumnLayout {
     Repeater {
         model: list.rows
         delegate: ColumnLayout {
+            id: ratioRow
             required property var modelData
             spacing: 2
             Layout.fillWidth: true
             Accessible.role: Accessible.ListItem
-            Accessible.name: modelData.name + ", " + modelData.ratioText + " per message, "
-                             + modelData.numeratorText + ", " + modelData.denominatorText
+            Accessible.name: ratioRow.modelData.name + ", " + ratioRow.modelData.ratioText + " per message, "
+                             + ratioRow.modelData.numeratorText + ", " + ratioRow.modelData.denominatorText
             RowLayout {
                 Layout.fillWidth: true
                 Label {
-                    text: modelData.name
+                    text: ratioRow.modelData.name
                     horizontalAlignment: Text.AlignLeft
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
@@ -53,14 +56,14 @@ ColumnLayout {
                     Layout.fillWidth: true
                 }
                 SecondaryLabel {
-                    text: modelData.ratioText
+                    text: ratioRow.modelData.ratioText
                     horizontalAlignment: Text.AlignRight
                 }
             }
             RowLayout {
                 spacing: 6
                 SecondaryLabel {
-                    text: modelData.numeratorText
+                    text: ratioRow.modelData.numeratorText
                     font.pointSize: Theme.caption
                 }
                 SecondaryLabel {
@@ -68,7 +71,7 @@ ColumnLayout {
                     font.pointSize: Theme.caption
                 }
                 SecondaryLabel {
-                    text: modelData.denominatorText
+                    text: ratioRow.modelData.denominatorText
                     font.pointSize: Theme.caption
                 }
             }

@@ -154,17 +154,18 @@ Item {
 
         // A title row before each request, then its text in pieces on one card-coloured strip.
         delegate: Loader {
+            id: pieceRow
             required property var modelData
             x: list.inset
             width: list.rowWidth
-            sourceComponent: modelData.kind === "title" ? titleRow : textRow
+            sourceComponent: pieceRow.modelData.kind === "title" ? titleRow : textRow
 
             Component {
                 id: titleRow
                 RowLayout {
                     spacing: 8
                     Label {
-                        text: modelData.title
+                        text: pieceRow.modelData.title
                         font.pointSize: Theme.headline
                         font.bold: true
                         wrapMode: Text.Wrap
@@ -174,7 +175,7 @@ Item {
                         Layout.fillWidth: true
                     }
                     SecondaryLabel {
-                        text: modelData.charactersText
+                        text: pieceRow.modelData.charactersText
                         font.pointSize: Theme.caption
                         topPadding: 8
                     }
@@ -182,7 +183,7 @@ Item {
                         objectName: "copyRequest"
                         text: "Copy"
                         font.pointSize: Theme.caption
-                        onClicked: preview.copyRequest(modelData.request)
+                        onClicked: preview.copyRequest(pieceRow.modelData.request)
                     }
                 }
             }
@@ -197,7 +198,7 @@ Item {
                         x: 12
                         width: parent.width - 24
                         // Each piece ends in the line break the next one continues after.
-                        text: modelData.text.endsWith("\n") ? modelData.text.slice(0, -1) : modelData.text
+                        text: pieceRow.modelData.text.endsWith("\n") ? pieceRow.modelData.text.slice(0, -1) : pieceRow.modelData.text
                         readOnly: true
                         selectByMouse: true
                         wrapMode: TextEdit.Wrap

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -154,12 +156,13 @@ Popup {
                     Repeater {
                         model: sheetState.showsPages ? sheetState.previewCount : 0
                         delegate: Item {
+                            id: pageSlot
                             required property int index
                             StoryPreviewImage {
                                 anchors.fill: parent
                                 anchors.margins: 12
                                 sheet: sheetState
-                                page: index
+                                page: pageSlot.index
                             }
                         }
                     }

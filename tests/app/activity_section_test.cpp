@@ -7,12 +7,12 @@
 #include <functional>
 #include <mutex>
 
-#include "activity_for_qml.h"
-#include "app_engine.h"
 #include "app_test_support.h"
-#include "chat_detail_view_model.h"
 #include "contacts/contact_name_cache.h"
+#include "detail/activity_for_qml.h"
+#include "detail/chat_detail_view_model.h"
 #include "errors/domain_error.h"
+#include "shell/app_engine.h"
 #include "store/demo_chat_thread.h"
 #include "support/chat_db_fixture.h"
 

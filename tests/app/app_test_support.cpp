@@ -5,8 +5,8 @@
 #include <QQmlComponent>
 #include <QtTest>
 
+#include "shell/database_location.h"
 #include "support/chat_db_fixture.h"
-#include "database_location.h"
 
 namespace vibeloom::apptest {
 

@@ -10,14 +10,14 @@
 #include <map>
 #include <memory>
 
-#include "app_engine.h"
 #include "app_test_support.h"
 #include "backup/backup_folder.h"
-#include "backup_keyring.h"
-#include "backup_opener.h"
+#include "backup/backup_keyring.h"
+#include "backup/backup_opener.h"
 #include "backup_writer.h"
-#include "content_view_model.h"
-#include "database_location.h"
+#include "list/content_view_model.h"
+#include "shell/app_engine.h"
+#include "shell/database_location.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
 

@@ -6,14 +6,14 @@
 #include <atomic>
 #include <thread>
 
-#include "app_engine.h"
 #include "app_test_support.h"
-#include "chat_detail_view_model.h"
 #include "contacts/contact_name_cache.h"
-#include "content_view_model.h"
 #include "demo/demo_data.h"
-#include "store/demo_chat_thread.h"
+#include "detail/chat_detail_view_model.h"
 #include "errors/domain_error.h"
+#include "list/content_view_model.h"
+#include "shell/app_engine.h"
+#include "store/demo_chat_thread.h"
 #include "storypack/story_pack_config.h"
 #include "storypack/story_pack_readiness.h"
 #include "support/fake_address_book.h"
@@ -99,7 +99,7 @@ private slots:
         QVERIFY(!detail->hasError());
         QCOMPARE(detail->totalMessagesText(), QString("847"));
         QCOMPARE(detail->totalReactionsText(), QString("734"));
-        QCOMPARE(detail->premiumStats().size(), 6);
+        QCOMPARE(detail->premiumStats()->count(), 6);
         const QStringList texts = apptest::visibleTexts(view.get());
         QVERIFY(texts.contains("847"));
         QVERIFY(texts.contains("734"));
@@ -108,7 +108,7 @@ private slots:
         QVERIFY(texts.contains("😂 Given per message"));
         QVERIFY(texts.contains("Main character (share of messages)"));
         QVERIFY(apptest::runningSpinners(view.get()).isEmpty());
-        const QVariantList haha = detail->kindSections().first().toMap().value("given").toList();
+        const QVariantList haha = detail->kindSections()->get(0).value("given").toList();
         QVERIFY(!haha.isEmpty());
     }
 
@@ -343,8 +343,8 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(detail.totalMessages(), qint64(222));
         QVERIFY(!anyLoading(detail));
-        QCOMPARE(detail.premiumStats().size(), 1);
-        QCOMPARE(detail.premiumStats().first().toMap().value("subtitle").toString(), QString("visit 2"));
+        QCOMPARE(detail.premiumStats()->count(), 1);
+        QCOMPARE(detail.premiumStats()->get(0).value("subtitle").toString(), QString("visit 2"));
     }
 
     // A warm-up running while the screen loads: the statistics wait for its
@@ -379,7 +379,7 @@ private slots:
         QVERIFY(title->property("text").toString().contains("+15550101"));
         book->release = true;
         QTRY_VERIFY(!anyLoading(*detail));
-        QCOMPARE(detail->messageShare().first().toMap().value("name").toString(), QString("Ada Lovelace"));
+        QCOMPARE(detail->messageShare()->get(0).value("name").toString(), QString("Ada Lovelace"));
         QTRY_VERIFY(title->property("text").toString().contains("Ada Lovelace"));
         QCOMPARE(summaries.load(), 1);
 
@@ -389,7 +389,7 @@ private slots:
         std::thread([] { ContactNameCache::shared().warmIfNeeded(); }).join();
         QTRY_COMPARE(summaries.load(), 2);
         QTRY_VERIFY(!anyLoading(*detail));
-        QCOMPARE(detail->messageShare().first().toMap().value("name").toString(), QString("Ada King"));
+        QCOMPARE(detail->messageShare()->get(0).value("name").toString(), QString("Ada King"));
         QVERIFY(title->property("text").toString().contains("Ada King"));
         QCOMPARE(QString::fromStdString(detail->sharePackPayload().payload().chatTitle).left(8), QString("Ada King"));
     }
@@ -402,23 +402,23 @@ private slots:
         ChatDetailViewModel detail;
         detail.setContext(context.get());
         detail.setChat(someChat());
-        QVERIFY(detail.showContactsNudge());
-        QCOMPARE(detail.contactsButtonTooltip(), QString("Enable Contacts"));
-        QVERIFY(detail.contactsButtonEnabled());
+        QVERIFY(detail.contactsBanner()->shouldShowContactsNudge());
+        QCOMPARE(detail.contactsBanner()->contactsButtonTooltip(), QString("Enable Contacts"));
+        QVERIFY(detail.contactsBanner()->contactsButtonEnabled());
 
-        detail.snoozeContactsNudge();
-        QVERIFY(!detail.showContactsNudge());
+        detail.contactsBanner()->snoozeContactsNudge();
+        QVERIFY(!detail.contactsBanner()->shouldShowContactsNudge());
         emit context->applicationActivated();  // refresh with denied contacts
         QCOMPARE(context->preferences()->contactsNudgeDismissedUntilEpoch(), 0.0);
-        QVERIFY(detail.showContactsNudge());
+        QVERIFY(detail.contactsBanner()->shouldShowContactsNudge());
 
-        detail.snoozeContactsNudge();
+        detail.contactsBanner()->snoozeContactsNudge();
         ContentViewModel list;  // the snooze is shared with the chat list
         list.setContext(context.get());
-        QVERIFY(!list.shouldShowContactsNudge());
+        QVERIFY(!list.contactsBanner()->shouldShowContactsNudge());
         detail.loadDetail();  // every load refreshes too
-        QVERIFY(detail.showContactsNudge());
-        QVERIFY(list.shouldShowContactsNudge());
+        QVERIFY(detail.contactsBanner()->shouldShowContactsNudge());
+        QVERIFY(list.contactsBanner()->shouldShowContactsNudge());
         QTRY_VERIFY(!anyLoading(detail));
     }
 
@@ -431,9 +431,9 @@ private slots:
         context->preferences()->setContactsNudgeDismissedUntilEpoch(123);
         detail.refreshContactsStatus();
         QCOMPARE(context->preferences()->contactsNudgeDismissedUntilEpoch(), 123.0);
-        QVERIFY(!detail.showContactsNudge());
-        QCOMPARE(detail.contactsButtonTooltip(), QString("Contacts enabled"));
-        QVERIFY(!detail.contactsButtonEnabled());
+        QVERIFY(!detail.contactsBanner()->shouldShowContactsNudge());
+        QCOMPARE(detail.contactsBanner()->contactsButtonTooltip(), QString("Contacts enabled"));
+        QVERIFY(!detail.contactsBanner()->contactsButtonEnabled());
     }
 
     void demoRowOpensItsDetailInTheWindow() {

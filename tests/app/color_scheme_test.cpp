@@ -6,9 +6,9 @@
 #include <QQuickWindow>
 #include <QtTest>
 
-#include "app_appearance.h"
-#include "app_engine.h"
 #include "app_test_support.h"
+#include "shell/app_appearance.h"
+#include "shell/app_engine.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
 

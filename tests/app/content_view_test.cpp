@@ -4,11 +4,11 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "app_engine.h"
 #include "app_test_support.h"
 #include "contacts/contact_name_cache.h"
-#include "content_view_model.h"
-#include "database_location.h"
+#include "list/content_view_model.h"
+#include "shell/app_engine.h"
+#include "shell/database_location.h"
 #include "support/chat_db_fixture.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
@@ -161,24 +161,24 @@ private slots:
         context->setClock([&now] { return now; });
         ContentViewModel model;
         model.setContext(context.get());
-        QVERIFY(model.shouldShowContactsNudge());
+        QVERIFY(model.contactsBanner()->shouldShowContactsNudge());
 
-        QSignalSpy nudge(&model, &ContentViewModel::contactsNudgeChanged);
-        model.snoozeContactsNudge();
+        QSignalSpy nudge(model.contactsBanner(), &ContactsBannerModel::contactsNudgeChanged);
+        model.contactsBanner()->snoozeContactsNudge();
         QVERIFY(nudge.size() >= 1);
-        QVERIFY(!model.shouldShowContactsNudge());
+        QVERIFY(!model.contactsBanner()->shouldShowContactsNudge());
         QCOMPARE(context->preferences()->contactsNudgeDismissedUntilEpoch(), kNow + kSevenDays);
 
         now = kNow + kSevenDays - 1;
         model.recheckAndReload();
-        QVERIFY(!model.shouldShowContactsNudge());
+        QVERIFY(!model.contactsBanner()->shouldShowContactsNudge());
         now = kNow + kSevenDays;
         model.recheckAndReload();
-        QVERIFY(model.shouldShowContactsNudge());
+        QVERIFY(model.contactsBanner()->shouldShowContactsNudge());
 
         context->contacts()->answerPrompt(true);  // authorized: never shown
-        QTRY_COMPARE(model.contactsStatus(), 3);
-        QVERIFY(!model.shouldShowContactsNudge());
+        QTRY_COMPARE(model.contactsBanner()->contactsStatus(), ContactsAccess::Authorized);
+        QVERIFY(!model.contactsBanner()->shouldShowContactsNudge());
     }
 
     void grantingContactsRedrawsRowsWithNames() {
@@ -194,14 +194,14 @@ private slots:
         QCOMPARE(rowTitles(model.chatList()), QStringList{"+15550101, +15550202, +15550303"});
 
         QSignalSpy prompt(context->contacts(), &ContactsAccess::promptRequested);
-        model.handleContactsButton();  // not determined: the app's own prompt
+        model.contactsBanner()->handleContactsButton();  // not determined: the app's own prompt
         QCOMPARE(prompt.size(), 1);
         const int revision = model.contactsRevision();
         context->contacts()->answerPrompt(true);
         QTRY_COMPARE(rowTitles(model.chatList()), QStringList{"Ada Lovelace, Grace Hopper, +15550303"});
         QVERIFY(model.contactsRevision() > revision);
-        QCOMPARE(model.contactsButtonTooltip(), QString("Contacts enabled"));
-        QVERIFY(!model.contactsButtonEnabled());
+        QCOMPARE(model.contactsBanner()->contactsButtonTooltip(), QString("Contacts enabled"));
+        QVERIFY(!model.contactsBanner()->contactsButtonEnabled());
         // The search text now holds the names too.
         QTRY_VERIFY(QString::fromStdString(model.chatList()->chats().front().searchIndex).contains("lovelace"));
 
@@ -209,7 +209,7 @@ private slots:
         context->contacts()->setAllowed(false);  // revoked in the contacts dialog
         context->contacts()->closeSettings();
         QTRY_COMPARE(rowTitles(model.chatList()), QStringList{"+15550101, +15550202, +15550303"});
-        model.handleContactsButton();  // denied: the contacts dialog
+        model.contactsBanner()->handleContactsButton();  // denied: the contacts dialog
         QCOMPARE(settings.size(), 1);
     }
 

@@ -5,10 +5,10 @@
 #include <QQuickWindow>
 #include <QtTest>
 
-#include "app_engine.h"
 #include "app_test_support.h"
-#include "content_view_model.h"
-#include "database_location.h"
+#include "list/content_view_model.h"
+#include "shell/app_engine.h"
+#include "shell/database_location.h"
 #include "support/chat_db_fixture.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)

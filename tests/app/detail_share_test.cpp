@@ -5,11 +5,11 @@
 #include <QQuickWindow>
 #include <QtTest>
 
-#include "app_engine.h"
 #include "app_test_support.h"
-#include "chat_detail_view_model.h"
 #include "contacts/contact_name_cache.h"
-#include "share_sheet_model.h"
+#include "detail/chat_detail_view_model.h"
+#include "share/share_sheet_model.h"
+#include "shell/app_engine.h"
 #include "storypack/story_pack_config.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)

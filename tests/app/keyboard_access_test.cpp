@@ -7,12 +7,12 @@
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtTest>
 
-#include "app_engine.h"
 #include "app_test_support.h"
 #include "contacts/contact_name_cache.h"
-#include "preferences.h"
-#include "share_pack_payload_value.h"
-#include "share_sheet_model.h"
+#include "platform/preferences.h"
+#include "share/share_pack_payload_value.h"
+#include "share/share_sheet_model.h"
+#include "shell/app_engine.h"
 #include "storypack/story_pack_config.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)

@@ -6,10 +6,10 @@
 #include <QQuickWindow>
 #include <QtTest>
 
-#include "app_engine.h"
 #include "app_test_support.h"
 #include "contacts/contact_name_cache.h"
-#include "preferences.h"
+#include "platform/preferences.h"
+#include "shell/app_engine.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
 

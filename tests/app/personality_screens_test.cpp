@@ -7,17 +7,17 @@
 #include <atomic>
 #include <cmath>
 
-#include "app_engine.h"
 #include "app_test_support.h"
-#include "chat_detail_view_model.h"
-#include "content_view_model.h"
 #include "contacts/contact_name_cache.h"
-#include "gateway_setup.h"
-#include "personality_screen_rules.h"
-#include "personality_source.h"
+#include "detail/chat_detail_view_model.h"
 #include "errors/domain_error.h"
+#include "list/content_view_model.h"
+#include "personality/gateway_setup.h"
+#include "personality/personality_screen_rules.h"
+#include "personality/personality_source.h"
+#include "personality/your_profile_model.h"
+#include "shell/app_engine.h"
 #include "support/chat_db_fixture.h"
-#include "your_profile_model.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
 

@@ -7,15 +7,15 @@
 #include <QtTest>
 #include <nlohmann/json.hpp>
 
-#include "app_engine.h"
 #include "app_test_support.h"
 #include "contacts/contact_name_cache.h"
-#include "personality_source.h"
-#include "request_preview.h"
-#include "request_preview_model.h"
+#include "personality/personality_source.h"
+#include "personality/request_preview.h"
+#include "personality/request_preview_model.h"
+#include "personality/text_pieces.h"
+#include "shell/app_engine.h"
 #include "support/chat_db_fixture.h"
 #include "support/loopback_http_server.h"
-#include "text_pieces.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
 

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "pack_saving.h"
-#include "share_sheet_model.h"
+#include "share/pack_saving.h"
+#include "share/share_sheet_model.h"
 #include "storypack/story_pack_config.h"
 
 using namespace vibeloom;

@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "errors/domain_error.h"
 #include "story_format.h"
 #include "story_pack_render_job.h"
 #include "story_page_renderer.h"
-#include "errors/domain_error.h"
 #include "storypack/story_pack_config.h"
 #include "ui_fonts.h"
 

@@ -8,7 +8,7 @@
 #include <QTextLayout>
 #include <QtTest>
 
-#include "app_appearance.h"
+#include "shell/app_appearance.h"
 
 using namespace vibeloom::app;
 

@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "preferences.h"
+#include "platform/preferences.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

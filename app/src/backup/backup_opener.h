@@ -1,0 +1,112 @@
+#pragma once
+// Opening an iPhone backup from the app: the folder the user chose (or the
+// backup remembered from an earlier run), a pick among several backups, the
+// password of an encrypted one (its keys derived on a pool thread: millions
+// of rounds take seconds), and the derived key kept in the desktop keyring
+// when the user asks. Drives the backup sheet; an opened backup becomes the
+// database in force.
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QVariantList>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "backup/backup.h"
+#include "backup/backup_keyring.h"
+
+namespace vibeloom::app {
+
+class DatabaseLocation;
+class Preferences;
+class TaskPools;
+
+class BackupOpener : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by AppContext")
+    Q_PROPERTY(Phase phase READ phase NOTIFY changed)
+    // Several backups in the chosen folder: {deviceName, lastBackup, folder, encrypted}.
+    Q_PROPERTY(QVariantList backups READ backups NOTIFY changed)
+    Q_PROPERTY(QString deviceName READ deviceName NOTIFY changed)
+    // Why it failed (Failed), or what the user should know (Notice).
+    Q_PROPERTY(QString message READ message NOTIFY changed)
+    // The last password tried was wrong.
+    Q_PROPERTY(bool passwordRejected READ passwordRejected NOTIFY changed)
+    // The keyring holds the key of the backup in force.
+    Q_PROPERTY(bool keyRemembered READ keyRemembered NOTIFY keyringChanged)
+    // Why the keyring could not forget that key.
+    Q_PROPERTY(QString keyringProblem READ keyringProblem NOTIFY keyringChanged)
+
+  public:
+    enum Phase { Closed, Choosing, Opening, Password, Unlocking, Failed, Notice };
+    Q_ENUM(Phase)
+    // The outcome of one try at opening, made on a pool thread.
+    struct Attempt;
+
+    BackupOpener(Preferences* preferences, DatabaseLocation* database, TaskPools& pools,
+                 QObject* parent = nullptr);
+
+    // Tests put an in-memory keyring here; the desktop's by default.
+    void setKeyring(std::unique_ptr<BackupKeyring> keyring);
+
+    Phase phase() const { return phase_; }
+    QVariantList backups() const;
+    QString deviceName() const { return deviceName_; }
+    QString message() const { return message_; }
+    bool passwordRejected() const { return passwordRejected_; }
+    bool keyRemembered() const;
+    QString keyringProblem() const { return keyringProblem_; }
+
+    // The folder from the folder chooser: a backup, or a folder of backups.
+    Q_INVOKABLE void chooseFolder(const QUrl& folder);
+    // One of `backups`.
+    Q_INVOKABLE void select(int index);
+    // Derives the key and opens the backup; `remember` keeps the derived key.
+    Q_INVOKABLE void unlock(const QString& password, bool remember);
+    // Closes the sheet; a derivation still running is ignored when it ends.
+    Q_INVOKABLE void cancel();
+    Q_INVOKABLE void forgetRememberedKey();
+
+    // Opens the backup that DatabaseLocation could not open by itself at
+    // start (an encrypted one, or one that failed): from the keyring's key,
+    // else by asking for the password.
+    void resumeRemembered();
+
+  signals:
+    void changed();
+    void keyringChanged();
+
+  private:
+    void open(const std::filesystem::path& folder);
+    void openLocked(uint64_t generation, std::shared_ptr<backup::SecretBytes> key, bool remember,
+                    bool fromKeyring);
+    void finishOpening(const Attempt& attempt, bool remember, bool fromKeyring);
+    void remember(const QString& folder, const backup::SecretBytes& key);
+    void fail(const QString& message);
+    void setPhase(Phase phase);
+
+    Preferences* preferences_;
+    DatabaseLocation* database_;
+    TaskPools& pools_;
+    std::unique_ptr<BackupKeyring> keyring_;
+    Phase phase_ = Closed;
+    std::vector<backup::BackupSummary> found_;
+    std::shared_ptr<const backup::LockedBackup> locked_;
+    QString deviceName_;
+    QString message_;
+    bool passwordRejected_ = false;
+    QString keyringProblem_;
+    // Only the newest step may move the sheet on.
+    uint64_t generation_ = 0;
+};
+
+// "iPhone of Ann" or, without a name, the folder's name.
+QString backupDisplayName(const backup::BackupSummary& summary);
+// The last backup date in the user's locale and time zone; empty when unknown.
+QString lastBackupText(const backup::BackupSummary& summary);
+
+}  // namespace vibeloom::app

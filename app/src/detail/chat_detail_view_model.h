@@ -1,0 +1,180 @@
+#pragma once
+// The state of ChatDetailView for one chat: totals and share (first wave),
+// then given and received rankings and the advanced verdicts (second wave),
+// each filled in as it arrives. Results of an earlier load, or for a screen
+// that has gone, are dropped.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+#include <cstdint>
+#include <vector>
+
+#include "contacts/contacts_banner_model.h"
+#include "detail/activity_section_model.h"
+#include "detail/chat_stats_source.h"
+#include "detail/stat_rows_model.h"
+#include "list/chat_value.h"
+#include "personality/personality_section_model.h"
+#include "share/share_pack_payload_value.h"
+#include "stats/stats_period.h"
+
+namespace vibeloom::app {
+
+class AppContext;
+
+class ChatDetailViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // The property type must be complete where moc compiles it.
+    Q_MOC_INCLUDE("shell/app_context.h")
+    Q_PROPERTY(vibeloom::app::AppContext* context READ context WRITE setContext NOTIFY contextChanged)
+    Q_PROPERTY(vibeloom::app::ChatValue chat READ chat WRITE setChat NOTIFY chatChanged)
+    Q_PROPERTY(QString chatTitle READ chatTitle NOTIFY chatChanged)
+    Q_PROPERTY(QString chatIdText READ chatIdText NOTIFY chatChanged)
+    // The period picker: "All time", "Last 12 months", then the chat's years
+    // newest first. Every visit starts at all time; a choice reloads both waves.
+    Q_PROPERTY(QStringList periodChoices READ periodChoices NOTIFY periodChoicesChanged)
+    Q_PROPERTY(int periodIndex READ periodIndex WRITE setPeriodIndex NOTIFY periodChanged)
+    Q_PROPERTY(bool loadingSummary READ loadingSummary NOTIFY loadingChanged)
+    Q_PROPERTY(bool loadingGiven READ loadingGiven NOTIFY loadingChanged)
+    Q_PROPERTY(bool loadingReceived READ loadingReceived NOTIFY loadingChanged)
+    Q_PROPERTY(bool loadingPremium READ loadingPremium NOTIFY loadingChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
+    // Failures of the second wave, each shown in its own section, and of the
+    // years read (beside the picker); empty when the part succeeded.
+    Q_PROPERTY(QString givenError READ givenError NOTIFY sectionErrorsChanged)
+    Q_PROPERTY(QString receivedError READ receivedError NOTIFY sectionErrorsChanged)
+    Q_PROPERTY(QString premiumError READ premiumError NOTIFY sectionErrorsChanged)
+    Q_PROPERTY(QString yearsError READ yearsError NOTIFY sectionErrorsChanged)
+    Q_PROPERTY(qint64 totalMessages READ totalMessages NOTIFY summaryChanged)
+    Q_PROPERTY(qint64 totalReactions READ totalReactions NOTIFY summaryChanged)
+    Q_PROPERTY(QString totalMessagesText READ totalMessagesText NOTIFY summaryChanged)
+    Q_PROPERTY(QString totalReactionsText READ totalReactionsText NOTIFY summaryChanged)
+    // Roles: name, shareText, messagesText.
+    Q_PROPERTY(vibeloom::app::StatRowsModel* messageShare READ messageShare CONSTANT)
+    // One row per reaction kind in display order. Roles: emoji, label, and
+    // given and received, each a list of {name, ratioText, numeratorText, denominatorText}.
+    Q_PROPERTY(vibeloom::app::StatRowsModel* kindSections READ kindSections CONSTANT)
+    // Roles: title, subtitle.
+    Q_PROPERTY(vibeloom::app::StatRowsModel* premiumStats READ premiumStats CONSTANT)
+    // The contacts nudge banner and the toolbar's contacts button.
+    Q_PROPERTY(vibeloom::app::ContactsBannerModel* contactsBanner READ contactsBanner CONSTANT)
+    // Story pack sharing: the sheet is open while showingShare holds, and
+    // follows the payload rebuilt on every change of the screen's results.
+    Q_PROPERTY(bool showingShare READ showingShare WRITE setShowingShare NOTIFY showingShareChanged)
+    Q_PROPERTY(vibeloom::app::SharePackPayloadValue sharePackPayload READ sharePackPayload NOTIFY
+                   sharePackPayloadChanged)
+    // The personality profiles of the second wave.
+    Q_PROPERTY(vibeloom::app::PersonalitySectionModel* personality READ personality CONSTANT)
+    // The chat's rhythm in the period, also of the second wave.
+    Q_PROPERTY(vibeloom::app::ActivitySectionModel* activity READ activity CONSTANT)
+
+public:
+    explicit ChatDetailViewModel(QObject* parent = nullptr);
+
+    AppContext* context() const { return context_; }
+    void setContext(AppContext* context);
+    ChatValue chat() const { return chat_; }
+    void setChat(const ChatValue& chat);
+
+    QString chatTitle() const { return chat_.title(); }
+    QString chatIdText() const;
+    QStringList periodChoices() const;
+    int periodIndex() const;
+    void setPeriodIndex(int index);
+    const StatsPeriod& period() const { return period_; }
+    bool loadingSummary() const { return loadingSummary_; }
+    bool loadingGiven() const { return loadingGiven_; }
+    bool loadingReceived() const { return loadingReceived_; }
+    bool loadingPremium() const { return loadingPremium_; }
+    QString error() const { return error_; }
+    bool hasError() const { return !error_.isNull(); }
+    QString givenError() const { return givenError_; }
+    QString receivedError() const { return receivedError_; }
+    QString premiumError() const { return premiumError_; }
+    QString yearsError() const { return yearsError_; }
+    qint64 totalMessages() const { return totalMessages_; }
+    qint64 totalReactions() const { return totalReactions_; }
+    // With the user's locale's digit grouping.
+    QString totalMessagesText() const;
+    QString totalReactionsText() const;
+    StatRowsModel* messageShare() { return &messageShare_; }
+    StatRowsModel* kindSections() { return &kindSections_; }
+    StatRowsModel* premiumStats() { return &premiumStats_; }
+    ContactsBannerModel* contactsBanner() { return &contactsBanner_; }
+
+    // Resets every result and starts the two waves; runs on every appearance.
+    Q_INVOKABLE void loadDetail();
+    // Reads the contacts status again; unless authorized, ends the nudge's snooze.
+    Q_INVOKABLE void refreshContactsStatus();
+
+    // Story pack sharing.
+    bool showingShare() const { return showingShare_; }
+    void setShowingShare(bool showing);
+    SharePackPayloadValue sharePackPayload() const;
+
+    PersonalitySectionModel* personality() { return &personality_; }
+    ActivitySectionModel* activity() { return &activity_; }
+
+signals:
+    void contextChanged();
+    void periodChoicesChanged();
+    void periodChanged();
+    void chatChanged();
+    void loadingChanged();
+    void errorChanged();
+    void sectionErrorsChanged();
+    void summaryChanged();
+    void showingShareChanged();
+    void sharePackPayloadChanged();
+
+private:
+    void startLoad(bool withPersonality);
+    void loadYears();
+    StatsPeriod periodAt(int index) const;
+    void resetResults(bool withPersonality);
+    void startSecondWave(uint64_t generation, const ChatStatsSource& source);
+    void showSummary(const ChatSummary& summary);
+    void failFirstWave(const QString& error);
+    void setLoading(bool summary, bool given, bool received, bool premium);
+    void redrawWithNewNames();
+    void showKindSections();
+
+    QPointer<AppContext> context_;
+    ChatValue chat_;
+    uint64_t generation_ = 0;
+    uint64_t namesVersion_ = 0;  // of the contact names the results were drawn with
+    StatsPeriod period_;
+    std::vector<int> years_;  // newest first
+    bool yearsRequested_ = false;
+    // The personality section was reset and waits for a second wave to load it.
+    bool personalityPending_ = false;
+    bool loadingSummary_ = true;
+    bool loadingGiven_ = true;
+    bool loadingReceived_ = true;
+    bool loadingPremium_ = false;
+    QString error_;
+    QString givenError_;
+    QString receivedError_;
+    QString premiumError_;
+    QString yearsError_;
+    qint64 totalMessages_ = 0;
+    qint64 totalReactions_ = 0;
+    StatRowsModel messageShare_;
+    RatiosByKind givenRatiosByKind_;
+    RatiosByKind receivedRatiosByKind_;
+    StatRowsModel kindSections_;
+    StatRowsModel premiumStats_;
+    // The rows as computed, for the story pack payload.
+    std::vector<ShareRow> shareRows_;
+    std::vector<PremiumStat> premiumStatRows_;
+    bool showingShare_ = false;
+    PersonalitySectionModel personality_;
+    ActivitySectionModel activity_;
+    ContactsBannerModel contactsBanner_;
+};
+
+}  // namespace vibeloom::app

@@ -1,0 +1,149 @@
+#include "list/content_view_model.h"
+
+#include "contacts/contact_name_cache.h"
+#include "demo/demo_data.h"
+#include "shell/app_context.h"
+#include "shell/background_task.h"
+#include "store/chat_repository.h"
+#include "store/demo_chat_thread.h"
+#include "store/messages_store.h"
+
+namespace vibeloom::app {
+namespace {
+
+constexpr int32_t kChatLimit = 200;
+
+}  // namespace
+
+ContentViewModel::ContentViewModel(QObject* parent) : QObject(parent), chatList_(this) {
+    connect(&chatList_, &ChatListModel::countChanged, this, &ContentViewModel::listStateChanged);
+}
+
+void ContentViewModel::setContext(AppContext* context) {
+    if (context_ || !context) return;
+    context_ = context;
+    yourProfile_.setContext(context);
+    hasMessagesAccess_ = context->database()->canRead();
+    databaseProblem_ = context->database()->problem();
+    contactsBanner_.setContext(context);
+
+    auto recheck = [this] { recheckAndReload(); };
+    connect(context, &AppContext::applicationActivated, this, recheck);
+    connect(context->contacts(), &ContactsAccess::accessAnswered, this, recheck);
+    connect(context->contacts(), &ContactsAccess::returnedFromSettings, this, recheck);
+    connect(context->database(), &DatabaseLocation::pathChanged, this, recheck);
+    // Also warm-ups started elsewhere (the detail screen, a lookup on a worker).
+    connect(context, &AppContext::contactNamesChanged, this, &ContentViewModel::rebuildChatsWithNames);
+    emit contextChanged();
+    emit hasMessagesAccessChanged();
+}
+
+bool ContentViewModel::showEmptyState() const {
+    return chatList_.count() == 0 && !isLoadingChats_ && !hasChatLoadError();
+}
+
+void ContentViewModel::setSearchText(const QString& searchText) {
+    if (searchText == searchText_) return;
+    searchText_ = searchText;
+    chatList_.setSearchText(searchText);
+    emit searchTextChanged();
+}
+
+void ContentViewModel::recheckAndReload() {
+    if (!context_) return;
+    setHasMessagesAccess(context_->database()->canRead());
+    if (const QString problem = context_->database()->problem(); problem != databaseProblem_) {
+        databaseProblem_ = problem;
+        emit hasMessagesAccessChanged();
+    }
+    if (contactsBanner_.readContactsStatus()) {
+        ContactNameCache::shared().invalidate();
+        bumpContactsRevision();
+    }
+    warmContactNames();
+    if (hasMessagesAccess_) loadChatList();
+    contactsBanner_.recheckNudge();  // the clock moved on since the last check
+}
+
+void ContentViewModel::loadChatList() {
+    if (!context_) return;
+    setLoadState(true, QString());
+    const uint64_t generation = ++loadGeneration_;
+    const auto database = context_->database()->source();
+    runInBackground(
+        context_->pools().userInitiated(), this,
+        [database] { return ChatRepository::loadChats(kChatLimit, database); },
+        [this, generation](const Outcome<std::vector<ChatThread>>& outcome) {
+            if (outcome.value) {
+                showLoadedChats(generation, *outcome.value);
+            } else {
+                showLoadFailure(generation, outcome.error);
+            }
+        });
+}
+
+void ContentViewModel::showLoadedChats(uint64_t generation, std::vector<ChatThread> chats) {
+    if (generation != loadGeneration_) return;
+    chatList_.setChats(std::move(chats));
+    setLoadState(false, QString());
+    warmContactNames();
+}
+
+void ContentViewModel::showLoadFailure(uint64_t generation, const QString& error) {
+    if (generation != loadGeneration_) return;
+    // The previous chats stay.
+    setLoadState(false, error.isNull() ? QStringLiteral("") : error);
+}
+
+void ContentViewModel::warmContactNames() {
+    if (!context_ || contactsBanner_.contactsStatus() != ContactsAccess::Authorized) return;
+    runInBackground(
+        context_->pools().utility(), this,
+        [] {
+            ContactNameCache::shared().warmIfNeeded();
+            return true;
+        },
+        [this](const Outcome<bool>&) { rebuildChatsWithNames(); });
+}
+
+void ContentViewModel::rebuildChatsWithNames() {
+    std::vector<ChatThread> rebuilt;
+    rebuilt.reserve(chatList_.chats().size());
+    for (const ChatThread& chat : chatList_.chats()) {
+        rebuilt.push_back(makeChatThread(chat.id, chat.chatIdentifier, chat.displayName, chat.messageCount,
+                                         chat.participantCount, chat.participantHandles));
+    }
+    chatList_.setChats(std::move(rebuilt));
+    bumpContactsRevision();
+}
+
+void ContentViewModel::openFullDiskAccessSettings() { emit databaseChooserRequested(); }
+
+void ContentViewModel::openBackupChooser() { emit backupChooserRequested(); }
+
+void ContentViewModel::loadDemo() {
+    ++loadGeneration_;  // a load still running must not replace the demo
+    chatList_.setChats({store::demoChatThread()});
+    setLoadState(false, QString());
+}
+
+void ContentViewModel::setHasMessagesAccess(bool value) {
+    if (value == hasMessagesAccess_) return;
+    hasMessagesAccess_ = value;
+    emit hasMessagesAccessChanged();
+}
+
+void ContentViewModel::setLoadState(bool loading, const QString& error) {
+    if (loading == isLoadingChats_ && error == chatLoadError_ && error.isNull() == chatLoadError_.isNull()) return;
+    isLoadingChats_ = loading;
+    chatLoadError_ = error;
+    emit listStateChanged();
+}
+
+void ContentViewModel::bumpContactsRevision() {
+    ++contactsRevision_;
+    chatList_.rebuild();
+    emit contactsRevisionChanged();
+}
+
+}  // namespace vibeloom::app

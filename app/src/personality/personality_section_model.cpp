@@ -1,0 +1,59 @@
+#include "personality/personality_section_model.h"
+
+#include "contacts/contact_name_cache.h"
+#include "personality/personality_for_qml.h"
+#include "shell/app_context.h"
+#include "shell/background_task.h"
+
+namespace vibeloom::app {
+
+PersonalitySectionModel::PersonalitySectionModel(QObject* parent) : QObject(parent) {}
+
+void PersonalitySectionModel::reset() {
+    ++generation_;
+    profiles_.clear();
+    error_ = QString();
+    loading_ = true;
+    emit changed();
+}
+
+void PersonalitySectionModel::load(AppContext* context, int64_t chatId) {
+    if (!context) return;
+    const uint64_t generation = generation_;
+    const auto profiles = context->personalitySource().profiles;
+    const auto database = context->database()->source();
+    runInBackground(
+        context->pools().utility(), this,
+        [profiles, chatId, database] {
+            auto& names = ContactNameCache::shared();
+            names.warmIfNeeded();
+            const uint64_t namesVersion = names.namesVersion();
+            return std::make_pair(profiles(chatId, database), namesVersion);
+        },
+        [this, generation](const Outcome<std::pair<std::vector<PersonalityProfile>, uint64_t>>& outcome) {
+            if (generation != generation_) return;
+            if (outcome.value) {
+                profiles_ = profilesForQml(outcome.value->first);
+                namesVersion_ = outcome.value->second;
+            } else {
+                error_ = outcome.error.isNull() ? QStringLiteral("") : outcome.error;
+            }
+            loading_ = false;
+            emit changed();
+        });
+}
+
+void PersonalitySectionModel::reloadIfNamesChanged(AppContext* context, int64_t chatId) {
+    if (loading_ || profiles_.isEmpty() || namesVersion_ == ContactNameCache::shared().namesVersion()) return;
+    reset();
+    load(context, chatId);
+}
+
+void PersonalitySectionModel::stopLoading() {
+    ++generation_;
+    if (!loading_) return;
+    loading_ = false;
+    emit changed();
+}
+
+}  // namespace vibeloom::app

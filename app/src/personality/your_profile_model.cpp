@@ -1,0 +1,53 @@
+#include "personality/your_profile_model.h"
+
+#include "personality/personality_for_qml.h"
+#include "personality/personality_screen_rules.h"
+#include "shell/app_context.h"
+#include "shell/background_task.h"
+
+namespace vibeloom::app {
+
+YourProfileModel::YourProfileModel(QObject* parent) : QObject(parent) {}
+
+void YourProfileModel::setShowingYourProfile(bool showing) {
+    if (showing == showing_) return;
+    showing_ = showing;
+    emit showingYourProfileChanged();
+}
+
+QString YourProfileModel::subtitle() const {
+    return personality_screen::lifeAnalysisSubtitle(
+        hasAnalysis(), analysis_.value(QStringLiteral("messageCount")).toInt(),
+        analysis_.value(QStringLiteral("dateRange")).toString());
+}
+
+void YourProfileModel::showYourProfile() {
+    setShowingYourProfile(true);
+    loadYourProfile();
+}
+
+void YourProfileModel::loadYourProfile() {
+    analysis_.clear();
+    error_ = QString();
+    loading_ = true;
+    emit stateChanged();
+    if (!context_) return;
+
+    const uint64_t generation = ++generation_;
+    const auto lifeAnalysis = context_->personalitySource().lifeAnalysis;
+    const auto database = context_->database()->source();
+    runInBackground(
+        context_->pools().utility(), this, [lifeAnalysis, database] { return lifeAnalysis(database); },
+        [this, generation](const Outcome<std::optional<LifeAnalysis>>& outcome) {
+            if (generation != generation_) return;
+            if (outcome.value) {
+                if (*outcome.value) analysis_ = lifeAnalysisForQml(**outcome.value);
+            } else {
+                error_ = outcome.error.isNull() ? QStringLiteral("") : outcome.error;
+            }
+            loading_ = false;
+            emit stateChanged();
+        });
+}
+
+}  // namespace vibeloom::app

@@ -1,0 +1,299 @@
+#include "share/share_sheet_model.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QMimeData>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QUrl>
+#include <algorithm>
+#include <stdexcept>
+
+#include "share/pack_saving.h"
+#include "share/story_pack_render_build.h"
+#include "shell/background_task.h"
+#include "storypack/story_pack_config.h"
+#include "storypack/story_pack_readiness.h"
+
+namespace vibeloom::app {
+namespace {
+
+// The page's part of its file name: cover, advanced, then the kinds in pack order.
+QString pageName(int page) {
+    if (page == 0) return QStringLiteral("Cover");
+    if (page == 1) return QStringLiteral("Advanced");
+    const auto kind = static_cast<size_t>(page - 2);
+    if (kind >= storypack::kinds.size()) return {};
+    const std::string_view label = reaction_kind::label(storypack::kinds[kind]);
+    return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
+}
+
+// A page that cannot be previewed fails the whole build: a pack whose pages
+// the user cannot see must not wait on "Generating story pack…" for ever.
+std::vector<QImage> decodeImages(const QStringList& files) {
+    std::vector<QImage> images;
+    for (qsizetype page = 0; page < files.size(); ++page) {
+        QImageReader reader(files[page]);
+        QImage image = reader.read();
+        if (image.isNull()) {
+            throw std::runtime_error(QStringLiteral("Couldn’t preview page %1: %2")
+                                         .arg(page + 1)
+                                         .arg(reader.errorString())
+                                         .toStdString());
+        }
+        images.push_back(std::move(image));
+    }
+    return images;
+}
+
+QString localPath(const QVariant& folder) {
+    const QUrl url = folder.toUrl();
+    if (url.isLocalFile()) return url.toLocalFile();
+    return folder.toString();
+}
+
+}  // namespace
+
+ShareSheetModel::ShareSheetModel(QObject* parent)
+    : QObject(parent),
+      canAttachToEmail_(canStartEmailWithAttachments()),
+      builder_(storyPackRenderBuilder()),
+      launcher_(watchedProcessLauncher()) {
+    advancedTimer_.setSingleShot(true);
+    advancedTimer_.setInterval(kAdvancedTimeout);
+    connect(&advancedTimer_, &QTimer::timeout, this, &ShareSheetModel::fireAdvancedTimeout);
+    decodePool_.setMaxThreadCount(1);
+}
+
+ShareSheetModel::~ShareSheetModel() {
+    // A closed sheet never cancels its build: the build finishes on its own
+    // and then goes away, and its outcome has no effect. A build that has
+    // already ended (its previews still decoding) goes with the sheet.
+    if (build_ && buildRunning_) {
+        StoryPackBuild* orphan = build_.release();
+        orphan->disconnect(this);
+        connect(orphan, &StoryPackBuild::succeeded, orphan, &QObject::deleteLater);
+        connect(orphan, &StoryPackBuild::failed, orphan, &QObject::deleteLater);
+    }
+}
+
+void ShareSheetModel::setPayload(const SharePackPayloadValue& value) {
+    const SharePackPayload& next = value.payload();
+    const bool hadBaseStats = hasBaseStats();
+    const bool changesTrigger = hasPayload_ && (payload_.advancedStatsLoaded != next.advancedStatsLoaded ||
+                                                payload_.totalMessages != next.totalMessages ||
+                                                payload_.totalReactions != next.totalReactions ||
+                                                payload_.period != next.period);
+    payload_ = next;
+    const bool firstPayload = !hasPayload_;
+    hasPayload_ = true;
+    emit payloadChanged();
+    emit stateChanged();
+    if (!firstPayload && (changesTrigger || hadBaseStats != hasBaseStats())) scheduleGenerate();
+}
+
+bool ShareSheetModel::hasBaseStats() const { return storypack::hasBaseStats(payload_, storypack::kinds); }
+
+bool ShareSheetModel::isReadyToRender() const {
+    return storypack::isReadyToRender(payload_, storypack::kinds, advancedTimeoutFired_);
+}
+
+void ShareSheetModel::setSelectedPage(int page) {
+    const int clamped = std::clamp(page, 0, std::max(previewCount() - 1, 0));
+    if (clamped == selectedPage_) return;
+    selectedPage_ = clamped;
+    emit selectedPageChanged();
+}
+
+QString ShareSheetModel::pageText() const {
+    return QStringLiteral("Page %1 of %2").arg(selectedPage_ + 1).arg(previewCount());
+}
+
+QString ShareSheetModel::pageDescription() const {
+    if (previewCount() == 0) return {};
+    const QString name = pageName(selectedPage_);
+    return name.isEmpty() ? pageText() : pageText() + QStringLiteral(", ") + name;
+}
+
+QList<QUrl> ShareSheetModel::renderedURLs() const {
+    QList<QUrl> urls;
+    for (const QString& path : renderedPaths_) urls.append(QUrl::fromLocalFile(path));
+    return urls;
+}
+
+bool ShareSheetModel::canShare() const { return isReadyToRender() && !isExporting_ && !renderedPaths_.isEmpty(); }
+
+bool ShareSheetModel::showsPages() const { return isReadyToRender() && !isExporting_ && !previewImages_.empty(); }
+
+bool ShareSheetModel::showsSpinner() const {
+    return !showsPages() && !storypack::isEmptyPeriod(payload_, storypack::kinds) && phase() != Phase::Failed;
+}
+
+namespace {
+const QString kEmptyPeriod = QStringLiteral("No messages in this period.");
+}
+
+QString ShareSheetModel::previewPlaceholderText() const {
+    if (storypack::isEmptyPeriod(payload_, storypack::kinds)) return kEmptyPeriod;
+    if (!isReadyToRender()) {
+        return hasBaseStats() ? QStringLiteral("Still collecting advanced stats…")
+                              : QStringLiteral("Still collecting stats…");
+    }
+    return hasProgressText() ? progressText_ : QStringLiteral("Rendering…");
+}
+
+QString ShareSheetModel::statusText() const {
+    if (storypack::isEmptyPeriod(payload_, storypack::kinds)) return kEmptyPeriod;
+    if (!hasBaseStats()) return QStringLiteral("Still collecting stats…");
+    if (!payload_.advancedStatsLoaded && !advancedTimeoutFired_) return QStringLiteral("Still collecting advanced stats…");
+    if (isExporting_ || previewImages_.empty()) return QStringLiteral("Generating story pack…");
+    return QStringLiteral("Ready.");
+}
+
+ShareSheetModel::Phase ShareSheetModel::phase() const {
+    if (!isReadyToRender()) return Phase::Collecting;
+    if (isExporting_) return Phase::Building;
+    if (!previewImages_.empty() && !renderedPaths_.isEmpty()) return Phase::Built;
+    if (hasLastError()) return Phase::Failed;
+    return Phase::Starting;
+}
+
+QString ShareSheetModel::shareButtonText() const {
+    return QStringLiteral("Share Story Pack (%1 pages)").arg(storypack::pageCount(storypack::kinds.size()));
+}
+
+QUrl ShareSheetModel::defaultSaveFolder() const {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return QUrl::fromLocalFile(pictures);
+    return QUrl::fromLocalFile(QDir::homePath());
+}
+
+void ShareSheetModel::appear() {
+    if (!didStartTimeout_) {
+        didStartTimeout_ = true;
+        advancedTimer_.start();
+        emit stateChanged();
+    }
+    scheduleGenerate();
+}
+
+void ShareSheetModel::scheduleGenerate() {
+    QMetaObject::invokeMethod(this, &ShareSheetModel::generateIfNeeded, Qt::QueuedConnection);
+}
+
+void ShareSheetModel::fireAdvancedTimeout() {
+    if (advancedTimeoutFired_) return;
+    advancedTimeoutFired_ = true;
+    emit stateChanged();
+    scheduleGenerate();
+}
+
+void ShareSheetModel::generateIfNeeded() {
+    if (!isReadyToRender() || isExporting_) return;
+    if (!previewImages_.empty() && !renderedPaths_.isEmpty()) return;  // built once, for good
+    startBuild();
+}
+
+void ShareSheetModel::startBuild() {
+    isExporting_ = true;
+    lastError_ = QString();
+    progressText_ = QStringLiteral("Preparing pages…");
+    emit stateChanged();
+    if (!builder_) {
+        failBuild(QStringLiteral("Story pages cannot be drawn in this build."));
+        return;
+    }
+    build_ = builder_(payload_);
+    buildRunning_ = true;
+    connect(build_.get(), &StoryPackBuild::succeeded, this, [this] { buildRunning_ = false; });
+    connect(build_.get(), &StoryPackBuild::failed, this, [this] { buildRunning_ = false; });
+    connect(build_.get(), &StoryPackBuild::progress, this, &ShareSheetModel::showProgress);
+    connect(build_.get(), &StoryPackBuild::succeeded, this, &ShareSheetModel::decodePreviews);
+    connect(build_.get(), &StoryPackBuild::failed, this, &ShareSheetModel::failBuild);
+    build_->start();
+}
+
+void ShareSheetModel::showProgress(const QString& text) {
+    if (!isExporting_) return;
+    progressText_ = text;
+    emit stateChanged();
+}
+
+void ShareSheetModel::decodePreviews(const QStringList& files) {
+    if (!isExporting_) return;
+    // PNG decoding of eight full pages takes long enough to stall the sheet.
+    runInBackground(
+        decodePool_, this, [files] { return decodeImages(files); },
+        [this, files](const Outcome<std::vector<QImage>>& outcome) {
+            if (!outcome.value) {
+                failBuild(outcome.error);
+                return;
+            }
+            finishBuild(files, *outcome.value);
+        });
+}
+
+void ShareSheetModel::finishBuild(const QStringList& files, std::vector<QImage> previews) {
+    isExporting_ = false;
+    progressText_ = QStringLiteral("Ready.");
+    renderedPaths_ = files;
+    previewImages_ = std::move(previews);
+    selectedPage_ = 0;
+    emit stateChanged();
+    emit selectedPageChanged();
+}
+
+void ShareSheetModel::failBuild(const QString& message) {
+    if (!isExporting_) return;
+    isExporting_ = false;
+    lastError_ = message.isNull() ? QStringLiteral("") : message;
+    emit stateChanged();
+}
+
+void ShareSheetModel::setLastError(const QString& text) {
+    lastError_ = text;
+    emit stateChanged();
+}
+
+void ShareSheetModel::showPreviousPage() { setSelectedPage(selectedPage_ - 1); }
+
+void ShareSheetModel::showNextPage() { setSelectedPage(selectedPage_ + 1); }
+
+void ShareSheetModel::saveTo(const QVariant& folder) {
+    if (!canShare()) return;
+    const QString path = localPath(folder);
+    if (path.isEmpty()) return;
+    // A successful save leaves an earlier error in place.
+    const QString failure = savePackFiles(renderedPaths_, path);
+    if (!failure.isNull()) setLastError(failure);
+}
+
+void ShareSheetModel::openPackFolder() {
+    if (!canShare()) return;
+    launch(showFolderCommand(packFolderOf(renderedPaths_)), QStringLiteral("Couldn’t open the pack folder: "));
+}
+
+void ShareSheetModel::copyFilePaths() {
+    if (!canShare()) return;
+    QGuiApplication::clipboard()->setMimeData(fileListMimeData(renderedPaths_).release());
+}
+
+void ShareSheetModel::attachToEmail() {
+    if (!canShare() || !canAttachToEmail_) return;
+    launch(emailWithAttachmentsCommand(renderedPaths_), QStringLiteral("Couldn’t attach the pages to an e-mail: "));
+}
+
+void ShareSheetModel::launch(const DesktopCommand& command, const QString& failurePrefix) {
+    QPointer<ShareSheetModel> sheet(this);
+    auto onFailure = [sheet, failurePrefix](const QString& reason) {
+        if (sheet) sheet->setLastError(failurePrefix + reason);
+    };
+    if (!launcher_ || !launcher_(command.program, command.arguments, onFailure)) {
+        setLastError(QStringLiteral("Couldn’t start ") + command.program + ".");
+    }
+}
+
+}  // namespace vibeloom::app

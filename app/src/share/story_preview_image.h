@@ -1,0 +1,41 @@
+#pragma once
+// One built page of a share sheet, scaled to fit its item with its aspect
+// ratio kept and centred. The pages are decoded once by the sheet's state,
+// so the preview never reads the files again.
+#include <QImage>
+#include <QPointer>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+#include "share/share_sheet_model.h"
+
+namespace vibeloom::app {
+
+class StoryPreviewImage : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(vibeloom::app::ShareSheetModel* sheet READ sheet WRITE setSheet NOTIFY sheetChanged)
+    Q_PROPERTY(int page READ page WRITE setPage NOTIFY pageChanged)
+
+public:
+    explicit StoryPreviewImage(QQuickItem* parent = nullptr);
+
+    ShareSheetModel* sheet() const { return sheet_; }
+    void setSheet(ShareSheetModel* sheet);
+    int page() const { return page_; }
+    void setPage(int page);
+
+    void paint(QPainter* painter) override;
+
+signals:
+    void sheetChanged();
+    void pageChanged();
+
+private:
+    QPointer<ShareSheetModel> sheet_;
+    int page_ = 0;
+    QImage scaled_;
+    qint64 scaledKey_ = 0;
+};
+
+}  // namespace vibeloom::app

@@ -1,0 +1,96 @@
+#include "shell/database_location.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "errors/domain_error.h"
+#include "platform/preferences.h"
+#include "store/messages_store.h"
+
+namespace vibeloom::app {
+namespace {
+
+// An unencrypted backup opens at once, as a chat.db would; an encrypted one
+// waits for its key (null here).
+std::shared_ptr<const backup::Backup> openWithoutKey(const QString& folder) {
+    try {
+        const backup::LockedBackup locked = backup::LockedBackup::read(toFilesystemPath(folder));
+        if (!locked.encrypted()) return backup::Backup::open(locked);
+    } catch (const std::exception&) {
+        // Said by the backup sheet when it tries again.
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::filesystem::path toFilesystemPath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+QString fromFilesystemPath(const std::filesystem::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
+
+DatabaseLocation::DatabaseLocation(Preferences* preferences, const QString& flagPath, QObject* parent)
+    : QObject(parent), preferences_(preferences) {
+    const QString backupFolder = flagPath.isEmpty() ? preferences_->messagesBackupFolder() : QString();
+    const QString chosen = flagPath.isEmpty() ? preferences_->messagesDatabasePath() : flagPath;
+    path_ = resolveMessagesDatabasePath(toFilesystemPath(chosen));
+    if (!backupFolder.isEmpty()) {
+        backup_ = openWithoutKey(backupFolder);
+        if (!backup_) pendingBackup_ = backupFolder;
+    }
+}
+
+MessagesSource DatabaseLocation::source() const {
+    if (backup_) return MessagesSource(backup_);
+    return MessagesSource(path_);
+}
+
+QString DatabaseLocation::pathText() const { return fromFilesystemPath(path_); }
+
+QString DatabaseLocation::backupFolderText() const {
+    return backup_ ? fromFilesystemPath(backup_->summary().folder) : pendingBackup_;
+}
+
+QUrl DatabaseLocation::folderUrl() const {
+    const QFileInfo folder(QFileInfo(pathText()).absolutePath());
+    return QUrl::fromLocalFile(folder.isDir() ? folder.absoluteFilePath() : QDir::homePath());
+}
+
+bool DatabaseLocation::canRead() const { return pendingBackup_.isEmpty() && canReadMessagesStore(source()); }
+
+QString DatabaseLocation::problem() const {
+    if (backup_ || !pendingBackup_.isEmpty()) return {};
+    std::error_code ec;
+    if (!std::filesystem::exists(path_, ec)) return {};
+    try {
+        openMessagesStore(ErrorCode::unreported, "unable to open database file", path_);
+        return {};
+    } catch (const DomainError& error) {
+        return QString::fromStdString(error.what());
+    }
+}
+
+void DatabaseLocation::choose(const QUrl& file) {
+    const QString local = file.isLocalFile() ? file.toLocalFile() : file.toString();
+    if (local.isEmpty()) return;
+    preferences_->setMessagesDatabasePath(local);
+    preferences_->setMessagesBackupFolder(QString());
+    path_ = resolveMessagesDatabasePath(toFilesystemPath(local));
+    backup_.reset();
+    pendingBackup_.clear();
+    emit pathChanged();
+}
+
+void DatabaseLocation::useBackup(std::shared_ptr<const backup::Backup> backup) {
+    if (!backup) return;
+    preferences_->setMessagesBackupFolder(fromFilesystemPath(backup->summary().folder));
+    backup_ = std::move(backup);
+    pendingBackup_.clear();
+    emit pathChanged();
+}
+
+}  // namespace vibeloom::app
