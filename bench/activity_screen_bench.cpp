@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "activity/activity_repository.h"
-#include "app_context.h"
-#include "app_engine.h"
+#include "shell/app_context.h"
+#include "shell/app_engine.h"
 #include "app_test_support.h"
 #include "bench_history.h"
-#include "chat_detail_view_model.h"
-#include "database_location.h"
+#include "detail/chat_detail_view_model.h"
+#include "shell/database_location.h"
 #include "sqlite/sqlite_handles.h"
 #include "store/messages_store.h"
 

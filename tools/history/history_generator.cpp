@@ -140,7 +140,10 @@ class AddressMaker {
                     "212", "310", "415", "312", "617", "206", "512", "303", "404", "305",
                     "646", "718", "213", "619", "702", "503", "612", "314", "615", "713",
                     "214", "801", "919", "704", "267", "412", "216", "313", "480", "916"};
-                a.id = "+1" + std::string(random_.pick(kAreas)) + "55501" + digits(2);
+                // The operands of + are unsequenced: draw in a fixed order (the
+                // last digits first, as the histories made so far had them).
+                const std::string lastDigits = digits(2);
+                a.id = "+1" + std::string(random_.pick(kAreas)) + "55501" + lastDigits;
                 a.country = "us";
             } else if (kind < 90) {
                 a.id = "+447700900" + digits(3);
@@ -201,10 +204,15 @@ class AddressMaker {
                 a.id = "32665";
                 a.country = "us";
                 break;  // short code
-            case 2:
-                a.id = "urn:biz:" + uuidString(random_.next(), random_.next());
+            case 2: {
+                // One draw per statement, as the order of a call's arguments is
+                // unspecified; the low half first keeps the histories made so far.
+                const uint64_t low = random_.next();
+                const uint64_t high = random_.next();
+                a.id = "urn:biz:" + uuidString(high, low);
                 a.phone = false;
                 break;
+            }
             case 3:  // national form without country code
                 a.id = "55501" + digits(5);
                 a.country = "us";
