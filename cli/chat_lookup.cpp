@@ -4,8 +4,8 @@
 #include <string>
 
 #include "demo/demo_data.h"
-#include "store/demo_chat_thread.h"
 #include "store/chat_repository.h"
+#include "store/demo_chat_thread.h"
 #include "store/messages_store.h"
 
 namespace vibeloom::cli {
@@ -18,18 +18,23 @@ constexpr const char* kChatByIdSql =
     "  c.chat_identifier,\n"
     "  c.display_name,\n"
     "  (SELECT COUNT(*) FROM chat_message_join cmj WHERE cmj.chat_id = c.ROWID) AS msg_count,\n"
-    "  (SELECT COUNT(*) FROM chat_handle_join chj WHERE chj.chat_id = c.ROWID) AS participant_count\n"
+    "  (SELECT COUNT(*) FROM chat_handle_join chj WHERE chj.chat_id = c.ROWID) AS "
+    "participant_count\n"
     "FROM chat c\n"
     "WHERE c.ROWID = ?;";
 
 }  // namespace
 
-std::optional<std::string> chatTitleById(long long chatId, const MessagesSource& database) {
-    if (chatId == demo::kDemoChatId) return store::demoChatThread().title();
-    Connection connection = openMessagesStore(ErrorCode::chatLookupOpen, "Unknown SQLite error", database);
-    Statement statement = Statement::prepare(connection, kChatByIdSql, ErrorCode::chatLookupPrepare);
+std::optional<ChatThread> chatById(long long chatId, const MessagesSource& database) {
+    if (chatId == demo::kDemoChatId)
+        return store::demoChatThread();
+    Connection connection =
+        openMessagesStore(ErrorCode::chatLookupOpen, "Unknown SQLite error", database);
+    Statement statement =
+        Statement::prepare(connection, kChatByIdSql, ErrorCode::chatLookupPrepare);
     statement.bindInt64(1, chatId);
-    if (!statement.step()) return std::nullopt;
+    if (!statement.step())
+        return std::nullopt;
     std::string identifier = statement.columnText(0);
     std::optional<std::string> displayName = statement.columnOptionalText(1);
     const int messageCount = statement.columnInt(2);
@@ -37,12 +42,11 @@ std::optional<std::string> chatTitleById(long long chatId, const MessagesSource&
     auto participants = ChatRepository::loadParticipants(connection, {chatId});
     std::vector<std::string> handles = std::move(participants[chatId]);
     return makeChatThread(chatId, std::move(identifier), std::move(displayName), messageCount,
-                          participantCount, std::move(handles))
-        .title();
+                          participantCount, std::move(handles));
 }
 
 void requireChat(long long chatId, const MessagesSource& database) {
-    if (!chatTitleById(chatId, database)) {
+    if (!chatById(chatId, database)) {
         throw std::runtime_error("no chat with id " + std::to_string(chatId));
     }
 }

@@ -5,6 +5,7 @@
 #include "cli/chat_lookup.h"
 #include "cli/chat_statistics.h"
 #include "contacts/contact_name_cache.h"
+#include "text/name_insertion.h"
 
 namespace vibeloom::cli {
 namespace {
@@ -24,13 +25,16 @@ SharePackPayload loadSharePackPayload(long long chatId, const MessagesSource& da
                                       const StatsPeriod& period) {
     // Warm first so titles and members carry contact names.
     ContactNameCache::shared().warmIfNeeded();
-    std::optional<std::string> title = chatTitleById(chatId, database);
-    if (!title) throw std::runtime_error("no chat with id " + std::to_string(chatId));
+    std::optional<ChatThread> chat = chatById(chatId, database);
+    if (!chat)
+        throw std::runtime_error("no chat with id " + std::to_string(chatId));
     ChatStats stats = computeStats(chatId, database, period);
-    if (stats.messageShare.empty()) throw std::runtime_error("Not enough data for a story pack");
+    if (stats.messageShare.empty())
+        throw std::runtime_error("Not enough data for a story pack");
 
     SharePackPayload payload;
-    payload.chatTitle = std::move(*title);
+    payload.chatTitle = chat->title();
+    payload.displayTitle = chat->title(text::isolatedName);
     payload.totalMessages = stats.totalMessages;
     payload.totalReactions = stats.totalReactions;
     payload.messageShare = std::move(stats.messageShare);
