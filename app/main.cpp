@@ -24,13 +24,14 @@ int main(int argc, char** argv) {
     QGuiApplication::setApplicationName(QStringLiteral("Vibeloom"));
     QGuiApplication::setApplicationVersion(QStringLiteral(VIBELOOM_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(VIBELOOM_APP_ID));
-    QGuiApplication::setWindowIcon(QIcon::fromTheme(
-        QStringLiteral(VIBELOOM_APP_ID),
-        QIcon(QStringLiteral(":/Vibeloom/app/" VIBELOOM_APP_ID ".svg"))));
+    QGuiApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral(VIBELOOM_APP_ID),
+                         QIcon(QStringLiteral(":/Vibeloom/app/" VIBELOOM_APP_ID ".svg"))));
 
     const auto parsed = vibeloom::app::parseAppOptions(QGuiApplication::arguments());
     if (!parsed.options) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(parsed.error), qPrintable(vibeloom::app::appUsage()));
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(parsed.error),
+                     qPrintable(vibeloom::app::appUsage()));
         return 2;
     }
 
@@ -41,7 +42,8 @@ int main(int argc, char** argv) {
     vibeloom::app::configureEngine(engine);
     engine.setInitialProperties({{QStringLiteral("appContext"), QVariant::fromValue(&context)}});
     engine.load(QUrl(QStringLiteral("qrc:/Vibeloom/qml/VibeloomLiteApp.qml")));
-    if (engine.rootObjects().isEmpty()) return 1;
+    if (engine.rootObjects().isEmpty())
+        return 1;
     const int status = QGuiApplication::exec();
     // A background read of a huge history can take long; everything it does
     // is read-only and its result is no longer wanted, so quitting does not

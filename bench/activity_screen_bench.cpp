@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "activity/activity_repository.h"
-#include "shell/app_context.h"
-#include "shell/app_engine.h"
 #include "app_test_support.h"
 #include "bench_history.h"
 #include "detail/chat_detail_view_model.h"
+#include "shell/app_context.h"
+#include "shell/app_engine.h"
 #include "shell/database_location.h"
 #include "sqlite/sqlite_handles.h"
 #include "store/messages_store.h"

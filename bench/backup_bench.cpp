@@ -11,9 +11,9 @@
 //    iOS); counters openssl_ms, unlock_ms, ratio (target <= 1.1).
 // Each side runs several times in turn in this process and the medians of
 // their process CPU times are compared (the machines these run on are
-// shared, and wall time under load says more about the neighbours). Histories and the backup are cached in $VIBELOOM_BENCH_DIR
-// (default ~/.cache/vibeloom/bench); they are written in child processes so
-// that the writer's memory never counts.
+// shared, and wall time under load says more about the neighbours). Histories and the backup are
+// cached in $VIBELOOM_BENCH_DIR (default ~/.cache/vibeloom/bench); they are written in child
+// processes so that the writer's memory never counts.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <sqlite3.h>
@@ -61,7 +61,8 @@ void inChildProcess(const std::string& what, F&& work) {
         }
     }
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
         throw std::runtime_error("cannot write " + what);
     }
 }
@@ -77,15 +78,17 @@ int64_t largestGroupChat(const fs::path& path) {
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     std::unique_ptr<sqlite3, decltype(&sqlite3_close)> owner(db, &sqlite3_close);
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT cmj.chat_id, COUNT(*) AS n FROM chat_message_join cmj "
-                       "WHERE cmj.chat_id IN (SELECT chat_id FROM chat_handle_join "
-                       "GROUP BY chat_id HAVING COUNT(*) > 1) GROUP BY cmj.chat_id ORDER BY n DESC LIMIT 1",
-                       -1, &statement, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "SELECT cmj.chat_id, COUNT(*) AS n FROM chat_message_join cmj "
+        "WHERE cmj.chat_id IN (SELECT chat_id FROM chat_handle_join "
+        "GROUP BY chat_id HAVING COUNT(*) > 1) GROUP BY cmj.chat_id ORDER BY n DESC LIMIT 1",
+        -1, &statement, nullptr);
     const bool found = statement && sqlite3_step(statement) == SQLITE_ROW;
     const int64_t id = found ? sqlite3_column_int64(statement, 0) : 0;
     sqlite3_finalize(statement);
-    if (!found) throw std::runtime_error("no group chat in " + path.string());
+    if (!found)
+        throw std::runtime_error("no group chat in " + path.string());
     return id;
 }
 
@@ -129,12 +132,15 @@ double timed(F&& f) {
     return cpuMilliseconds() - start;
 }
 
-void resetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void resetPeakRss() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 double residentMegabytes(const char* field) {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::string(field).size())) / 1024.0;
+        if (line.rfind(field, 0) == 0)
+            return std::stod(line.substr(std::string(field).size())) / 1024.0;
     }
     return 0;
 }
@@ -152,7 +158,8 @@ void detailLoad(const MessagesSource& source, int64_t chatId) {
     benchmark::DoNotOptimize(load.totalReactions());
     benchmark::DoNotOptimize(load.messageShare(kShareRows, kShareMin));
     benchmark::DoNotOptimize(load.givenRatios(kinds, kRankRows, kRankMin));
-    benchmark::DoNotOptimize(load.receivedRatios(kinds, kRankRows, kRankMin, kReceivedLimit, kReceivedLimit));
+    benchmark::DoNotOptimize(
+        load.receivedRatios(kinds, kRankRows, kRankMin, kReceivedLimit, kReceivedLimit));
     benchmark::DoNotOptimize(load.advancedStats(kAdvancedLimit, kAdvancedLimit));
 }
 
@@ -198,7 +205,8 @@ void BM_DetailStatisticsBackupVsPlain(benchmark::State& state) {
     state.counters["ratio"] = median(backupMs) / median(plainMs);
     state.counters["peak_plain_MB"] = *std::max_element(plainPeak.begin(), plainPeak.end());
     state.counters["peak_backup_MB"] = *std::max_element(backupPeak.begin(), backupPeak.end());
-    state.counters["peak_diff_MB"] = state.counters["peak_backup_MB"] - state.counters["peak_plain_MB"];
+    state.counters["peak_diff_MB"] =
+        state.counters["peak_backup_MB"] - state.counters["peak_plain_MB"];
 }
 BENCHMARK(BM_DetailStatisticsBackupVsPlain)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -206,10 +214,10 @@ BENCHMARK(BM_DetailStatisticsBackupVsPlain)->Iterations(1)->Unit(benchmark::kMil
 // counts and salt sizes.
 void opensslDerivation() {
     unsigned char salt[20] = {1}, first[32], second[32];
-    PKCS5_PBKDF2_HMAC(kPassword, static_cast<int>(std::char_traits<char>::length(kPassword)), salt, sizeof salt,
-                      10'000'000, EVP_sha256(), sizeof first, first);
-    PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(first), sizeof first, salt, sizeof salt, 10'000, EVP_sha1(),
-                      sizeof second, second);
+    PKCS5_PBKDF2_HMAC(kPassword, static_cast<int>(std::char_traits<char>::length(kPassword)), salt,
+                      sizeof salt, 10'000'000, EVP_sha256(), sizeof first, first);
+    PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(first), sizeof first, salt, sizeof salt, 10'000,
+                      EVP_sha1(), sizeof second, second);
     benchmark::DoNotOptimize(second);
 }
 

@@ -37,8 +37,9 @@ inline std::filesystem::path benchDirectory() {
 
 inline std::filesystem::path benchHistory(int64_t messages, double attributedBodyOnlyShare = 0) {
     const auto dir = benchDirectory();
-    const auto path = dir / ("history-" + std::to_string(messages) + "-" +
-                             std::to_string(static_cast<int>(attributedBodyOnlyShare * 100)) + ".db");
+    const auto path =
+        dir / ("history-" + std::to_string(messages) + "-" +
+               std::to_string(static_cast<int>(attributedBodyOnlyShare * 100)) + ".db");
     if (!std::filesystem::exists(path)) {
         history::HistoryOptions options;
         options.seed = 2024;

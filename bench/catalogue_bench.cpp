@@ -15,7 +15,9 @@ namespace {
 using namespace vibeloom;
 using vibeloom::bench::benchDirectory;
 
-std::filesystem::path historyFor(const benchmark::State& state) { return bench::benchHistory(state.range(0)); }
+std::filesystem::path historyFor(const benchmark::State& state) {
+    return bench::benchHistory(state.range(0));
+}
 
 void BM_LoadChats(benchmark::State& state) {
     const auto path = historyFor(state);
@@ -42,12 +44,15 @@ void BM_BareCatalogueSql(benchmark::State& state) {
             ids.push_back(sqlite3_column_int64(list, 0));
             const unsigned char* identifier = sqlite3_column_text(list, 1);
             const unsigned char* name = sqlite3_column_text(list, 2);
-            bytes += (identifier ? 1 : 0) + (name ? 1 : 0) + sqlite3_column_int(list, 3) + sqlite3_column_int(list, 4);
+            bytes += (identifier ? 1 : 0) + (name ? 1 : 0) + sqlite3_column_int(list, 3) +
+                     sqlite3_column_int(list, 4);
         }
         sqlite3_finalize(list);
         sqlite3_stmt* participants = nullptr;
-        sqlite3_prepare_v2(db, ChatRepository::participantsSql(ids.size()).c_str(), -1, &participants, nullptr);
-        for (size_t i = 0; i < ids.size(); ++i) sqlite3_bind_int64(participants, static_cast<int>(i + 1), ids[i]);
+        sqlite3_prepare_v2(db, ChatRepository::participantsSql(ids.size()).c_str(), -1,
+                           &participants, nullptr);
+        for (size_t i = 0; i < ids.size(); ++i)
+            sqlite3_bind_int64(participants, static_cast<int>(i + 1), ids[i]);
         while (sqlite3_step(participants) == SQLITE_ROW) {
             bytes += sqlite3_column_int64(participants, 0) + sqlite3_column_bytes(participants, 1);
         }
@@ -85,8 +90,9 @@ void BM_DisplayNameWarm(benchmark::State& state) {
         std::vector<std::filesystem::path>{vcardFile(5000)},
         [] { return contacts::AuthorizationStatus::Authorized; }));
     cache.warmIfNeeded();
-    const std::vector<std::string> handles = {"+15550109999", "someone@example.com", "+442079460958",
-                                              "5550101234",   "Friend@Example.org",  "+15550000000"};
+    const std::vector<std::string> handles = {"+15550109999",       "someone@example.com",
+                                              "+442079460958",      "5550101234",
+                                              "Friend@Example.org", "+15550000000"};
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(cache.displayName(handles[i++ % handles.size()]));

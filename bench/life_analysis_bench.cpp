@@ -2,8 +2,8 @@
 // generated 100,000- and 1,000,000-message histories, against its two large
 // statements (the sent messages and the conversation snippets) and against
 // all four of its statements, stepped bare through the C API; and the
-// resident memory the gathering peaks at, with the snippets it keeps. For the cleanest memory figure run
-// the memory benchmark alone (--benchmark_filter=Memory).
+// resident memory the gathering peaks at, with the snippets it keeps. For the cleanest memory
+// figure run the memory benchmark alone (--benchmark_filter=Memory).
 //
 // Three of four handles get a contact name, so names, contact summaries,
 // rosters and the contact bonus all do real work.
@@ -86,7 +86,8 @@ BENCHMARK(BM_LifeAnalysisGathering)->Arg(100'000)->Arg(1'000'000)->Unit(benchmar
 // The same gathering where a share (percent, second argument) of the texts
 // lives only in attributedBody, against the same history written text-only.
 void BM_LifeAnalysisGatheringBodyShare(benchmark::State& state) {
-    const auto path = bench::benchHistory(state.range(0), static_cast<double>(state.range(1)) / 100.0);
+    const auto path =
+        bench::benchHistory(state.range(0), static_cast<double>(state.range(1)) / 100.0);
     useAddressBookFor(path);
     for (auto _ : state) {
         auto inputs = repo::gatherLifeAnalysisInputs(path);
@@ -127,7 +128,8 @@ size_t stepBare(const Connection& connection, const char* sql) {
 void runBare(benchmark::State& state, std::initializer_list<const char*> statements) {
     const auto path = historyFor(state);
     for (auto _ : state) {
-        const Connection connection = openMessagesStore(ErrorCode::personalityOpen, "Unknown error", path);
+        const Connection connection =
+            openMessagesStore(ErrorCode::personalityOpen, "Unknown error", path);
         size_t touched = 0;
         for (const char* sql : statements) touched += stepBare(connection, sql);
         benchmark::DoNotOptimize(touched);

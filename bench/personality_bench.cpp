@@ -91,7 +91,8 @@ double sentimentSeconds(const std::vector<std::string>& texts) {
     text::CharacterCounter counter;
     std::vector<const std::string*> scored;
     for (size_t i = 0; i < std::min(texts.size(), personality::kWarmthMessageCap); ++i) {
-        if (counter.count(texts[i]) >= 4) scored.push_back(&texts[i]);
+        if (counter.count(texts[i]) >= 4)
+            scored.push_back(&texts[i]);
     }
     const double start = cpuSeconds();
     for (const std::string* text : scored)
@@ -175,7 +176,8 @@ BENCHMARK(BM_ProfilePipelineLargestChat)->Unit(benchmark::kMillisecond);
 void BM_ProfileEntriesAfterQuery(benchmark::State& state) {
     const auto& chat = largestChat();
     ContactNameCache::shared().setAddressBook(nullptr);
-    const auto bySender = repo::messagesBySender(chat.chatId, repo::kChatMessageLimit, chat.database);
+    const auto bySender =
+        repo::messagesBySender(chat.chatId, repo::kChatMessageLimit, chat.database);
     for (auto _ : state) benchmark::DoNotOptimize(repo::personEntries(bySender));
 }
 BENCHMARK(BM_ProfileEntriesAfterQuery)->Unit(benchmark::kMillisecond);

@@ -51,7 +51,6 @@ struct Corpus {
 constexpr int64_t kShareRows = 50, kShareMin = 5, kRankRows = 10, kRankMin = 30;
 constexpr int32_t kReceivedLimit = 50'000, kAdvancedLimit = 120'000;
 
-
 class RawDb {
   public:
     explicit RawDb(const fs::path& path) {
@@ -338,13 +337,11 @@ void BM_Paired(benchmark::State& state, const Corpus* corpus) {
     for (auto _ : state) {
         product.push_back(cpuMilliseconds([&] { detailComputation(*corpus); }));
         double cpu = 0;
-        loadWall.push_back(wallMilliseconds([&] {
-            cpu = cpuMilliseconds([&] { wholeLoad(*corpus, true); });
-        }));
+        loadWall.push_back(
+            wallMilliseconds([&] { cpu = cpuMilliseconds([&] { wholeLoad(*corpus, true); }); }));
         load.push_back(cpu);
-        periodLoadWall.push_back(wallMilliseconds([&] {
-            cpu = cpuMilliseconds([&] { wholeLoad(*corpus, true, corpus->lastYear); });
-        }));
+        periodLoadWall.push_back(wallMilliseconds(
+            [&] { cpu = cpuMilliseconds([&] { wholeLoad(*corpus, true, corpus->lastYear); }); }));
         periodLoad.push_back(cpu);
         bare.push_back(cpuMilliseconds([&] { bareStatements(*corpus, &bytes); }));
         bareOwn.push_back(cpuMilliseconds([&] { bareStatementsOwnConnections(*corpus, &bytes); }));

@@ -39,7 +39,8 @@ struct Corpus {
 
 int64_t largestListedGroupChat(const std::filesystem::path& database) {
     const auto chats = filterChats(ChatRepository::loadChats(200, database), "");
-    if (chats.empty()) throw std::runtime_error("no group chat");
+    if (chats.empty())
+        throw std::runtime_error("no group chat");
     return chats.front().id;
 }
 
@@ -83,7 +84,8 @@ void BM_WholePack(benchmark::State& state, const Corpus* corpus) {
         QElapsedTimer timer;
         timer.start();
         job.start();
-        if (!done.wait(120'000)) state.SkipWithError("the pack did not finish");
+        if (!done.wait(120'000))
+            state.SkipWithError("the pack did not finish");
         packMs += timer.nsecsElapsed() / 1e6;
         state.PauseTiming();
         floorMs += renderEncodeFloorMs(*corpus, 1);
@@ -148,14 +150,17 @@ int main(int argc, char** argv) {
     static std::vector<Corpus> corpora;
     corpora.reserve(2);
     corpora.push_back(makeCorpus("demo", cli::loadSharePackPayload(-1, {})));
-    corpora.push_back(makeCorpus("1M", cli::loadSharePackPayload(largestListedGroupChat(history), history)));
+    corpora.push_back(
+        makeCorpus("1M", cli::loadSharePackPayload(largestListedGroupChat(history), history)));
 
     for (const Corpus& corpus : corpora) {
-        std::cerr << corpus.name << ": \"" << corpus.payload.chatTitle << "\", render+encode floor of 8 pages "
-                  << corpus.floorMs << " ms\n";
+        std::cerr << corpus.name << ": \"" << corpus.payload.chatTitle
+                  << "\", render+encode floor of 8 pages " << corpus.floorMs << " ms\n";
         for (const auto& [label, function] :
              std::vector<std::pair<std::string, void (*)(benchmark::State&, const Corpus*)>>{
-                 {"PageLayout", BM_PageLayout}, {"PageRender", BM_PageRender}, {"PageEncode", BM_PageEncode}}) {
+                 {"PageLayout", BM_PageLayout},
+                 {"PageRender", BM_PageRender},
+                 {"PageEncode", BM_PageEncode}}) {
             benchmark::RegisterBenchmark((label + "/" + corpus.name).c_str(), function, &corpus)
                 ->DenseRange(0, static_cast<int>(corpus.plan.size()) - 1)
                 ->Unit(benchmark::kMillisecond)

@@ -16,7 +16,8 @@ nlohmann::ordered_json chatJson(const ChatThread& chat) {
     return {
         {"id", chat.id},
         {"chatIdentifier", chat.chatIdentifier},
-        {"displayName", chat.displayName ? nlohmann::ordered_json(*chat.displayName) : nlohmann::ordered_json(nullptr)},
+        {"displayName", chat.displayName ? nlohmann::ordered_json(*chat.displayName)
+                                         : nlohmann::ordered_json(nullptr)},
         {"title", chat.title()},
         {"messageCount", chat.messageCount},
         {"participantCount", chat.participantCount},
@@ -65,7 +66,8 @@ int runChats(const GlobalOptions& options, const Arguments& args) {
     if (!all) {
         chats = filterChats(chats, search);
     } else if (!text::trimWhitespaceAndNewlines(search).empty()) {
-        std::erase_if(chats, [&search](const ChatThread& chat) { return !matchesSearch(chat, search); });
+        std::erase_if(chats,
+                      [&search](const ChatThread& chat) { return !matchesSearch(chat, search); });
     }
 
     if (json) {

@@ -10,9 +10,9 @@
 namespace vibeloom::cli {
 
 struct GlobalOptions {
-    MessagesSource database;               // empty: the default Messages path
-    std::filesystem::path backupFolder;    // --backup; configureProcess opens it as the database
-    std::filesystem::path contacts;        // empty: no authorised address book
+    MessagesSource database;             // empty: the default Messages path
+    std::filesystem::path backupFolder;  // --backup; configureProcess opens it as the database
+    std::filesystem::path contacts;      // empty: no authorised address book
 };
 
 using Arguments = std::vector<std::string>;

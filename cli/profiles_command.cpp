@@ -39,7 +39,8 @@ ProfilesArguments parseArguments(const Arguments& args) {
             throw UsageError{"Unknown argument for profiles: " + arg};
         }
     }
-    if (!haveChat) throw UsageError{"profiles needs a CHAT_ID"};
+    if (!haveChat)
+        throw UsageError{"profiles needs a CHAT_ID"};
     return parsed;
 }
 
@@ -95,7 +96,8 @@ int printPrompts(const GlobalOptions& options, const ProfilesArguments& args) {
         std::cout << out.dump(2) << "\n";
         return 0;
     }
-    if (entries.empty()) std::cout << kNotEnoughMessages << "\n";
+    if (entries.empty())
+        std::cout << kNotEnoughMessages << "\n";
     for (const auto& entry : entries) {
         std::cout << "=== " << DataText{entry.name} << " (" << entry.count << " messages) ===\n"
                   << AnthropicClient::personalityDescriptorPrompt(entry.messages, rng) << "\n\n";
@@ -110,7 +112,8 @@ int runProfiles(const GlobalOptions& options, const Arguments& rawArgs) {
     requireChat(args.chatId, options.database);
     // Names in profiles come from the cache, so fill it first.
     ContactNameCache::shared().warmIfNeeded();
-    if (args.promptOnly) return printPrompts(options, args);
+    if (args.promptOnly)
+        return printPrompts(options, args);
 
     const auto profiles =
         repo::personalityProfiles(args.chatId, repo::kChatMessageLimit, options.database);

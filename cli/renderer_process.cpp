@@ -31,7 +31,8 @@ constexpr const char* kRendererName = "vibeloom-storypack-renderer";
 std::filesystem::path rendererPath() {
     std::error_code error;
     const std::filesystem::path self = files::runningProgramPath(error);
-    if (error) throw std::runtime_error("Cannot find the story pack renderer: " + error.message());
+    if (error)
+        throw std::runtime_error("Cannot find the story pack renderer: " + error.message());
     const std::filesystem::path beside = self.parent_path() / kRendererName;
     if (::access(beside.c_str(), F_OK) == 0)
         return beside;
@@ -42,9 +43,11 @@ void writeAll(int fd, const std::string& bytes) {
     size_t offset = 0;
     while (offset < bytes.size()) {
         const ssize_t written = ::write(fd, bytes.data() + offset, bytes.size() - offset);
-        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && errno == EINTR)
+            continue;
         // A renderer that stopped reading has failed and says why itself.
-        if (written <= 0) return;
+        if (written <= 0)
+            return;
         offset += static_cast<size_t>(written);
     }
 }
@@ -65,14 +68,17 @@ void forwardOutput(UniqueFd& out, UniqueFd& err) {
     while (out.valid() || err.valid()) {
         pollfd fds[2] = {{out.get(), POLLIN, 0}, {err.get(), POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             throw std::runtime_error(std::strerror(errno));
         }
         for (int i = 0; i < 2; ++i) {
             UniqueFd& source = i == 0 ? out : err;
-            if (!source.valid() || fds[i].revents == 0) continue;
+            if (!source.valid() || fds[i].revents == 0)
+                continue;
             const ssize_t count = ::read(source.get(), buffer, sizeof buffer);
-            if (count < 0 && errno == EINTR) continue;
+            if (count < 0 && errno == EINTR)
+                continue;
             if (count <= 0) {
                 source.close();
                 continue;
@@ -87,9 +93,11 @@ void forwardOutput(UniqueFd& out, UniqueFd& err) {
 int waitFor(pid_t pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) throw std::runtime_error("Lost the story pack renderer");
+        if (errno != EINTR)
+            throw std::runtime_error("Lost the story pack renderer");
     }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
     throw std::runtime_error("The story pack renderer stopped with signal " +
                              std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0));
 }
@@ -112,7 +120,8 @@ int runStoryPackRenderer(const std::filesystem::path& program, const std::string
                          const std::filesystem::path& outputDirectory) {
     auto makePipe = [](UniqueFd& readEnd, UniqueFd& writeEnd) {
         int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error(std::strerror(errno));
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            throw std::runtime_error(std::strerror(errno));
         readEnd = UniqueFd(ends[0]);
         writeEnd = UniqueFd(ends[1]);
     };
@@ -130,15 +139,18 @@ int runStoryPackRenderer(const std::filesystem::path& program, const std::string
     std::string directory = outputDirectory.string();
     std::vector<char*> argv = {programText.data(), outFlag.data(), directory.data(), nullptr};
     pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, program.c_str(), &spawn.actions, nullptr, argv.data(), environ);
+    const int spawned =
+        ::posix_spawn(&pid, program.c_str(), &spawn.actions, nullptr, argv.data(), environ);
     if (spawned != 0)
-        throw std::runtime_error("Cannot start the story pack renderer: " + std::string(std::strerror(spawned)));
+        throw std::runtime_error("Cannot start the story pack renderer: " +
+                                 std::string(std::strerror(spawned)));
     readEnd.close();
     outWrite.close();
     errWrite.close();
 
     // A renderer that exits early must not kill us with SIGPIPE.
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignore, &previous);
     writeAll(writeEnd.get(), payloadJson);

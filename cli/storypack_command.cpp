@@ -35,8 +35,10 @@ StoryPackRequest parseArguments(const Arguments& args) {
             chatId = parseChatId(args[i]);
         }
     }
-    if (!chatId) throw UsageError{"storypack needs a CHAT_ID"};
-    if (!out || out->empty()) throw UsageError{"storypack needs --out DIR"};
+    if (!chatId)
+        throw UsageError{"storypack needs a CHAT_ID"};
+    if (!out || out->empty())
+        throw UsageError{"storypack needs --out DIR"};
     return {*chatId, *out, period.periodFor(*chatId)};
 }
 

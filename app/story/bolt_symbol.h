@@ -1,8 +1,8 @@
 #pragma once
 // A filled lightning bolt sized like a glyph of the given pixel size.
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QQuickPaintedItem>
-#include <QtQml/qqmlregistration.h>
 
 namespace vibeloom::app {
 
@@ -12,16 +12,16 @@ class BoltSymbol : public QQuickPaintedItem {
     Q_PROPERTY(QColor color MEMBER color_ NOTIFY appearanceChanged)
     Q_PROPERTY(int pixelSize READ pixelSize WRITE setPixelSize NOTIFY appearanceChanged)
 
-public:
+  public:
     explicit BoltSymbol(QQuickItem* parent = nullptr);
     int pixelSize() const { return pixelSize_; }
     void setPixelSize(int size);
     void paint(QPainter* painter) override;
 
-signals:
+  signals:
     void appearanceChanged();
 
-private:
+  private:
     QColor color_ = Qt::black;
     int pixelSize_ = 18;
 };

@@ -21,8 +21,10 @@ void boxBlurRows(std::vector<float>& plane, int width, int height, int radius) {
             row[static_cast<size_t>(x)] = sum * scale;
             const int out = x - radius;
             const int in = x + radius + 1;
-            if (out >= 0) sum -= line[out];
-            if (in < width) sum += line[in];
+            if (out >= 0)
+                sum -= line[out];
+            if (in < width)
+                sum += line[in];
         }
         std::copy(row.begin(), row.end(), line);
     }
@@ -78,7 +80,8 @@ void GlowShadow::rebuild() {
     font.setPixelSize(pixelSize_);
     const QSizeF textSize = QFontMetricsF(font).size(Qt::TextSingleLine, text_);
     const int margin = 2 * blurRadius_;
-    setImplicitSize(std::ceil(textSize.width()) + 2 * margin, std::ceil(textSize.height()) + 2 * margin);
+    setImplicitSize(std::ceil(textSize.width()) + 2 * margin,
+                    std::ceil(textSize.height()) + 2 * margin);
     glow_ = QImage();
     update();
 }
@@ -89,7 +92,8 @@ void GlowShadow::paint(QPainter* painter) {
         font.setPixelSize(pixelSize_);
         const QFontMetricsF metrics(font);
         const int margin = 2 * blurRadius_;
-        QImage glyphs(QSize(int(implicitWidth()), int(implicitHeight())), QImage::Format_ARGB32_Premultiplied);
+        QImage glyphs(QSize(int(implicitWidth()), int(implicitHeight())),
+                      QImage::Format_ARGB32_Premultiplied);
         glyphs.fill(Qt::transparent);
         {
             QPainter glyphPainter(&glyphs);

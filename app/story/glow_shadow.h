@@ -2,10 +2,10 @@
 // The blurred silhouette of a short text (e.g. an emoji) in one colour: a
 // soft glow placed behind the text itself. Drawn on the CPU because the
 // software scene graph runs no shader effects.
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QImage>
 #include <QQuickPaintedItem>
-#include <QtQml/qqmlregistration.h>
 
 namespace vibeloom::app {
 
@@ -17,14 +17,14 @@ class GlowShadow : public QQuickPaintedItem {
     Q_PROPERTY(QColor color MEMBER color_ NOTIFY appearanceChanged)
     Q_PROPERTY(int blurRadius MEMBER blurRadius_ NOTIFY appearanceChanged)
 
-public:
+  public:
     explicit GlowShadow(QQuickItem* parent = nullptr);
     void paint(QPainter* painter) override;
 
-signals:
+  signals:
     void appearanceChanged();
 
-private:
+  private:
     void rebuild();
 
     QString text_;

@@ -1,9 +1,9 @@
 #pragma once
 // A story card: a continuous-corner rectangle, filled, with its border drawn
 // inside the edge.
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QQuickPaintedItem>
-#include <QtQml/qqmlregistration.h>
 
 namespace vibeloom::app {
 
@@ -15,14 +15,14 @@ class StoryCard : public QQuickPaintedItem {
     Q_PROPERTY(qreal borderWidth MEMBER borderWidth_ NOTIFY appearanceChanged)
     Q_PROPERTY(qreal radius MEMBER radius_ NOTIFY appearanceChanged)
 
-public:
+  public:
     explicit StoryCard(QQuickItem* parent = nullptr);
     void paint(QPainter* painter) override;
 
-signals:
+  signals:
     void appearanceChanged();
 
-private:
+  private:
     // The story theme's card.
     QColor color_ = QColor(0, 0, 0, 10);
     QColor borderColor_ = QColor::fromRgbF(0, 0.478f, 1, 0.14f);

@@ -5,9 +5,9 @@
 #include <unicode/unistr.h>
 
 #include <QDate>
-#include <QRawFont>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QRawFont>
 #include <cstdlib>
 #include <memory>
 
@@ -31,7 +31,8 @@ QString environmentLocaleName(const char* category) {
         const char* value = std::getenv(variable);
         if (value && *value) {
             const QString name = stripEncoding(QString::fromLocal8Bit(value));
-            if (name == QLatin1String("C") || name == QLatin1String("POSIX")) break;
+            if (name == QLatin1String("C") || name == QLatin1String("POSIX"))
+                break;
             return name;
         }
     }
@@ -51,13 +52,17 @@ QString StoryFormat::isolated(const QString& name) {
     return QString::fromStdString(text::isolatedName(name.toStdString()));
 }
 
-QString StoryFormat::ratio(double value) { return QString::asprintf("%.2f", value); }
+QString StoryFormat::ratio(double value) {
+    return QString::asprintf("%.2f", value);
+}
 
 QString StoryFormat::today() {
     const icu::Locale locale(environmentLocaleName("LC_TIME").toUtf8().constData());
     std::unique_ptr<icu::DateFormat> format(
         icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, locale));
-    if (!format) return QLocale(environmentLocaleName("LC_TIME")).toString(QDate::currentDate(), QLocale::ShortFormat);
+    if (!format)
+        return QLocale(environmentLocaleName("LC_TIME"))
+            .toString(QDate::currentDate(), QLocale::ShortFormat);
     icu::UnicodeString text;
     format->format(icu::Calendar::getNow(), text);
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
@@ -71,8 +76,8 @@ QString StoryFormat::markup(const QString& plainText) {
         // One code point (one or two UTF-16 units) followed by U+FE0F.
         const qsizetype length = escaped.at(i).isHighSurrogate() && i + 1 < escaped.size() ? 2 : 1;
         if (i + length < escaped.size() && escaped.at(i + length) == QChar(0xFE0F)) {
-            out += QStringLiteral("<span style=\"font-family:'") + kEmojiFamily + QStringLiteral("'\">") +
-                   escaped.mid(i, length + 1) + QStringLiteral("</span>");
+            out += QStringLiteral("<span style=\"font-family:'") + kEmojiFamily +
+                   QStringLiteral("'\">") + escaped.mid(i, length + 1) + QStringLiteral("</span>");
             i += length;
             continue;
         }
@@ -84,14 +89,16 @@ QString StoryFormat::markup(const QString& plainText) {
 
 bool StoryFormat::needsEmojiMarkup(const QString& plainText) {
     const qsizetype selector = plainText.indexOf(QChar(0xFE0F));
-    if (selector < 0) return false;
+    if (selector < 0)
+        return false;
     QFont uiFont = QGuiApplication::font();
     uiFont.setFamilies({uiFont.families().value(0, uiFont.family())});
     // The font file itself, not the font with its fallbacks.
     const QRawFont raw = QRawFont::fromFont(uiFont);
     const QList<uint> codePoints = plainText.toUcs4();
     for (qsizetype i = 1; i < codePoints.size(); ++i) {
-        if (codePoints[i] == 0xFE0F && raw.supportsCharacter(codePoints[i - 1])) return true;
+        if (codePoints[i] == 0xFE0F && raw.supportsCharacter(codePoints[i - 1]))
+            return true;
     }
     return false;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Number, date and text formatting for the story pages, in the locale of the
 // environment (LC_ALL, then LC_NUMERIC / LC_TIME, then LANG).
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 namespace vibeloom::app {
 
@@ -11,7 +11,7 @@ class StoryFormat : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-public:
+  public:
     using QObject::QObject;
 
     // 1234567 -> "1,234,567" (the locale's grouping).

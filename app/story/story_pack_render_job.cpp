@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "story_page_renderer.h"
 #include "files/atomic_file.h"
+#include "story_page_renderer.h"
 #include "storypack/pack_directory.h"
 #include "storypack/story_pack_config.h"
 #include "storypack/story_page_plan.h"
@@ -33,22 +33,26 @@ struct StoryPackRenderJob::State {
     QThreadPool writer;
 };
 
-StoryPackRenderJob::StoryPackRenderJob(SharePackPayload payload, std::filesystem::path outputDirectory,
-                                       QObject* parent)
+StoryPackRenderJob::StoryPackRenderJob(SharePackPayload payload,
+                                       std::filesystem::path outputDirectory, QObject* parent)
     : QObject(parent), state_(std::make_unique<State>()) {
     state_->payload = std::move(payload);
     state_->directory = std::move(outputDirectory);
     state_->writer.setMaxThreadCount(1);
 }
 
-StoryPackRenderJob::~StoryPackRenderJob() { state_->writer.waitForDone(); }
+StoryPackRenderJob::~StoryPackRenderJob() {
+    state_->writer.waitForDone();
+}
 
 void StoryPackRenderJob::start() {
-    if (state_->started) return;
+    if (state_->started)
+        return;
     state_->started = true;
     QTimer::singleShot(0, this, [this] {
         try {
-            if (state_->directory.empty()) state_->directory = storypack::makePackDirectory();
+            if (state_->directory.empty())
+                state_->directory = storypack::makePackDirectory();
             state_->plan = storypack::makePagePlan(state_->payload, storypack::kinds);
             state_->paths.resize(static_cast<qsizetype>(state_->plan.size()));
             const auto size = storypack::storySize;
@@ -62,8 +66,10 @@ void StoryPackRenderJob::start() {
 }
 
 void StoryPackRenderJob::renderNextPage() {
-    if (state_->finished) return;
-    if (state_->nextPage == state_->plan.size()) return;  // the writer reports the end
+    if (state_->finished)
+        return;
+    if (state_->nextPage == state_->plan.size())
+        return;  // the writer reports the end
     const size_t index = state_->nextPage++;
     const StoryPage& page = state_->plan[index];
     emit progress(QString::fromStdString(page.progressText));
@@ -88,7 +94,8 @@ void StoryPackRenderJob::renderNextPage() {
         try {
             const QByteArray png = encodePNG(image);
             path = QString::fromStdString(
-                files::writeFileReplacing(directory, fileName, std::string_view(png.constData(), png.size()))
+                files::writeFileReplacing(directory, fileName,
+                                          std::string_view(png.constData(), png.size()))
                     .string());
         } catch (const std::exception& e) {
             error = QString::fromStdString(e.what());
@@ -96,27 +103,32 @@ void StoryPackRenderJob::renderNextPage() {
         }
         if (!self)
             return;
-        QMetaObject::invokeMethod(self.data(), [self, error, path, index] {
-            if (!self || self->state_->finished) return;
-            if (!error.isEmpty()) {
-                self->finishWithError(error);
-                return;
-            }
-            self->state_->paths[static_cast<qsizetype>(index)] = path;
-            if (++self->state_->pagesWritten == self->state_->plan.size()) {
-                self->state_->finished = true;
-                self->state_->renderer.reset();
-                emit self->progress(QString::fromLatin1(storypack::doneProgressText));
-                emit self->succeeded(self->state_->paths);
-            }
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, error, path, index] {
+                if (!self || self->state_->finished)
+                    return;
+                if (!error.isEmpty()) {
+                    self->finishWithError(error);
+                    return;
+                }
+                self->state_->paths[static_cast<qsizetype>(index)] = path;
+                if (++self->state_->pagesWritten == self->state_->plan.size()) {
+                    self->state_->finished = true;
+                    self->state_->renderer.reset();
+                    emit self->progress(QString::fromLatin1(storypack::doneProgressText));
+                    emit self->succeeded(self->state_->paths);
+                }
+            },
+            Qt::QueuedConnection);
     });
     // Let the event loop breathe (progress shows, the UI stays live) before the next page.
     QTimer::singleShot(0, this, &StoryPackRenderJob::renderNextPage);
 }
 
 void StoryPackRenderJob::finishWithError(const QString& message) {
-    if (state_->finished) return;
+    if (state_->finished)
+        return;
     state_->finished = true;
     state_->renderer.reset();
     emit failed(message);

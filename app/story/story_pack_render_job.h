@@ -14,21 +14,22 @@ namespace vibeloom::app {
 
 class StoryPackRenderJob : public QObject {
     Q_OBJECT
-public:
+  public:
     // outputDirectory empty: a fresh makePackDirectory(); else pages go straight into it.
-    explicit StoryPackRenderJob(SharePackPayload payload, std::filesystem::path outputDirectory = {},
+    explicit StoryPackRenderJob(SharePackPayload payload,
+                                std::filesystem::path outputDirectory = {},
                                 QObject* parent = nullptr);
     ~StoryPackRenderJob() override;
 
     // Starts once; the signals arrive on later turns of the event loop.
     void start();
 
-signals:
+  signals:
     void progress(const QString& text);            // each plan text in order, then "Done."
     void succeeded(const QStringList& filePaths);  // absolute paths in page order
-    void failed(const QString& message);           // the error's description; files already written stay
+    void failed(const QString& message);  // the error's description; files already written stay
 
-private:
+  private:
     struct State;
     void renderNextPage();
     void finishWithError(const QString& message);

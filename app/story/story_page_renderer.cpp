@@ -12,8 +12,8 @@
 
 #include <QtQml/QQmlExtensionPlugin>
 
-#include "gateway/deployment_settings.h"
 #include "errors/domain_error.h"
+#include "gateway/deployment_settings.h"
 
 Q_IMPORT_QML_PLUGIN(Vibeloom_StoryPlugin)
 
@@ -22,9 +22,13 @@ namespace {
 
 using storypack::StoryPageType;
 
-[[noreturn]] void failRender() { throw DomainError(ErrorCode::storyPageRender, "Failed to render image"); }
+[[noreturn]] void failRender() {
+    throw DomainError(ErrorCode::storyPageRender, "Failed to render image");
+}
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 QString brandAddress() {
     const std::string& address = deploymentSettings().brandWebAddress;
@@ -34,9 +38,8 @@ QString brandAddress() {
 QVariantList shareRows(const std::vector<ShareRow>& rows) {
     QVariantList out;
     for (const auto& row : rows) {
-        out << QVariantMap{{"name", qs(row.name)},
-                           {"messages", double(row.messages)},
-                           {"share", row.share}};
+        out << QVariantMap{
+            {"name", qs(row.name)}, {"messages", double(row.messages)}, {"share", row.share}};
     }
     return out;
 }
@@ -87,9 +90,12 @@ QVariantMap viewInputs(const StoryPage& page) {
 
 QUrl viewUrl(StoryPageType type) {
     switch (type) {
-        case StoryPageType::cover: return QUrl(QStringLiteral("qrc:/Vibeloom/Story/qml/StoryCoverPageView.qml"));
-        case StoryPageType::advanced: return QUrl(QStringLiteral("qrc:/Vibeloom/Story/qml/StoryAdvancedPageView.qml"));
-        case StoryPageType::reaction: return QUrl(QStringLiteral("qrc:/Vibeloom/Story/qml/StoryReactionPageView.qml"));
+        case StoryPageType::cover:
+            return QUrl(QStringLiteral("qrc:/Vibeloom/Story/qml/StoryCoverPageView.qml"));
+        case StoryPageType::advanced:
+            return QUrl(QStringLiteral("qrc:/Vibeloom/Story/qml/StoryAdvancedPageView.qml"));
+        case StoryPageType::reaction:
+            return QUrl(QStringLiteral("qrc:/Vibeloom/Story/qml/StoryReactionPageView.qml"));
     }
     return {};
 }
@@ -106,12 +112,16 @@ struct StoryPageRenderer::Scene {
 
     QQmlComponent& component(StoryPageType type) {
         auto& slot = components[type];
-        if (!slot) slot = std::make_unique<QQmlComponent>(&engine, viewUrl(type), QQmlComponent::PreferSynchronous);
+        if (!slot)
+            slot = std::make_unique<QQmlComponent>(&engine, viewUrl(type),
+                                                   QQmlComponent::PreferSynchronous);
         return *slot;
     }
 };
 
-void useSoftwareSceneGraph() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
+void useSoftwareSceneGraph() {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
 
 StoryPageRenderer::StoryPageRenderer(QSize storySize) : scene_(std::make_unique<Scene>()) {
     scene_->size = storySize;
@@ -121,7 +131,8 @@ StoryPageRenderer::StoryPageRenderer(QSize storySize) : scene_(std::make_unique<
     // The software scene graph draws straight into the grabbed image; only the
     // hardware ones need their graphics stack set up.
     const bool software = QQuickWindow::sceneGraphBackend() == QLatin1String("software");
-    if (!software && !scene_->control.initialize()) failRender();
+    if (!software && !scene_->control.initialize())
+        failRender();
 }
 
 StoryPageRenderer::~StoryPageRenderer() {
@@ -136,10 +147,12 @@ void StoryPageRenderer::layOut(const StoryPage& page) {
         qWarning("%s", qPrintable(component.errorString()));
         failRender();
     }
-    std::unique_ptr<QObject> object(component.createWithInitialProperties(viewInputs(page), scene_->engine.rootContext()));
+    std::unique_ptr<QObject> object(
+        component.createWithInitialProperties(viewInputs(page), scene_->engine.rootContext()));
     auto* item = qobject_cast<QQuickItem*>(object.get());
     if (!item) {
-        if (component.isError()) qWarning("%s", qPrintable(component.errorString()));
+        if (component.isError())
+            qWarning("%s", qPrintable(component.errorString()));
         failRender();
     }
     object.release();
@@ -150,9 +163,11 @@ void StoryPageRenderer::layOut(const StoryPage& page) {
 }
 
 QImage StoryPageRenderer::render() {
-    if (!scene_->page) failRender();
+    if (!scene_->page)
+        failRender();
     QImage image = scene_->window.grabWindow();
-    if (image.isNull() || image.size() != scene_->size) failRender();
+    if (image.isNull() || image.size() != scene_->size)
+        failRender();
     return image;
 }
 

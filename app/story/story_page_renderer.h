@@ -16,7 +16,7 @@ using storypack::StoryPage;
 // One offscreen window, reused page after page (building the QML engine is
 // the slow part, so a pack keeps one renderer).
 class StoryPageRenderer {
-public:
+  public:
     explicit StoryPageRenderer(QSize storySize);
     ~StoryPageRenderer();
     StoryPageRenderer(const StoryPageRenderer&) = delete;
@@ -29,7 +29,7 @@ public:
     // DomainError(9001, "Failed to render image").
     QImage render();
 
-private:
+  private:
     struct Scene;
     std::unique_ptr<Scene> scene_;
 };

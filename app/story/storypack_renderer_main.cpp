@@ -13,8 +13,8 @@
 #include <iterator>
 #include <string>
 
-#include "story_page_renderer.h"
 #include "story_pack_render_job.h"
+#include "story_page_renderer.h"
 #include "storypack/payload_json.h"
 #include "ui_fonts.h"
 
@@ -23,7 +23,8 @@ namespace {
 // Standard error carries the progress lines; Qt's own chatter (e.g. about
 // XDG_RUNTIME_DIR) stays out unless VIBELOOM_RENDERER_LOG is set.
 void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg || qEnvironmentVariableIsSet("VIBELOOM_RENDERER_LOG"))
+    if (type == QtCriticalMsg || type == QtFatalMsg ||
+        qEnvironmentVariableIsSet("VIBELOOM_RENDERER_LOG"))
         std::cerr << message.toStdString() << std::endl;
 }
 
@@ -75,15 +76,15 @@ int main(int argc, char** argv) {
 
     vibeloom::app::StoryPackRenderJob job(std::move(payload), directory);
     int exitCode = 1;
-    QObject::connect(&job, &vibeloom::app::StoryPackRenderJob::progress, [](const QString& text) {
-        std::cerr << text.toStdString() << std::endl;
-    });
-    QObject::connect(&job, &vibeloom::app::StoryPackRenderJob::succeeded, [&](const QStringList& paths) {
-        for (const QString& path : paths) std::cout << path.toStdString() << "\n";
-        std::cout.flush();
-        exitCode = 0;
-        QGuiApplication::quit();
-    });
+    QObject::connect(&job, &vibeloom::app::StoryPackRenderJob::progress,
+                     [](const QString& text) { std::cerr << text.toStdString() << std::endl; });
+    QObject::connect(&job, &vibeloom::app::StoryPackRenderJob::succeeded,
+                     [&](const QStringList& paths) {
+                         for (const QString& path : paths) std::cout << path.toStdString() << "\n";
+                         std::cout.flush();
+                         exitCode = 0;
+                         QGuiApplication::quit();
+                     });
     QObject::connect(&job, &vibeloom::app::StoryPackRenderJob::failed, [&](const QString& message) {
         std::cerr << "Error: " << message.toStdString() << std::endl;
         exitCode = 1;

@@ -10,7 +10,8 @@ QStringList uiFontFamilies(const QStringList& installedFamilies) {
     // Inter's and Cantarell's digits are proportional, so totals would jiggle;
     // they remain fallbacks. None of these carries emoji (DejaVu does, in black).
     static const QStringList kTextFonts = {QStringLiteral("Noto Sans"), QStringLiteral("Inter"),
-                                           QStringLiteral("Cantarell"), QStringLiteral("Liberation Sans")};
+                                           QStringLiteral("Cantarell"),
+                                           QStringLiteral("Liberation Sans")};
     static const QString kSymbols = QStringLiteral("Noto Sans Symbols");
     static const QString kEmoji = QStringLiteral("Noto Color Emoji");
     QStringList families;
@@ -20,7 +21,8 @@ QStringList uiFontFamilies(const QStringList& installedFamilies) {
             break;
         }
     }
-    if (installedFamilies.contains(kSymbols)) families << kSymbols;
+    if (installedFamilies.contains(kSymbols))
+        families << kSymbols;
     families << kEmoji;
     return families;
 }

@@ -11,7 +11,8 @@ constexpr std::string_view kProgram = "vibeloom-cli";
 
 constexpr std::string_view kDescription =
     "Reads a Messages history (the SQLite file chat.db, copied from a Mac, or a local iPhone "
-    "backup, encrypted or not) strictly read-only and prints its group chats, a chat's statistics and personality profiles, a life analysis "
+    "backup, encrypted or not) strictly read-only and prints its group chats, a chat's statistics "
+    "and personality profiles, a life analysis "
     "of the whole history, or writes a chat's story pack. Chat id -1 is the built-in demo "
     "chat, which needs no database.";
 
@@ -35,15 +36,18 @@ constexpr std::array kGlobalOptions{
 
 constexpr std::array kChatsOptions{
     OptionHelp{"--all", "Two-person chats too, not only group chats."},
-    OptionHelp{"--search TEXT", "Only chats whose title or identifier contains TEXT, ignoring case."},
+    OptionHelp{"--search TEXT",
+               "Only chats whose title or identifier contains TEXT, ignoring case."},
     OptionHelp{"--json", "Print JSON instead of a table."},
 };
 
 constexpr std::array kPeriodOptions{
-    OptionHelp{"--year YYYY", "Count only messages and reactions dated in that calendar year, in "
-                              "the local time zone. Not for the demo chat, whose numbers are fixed."},
-    OptionHelp{"--last-12-months", "Count only messages and reactions of the last 12 months. Not "
-                                   "for the demo chat."},
+    OptionHelp{"--year YYYY",
+               "Count only messages and reactions dated in that calendar year, in "
+               "the local time zone. Not for the demo chat, whose numbers are fixed."},
+    OptionHelp{"--last-12-months",
+               "Count only messages and reactions of the last 12 months. Not "
+               "for the demo chat."},
 };
 
 constexpr std::array kStatsOptions{
@@ -54,14 +58,14 @@ constexpr std::array kStatsOptions{
 
 constexpr std::array kProfilesOptions{
     OptionHelp{"--json", "Print JSON."},
-    OptionHelp{"--prompt-only", "Print the prompt each profile would send to the language model, "
-                                "exactly, and send nothing."},
+    OptionHelp{"--prompt-only",
+               "Print the prompt each profile would send to the language model, "
+               "exactly, and send nothing."},
 };
 
 constexpr std::array kLifeAnalysisOptions{
     OptionHelp{"--json", "Print JSON."},
-    OptionHelp{"--prompt-only",
-               "Print the prompt that would be sent, exactly, and send nothing."},
+    OptionHelp{"--prompt-only", "Print the prompt that would be sent, exactly, and send nothing."},
 };
 
 constexpr std::array kStoryPackOptions{
@@ -71,7 +75,8 @@ constexpr std::array kStoryPackOptions{
 };
 
 constexpr std::array<CommandHelp, 7> kCommands{{
-    {"chats", "[--all] [--search TEXT] [--json]", "List the group chats, as the chat list shows them.",
+    {"chats", "[--all] [--search TEXT] [--json]",
+     "List the group chats, as the chat list shows them.",
      "Prints each chat's id, message count, participant count and title: the 200 chats with the "
      "most messages, equal counts ordered by title, then only those with more than two "
      "participants.",
@@ -104,7 +109,9 @@ constexpr std::array<CommandHelp, 7> kCommands{{
      "the file names end in -YYYY or -last-12-months. A very long chat title is cut in the file "
      "names, so that each fits the file system's 255 bytes.",
      kStoryPackOptions},
-    {"gateway-check", "", "Send one short request to the language-model gateway.",
+    {"gateway-check",
+     "",
+     "Send one short request to the language-model gateway.",
      "Prints the gateway's answer; shows whether the settings file is complete and the gateway "
      "answers.",
      {}},
@@ -207,7 +214,9 @@ void appendRoffTerms(std::string& out, std::span<const OptionHelp> terms) {
 
 }  // namespace
 
-std::span<const CommandHelp> commands() { return kCommands; }
+std::span<const CommandHelp> commands() {
+    return kCommands;
+}
 
 const CommandHelp* findCommand(std::string_view name) {
     const auto found = std::find_if(kCommands.begin(), kCommands.end(),
@@ -215,13 +224,18 @@ const CommandHelp* findCommand(std::string_view name) {
     return found == kCommands.end() ? nullptr : &*found;
 }
 
-std::string version() { return VIBELOOM_VERSION; }
+std::string version() {
+    return VIBELOOM_VERSION;
+}
 
 std::string usageText(std::string_view lexiconFile) {
     std::string out = "Usage: " + std::string(kProgram) +
                       " [--db PATH | --backup DIR] [--contacts FILE] COMMAND [ARGS]\n"
-                      "       " + std::string(kProgram) + " COMMAND --help\n"
-                      "       " + std::string(kProgram) + " --help | --version\n\n";
+                      "       " +
+                      std::string(kProgram) +
+                      " COMMAND --help\n"
+                      "       " +
+                      std::string(kProgram) + " --help | --version\n\n";
     out += wrapped(kDescription, 0);
     out += "\nCommands:\n";
     for (const auto& command : kCommands) {
@@ -263,7 +277,8 @@ std::string manualPage() {
                       ".SH SYNOPSIS\n";
     for (const auto& command : kCommands) {
         out += ".B " + roff(kProgram) + "\n" +
-               roff("[--db PATH | --backup DIR] [--contacts FILE] ") + "\\fB" + roff(command.name) + "\\fR";
+               roff("[--db PATH | --backup DIR] [--contacts FILE] ") + "\\fB" + roff(command.name) +
+               "\\fR";
         if (!command.arguments.empty())
             out += " " + roff(command.arguments);
         out += "\n.br\n";

@@ -45,7 +45,8 @@ ChatActivity readRows(const Connection& connection, const PeriodFilter& filter, 
     LocalClock clock(timeZoneId);
     ActivityTally tally(clock);
     MemberIndex members;
-    Statement rows = filter.prepare(connection, activity_sql::kRows, "m.date", ErrorCode::activityRowsPrepare, chatId);
+    Statement rows = filter.prepare(connection, activity_sql::kRows, "m.date",
+                                    ErrorCode::activityRowsPrepare, chatId);
     std::string scratch;
     while (rows.step()) {
         const std::string_view person = rows.columnTextView(0, scratch).value_or("Unknown");
@@ -70,15 +71,16 @@ std::vector<EmojiCount> readEmoji(const Connection& connection, const PeriodFilt
 
 }  // namespace
 
-ChatActivity chatActivity(int64_t chatId, const MessagesSource& database,
-                          const StatsPeriod& period, const std::string& timeZoneId) {
+ChatActivity chatActivity(int64_t chatId, const MessagesSource& database, const StatsPeriod& period,
+                          const std::string& timeZoneId) {
     if (chatId == demo::kDemoChatId)
         return demo_activity::chatActivity();
-    const Connection connection = openMessagesStore(ErrorCode::activityOpen, "Unknown SQLite error", database);
+    const Connection connection =
+        openMessagesStore(ErrorCode::activityOpen, "Unknown SQLite error", database);
     const PeriodFilter filter = PeriodFilter::within(period);
     ChatActivity activity = readRows(connection, filter, chatId, timeZoneId);
     activity.emoji = readEmoji(connection, filter, chatId);
     return activity;
 }
 
-}  // namespace vibeloom::activity::ActivityRepository
+}  // namespace vibeloom::inline activity::ActivityRepository

@@ -25,11 +25,14 @@ constexpr std::string_view kAddressBookPath = "Library/AddressBook/AddressBook.s
 
 // Only the two databases and their logs; `flags` 1 marks plain files.
 constexpr const char* kFilesSql =
-    "SELECT fileID, relativePath, file FROM Files WHERE domain = 'HomeDomain' AND flags = 1 AND relativePath IN "
+    "SELECT fileID, relativePath, file FROM Files WHERE domain = 'HomeDomain' AND flags = 1 AND "
+    "relativePath IN "
     "('Library/SMS/sms.db', 'Library/SMS/sms.db-wal', 'Library/AddressBook/AddressBook.sqlitedb', "
     "'Library/AddressBook/AddressBook.sqlitedb-wal')";
 
-std::string vfsNameOf(std::string_view relativePath) { return "/" + std::string(relativePath); }
+std::string vfsNameOf(std::string_view relativePath) {
+    return "/" + std::string(relativePath);
+}
 
 std::string vfsNameOf(BackupDatabase database) {
     return vfsNameOf(database == BackupDatabase::Messages ? kMessagesPath : kAddressBookPath);
@@ -37,7 +40,8 @@ std::string vfsNameOf(BackupDatabase database) {
 
 // A fileID is a SHA-1 in hex; anything else could point outside the folder.
 bool validFileId(std::string_view id) {
-    return id.size() == 40 && std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isxdigit(c); });
+    return id.size() == 40 &&
+           std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isxdigit(c); });
 }
 
 struct ManifestRow {
@@ -51,14 +55,17 @@ struct ManifestRow {
                                          " cannot be read (" + detail + ")");
 }
 
-std::vector<ManifestRow> readManifestRows(const BackupVfs& vfs, const std::filesystem::path& folder) {
+std::vector<ManifestRow> readManifestRows(const BackupVfs& vfs,
+                                          const std::filesystem::path& folder) {
     Connection connection;
     if (const int rc = vfs.open(kManifestName, connection); rc != SQLITE_OK) {
         damagedManifest(folder, sqlite::readingErrorMessage(connection.get(), rc));
     }
-    if (const auto problem = sqlite::untrustedTableProblem(connection, {"Files"})) damagedManifest(folder, *problem);
+    if (const auto problem = sqlite::untrustedTableProblem(connection, {"Files"}))
+        damagedManifest(folder, *problem);
     sqlite3_stmt* raw = nullptr;
-    if (const int rc = sqlite3_prepare_v2(connection.get(), kFilesSql, -1, &raw, nullptr); rc != SQLITE_OK) {
+    if (const int rc = sqlite3_prepare_v2(connection.get(), kFilesSql, -1, &raw, nullptr);
+        rc != SQLITE_OK) {
         sqlite3_finalize(raw);
         damagedManifest(folder, sqlite::readingErrorMessage(connection.get(), rc));
     }
@@ -66,8 +73,10 @@ std::vector<ManifestRow> readManifestRows(const BackupVfs& vfs, const std::files
     std::vector<ManifestRow> rows;
     for (;;) {
         const int rc = sqlite3_step(raw);
-        if (rc == SQLITE_DONE) break;
-        if (rc != SQLITE_ROW) damagedManifest(folder, sqlite::readingErrorMessage(connection.get(), rc));
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            damagedManifest(folder, sqlite::readingErrorMessage(connection.get(), rc));
         ManifestRow row{statement.columnText(0), statement.columnText(1), {}};
         const auto* blob = static_cast<const unsigned char*>(sqlite3_column_blob(raw, 2));
         row.record.assign(blob, blob + sqlite3_column_bytes(raw, 2));
@@ -80,25 +89,31 @@ std::filesystem::path storedPath(const std::filesystem::path& folder, const std:
     return folder / fileId.substr(0, 2) / fileId;
 }
 
-BackupFile fileFor(const ManifestRow& row, const std::filesystem::path& folder, const ClassKeys* classKeys) {
+BackupFile fileFor(const ManifestRow& row, const std::filesystem::path& folder,
+                   const ClassKeys* classKeys) {
     const std::string what = row.relativePath;
-    if (!validFileId(row.fileId)) damagedManifest(folder, "the file id of " + what + " is not valid");
+    if (!validFileId(row.fileId))
+        damagedManifest(folder, "the file id of " + what + " is not valid");
     const std::optional<FileRecord> record = parseFileRecord(row.record);
-    if (!record) damagedManifest(folder, "the record of " + what + " is not valid");
+    if (!record)
+        damagedManifest(folder, "the record of " + what + " is not valid");
     BackupFile file{storedPath(folder, row.fileId), std::nullopt, record->size};
-    if (!classKeys) return file;
+    if (!classKeys)
+        return file;
     const std::optional<StoredKey> stored = splitStoredKey(record->encryptionKey);
     const auto classKey = stored ? classKeys->find(stored->protectionClass) : classKeys->end();
     std::optional<SecretBytes> key =
         classKey == classKeys->end() ? std::nullopt : unwrapKey(classKey->second, stored->wrapped);
-    if (!key || key->size() != 32) damagedManifest(folder, "the key of " + what + " cannot be unwrapped");
+    if (!key || key->size() != 32)
+        damagedManifest(folder, "the key of " + what + " cannot be unwrapped");
     file.key = std::move(key);
     return file;
 }
 
 std::optional<uint64_t> plainFileSize(const std::filesystem::path& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
     return static_cast<uint64_t>(st.st_size);
 }
 
@@ -106,29 +121,34 @@ std::optional<uint64_t> plainFileSize(const std::filesystem::path& path) {
 
 LockedBackup LockedBackup::read(const std::filesystem::path& folder) {
     if (!looksLikeBackup(folder)) {
-        throw BackupError(Kind::NotABackup, folder.string() + " is not an iPhone backup: it has no Manifest.plist");
+        throw BackupError(Kind::NotABackup,
+                          folder.string() + " is not an iPhone backup: it has no Manifest.plist");
     }
     LockedBackup locked;
     locked.summary_ = readBackupSummary(folder);
     std::optional<ManifestPlist> manifest = readManifestPlist(folder);
     if (!manifest) {
-        throw BackupError(Kind::Damaged,
-                          "the backup is damaged: " + (folder / "Manifest.plist").string() + " cannot be read");
+        throw BackupError(
+            Kind::Damaged,
+            "the backup is damaged: " + (folder / "Manifest.plist").string() + " cannot be read");
     }
     if (manifest->encrypted && (!manifest->keybag || !splitStoredKey(manifest->manifestKey))) {
         throw BackupError(Kind::Damaged, "the backup is damaged: the keys in " +
-                                             (folder / "Manifest.plist").string() + " cannot be read");
+                                             (folder / "Manifest.plist").string() +
+                                             " cannot be read");
     }
     locked.manifest_ = std::move(*manifest);
     return locked;
 }
 
 SecretBytes LockedBackup::deriveKey(const SecretBytes& password) const {
-    if (!manifest_.keybag) throw BackupError(Kind::Damaged, "the backup is not encrypted, so it has no key");
+    if (!manifest_.keybag)
+        throw BackupError(Kind::Damaged, "the backup is not encrypted, so it has no key");
     return manifest_.keybag->deriveKey(password.view());
 }
 
-std::shared_ptr<const Backup> Backup::open(const LockedBackup& locked, const SecretBytes* derivedKey) {
+std::shared_ptr<const Backup> Backup::open(const LockedBackup& locked,
+                                           const SecretBytes* derivedKey) {
     const std::filesystem::path& folder = locked.summary().folder;
     std::shared_ptr<Backup> backup(new Backup());
     backup->summary_ = locked.summary();
@@ -136,24 +156,33 @@ std::shared_ptr<const Backup> Backup::open(const LockedBackup& locked, const Sec
     std::optional<ClassKeys> classKeys;
     if (locked.encrypted()) {
         if (!derivedKey) {
-            throw BackupError(Kind::PasswordNeeded, "the backup in " + folder.string() + " is encrypted: its password is needed");
+            throw BackupError(Kind::PasswordNeeded, "the backup in " + folder.string() +
+                                                        " is encrypted: its password is needed");
         }
         classKeys = locked.manifest_.keybag->unwrapClassKeys(*derivedKey);
-        if (!classKeys) throw BackupError(Kind::WrongPassword, "wrong password for the backup in " + folder.string());
+        if (!classKeys)
+            throw BackupError(Kind::WrongPassword,
+                              "wrong password for the backup in " + folder.string());
         const StoredKey stored = *splitStoredKey(locked.manifest_.manifestKey);
         const auto classKey = classKeys->find(stored.protectionClass);
-        std::optional<SecretBytes> manifestKey =
-            classKey == classKeys->end() ? std::nullopt : unwrapKey(classKey->second, stored.wrapped);
+        std::optional<SecretBytes> manifestKey = classKey == classKeys->end()
+                                                     ? std::nullopt
+                                                     : unwrapKey(classKey->second, stored.wrapped);
         if (!manifestKey || manifestKey->size() != 32) {
-            throw BackupError(Kind::Damaged, "the backup is damaged: the key of Manifest.db cannot be unwrapped");
+            throw BackupError(Kind::Damaged,
+                              "the backup is damaged: the key of Manifest.db cannot be unwrapped");
         }
         const std::optional<uint64_t> size = paddedPlainSize(folder / "Manifest.db", *manifestKey);
-        if (!size) damagedManifest(folder, "it is truncated or not encrypted with the backup's key");
-        backup->vfs_.addFile(kManifestName, {folder / "Manifest.db", std::move(manifestKey), *size}, "Manifest.db");
+        if (!size)
+            damagedManifest(folder, "it is truncated or not encrypted with the backup's key");
+        backup->vfs_.addFile(kManifestName, {folder / "Manifest.db", std::move(manifestKey), *size},
+                             "Manifest.db");
     } else {
         const std::optional<uint64_t> size = plainFileSize(folder / "Manifest.db");
-        if (!size) damagedManifest(folder, "it is missing");
-        backup->vfs_.addFile(kManifestName, {folder / "Manifest.db", std::nullopt, *size}, "Manifest.db");
+        if (!size)
+            damagedManifest(folder, "it is missing");
+        backup->vfs_.addFile(kManifestName, {folder / "Manifest.db", std::nullopt, *size},
+                             "Manifest.db");
     }
 
     for (const ManifestRow& row : readManifestRows(backup->vfs_, folder)) {
@@ -161,14 +190,16 @@ std::shared_ptr<const Backup> Backup::open(const LockedBackup& locked, const Sec
         backup->vfs_.addFile(vfsNameOf(row.relativePath), std::move(file), row.relativePath);
     }
     if (!backup->has(BackupDatabase::Messages)) {
-        throw BackupError(Kind::NoMessagesDatabase,
-                          "the backup in " + folder.string() + " holds no Messages database (" +
-                              std::string(kMessagesPath) + ")");
+        throw BackupError(Kind::NoMessagesDatabase, "the backup in " + folder.string() +
+                                                        " holds no Messages database (" +
+                                                        std::string(kMessagesPath) + ")");
     }
     return backup;
 }
 
-bool Backup::has(BackupDatabase database) const { return vfs_.hasFile(vfsNameOf(database)); }
+bool Backup::has(BackupDatabase database) const {
+    return vfs_.hasFile(vfsNameOf(database));
+}
 
 int Backup::openDatabase(BackupDatabase database, Connection& out) const {
     if (!has(database)) {

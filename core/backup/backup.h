@@ -27,7 +27,7 @@ namespace vibeloom::backup {
 enum class BackupDatabase { Messages, AddressBook };
 
 class LockedBackup {
-public:
+  public:
     // Reads Info.plist and Manifest.plist of a backup folder. Throws
     // BackupError: NotABackup, or Damaged when Manifest.plist (or the keybag
     // of an encrypted backup) cannot be read.
@@ -38,18 +38,19 @@ public:
     // The key the password stands for; whether it is right shows in Backup::open.
     SecretBytes deriveKey(const SecretBytes& password) const;
 
-private:
+  private:
     friend class Backup;
     BackupSummary summary_;
     ManifestPlist manifest_;
 };
 
 class Backup {
-public:
+  public:
     // `derivedKey` (from deriveKey, or kept from an earlier open) is needed
     // only when the backup is encrypted; it is not kept. Throws BackupError:
     // PasswordNeeded, WrongPassword, NoMessagesDatabase, Damaged.
-    static std::shared_ptr<const Backup> open(const LockedBackup& locked, const SecretBytes* derivedKey = nullptr);
+    static std::shared_ptr<const Backup> open(const LockedBackup& locked,
+                                              const SecretBytes* derivedKey = nullptr);
 
     Backup(const Backup&) = delete;
     Backup& operator=(const Backup&) = delete;
@@ -62,7 +63,7 @@ public:
     // Names the database in messages: "sms.db in the iPhone backup <folder>".
     std::string describe(BackupDatabase database) const;
 
-private:
+  private:
     Backup() = default;
     BackupSummary summary_;
     BackupVfs vfs_;

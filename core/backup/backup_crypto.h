@@ -16,13 +16,14 @@ namespace vibeloom::backup {
 enum class Digest { Sha1, Sha256 };
 
 // PBKDF2 with HMAC over the digest (PKCS5_PBKDF2_HMAC).
-SecretBytes pbkdf2(Digest digest, std::span<const unsigned char> password, std::span<const unsigned char> salt,
-                   uint32_t iterations, std::size_t length);
+SecretBytes pbkdf2(Digest digest, std::span<const unsigned char> password,
+                   std::span<const unsigned char> salt, uint32_t iterations, std::size_t length);
 
 // RFC 3394 AES key unwrap with the default initial value; the key-encryption
 // key is 16, 24 or 32 bytes. Empty when the integrity check fails (a wrong
 // key or damaged input) or the sizes are not a wrap's.
-std::optional<SecretBytes> unwrapKey(const SecretBytes& keyEncryptionKey, std::span<const unsigned char> wrapped);
+std::optional<SecretBytes> unwrapKey(const SecretBytes& keyEncryptionKey,
+                                     std::span<const unsigned char> wrapped);
 
 inline constexpr std::size_t kAesBlock = 16;
 
@@ -30,13 +31,13 @@ inline constexpr std::size_t kAesBlock = 16;
 // context reused for every call: any block decrypts from the one before it,
 // so a reader can start anywhere.
 class CbcDecryptor {
-public:
+  public:
     explicit CbcDecryptor(const SecretBytes& key);
     // `size` is a multiple of kAesBlock; `out` may not overlap `in`.
     void decrypt(const unsigned char (&iv)[kAesBlock], const unsigned char* in, std::size_t size,
                  unsigned char* out);
 
-private:
+  private:
     struct Free {
         void operator()(EVP_CIPHER_CTX* context) const noexcept { EVP_CIPHER_CTX_free(context); }
     };

@@ -7,7 +7,7 @@
 namespace vibeloom::backup {
 
 class BackupError : public std::runtime_error {
-public:
+  public:
     enum class Kind {
         NotABackup,
         SeveralBackups,
@@ -19,7 +19,7 @@ public:
     BackupError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
     Kind kind() const noexcept { return kind_; }
 
-private:
+  private:
     Kind kind_;
 };
 

@@ -28,7 +28,8 @@ bool isFolder(const std::filesystem::path& path) {
 std::string utcText(std::chrono::system_clock::time_point when) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
     std::tm utc{};
-    if (!gmtime_r(&seconds, &utc)) return "date unknown";
+    if (!gmtime_r(&seconds, &utc))
+        return "date unknown";
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
     return text;
@@ -51,25 +52,31 @@ BackupSummary readBackupSummary(const std::filesystem::path& folder) {
     }
     if (const std::optional<ManifestPlist> manifest = readManifestPlist(folder)) {
         summary.encrypted = manifest->encrypted;
-        if (summary.deviceName.empty()) summary.deviceName = manifest->deviceName;
+        if (summary.deviceName.empty())
+            summary.deviceName = manifest->deviceName;
     }
     return summary;
 }
 
 std::vector<BackupSummary> findBackups(const std::filesystem::path& folder) {
     if (!isFolder(folder)) {
-        throw BackupError(BackupError::Kind::NotABackup, folder.string() + " is not a folder, so not an iPhone backup");
+        throw BackupError(BackupError::Kind::NotABackup,
+                          folder.string() + " is not a folder, so not an iPhone backup");
     }
-    if (looksLikeBackup(folder)) return {readBackupSummary(folder)};
+    if (looksLikeBackup(folder))
+        return {readBackupSummary(folder)};
     std::vector<std::filesystem::path> inside;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (isFolder(it->path()) && looksLikeBackup(it->path())) inside.push_back(it->path());
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (isFolder(it->path()) && looksLikeBackup(it->path()))
+            inside.push_back(it->path());
     }
     if (inside.empty()) {
         throw BackupError(BackupError::Kind::NotABackup,
-                          folder.string() + " is not an iPhone backup: it holds no Manifest.plist, "
-                                            "nor a backup folder that does");
+                          folder.string() +
+                              " is not an iPhone backup: it holds no Manifest.plist, "
+                              "nor a backup folder that does");
     }
     std::sort(inside.begin(), inside.end());
     std::vector<BackupSummary> summaries;
@@ -78,13 +85,16 @@ std::vector<BackupSummary> findBackups(const std::filesystem::path& folder) {
 }
 
 std::string describeBackup(const BackupSummary& summary) {
-    return (summary.deviceName.empty() ? std::string("unknown device") : summary.deviceName) + ", last backup " +
-           (summary.lastBackupDate ? utcText(*summary.lastBackupDate) : std::string("date unknown"));
+    return (summary.deviceName.empty() ? std::string("unknown device") : summary.deviceName) +
+           ", last backup " +
+           (summary.lastBackupDate ? utcText(*summary.lastBackupDate)
+                                   : std::string("date unknown"));
 }
 
 BackupSummary findSingleBackup(const std::filesystem::path& folder) {
     std::vector<BackupSummary> backups = findBackups(folder);
-    if (backups.size() == 1) return std::move(backups.front());
+    if (backups.size() == 1)
+        return std::move(backups.front());
     std::string message = folder.string() + " holds " + std::to_string(backups.size()) +
                           " backups; name the one to read:";
     for (const BackupSummary& backup : backups) {

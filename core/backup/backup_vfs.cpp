@@ -23,29 +23,33 @@ namespace vibeloom::backup {
 namespace {
 
 constexpr int kOpenFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
-constexpr int kTemporaryKinds = SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_TRANSIENT_DB |
-                                SQLITE_OPEN_SUBJOURNAL;
+constexpr int kTemporaryKinds = SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TEMP_JOURNAL |
+                                SQLITE_OPEN_TRANSIENT_DB | SQLITE_OPEN_SUBJOURNAL;
 constexpr const char* kWalSuffix = "-wal";
 
 files::UniqueFd openForReading(const std::filesystem::path& path) {
     // O_NONBLOCK: a FIFO put in place of a backup file must not hang the open.
     files::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat st {};
-    if (fd.get() >= 0 && (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) return files::UniqueFd();
+    if (fd.get() >= 0 && (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)))
+        return files::UniqueFd();
     return fd;
 }
 
 std::optional<uint64_t> fileSize(int fd) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0) return std::nullopt;
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
     return static_cast<uint64_t>(st.st_size);
 }
 
 bool readFully(int fd, unsigned char* out, std::size_t size, uint64_t offset) {
     while (size > 0) {
         const ssize_t got = ::pread(fd, out, size, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
         out += got;
         size -= static_cast<std::size_t>(got);
         offset += static_cast<uint64_t>(got);
@@ -55,7 +59,8 @@ bool readFully(int fd, unsigned char* out, std::size_t size, uint64_t offset) {
 
 // The PKCS#7 pad length of the file's last block, checked; 0 when invalid.
 std::size_t padLength(int fd, uint64_t cipherSize, const SecretBytes& key) {
-    if (cipherSize == 0 || cipherSize % kAesBlock != 0) return 0;
+    if (cipherSize == 0 || cipherSize % kAesBlock != 0)
+        return 0;
     unsigned char blocks[2 * kAesBlock] = {};
     unsigned char iv[kAesBlock] = {};
     const bool single = cipherSize == kAesBlock;
@@ -68,7 +73,8 @@ std::size_t padLength(int fd, uint64_t cipherSize, const SecretBytes& key) {
     CbcDecryptor(key).decrypt(iv, blocks + kAesBlock, kAesBlock, last);
     const std::size_t pad = last[kAesBlock - 1];
     const bool valid = pad >= 1 && pad <= kAesBlock &&
-                       std::all_of(last + kAesBlock - pad, last + kAesBlock, [pad](unsigned char b) { return b == pad; });
+                       std::all_of(last + kAesBlock - pad, last + kAesBlock,
+                                   [pad](unsigned char b) { return b == pad; });
     OPENSSL_cleanse(last, sizeof last);
     return valid ? pad : 0;
 }
@@ -76,7 +82,7 @@ std::size_t padLength(int fd, uint64_t cipherSize, const SecretBytes& key) {
 // ---- open files ---------------------------------------------------------
 
 class OpenFile {
-public:
+  public:
     virtual ~OpenFile() = default;
     virtual int read(void* out, int amount, sqlite3_int64 offset) = 0;
     virtual int write(const void*, int, sqlite3_int64) { return SQLITE_READONLY; }
@@ -85,67 +91,86 @@ public:
 
     // The connection's private WAL index: regions of zeroed heap memory.
     int shmMap(int region, int regionSize, void volatile** out) {
-        if (region < 0 || regionSize <= 0) return SQLITE_IOERR_SHMMAP;
+        if (region < 0 || regionSize <= 0)
+            return SQLITE_IOERR_SHMMAP;
         const auto index = static_cast<std::size_t>(region);
-        if (shm_.size() <= index) shm_.resize(index + 1);
-        if (!shm_[index]) shm_[index] = std::make_unique<unsigned char[]>(static_cast<std::size_t>(regionSize));
+        if (shm_.size() <= index)
+            shm_.resize(index + 1);
+        if (!shm_[index])
+            shm_[index] = std::make_unique<unsigned char[]>(static_cast<std::size_t>(regionSize));
         *out = shm_[index].get();
         return SQLITE_OK;
     }
     void shmUnmap() { shm_.clear(); }
 
-private:
+  private:
     std::vector<std::unique_ptr<unsigned char[]>> shm_;
 };
 
 // SQLite wants the rest of a short read zeroed and reported.
 int finishRead(void* out, int amount, std::size_t copied) {
-    if (copied >= static_cast<std::size_t>(amount)) return SQLITE_OK;
-    std::memset(static_cast<unsigned char*>(out) + copied, 0, static_cast<std::size_t>(amount) - copied);
+    if (copied >= static_cast<std::size_t>(amount))
+        return SQLITE_OK;
+    std::memset(static_cast<unsigned char*>(out) + copied, 0,
+                static_cast<std::size_t>(amount) - copied);
     return SQLITE_IOERR_SHORT_READ;
 }
 
 class PlainFile : public OpenFile {
-public:
+  public:
     PlainFile(files::UniqueFd fd, uint64_t size) : fd_(std::move(fd)), size_(size) {}
     int read(void* out, int amount, sqlite3_int64 offset) override {
-        if (offset < 0 || amount < 0) return SQLITE_IOERR_READ;
+        if (offset < 0 || amount < 0)
+            return SQLITE_IOERR_READ;
         const uint64_t start = static_cast<uint64_t>(offset);
-        const std::size_t wanted = start >= size_ ? 0 : static_cast<std::size_t>(std::min<uint64_t>(amount, size_ - start));
-        if (wanted && !readFully(fd_.get(), static_cast<unsigned char*>(out), wanted, start)) return SQLITE_IOERR_READ;
+        const std::size_t wanted =
+            start >= size_ ? 0
+                           : static_cast<std::size_t>(std::min<uint64_t>(amount, size_ - start));
+        if (wanted && !readFully(fd_.get(), static_cast<unsigned char*>(out), wanted, start))
+            return SQLITE_IOERR_READ;
         return finishRead(out, amount, wanted);
     }
     sqlite3_int64 size() const override { return static_cast<sqlite3_int64>(size_); }
 
-private:
+  private:
     files::UniqueFd fd_;
     uint64_t size_;
 };
 
 // Decrypts exactly the blocks a read covers, plus the one before as the IV.
 class EncryptedFile : public OpenFile {
-public:
+  public:
     EncryptedFile(files::UniqueFd fd, const SecretBytes& key, uint64_t plainSize)
         : fd_(std::move(fd)), decryptor_(key), size_(plainSize) {}
     ~EncryptedFile() override {
-        if (!plain_.empty()) OPENSSL_cleanse(plain_.data(), plain_.size());
+        if (!plain_.empty())
+            OPENSSL_cleanse(plain_.data(), plain_.size());
     }
     int read(void* out, int amount, sqlite3_int64 offset) override {
-        if (offset < 0 || amount < 0) return SQLITE_IOERR_READ;
+        if (offset < 0 || amount < 0)
+            return SQLITE_IOERR_READ;
         const uint64_t start = static_cast<uint64_t>(offset);
-        const std::size_t wanted = start >= size_ ? 0 : static_cast<std::size_t>(std::min<uint64_t>(amount, size_ - start));
-        if (wanted == 0) return finishRead(out, amount, 0);
+        const std::size_t wanted =
+            start >= size_ ? 0
+                           : static_cast<std::size_t>(std::min<uint64_t>(amount, size_ - start));
+        if (wanted == 0)
+            return finishRead(out, amount, 0);
         const uint64_t firstBlock = start / kAesBlock;
         const uint64_t lastBlock = (start + wanted - 1) / kAesBlock;
-        const std::size_t cipherBytes = static_cast<std::size_t>(lastBlock - firstBlock + 1) * kAesBlock;
+        const std::size_t cipherBytes =
+            static_cast<std::size_t>(lastBlock - firstBlock + 1) * kAesBlock;
         const std::size_t withIv = cipherBytes + kAesBlock;
-        if (cipher_.size() < withIv) cipher_.resize(withIv);
-        if (plain_.size() < cipherBytes) plain_.resize(cipherBytes);
+        if (cipher_.size() < withIv)
+            cipher_.resize(withIv);
+        if (plain_.size() < cipherBytes)
+            plain_.resize(cipherBytes);
         unsigned char iv[kAesBlock] = {};
         if (firstBlock == 0) {
-            if (!readFully(fd_.get(), cipher_.data() + kAesBlock, cipherBytes, 0)) return SQLITE_IOERR_READ;
+            if (!readFully(fd_.get(), cipher_.data() + kAesBlock, cipherBytes, 0))
+                return SQLITE_IOERR_READ;
         } else {
-            if (!readFully(fd_.get(), cipher_.data(), withIv, (firstBlock - 1) * kAesBlock)) return SQLITE_IOERR_READ;
+            if (!readFully(fd_.get(), cipher_.data(), withIv, (firstBlock - 1) * kAesBlock))
+                return SQLITE_IOERR_READ;
             std::memcpy(iv, cipher_.data(), kAesBlock);
         }
         try {
@@ -158,7 +183,7 @@ public:
     }
     sqlite3_int64 size() const override { return static_cast<sqlite3_int64>(size_); }
 
-private:
+  private:
     files::UniqueFd fd_;
     CbcDecryptor decryptor_;
     uint64_t size_;
@@ -168,27 +193,33 @@ private:
 
 // A database's missing log: present, empty, read-only.
 class EmptyFile : public OpenFile {
-public:
+  public:
     int read(void* out, int amount, sqlite3_int64) override { return finishRead(out, amount, 0); }
     sqlite3_int64 size() const override { return 0; }
 };
 
 // Temporary files live in memory, never on disk.
 class MemoryFile : public OpenFile {
-public:
+  public:
     int read(void* out, int amount, sqlite3_int64 offset) override {
-        if (offset < 0 || amount < 0) return SQLITE_IOERR_READ;
+        if (offset < 0 || amount < 0)
+            return SQLITE_IOERR_READ;
         const auto start = static_cast<uint64_t>(offset);
         const std::size_t copied =
-            start >= bytes_.size() ? 0 : static_cast<std::size_t>(std::min<uint64_t>(amount, bytes_.size() - start));
-        if (copied) std::memcpy(out, bytes_.data() + start, copied);
+            start >= bytes_.size()
+                ? 0
+                : static_cast<std::size_t>(std::min<uint64_t>(amount, bytes_.size() - start));
+        if (copied)
+            std::memcpy(out, bytes_.data() + start, copied);
         return finishRead(out, amount, copied);
     }
     int write(const void* data, int amount, sqlite3_int64 offset) override {
-        if (offset < 0 || amount < 0) return SQLITE_IOERR_WRITE;
+        if (offset < 0 || amount < 0)
+            return SQLITE_IOERR_WRITE;
         const auto end = static_cast<std::size_t>(offset) + static_cast<std::size_t>(amount);
         try {
-            if (bytes_.size() < end) bytes_.resize(end);
+            if (bytes_.size() < end)
+                bytes_.resize(end);
         } catch (const std::bad_alloc&) {
             return SQLITE_IOERR_NOMEM;
         }
@@ -196,13 +227,15 @@ public:
         return SQLITE_OK;
     }
     int truncate(sqlite3_int64 size) override {
-        if (size < 0) return SQLITE_IOERR_TRUNCATE;
-        if (static_cast<uint64_t>(size) < bytes_.size()) bytes_.resize(static_cast<std::size_t>(size));
+        if (size < 0)
+            return SQLITE_IOERR_TRUNCATE;
+        if (static_cast<uint64_t>(size) < bytes_.size())
+            bytes_.resize(static_cast<std::size_t>(size));
         return SQLITE_OK;
     }
     sqlite3_int64 size() const override { return static_cast<sqlite3_int64>(bytes_.size()); }
 
-private:
+  private:
     std::vector<unsigned char> bytes_;
 };
 
@@ -213,34 +246,54 @@ struct SqliteFile {
     OpenFile* file;
 };
 
-OpenFile& of(sqlite3_file* file) { return *reinterpret_cast<SqliteFile*>(file)->file; }
-const BackupVfs& owner(sqlite3_vfs* vfs) { return *static_cast<const BackupVfs*>(vfs->pAppData); }
+OpenFile& of(sqlite3_file* file) {
+    return *reinterpret_cast<SqliteFile*>(file)->file;
+}
+const BackupVfs& owner(sqlite3_vfs* vfs) {
+    return *static_cast<const BackupVfs*>(vfs->pAppData);
+}
 
 int xClose(sqlite3_file* file) {
     delete reinterpret_cast<SqliteFile*>(file)->file;
     reinterpret_cast<SqliteFile*>(file)->file = nullptr;
     return SQLITE_OK;
 }
-int xRead(sqlite3_file* file, void* out, int amount, sqlite3_int64 offset) { return of(file).read(out, amount, offset); }
+int xRead(sqlite3_file* file, void* out, int amount, sqlite3_int64 offset) {
+    return of(file).read(out, amount, offset);
+}
 int xWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
     return of(file).write(data, amount, offset);
 }
-int xTruncate(sqlite3_file* file, sqlite3_int64 size) { return of(file).truncate(size); }
-int xSync(sqlite3_file*, int) { return SQLITE_OK; }
+int xTruncate(sqlite3_file* file, sqlite3_int64 size) {
+    return of(file).truncate(size);
+}
+int xSync(sqlite3_file*, int) {
+    return SQLITE_OK;
+}
 int xFileSize(sqlite3_file* file, sqlite3_int64* size) {
     *size = of(file).size();
     return SQLITE_OK;
 }
 // One connection per open file and nobody else writing: locks always succeed.
-int xLock(sqlite3_file*, int) { return SQLITE_OK; }
-int xUnlock(sqlite3_file*, int) { return SQLITE_OK; }
+int xLock(sqlite3_file*, int) {
+    return SQLITE_OK;
+}
+int xUnlock(sqlite3_file*, int) {
+    return SQLITE_OK;
+}
 int xCheckReservedLock(sqlite3_file*, int* reserved) {
     *reserved = 0;
     return SQLITE_OK;
 }
-int xFileControl(sqlite3_file*, int, void*) { return SQLITE_NOTFOUND; }
-int xSectorSize(sqlite3_file*) { return 4096; }
-int xDeviceCharacteristics(sqlite3_file*) { return 0; }
+int xFileControl(sqlite3_file*, int, void*) {
+    return SQLITE_NOTFOUND;
+}
+int xSectorSize(sqlite3_file*) {
+    return 4096;
+}
+int xDeviceCharacteristics(sqlite3_file*) {
+    return 0;
+}
 int xShmMap(sqlite3_file* file, int region, int regionSize, int, void volatile** out) {
     try {
         return of(file).shmMap(region, regionSize, out);
@@ -248,28 +301,50 @@ int xShmMap(sqlite3_file* file, int region, int regionSize, int, void volatile**
         return SQLITE_NOMEM;
     }
 }
-int xShmLock(sqlite3_file*, int, int, int) { return SQLITE_OK; }
-void xShmBarrier(sqlite3_file*) { std::atomic_thread_fence(std::memory_order_seq_cst); }
+int xShmLock(sqlite3_file*, int, int, int) {
+    return SQLITE_OK;
+}
+void xShmBarrier(sqlite3_file*) {
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+}
 int xShmUnmap(sqlite3_file* file, int) {
     of(file).shmUnmap();
     return SQLITE_OK;
 }
 
 const sqlite3_io_methods kIoMethods = {
-    2,           xClose,      xRead,        xWrite,   xTruncate,   xSync,
-    xFileSize,   xLock,       xUnlock,      xCheckReservedLock,    xFileControl,
-    xSectorSize, xDeviceCharacteristics,    xShmMap,  xShmLock,    xShmBarrier,
-    xShmUnmap,   nullptr,     nullptr,
+    2,
+    xClose,
+    xRead,
+    xWrite,
+    xTruncate,
+    xSync,
+    xFileSize,
+    xLock,
+    xUnlock,
+    xCheckReservedLock,
+    xFileControl,
+    xSectorSize,
+    xDeviceCharacteristics,
+    xShmMap,
+    xShmLock,
+    xShmBarrier,
+    xShmUnmap,
+    nullptr,
+    nullptr,
 };
 
 bool endsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 std::unique_ptr<OpenFile> openBackupFile(const BackupFile& entry) {
     files::UniqueFd fd = openForReading(entry.path);
-    if (fd.get() < 0) return nullptr;
-    if (entry.key) return std::make_unique<EncryptedFile>(std::move(fd), *entry.key, entry.plainSize);
+    if (fd.get() < 0)
+        return nullptr;
+    if (entry.key)
+        return std::make_unique<EncryptedFile>(std::move(fd), *entry.key, entry.plainSize);
     return std::make_unique<PlainFile>(std::move(fd), entry.plainSize);
 }
 
@@ -295,14 +370,18 @@ int xOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int
     } catch (const std::exception&) {
         return SQLITE_CANTOPEN;
     }
-    if (!opened) return SQLITE_CANTOPEN;
+    if (!opened)
+        return SQLITE_CANTOPEN;
     slot->file = opened.release();
     slot->base.pMethods = &kIoMethods;
-    if (outFlags) *outFlags = openedFlags;
+    if (outFlags)
+        *outFlags = openedFlags;
     return SQLITE_OK;
 }
 
-int xDelete(sqlite3_vfs*, const char*, int) { return SQLITE_IOERR_DELETE; }
+int xDelete(sqlite3_vfs*, const char*, int) {
+    return SQLITE_IOERR_DELETE;
+}
 
 int xAccess(sqlite3_vfs* vfs, const char* name, int flags, int* result) {
     *result = 0;
@@ -317,11 +396,16 @@ int xFullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
     return written >= 0 && written < size ? SQLITE_OK : SQLITE_CANTOPEN;
 }
 
-void* xDlOpen(sqlite3_vfs*, const char*) { return nullptr; }
-void xDlError(sqlite3_vfs*, int size, char* out) {
-    if (size > 0) std::snprintf(out, static_cast<std::size_t>(size), "no extensions");
+void* xDlOpen(sqlite3_vfs*, const char*) {
+    return nullptr;
 }
-void (*xDlSym(sqlite3_vfs*, void*, const char*))(void) { return nullptr; }
+void xDlError(sqlite3_vfs*, int size, char* out) {
+    if (size > 0)
+        std::snprintf(out, static_cast<std::size_t>(size), "no extensions");
+}
+void (*xDlSym(sqlite3_vfs*, void*, const char*))(void) {
+    return nullptr;
+}
 void xDlClose(sqlite3_vfs*, void*) {}
 int xRandomness(sqlite3_vfs* vfs, int size, char* out) {
     sqlite3_vfs* base = owner(vfs).fallback();
@@ -335,10 +419,13 @@ int xCurrentTime(sqlite3_vfs* vfs, double* now) {
     sqlite3_vfs* base = owner(vfs).fallback();
     return base->xCurrentTime(base, now);
 }
-int xGetLastError(sqlite3_vfs*, int, char*) { return 0; }
+int xGetLastError(sqlite3_vfs*, int, char*) {
+    return 0;
+}
 int xCurrentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* now) {
     sqlite3_vfs* base = owner(vfs).fallback();
-    if (base->iVersion >= 2 && base->xCurrentTimeInt64) return base->xCurrentTimeInt64(base, now);
+    if (base->iVersion >= 2 && base->xCurrentTimeInt64)
+        return base->xCurrentTimeInt64(base, now);
     double days = 0;
     const int rc = base->xCurrentTime(base, &days);
     *now = static_cast<sqlite3_int64>(days * 86400000.0);
@@ -373,10 +460,13 @@ BackupVfs::BackupVfs() {
     vfs_.xCurrentTime = xCurrentTime;
     vfs_.xGetLastError = xGetLastError;
     vfs_.xCurrentTimeInt64 = xCurrentTimeInt64;
-    if (sqlite3_vfs_register(&vfs_, 0) != SQLITE_OK) throw std::runtime_error("cannot register the backup reader");
+    if (sqlite3_vfs_register(&vfs_, 0) != SQLITE_OK)
+        throw std::runtime_error("cannot register the backup reader");
 }
 
-BackupVfs::~BackupVfs() { sqlite3_vfs_unregister(&vfs_); }
+BackupVfs::~BackupVfs() {
+    sqlite3_vfs_unregister(&vfs_);
+}
 
 const BackupFile* BackupVfs::find(const std::string& name) const {
     const auto found = files_.find(name);
@@ -386,8 +476,8 @@ const BackupFile* BackupVfs::find(const std::string& name) const {
 void BackupVfs::addFile(const std::string& name, BackupFile file, const std::string& what) {
     const files::UniqueFd fd = openForReading(file.path);
     if (fd.get() < 0) {
-        throw BackupError(BackupError::Kind::Damaged,
-                          "the backup is incomplete: " + what + " (" + file.path.string() + ") cannot be read");
+        throw BackupError(BackupError::Kind::Damaged, "the backup is incomplete: " + what + " (" +
+                                                          file.path.string() + ") cannot be read");
     }
     const std::optional<uint64_t> size = fileSize(fd.get());
     bool consistent = false;
@@ -395,17 +485,19 @@ void BackupVfs::addFile(const std::string& name, BackupFile file, const std::str
         // PKCS#7 always pads, so the stored size is the plain size rounded up
         // to the next whole block, and the padding says by how much.
         const uint64_t expected = (file.plainSize / kAesBlock + 1) * kAesBlock;
-        consistent = (*size == expected && padLength(fd.get(), *size, *file.key) == expected - file.plainSize) ||
+        consistent = (*size == expected &&
+                      padLength(fd.get(), *size, *file.key) == expected - file.plainSize) ||
                      (*size == 0 && file.plainSize == 0);
     } else if (size) {
         consistent = *size == file.plainSize;
     }
     if (!consistent) {
-        throw BackupError(BackupError::Kind::Damaged,
-                          "the backup is damaged: " + what + " (" + file.path.string() + ") is " +
-                              (size ? std::to_string(*size) + " bytes" : std::string("unreadable")) +
-                              ", which does not match its recorded size of " + std::to_string(file.plainSize) +
-                              " bytes");
+        throw BackupError(
+            BackupError::Kind::Damaged,
+            "the backup is damaged: " + what + " (" + file.path.string() + ") is " +
+                (size ? std::to_string(*size) + " bytes" : std::string("unreadable")) +
+                ", which does not match its recorded size of " + std::to_string(file.plainSize) +
+                " bytes");
     }
     files_.insert_or_assign(name, std::move(file));
 }
@@ -414,18 +506,22 @@ int BackupVfs::open(const std::string& name, Connection& out) const {
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(name.c_str(), &raw, kOpenFlags, vfsName_.c_str());
     out = Connection(raw);
-    if (rc != SQLITE_OK) return rc;
+    if (rc != SQLITE_OK)
+        return rc;
     sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     return sqlite::configureForReading(out);
 }
 
 std::optional<uint64_t> paddedPlainSize(const std::filesystem::path& path, const SecretBytes& key) {
     const files::UniqueFd fd = openForReading(path);
-    if (fd.get() < 0) return std::nullopt;
+    if (fd.get() < 0)
+        return std::nullopt;
     const std::optional<uint64_t> size = fileSize(fd.get());
-    if (!size) return std::nullopt;
+    if (!size)
+        return std::nullopt;
     const std::size_t pad = padLength(fd.get(), *size, key);
-    if (pad == 0) return std::nullopt;
+    if (pad == 0)
+        return std::nullopt;
     return *size - pad;
 }
 

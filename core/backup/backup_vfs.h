@@ -26,13 +26,13 @@
 namespace vibeloom::backup {
 
 struct BackupFile {
-    std::filesystem::path path;       // on disk
-    std::optional<SecretBytes> key;   // AES-256 key when the file is encrypted
+    std::filesystem::path path;      // on disk
+    std::optional<SecretBytes> key;  // AES-256 key when the file is encrypted
     uint64_t plainSize = 0;
 };
 
 class BackupVfs {
-public:
+  public:
     BackupVfs();
     ~BackupVfs();
     BackupVfs(const BackupVfs&) = delete;
@@ -55,7 +55,7 @@ public:
     const BackupFile* find(const std::string& name) const;
     sqlite3_vfs* fallback() const { return fallback_; }
 
-private:
+  private:
     std::string vfsName_;
     sqlite3_vfs vfs_{};
     sqlite3_vfs* fallback_ = nullptr;

@@ -21,7 +21,7 @@ struct WrappedClassKey {
 using ClassKeys = std::map<uint32_t, SecretBytes>;
 
 class Keybag {
-public:
+  public:
     // Empty when the bytes are not a complete keybag with derivation parameters.
     static std::optional<Keybag> parse(std::span<const unsigned char> bytes);
 
@@ -36,11 +36,11 @@ public:
     uint32_t iterations() const { return iterations_; }
     std::optional<uint32_t> passwordIterations() const { return passwordIterations_; }
 
-private:
+  private:
     std::vector<unsigned char> salt_;
     uint32_t iterations_ = 0;
-    std::vector<unsigned char> passwordSalt_;       // DPSL
-    std::optional<uint32_t> passwordIterations_;    // DPIC
+    std::vector<unsigned char> passwordSalt_;     // DPSL
+    std::optional<uint32_t> passwordIterations_;  // DPIC
     std::vector<WrappedClassKey> classKeys_;
 };
 

@@ -12,9 +12,9 @@ namespace vibeloom::backup {
 
 struct ManifestPlist {
     bool encrypted = false;
-    std::optional<Keybag> keybag;              // present and valid when encrypted
-    std::vector<unsigned char> manifestKey;    // class prefix and wrapped key
-    std::string deviceName;                    // Lockdown's DeviceName
+    std::optional<Keybag> keybag;            // present and valid when encrypted
+    std::vector<unsigned char> manifestKey;  // class prefix and wrapped key
+    std::string deviceName;                  // Lockdown's DeviceName
 };
 
 // Empty when the file is missing or not a property list.

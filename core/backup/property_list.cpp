@@ -17,14 +17,18 @@ constexpr int64_t kAppleEpochUnixSeconds = 978307200;
 }  // namespace
 
 std::optional<PropertyList> PropertyList::parse(std::span<const unsigned char> bytes) {
-    if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+    if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max())
+        return std::nullopt;
     plist_t root = nullptr;
-    plist_from_memory(reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(bytes.size()), &root);
-    if (!root) return std::nullopt;
+    plist_from_memory(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<uint32_t>(bytes.size()), &root);
+    if (!root)
+        return std::nullopt;
     return PropertyList(root);
 }
 
-std::optional<std::vector<unsigned char>> readSmallFile(const std::filesystem::path& path, std::uintmax_t limit) {
+std::optional<std::vector<unsigned char>> readSmallFile(const std::filesystem::path& path,
+                                                        std::uintmax_t limit) {
     files::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
@@ -34,55 +38,66 @@ std::optional<std::vector<unsigned char>> readSmallFile(const std::filesystem::p
     std::vector<unsigned char> bytes(static_cast<std::size_t>(st.st_size));
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t got = ::pread(fd.get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (got <= 0) return std::nullopt;
+        const ssize_t got =
+            ::pread(fd.get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (got <= 0)
+            return std::nullopt;
         done += static_cast<std::size_t>(got);
     }
     return bytes;
 }
 
 plist_t dictItem(plist_t dict, const char* key) {
-    if (!dict || plist_get_node_type(dict) != PLIST_DICT) return nullptr;
+    if (!dict || plist_get_node_type(dict) != PLIST_DICT)
+        return nullptr;
     return plist_dict_get_item(dict, key);
 }
 
 std::optional<std::string> stringValue(plist_t node) {
-    if (!node || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
+    if (!node || plist_get_node_type(node) != PLIST_STRING)
+        return std::nullopt;
     uint64_t length = 0;
     const char* text = plist_get_string_ptr(node, &length);
-    if (!text) return std::nullopt;
+    if (!text)
+        return std::nullopt;
     return std::string(text, static_cast<std::size_t>(length));
 }
 
 std::optional<std::vector<unsigned char>> dataValue(plist_t node) {
-    if (!node || plist_get_node_type(node) != PLIST_DATA) return std::nullopt;
+    if (!node || plist_get_node_type(node) != PLIST_DATA)
+        return std::nullopt;
     uint64_t length = 0;
     const char* data = plist_get_data_ptr(node, &length);
-    if (!data && length) return std::nullopt;
+    if (!data && length)
+        return std::nullopt;
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     return std::vector<unsigned char>(bytes, bytes + length);
 }
 
 std::optional<uint64_t> unsignedValue(plist_t node) {
-    if (!node || plist_get_node_type(node) != PLIST_UINT) return std::nullopt;
+    if (!node || plist_get_node_type(node) != PLIST_UINT)
+        return std::nullopt;
     uint64_t value = 0;
     plist_get_uint_val(node, &value);
     return value;
 }
 
 std::optional<bool> boolValue(plist_t node) {
-    if (!node || plist_get_node_type(node) != PLIST_BOOLEAN) return std::nullopt;
+    if (!node || plist_get_node_type(node) != PLIST_BOOLEAN)
+        return std::nullopt;
     uint8_t value = 0;
     plist_get_bool_val(node, &value);
     return value != 0;
 }
 
 std::optional<std::chrono::system_clock::time_point> dateValue(plist_t node) {
-    if (!node || plist_get_node_type(node) != PLIST_DATE) return std::nullopt;
+    if (!node || plist_get_node_type(node) != PLIST_DATE)
+        return std::nullopt;
     int32_t seconds = 0, microseconds = 0;
     plist_get_date_val(node, &seconds, &microseconds);
     return std::chrono::system_clock::time_point(
-        std::chrono::seconds(kAppleEpochUnixSeconds + seconds) + std::chrono::microseconds(microseconds));
+        std::chrono::seconds(kAppleEpochUnixSeconds + seconds) +
+        std::chrono::microseconds(microseconds));
 }
 
 }  // namespace vibeloom::backup

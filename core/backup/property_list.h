@@ -15,12 +15,12 @@
 namespace vibeloom::backup {
 
 class PropertyList {
-public:
+  public:
     // Binary or XML. Empty when the bytes are not a property list.
     static std::optional<PropertyList> parse(std::span<const unsigned char> bytes);
     plist_t root() const noexcept { return root_.get(); }
 
-private:
+  private:
     struct Free {
         void operator()(void* node) const noexcept { plist_free(static_cast<plist_t>(node)); }
     };
@@ -30,7 +30,8 @@ private:
 
 // A regular file's bytes, at most `limit` of them; empty when it is missing,
 // not a regular file, unreadable or larger.
-std::optional<std::vector<unsigned char>> readSmallFile(const std::filesystem::path& path, std::uintmax_t limit);
+std::optional<std::vector<unsigned char>> readSmallFile(const std::filesystem::path& path,
+                                                        std::uintmax_t limit);
 
 plist_t dictItem(plist_t dict, const char* key);
 std::optional<std::string> stringValue(plist_t node);

@@ -6,10 +6,12 @@
 
 namespace vibeloom::backup {
 
-SecretBytes::SecretBytes(std::size_t size) : bytes_(std::make_unique<unsigned char[]>(size)), size_(size) {}
+SecretBytes::SecretBytes(std::size_t size)
+    : bytes_(std::make_unique<unsigned char[]>(size)), size_(size) {}
 
 SecretBytes::SecretBytes(const unsigned char* data, std::size_t size) : SecretBytes(size) {
-    if (size) std::memcpy(bytes_.get(), data, size);
+    if (size)
+        std::memcpy(bytes_.get(), data, size);
 }
 
 SecretBytes SecretBytes::takeString(std::string& text) {
@@ -19,7 +21,8 @@ SecretBytes SecretBytes::takeString(std::string& text) {
     return secret;
 }
 
-SecretBytes::SecretBytes(SecretBytes&& other) noexcept : bytes_(std::move(other.bytes_)), size_(other.size_) {
+SecretBytes::SecretBytes(SecretBytes&& other) noexcept
+    : bytes_(std::move(other.bytes_)), size_(other.size_) {
     other.size_ = 0;
 }
 
@@ -34,7 +37,8 @@ SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept {
 }
 
 void SecretBytes::wipe() noexcept {
-    if (bytes_) OPENSSL_cleanse(bytes_.get(), size_);
+    if (bytes_)
+        OPENSSL_cleanse(bytes_.get(), size_);
     bytes_.reset();
     size_ = 0;
 }

@@ -11,7 +11,7 @@
 namespace vibeloom::backup {
 
 class SecretBytes {
-public:
+  public:
     SecretBytes() = default;
     explicit SecretBytes(std::size_t size);
     SecretBytes(const unsigned char* data, std::size_t size);
@@ -30,7 +30,7 @@ public:
     bool empty() const noexcept { return size_ == 0; }
     std::span<const unsigned char> view() const noexcept { return {data(), size_}; }
 
-private:
+  private:
     void wipe() noexcept;
     std::unique_ptr<unsigned char[]> bytes_;
     std::size_t size_ = 0;

@@ -104,7 +104,8 @@ void readContactSource(const std::filesystem::path& source, const ContactVisitor
     }
     // A FIFO or device would block or be consumed by the read.
     if (!std::filesystem::is_regular_file(status)) {
-        throw ContactSourceError(source.string() + ": is not a regular file, so not an address book file");
+        throw ContactSourceError(source.string() +
+                                 ": is not a regular file, so not an address book file");
     }
     if (looksLikeSqliteFile(source)) {
         readAddressBookDatabase(source, visit);
@@ -113,4 +114,4 @@ void readContactSource(const std::filesystem::path& source, const ContactVisitor
     }
 }
 
-}  // namespace vibeloom::contacts
+}  // namespace vibeloom::inline contacts

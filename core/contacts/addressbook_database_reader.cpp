@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "sqlite/read_only_database.h"
 #include "errors/domain_error.h"
+#include "sqlite/read_only_database.h"
 #include "sqlite/reading_limits.h"
 #include "sqlite/sqlite_handles.h"
 #include "sqlite/table_trust.h"
@@ -105,7 +105,8 @@ class DatabaseReader {
 
   private:
     [[noreturn]] void fail(const std::string& message) const {
-        throw ContactSourceError(path_.string() + ": " + (message.empty() ? "cannot be read" : message));
+        throw ContactSourceError(path_.string() + ": " +
+                                 (message.empty() ? "cannot be read" : message));
     }
 
     std::filesystem::path path_;
@@ -131,4 +132,4 @@ bool looksLikeSqliteFile(const std::filesystem::path& path) {
     return std::memcmp(bytes, kHeader, sizeof kHeader) == 0;
 }
 
-}  // namespace vibeloom::contacts
+}  // namespace vibeloom::inline contacts

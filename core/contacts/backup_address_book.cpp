@@ -16,7 +16,8 @@ constexpr int kBusyTimeoutMs = 1500;
 constexpr int kPhoneProperty = 3;
 constexpr int kEmailProperty = 4;
 
-constexpr const char* kPeopleSql = "SELECT ROWID, First, Last, Nickname, Organization FROM ABPerson ORDER BY ROWID";
+constexpr const char* kPeopleSql =
+    "SELECT ROWID, First, Last, Nickname, Organization FROM ABPerson ORDER BY ROWID";
 constexpr const char* kValuesSql =
     "SELECT record_id, property, value FROM ABMultiValue "
     "WHERE property IN (3, 4) AND record_id IS NOT NULL ORDER BY ROWID";
@@ -27,17 +28,20 @@ struct Values {
 };
 
 class Reader {
-public:
-    explicit Reader(const backup::Backup& source) : what_(source.describe(backup::BackupDatabase::AddressBook)) {
+  public:
+    explicit Reader(const backup::Backup& source)
+        : what_(source.describe(backup::BackupDatabase::AddressBook)) {
         if (!source.has(backup::BackupDatabase::AddressBook)) {
             throw ContactSourceError("the iPhone backup " + source.summary().folder.string() +
                                      " holds no address book");
         }
-        if (const int rc = source.openDatabase(backup::BackupDatabase::AddressBook, connection_); rc != SQLITE_OK) {
+        if (const int rc = source.openDatabase(backup::BackupDatabase::AddressBook, connection_);
+            rc != SQLITE_OK) {
             fail(sqlite::readingErrorMessage(connection_.get(), rc));
         }
         sqlite3_busy_timeout(connection_.get(), kBusyTimeoutMs);
-        if (const auto problem = sqlite::untrustedTableProblem(connection_, {"ABPerson", "ABMultiValue"})) {
+        if (const auto problem =
+                sqlite::untrustedTableProblem(connection_, {"ABPerson", "ABMultiValue"})) {
             fail("not an address book: " + *problem);
         }
     }
@@ -47,9 +51,11 @@ public:
         Statement statement = prepare(kValuesSql);
         while (step(statement)) {
             std::string value = statement.columnText(2);
-            if (value.empty()) continue;
+            if (value.empty())
+                continue;
             Values& values = byPerson[statement.columnInt64(0)];
-            (statement.columnInt(1) == kPhoneProperty ? values.phones : values.emails).push_back(std::move(value));
+            (statement.columnInt(1) == kPhoneProperty ? values.phones : values.emails)
+                .push_back(std::move(value));
         }
         return byPerson;
     }
@@ -74,10 +80,11 @@ public:
         }
     }
 
-private:
+  private:
     Statement prepare(const char* sql) {
         sqlite3_stmt* raw = nullptr;
-        if (const int rc = sqlite3_prepare_v2(connection_.get(), sql, -1, &raw, nullptr); rc != SQLITE_OK) {
+        if (const int rc = sqlite3_prepare_v2(connection_.get(), sql, -1, &raw, nullptr);
+            rc != SQLITE_OK) {
             sqlite3_finalize(raw);
             fail(sqlite::readingErrorMessage(connection_.get(), rc));
         }
@@ -87,8 +94,10 @@ private:
     // A walk cut short is reported, never passed off as a smaller address book.
     bool step(Statement& statement) {
         const int rc = sqlite3_step(statement.get());
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
         fail(sqlite::readingErrorMessage(connection_.get(), rc));
     }
 
@@ -118,16 +127,18 @@ AuthorizationStatus BackupAddressBook::authorizationStatus() const {
 
 bool BackupAddressBook::enumerateContacts(const ContactVisitor& visit, std::string* error) const {
     if (authorizationStatus() != AuthorizationStatus::Authorized) {
-        if (error) *error = "Contacts access has not been granted";
+        if (error)
+            *error = "Contacts access has not been granted";
         return false;
     }
     try {
         readBackupAddressBook(*source_, visit);
     } catch (const ContactSourceError& failure) {
-        if (error) *error = failure.what();
+        if (error)
+            *error = failure.what();
         return false;
     }
     return true;
 }
 
-}  // namespace vibeloom::contacts
+}  // namespace vibeloom::inline contacts

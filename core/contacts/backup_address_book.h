@@ -17,14 +17,15 @@ namespace vibeloom::inline contacts {
 void readBackupAddressBook(const backup::Backup& source, const ContactVisitor& visit);
 
 class BackupAddressBook : public AddressBook {
-public:
-    BackupAddressBook(std::shared_ptr<const backup::Backup> source, std::function<AuthorizationStatus()> status);
+  public:
+    BackupAddressBook(std::shared_ptr<const backup::Backup> source,
+                      std::function<AuthorizationStatus()> status);
     AuthorizationStatus authorizationStatus() const override;
     bool enumerateContacts(const ContactVisitor& visit, std::string* error) const override;
 
-private:
+  private:
     std::shared_ptr<const backup::Backup> source_;
     std::function<AuthorizationStatus()> status_;
 };
 
-}  // namespace vibeloom::contacts
+}  // namespace vibeloom::inline contacts

@@ -14,12 +14,14 @@ VCardLineReader::VCardLineReader(Source source, std::size_t maxLineBytes)
     : source_(std::move(source)), maxLineBytes_(maxLineBytes) {}
 
 bool VCardLineReader::fill() {
-    if (ended_) return false;
+    if (ended_)
+        return false;
     chunk_.resize(kChunkBytes);
     const std::size_t got = source_(chunk_.data(), chunk_.size());
     chunk_.resize(got);
     position_ = 0;
-    if (got == 0) ended_ = true;
+    if (got == 0)
+        ended_ = true;
     return got > 0;
 }
 
@@ -29,7 +31,8 @@ std::optional<VCardLine> VCardLineReader::readLine() {
     bool any = false;
     for (;;) {
         if (position_ == chunk_.size() && !fill()) {
-            if (!any) return std::nullopt;
+            if (!any)
+                return std::nullopt;
             break;
         }
         if (skipLineFeed_) {
@@ -41,10 +44,12 @@ std::optional<VCardLine> VCardLineReader::readLine() {
         }
         any = true;
         const auto begin = chunk_.begin() + static_cast<std::ptrdiff_t>(position_);
-        const auto end = std::find_if(begin, chunk_.end(), [](char c) { return c == '\n' || c == '\r'; });
+        const auto end =
+            std::find_if(begin, chunk_.end(), [](char c) { return c == '\n' || c == '\r'; });
         const std::size_t length = static_cast<std::size_t>(end - begin);
         const std::size_t room = maxLineBytes_ - std::min(maxLineBytes_, line.text.size());
-        if (length > room) line.cut = true;
+        if (length > room)
+            line.cut = true;
         line.text.append(begin, begin + static_cast<std::ptrdiff_t>(std::min(length, room)));
         position_ += length;
         if (end != chunk_.end()) {
@@ -58,13 +63,15 @@ std::optional<VCardLine> VCardLineReader::readLine() {
 }
 
 const VCardLine* VCardLineReader::peek() {
-    if (!peeked_) peeked_ = readLine();
+    if (!peeked_)
+        peeked_ = readLine();
     return peeked_ ? &*peeked_ : nullptr;
 }
 
 std::optional<VCardLine> VCardLineReader::take() {
-    if (peeked_) return std::exchange(peeked_, std::nullopt);
+    if (peeked_)
+        return std::exchange(peeked_, std::nullopt);
     return readLine();
 }
 
-}  // namespace vibeloom::contacts
+}  // namespace vibeloom::inline contacts

@@ -15,7 +15,7 @@ struct VCardLine {
 };
 
 class VCardLineReader {
-public:
+  public:
     // Fills a buffer and returns the bytes read; 0 at the end of the input.
     using Source = std::function<std::size_t(char* buffer, std::size_t capacity)>;
 
@@ -29,7 +29,7 @@ public:
     // The longest line held in memory so far, for callers that check bounds.
     std::size_t largestLineBytes() const { return largestLineBytes_; }
 
-private:
+  private:
     bool fill();
     std::optional<VCardLine> readLine();
 
@@ -43,4 +43,4 @@ private:
     std::size_t largestLineBytes_ = 0;
 };
 
-}  // namespace vibeloom::contacts
+}  // namespace vibeloom::inline contacts

@@ -3,9 +3,9 @@
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <algorithm>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -371,7 +371,8 @@ enum class CardEnd { End, NextBegin, EndOfInput };
 VCardLine unfold(VCardLine first, VCardLineReader& lines, Version version, VCardReadStats& stats) {
     VCardLine logical = std::move(first);
     while (const VCardLine* next = lines.peek()) {
-        if (next->text.empty() || !isAsciiSpace(next->text.front())) break;
+        if (next->text.empty() || !isAsciiSpace(next->text.front()))
+            break;
         VCardLine continuation = *lines.take();
         const std::string_view piece = version == Version::V21
                                            ? std::string_view(continuation.text)
@@ -386,7 +387,8 @@ VCardLine unfold(VCardLine first, VCardLineReader& lines, Version version, VCard
 void joinSoftBreaks(VCardLine& logical, VCardLineReader& lines, VCardReadStats& stats) {
     while (!logical.text.empty() && logical.text.back() == '=') {
         const VCardLine* next = lines.peek();
-        if (!next || isBegin(next->text) || isEnd(next->text)) break;
+        if (!next || isBegin(next->text) || isEnd(next->text))
+            break;
         logical.text.pop_back();
         VCardLine joined = *lines.take();
         appendBounded(logical, joined.text, joined.cut);
@@ -402,19 +404,23 @@ CardEnd readCard(VCardLineReader& lines, const ContactVisitor& visit, VCardReadS
     std::size_t cardBytes = 0;
     while (std::optional<VCardLine> physical = lines.take()) {
         VCardLine logical = unfold(std::move(*physical), lines, card.version, stats);
-        if (trimAsciiSpace(logical.text).empty()) continue;
+        if (trimAsciiSpace(logical.text).empty())
+            continue;
         if (isBegin(logical.text)) {
             ++stats.cardsDropped;
             return CardEnd::NextBegin;
         }
         if (isEnd(logical.text)) {
-            if (card.malformed) ++stats.cardsDropped;
+            if (card.malformed)
+                ++stats.cardsDropped;
             finishCard(card, visit);
             return CardEnd::End;
         }
         cardBytes += logical.text.size();
-        if (cardBytes > kMaxCardBytes) card.malformed = true;
-        if (card.malformed) continue;
+        if (cardBytes > kMaxCardBytes)
+            card.malformed = true;
+        if (card.malformed)
+            continue;
         Property property;
         if (!parseProperty(logical.text, property)) {
             card.malformed = true;
@@ -440,9 +446,11 @@ bool readCards(VCardLineReader& lines, const ContactVisitor& visit, VCardReadSta
     bool first = true;
     while (std::optional<VCardLine> line = lines.take()) {
         std::string_view text = line->text;
-        if (first && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+        if (first && text.substr(0, 3) == "\xEF\xBB\xBF")
+            text.remove_prefix(3);
         first = false;
-        if (!isBegin(text)) continue;  // text between cards, stray END lines
+        if (!isBegin(text))
+            continue;  // text between cards, stray END lines
         sawCard = true;
         while (readCard(lines, visit, stats) == CardEnd::NextBegin) {
         }
@@ -466,10 +474,12 @@ void readVCardText(std::string_view text, const ContactVisitor& visit, VCardRead
     VCardReadStats local;
     VCardLineReader lines(memorySource(text), kMaxLineBytes);
     const bool sawCard = readCards(lines, visit, stats ? *stats : local);
-    if (!sawCard) throw ContactSourceError("Not a vCard file: no BEGIN:VCARD line");
+    if (!sawCard)
+        throw ContactSourceError("Not a vCard file: no BEGIN:VCARD line");
 }
 
-void readVCardFile(const std::filesystem::path& path, const ContactVisitor& visit, VCardReadStats* stats) {
+void readVCardFile(const std::filesystem::path& path, const ContactVisitor& visit,
+                   VCardReadStats* stats) {
     std::optional<files::RegularFile> file;
     try {
         file.emplace(files::RegularFile::open(path, "vCard file"));
@@ -494,4 +504,4 @@ void readVCardFile(const std::filesystem::path& path, const ContactVisitor& visi
     }
 }
 
-}  // namespace vibeloom::contacts
+}  // namespace vibeloom::inline contacts

@@ -19,8 +19,9 @@ struct VCardReadStats {
 // vCard 2.1, 3.0 and 4.0, read as a stream. A malformed card is skipped; input
 // with no card at all, a file that cannot be read or is not a regular file
 // throws ContactSourceError.
-void readVCardText(std::string_view text, const ContactVisitor& visit, VCardReadStats* stats = nullptr);
+void readVCardText(std::string_view text, const ContactVisitor& visit,
+                   VCardReadStats* stats = nullptr);
 void readVCardFile(const std::filesystem::path& path, const ContactVisitor& visit,
                    VCardReadStats* stats = nullptr);
 
-}  // namespace vibeloom::contacts
+}  // namespace vibeloom::inline contacts

@@ -9,7 +9,7 @@ namespace vibeloom::inline errors {
 // The error of the store and the story pack writer: a code of ErrorCode plus
 // a message that screens show as it stands.
 class DomainError : public std::runtime_error {
-public:
+  public:
     // The error domain every DomainError belongs to.
     static constexpr const char* kDomain = "VibeloomLite";
 
@@ -20,9 +20,9 @@ public:
     int numericCode() const noexcept { return vibeloom::numericCode(code_); }
     const std::string& message() const noexcept { return message_; }
 
-private:
+  private:
     ErrorCode code_;
     std::string message_;
 };
 
-}  // namespace vibeloom::errors
+}  // namespace vibeloom::inline errors

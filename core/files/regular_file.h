@@ -12,13 +12,13 @@
 namespace vibeloom::files {
 
 class UnreadableFile : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // An open, read-only regular file; closed on destruction.
 class RegularFile {
-public:
+  public:
     // `what` names the expected kind in error texts ("vCard file"). Throws
     // UnreadableFile for a missing or unreadable path, a folder, or anything
     // that is not a regular file.
@@ -30,7 +30,7 @@ public:
     std::size_t read(char* buffer, std::size_t capacity);
     std::uintmax_t size() const { return size_; }
 
-private:
+  private:
     RegularFile(UniqueFd fd, std::filesystem::path path, std::uintmax_t size)
         : fd_(std::move(fd)), path_(std::move(path)), size_(size) {}
     UniqueFd fd_;
@@ -39,6 +39,7 @@ private:
 };
 
 // The whole file, refused when larger than maxBytes.
-std::string readRegularFile(const std::filesystem::path& path, const std::string& what, std::size_t maxBytes);
+std::string readRegularFile(const std::filesystem::path& path, const std::string& what,
+                            std::size_t maxBytes);
 
 }  // namespace vibeloom::files

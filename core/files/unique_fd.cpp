@@ -12,10 +12,13 @@ UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
     return *this;
 }
 
-UniqueFd::~UniqueFd() { close(); }
+UniqueFd::~UniqueFd() {
+    close();
+}
 
 int UniqueFd::close() noexcept {
-    if (fd_ < 0) return 0;
+    if (fd_ < 0)
+        return 0;
     const int result = ::close(std::exchange(fd_, -1));
     return result;
 }

@@ -5,7 +5,7 @@ namespace vibeloom::files {
 
 // Owns a POSIX file descriptor; closes it when it goes.
 class UniqueFd {
-public:
+  public:
     explicit UniqueFd(int fd = -1) noexcept : fd_(fd) {}
     UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     UniqueFd& operator=(UniqueFd&& other) noexcept;
@@ -18,7 +18,7 @@ public:
     // Closes now and reports close's own failure (errno), e.g. a full disk.
     int close() noexcept;
 
-private:
+  private:
     int fd_;
 };
 

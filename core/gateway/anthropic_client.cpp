@@ -154,7 +154,8 @@ CheckedGateway checkGateway(const GatewaySettings& settings, std::string_view so
 const CheckedGateway& configuredGateway() {
     static const CheckedGateway checked = [] {
         const DeploymentSettings& settings = deploymentSettings();
-        if (!settings.readProblem.empty()) return CheckedGateway{std::nullopt, settings.readProblem};
+        if (!settings.readProblem.empty())
+            return CheckedGateway{std::nullopt, settings.readProblem};
         return checkGateway(settings.gateway, settings.source.string());
     }();
     return checked;
@@ -187,9 +188,9 @@ std::string errorBodyExcerpt(std::string_view body, std::string_view token) {
 template <typename Request>
 std::string keepingTokenOutOfErrors(std::string_view token, Request request) {
     const auto safe = [token](const char* what) {
-        return std::string(
-            text::graphemePrefix(withoutToken(what, token),
-                                 std::numeric_limits<std::size_t>::max(), kMaxErrorTextBytes));
+        return std::string(text::graphemePrefix(withoutToken(what, token),
+                                                std::numeric_limits<std::size_t>::max(),
+                                                kMaxErrorTextBytes));
     };
     try {
         return request();
@@ -278,17 +279,15 @@ void setOption(CURL* handle, CURLoption option, T value) {
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
             throw GatewayTransportError(
-                Kind::hostNotFound,
-                "Could not find the model gateway" + at + " (" + reason +
-                    "); check the network connection and the endpoint setting");
+                Kind::hostNotFound, "Could not find the model gateway" + at + " (" + reason +
+                                        "); check the network connection and the endpoint setting");
         case CURLE_COULDNT_CONNECT:
-            throw GatewayTransportError(Kind::cannotConnect,
-                                        "Could not connect to the model gateway" + at + " (" +
-                                            reason + "); check that it is running and reachable");
-        case CURLE_OPERATION_TIMEDOUT:
             throw GatewayTransportError(
-                Kind::timedOut,
-                "Could not connect to the model gateway" + at + " in time (" + reason + ")");
+                Kind::cannotConnect, "Could not connect to the model gateway" + at + " (" + reason +
+                                         "); check that it is running and reachable");
+        case CURLE_OPERATION_TIMEDOUT:
+            throw GatewayTransportError(Kind::timedOut, "Could not connect to the model gateway" +
+                                                            at + " in time (" + reason + ")");
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CERTPROBLEM:
@@ -314,8 +313,7 @@ void setOption(CURL* handle, CURLoption option, T value) {
                                             ")");
         default:
             throw GatewayTransportError(
-                Kind::other,
-                "The request to the model gateway" + at + " failed (" + reason + ")");
+                Kind::other, "The request to the model gateway" + at + " failed (" + reason + ")");
     }
 }
 
@@ -358,7 +356,7 @@ std::string answerText(const std::string& body) {
         });
     } catch (const json::parse_error& e) {
         throw GatewayJsonError("The model gateway's answer is not valid JSON (" +
-                                           parserReason(e.what()) + ")");
+                               parserReason(e.what()) + ")");
     } catch (const TooDeep&) {
         throw wrongShape;
     }
@@ -488,9 +486,8 @@ std::string sendMessage(std::string_view prompt, std::string_view model, int max
     if (!checked.gateway)
         throw APIError(checked.problem);
     const Gateway& gateway = *checked.gateway;
-    return keepingTokenOutOfErrors(gateway.token, [&] {
-        return send(gateway, prompt, model, maxTokens, endpoint, timeout);
-    });
+    return keepingTokenOutOfErrors(
+        gateway.token, [&] { return send(gateway, prompt, model, maxTokens, endpoint, timeout); });
 }
 
 std::string sendMessage(const GatewaySettings& settings, std::string_view prompt,
@@ -500,9 +497,8 @@ std::string sendMessage(const GatewaySettings& settings, std::string_view prompt
     if (!checked.gateway)
         throw APIError(checked.problem);
     const Gateway& gateway = *checked.gateway;
-    return keepingTokenOutOfErrors(gateway.token, [&] {
-        return send(gateway, prompt, model, maxTokens, endpoint, timeout);
-    });
+    return keepingTokenOutOfErrors(
+        gateway.token, [&] { return send(gateway, prompt, model, maxTokens, endpoint, timeout); });
 }
 
 }  // namespace vibeloom::AnthropicClient

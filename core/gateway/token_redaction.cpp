@@ -14,7 +14,8 @@ bool isAsciiAlphanumeric(char c) {
 // The letter of a written-out line break or tab ("\n" in an echo quoted as
 // JSON) separates groups like the break itself would.
 bool isEscapeLetter(std::string_view text, std::size_t at) {
-    return at > 0 && text[at - 1] == '\\' && (text[at] == 'n' || text[at] == 'r' || text[at] == 't');
+    return at > 0 && text[at - 1] == '\\' &&
+           (text[at] == 'n' || text[at] == 'r' || text[at] == 't');
 }
 
 char lowered(char c) {
@@ -25,7 +26,7 @@ char lowered(char c) {
 // each runs from the first to the last matching letter or digit, so the
 // separators inside an echo go with it.
 std::vector<std::pair<std::size_t, std::size_t>> echoes(std::string_view text,
-                                                         std::string_view token) {
+                                                        std::string_view token) {
     std::string wanted(token);
     std::transform(wanted.begin(), wanted.end(), wanted.begin(), lowered);
     std::vector<std::pair<std::size_t, std::size_t>> ranges;

@@ -106,9 +106,9 @@ std::string_view ChatSnippetBuilder::storedRun(size_t first, size_t last) {
         return viewOf(first, last);
     size_t missing = 0;
     for (size_t i = from; i <= last; ++i) missing += line(i).text.size() + (i > first ? 1 : 0);
-    const bool extends = from == first || line(from - 1).stored->data() +
-                                                  line(from - 1).stored->size() ==
-                                              store_.lines.end();
+    const bool extends =
+        from == first ||
+        line(from - 1).stored->data() + line(from - 1).stored->size() == store_.lines.end();
     if (!extends || !store_.lines.fits(missing)) {
         size_t whole = 0;
         for (size_t i = first; i <= last; ++i) whole += line(i).text.size() + (i > first ? 1 : 0);
@@ -144,4 +144,4 @@ void ChatSnippetBuilder::store(size_t first, size_t from, size_t last) {
     }
 }
 
-}  // namespace vibeloom::life_analysis
+}  // namespace vibeloom::inline life_analysis

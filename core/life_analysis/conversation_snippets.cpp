@@ -6,12 +6,12 @@
 #include <optional>
 #include <unordered_set>
 
-#include "text/blank_text.h"
 #include "life_analysis/chat_snippet_builder.h"
 #include "life_analysis/sample_candidate_filter.h"
+#include "store/attributed_body.h"
 #include "store/message_text_limit.h"
 #include "store/personality_database.h"
-#include "store/attributed_body.h"
+#include "text/blank_text.h"
 
 namespace vibeloom::PersonalityStatsRepository {
 namespace {
@@ -137,7 +137,8 @@ std::vector<ConversationSnippet> conversationSnippets(const MessagesSource& data
     snippets.reserve(store.snippets.size());
     for (size_t i = 0; i < store.snippets.size(); ++i) {
         const SnippetView s = store.view(i);
-        snippets.push_back(ConversationSnippet{std::string(s.text), s.date, s.isDM, s.partialScore});
+        snippets.push_back(
+            ConversationSnippet{std::string(s.text), s.date, s.isDM, s.partialScore});
     }
     return snippets;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "contacts/contact_name_cache.h"
-#include "text/blank_text.h"
 #include "life_analysis/contact_summaries.h"
 #include "life_analysis/conversation_snippets.h"
 #include "life_analysis/group_chat_rosters.h"
@@ -11,6 +10,7 @@
 #include "life_analysis/life_analysis_prompt.h"
 #include "life_analysis/sent_messages.h"
 #include "life_analysis/time_periods.h"
+#include "text/blank_text.h"
 
 namespace vibeloom::PersonalityStatsRepository {
 namespace {
@@ -39,8 +39,7 @@ struct UsableMessages {
 
 UsableMessages usableMessages(const MessagesSource& database) {
     UsableMessages usable;
-    readYourSentMessages([&](SentMessage&& message) { usable.take(std::move(message)); },
-                         database);
+    readYourSentMessages([&](SentMessage&& message) { usable.take(std::move(message)); }, database);
     return usable;
 }
 
@@ -99,8 +98,7 @@ LifeAnalysisSections lifeAnalysisSections(const std::vector<TimePeriod>& periods
         sender(prompt, profile.model, profile.maxTokens, profile.endpoint, profile.timeout));
 }
 
-std::optional<LifeAnalysis> lifeAnalysis(const MessagesSource& database,
-                                         const PromptSender& send) {
+std::optional<LifeAnalysis> lifeAnalysis(const MessagesSource& database, const PromptSender& send) {
     const std::optional<LifeAnalysisInputs> inputs = gatherLifeAnalysisInputs(database);
     if (!inputs)
         return std::nullopt;

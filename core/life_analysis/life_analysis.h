@@ -33,7 +33,7 @@ struct LifeAnalysis {
     double lexicalRichness = 0;
 };
 
-}  // namespace vibeloom::life_analysis
+}  // namespace vibeloom::inline life_analysis
 
 namespace vibeloom::PersonalityStatsRepository {
 
@@ -59,8 +59,7 @@ struct LifeAnalysisInputs {
 // contact warm-up, group rosters, contact summaries, periods, in that order.
 // Nothing when fewer than 5 sent messages are usable (then nothing after the
 // sent messages is read). Throws DomainError 901, 904 or 905.
-std::optional<LifeAnalysisInputs> gatherLifeAnalysisInputs(
-    const MessagesSource& database = {});
+std::optional<LifeAnalysisInputs> gatherLifeAnalysisInputs(const MessagesSource& database = {});
 
 // The prompt exactly as lifeAnalysis would send it.
 std::string lifeAnalysisPrompt(const LifeAnalysisInputs& inputs);

@@ -6,13 +6,13 @@
 #include <map>
 #include <optional>
 
-#include "text/grapheme_prefix.h"
 #include "life_analysis/contact_name_matcher.h"
 #include "life_analysis/life_analysis_dates.h"
 #include "life_analysis/period_samples.h"
 #include "life_analysis/snippet_scoring.h"
-#include "text/text_terms.h"
 #include "life_analysis/user_calendar.h"
+#include "text/grapheme_prefix.h"
+#include "text/text_terms.h"
 
 namespace vibeloom::PersonalityStatsRepository {
 namespace {
@@ -74,8 +74,7 @@ std::vector<std::string> samplesOf(const SnippetAt& snippetAt, const std::vector
     }
     std::vector<std::string> samples;
     for (size_t position : life_analysis::samplePositions(candidates)) {
-        samples.emplace_back(
-            text::graphemePrefix(candidates[position].text, kSampleCharacters));
+        samples.emplace_back(text::graphemePrefix(candidates[position].text, kSampleCharacters));
     }
     return samples;
 }
@@ -85,9 +84,9 @@ std::vector<TimePeriod> periodsOf(size_t count, const SnippetAt& snippetAt,
     if (count < 2)
         return {};
     UserCalendar calendar;
-    const bool quarterly = calendar.wholeMonthsBetween(snippetAt(0).date,
-                                                       snippetAt(count - 1).date) >=
-                           kQuarterlySpanMonths;
+    const bool quarterly =
+        calendar.wholeMonthsBetween(snippetAt(0).date, snippetAt(count - 1).date) >=
+        kQuarterlySpanMonths;
     const life_analysis::ContactNameMatcher names(contactNames);
     std::vector<TimePeriod> periods;
     for (const auto& [start, members] : groupIntoPeriods(count, snippetAt, calendar, quarterly)) {
@@ -106,8 +105,8 @@ bool isSampleCandidate(const SnippetView& snippet) {
 double sampleScore(const SnippetView& snippet, const life_analysis::ContactNameMatcher& names) {
     const double partial = snippet.partialScore ? *snippet.partialScore
                                                 : life_analysis::partialSnippetScore(snippet.text);
-    return life_analysis::completeSnippetScore(partial, !names.empty() && names.foundIn(snippet.text),
-                                             snippet.isDM);
+    return life_analysis::completeSnippetScore(
+        partial, !names.empty() && names.foundIn(snippet.text), snippet.isDM);
 }
 
 int sampleWeek(const life_analysis::UserCalendar::Day& day) {
@@ -117,8 +116,7 @@ int sampleWeek(const life_analysis::UserCalendar::Day& day) {
 std::vector<TimePeriod> timePeriodsOfStore(const ConversationSnippetStore& store,
                                            const std::vector<std::string>& contactNames) {
     return periodsOf(
-        store.snippets.size(), [&](size_t position) { return store.view(position); },
-        contactNames);
+        store.snippets.size(), [&](size_t position) { return store.view(position); }, contactNames);
 }
 
 std::vector<TimePeriod> timePeriods(const std::vector<ConversationSnippet>& snippets,

@@ -1,8 +1,8 @@
 #include "life_analysis/transcript_line.h"
 
 #include "contacts/contact_name_cache.h"
-#include "text/grapheme_prefix.h"
 #include "life_analysis/redaction.h"
+#include "text/grapheme_prefix.h"
 
 namespace vibeloom::inline life_analysis {
 namespace {
@@ -35,7 +35,7 @@ std::string transcriptLine(std::string_view label, std::string_view text) {
     return line;
 }
 
-}  // namespace vibeloom::life_analysis
+}  // namespace vibeloom::inline life_analysis
 
 namespace vibeloom::PersonalityStatsRepository {
 

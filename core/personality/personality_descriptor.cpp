@@ -40,7 +40,8 @@ std::mt19937_64 seededDescriptorGenerator() {
 std::string personalityDescriptorPrompt(const std::vector<std::string>& messages,
                                         std::mt19937_64& rng) {
     const std::vector<std::string> candidates = descriptorCandidates(messages);
-    if (candidates.empty()) throw std::invalid_argument("There are no messages to describe");
+    if (candidates.empty())
+        throw std::invalid_argument("There are no messages to describe");
 
     std::vector<size_t> order(candidates.size());
     std::iota(order.begin(), order.end(), size_t{0});
@@ -49,7 +50,8 @@ std::string personalityDescriptorPrompt(const std::vector<std::string>& messages
 
     std::string prompt(kDescriptorPromptOpening);
     for (size_t i = 0; i < order.size(); ++i) {
-        if (i) prompt += '\n';
+        if (i)
+            prompt += '\n';
         prompt += kBullet;
         prompt += candidates[order[i]];
     }

@@ -9,16 +9,17 @@
 #include "contacts/contact_name_cache.h"
 #include "demo/demo_data.h"
 #include "personality/demo_profiles.h"
-#include "text/blank_text.h"
-#include "store/message_text_limit.h"
 #include "personality/personality_descriptor.h"
+#include "store/message_text_limit.h"
+#include "text/blank_text.h"
 #include "text/uuid.h"
 
 namespace vibeloom::PersonalityStatsRepository {
 namespace {
 
 std::string displayNameFor(const std::string& sender) {
-    if (sender == kUserSender) return std::string(kUserProfileName);
+    if (sender == kUserSender)
+        return std::string(kUserProfileName);
     return ContactNameCache::shared().displayName(sender);
 }
 
@@ -26,7 +27,8 @@ std::string displayNameFor(const std::string& sender) {
 void sortEntries(std::vector<PersonEntry>& entries) {
     std::stable_sort(entries.begin(), entries.end(),
                      [](const PersonEntry& a, const PersonEntry& b) {
-                         if (a.isUser != b.isUser) return a.isUser;
+                         if (a.isUser != b.isUser)
+                             return a.isUser;
                          return a.count > b.count;
                      });
 }
@@ -50,10 +52,12 @@ PersonalityProfile makeProfile(const PersonEntry& entry, std::string descriptor)
 
 std::vector<SenderMessages> messagesBySender(int64_t chatId, int32_t limit,
                                              const MessagesSource& database) {
-    if (limit < 0) throw std::invalid_argument("The message limit must not be negative");
+    if (limit < 0)
+        throw std::invalid_argument("The message limit must not be negative");
     Connection connection = openDatabase(database);
     Statement statement =
-        Statement::prepare(connection, readingEffectiveText(connection, kMessagesBySenderSql), ErrorCode::messagesBySenderPrepare);
+        Statement::prepare(connection, readingEffectiveText(connection, kMessagesBySenderSql),
+                           ErrorCode::messagesBySenderPrepare);
     statement.bindInt64(1, chatId);
     statement.bindInt(2, limit);
 
@@ -62,10 +66,12 @@ std::vector<SenderMessages> messagesBySender(int64_t chatId, int32_t limit,
     while (statement.step()) {
         std::optional<std::string> sender = statement.columnOptionalText(0);
         std::optional<std::string> text = statement.columnOptionalText(1);
-        if (!sender || !text || text::isBlank(*text)) continue;
+        if (!sender || !text || text::isBlank(*text))
+            continue;
         store::cutToMessageTextLimit(*text);
         auto [found, inserted] = indexOf.try_emplace(*sender, bySender.size());
-        if (inserted) bySender.push_back(SenderMessages{std::move(*sender), {}});
+        if (inserted)
+            bySender.push_back(SenderMessages{std::move(*sender), {}});
         bySender[found->second].texts.push_back(std::move(*text));
     }
     return bySender;
@@ -76,7 +82,8 @@ std::vector<PersonEntry> personEntries(const std::vector<SenderMessages>& bySend
     std::vector<PersonEntry> entries;
     for (const auto& sender : bySender) {
         std::vector<std::string> cleaned = personality::cleanMessages(sender.texts);
-        if (cleaned.size() < kMinimumMessagesPerPerson) continue;
+        if (cleaned.size() < kMinimumMessagesPerPerson)
+            continue;
         PersonEntry entry;
         entry.name = displayNameFor(sender.sender);
         entry.count = static_cast<int>(cleaned.size());
@@ -92,7 +99,8 @@ std::vector<PersonEntry> personEntries(const std::vector<SenderMessages>& bySend
 std::vector<PersonalityProfile> personalityProfiles(int64_t chatId, int32_t messageLimit,
                                                     const MessagesSource& database,
                                                     const DescriptorFunction& describe) {
-    if (chatId == demo::kDemoChatId) return personality::demoPersonalityProfiles();
+    if (chatId == demo::kDemoChatId)
+        return personality::demoPersonalityProfiles();
     const std::vector<PersonEntry> entries =
         personEntries(messagesBySender(chatId, messageLimit, database));
 

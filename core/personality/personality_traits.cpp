@@ -5,8 +5,8 @@
 #include <unordered_set>
 
 #include "text/decimal_number.h"
-#include "text/word_tokens.h"
 #include "text/unicode_text.h"
+#include "text/word_tokens.h"
 
 namespace vibeloom::inline personality {
 namespace {
@@ -41,7 +41,8 @@ size_t whiteSpaceSeparatedWords(std::string_view message) {
     bool inWord = false;
     for (char32_t c : text::toCodePoints(message)) {
         const bool separator = text::isWhiteSpace(c);
-        if (!separator && !inWord) ++words;
+        if (!separator && !inWord)
+            ++words;
         inWord = !separator;
     }
     return words;
@@ -54,7 +55,8 @@ std::vector<std::string> cleanMessages(const std::vector<std::string>& messages)
     cleaned.reserve(messages.size());
     for (const auto& message : messages) {
         std::string trimmed = text::trimWhitespaceAndNewlines(message);
-        if (trimmed.empty() || trimmed == text::kAttachmentPlaceholderUtf8) continue;
+        if (trimmed.empty() || trimmed == text::kAttachmentPlaceholderUtf8)
+            continue;
         cleaned.push_back(std::move(trimmed));
     }
     return cleaned;
@@ -62,7 +64,8 @@ std::vector<std::string> cleanMessages(const std::vector<std::string>& messages)
 
 std::optional<double> parseSentimentTag(std::string_view tag) {
     // A tag may carry a "+"; a plain decimal does not.
-    if (tag.size() > 1 && tag[0] == '+' && tag[1] != '-' && tag[1] != '+') tag.remove_prefix(1);
+    if (tag.size() > 1 && tag[0] == '+' && tag[1] != '-' && tag[1] != '+')
+        tag.remove_prefix(1);
     return text::parseDecimal(tag);
 }
 
@@ -72,19 +75,23 @@ double warmthScore(const std::vector<std::string>& messages, const SentimentScor
     double sum = 0;
     size_t counted = 0;
     for (size_t i = 0; i < considered; ++i) {
-        if (characters.count(messages[i]) < kMinimumWarmthCharacters) continue;
+        if (characters.count(messages[i]) < kMinimumWarmthCharacters)
+            continue;
         const std::optional<std::string> tag = scorer.paragraphSentimentTag(messages[i]);
         const std::optional<double> value = tag ? parseSentimentTag(*tag) : std::nullopt;
-        if (!value) continue;
+        if (!value)
+            continue;
         sum += *value;
         ++counted;
     }
-    if (counted == 0) return 0.5;
+    if (counted == 0)
+        return 0.5;
     return clamp01((sum / static_cast<double>(counted) + 1) * 0.5);
 }
 
 double expressivenessScore(const std::vector<std::string>& messages) {
-    if (messages.empty()) return 0;
+    if (messages.empty())
+        return 0;
     text::CharacterCounter characters;
     size_t totalCharacters = 0;
     size_t emoji = 0;
@@ -107,7 +114,8 @@ double expressivenessScore(const std::vector<std::string>& messages) {
 }
 
 double verbosityScore(const std::vector<std::string>& messages) {
-    if (messages.empty()) return 0;
+    if (messages.empty())
+        return 0;
     size_t words = 0;
     for (const auto& message : messages) words += whiteSpaceSeparatedWords(message);
     const double average = static_cast<double>(words) / static_cast<double>(messages.size());
@@ -126,14 +134,17 @@ double lexicalRichnessScore(const std::vector<std::string>& messages) {
     const size_t considered = std::min(messages.size(), kLexicalMessageCap);
     std::string joined;
     for (size_t i = 0; i < considered; ++i) {
-        if (i) joined += ' ';
+        if (i)
+            joined += ' ';
         joined += messages[i];
     }
     std::vector<std::string> words;
     for (const text::WordToken& token : text::wordTokens(joined)) {
-        if (token.isWord) words.push_back(text::lowercase(token.text));
+        if (token.isWord)
+            words.push_back(text::lowercase(token.text));
     }
-    if (words.size() < kMinimumLexicalWords) return 0.5;
+    if (words.size() < kMinimumLexicalWords)
+        return 0.5;
     const std::unordered_set<std::string> distinct(words.begin(), words.end());
     const double ratio = static_cast<double>(distinct.size()) / static_cast<double>(words.size());
     return clamp01((ratio - kLexicalFloorRatio) * 2);
@@ -148,4 +159,4 @@ PersonalityTraits scoreTraits(const std::vector<std::string>& messages,
     };
 }
 
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::inline personality

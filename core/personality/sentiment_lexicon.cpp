@@ -68,13 +68,16 @@ SentimentLexicon SentimentLexicon::parse(std::string_view text) {
         const size_t eol = text.find('\n');
         std::string_view line = text.substr(0, eol);
         text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
 
         const size_t tab = line.find('\t');
-        if (tab == 0 || tab == std::string_view::npos) continue;
+        if (tab == 0 || tab == std::string_view::npos)
+            continue;
         std::string_view rest = line.substr(tab + 1);
         const std::optional<double> valence = parseValence(rest.substr(0, rest.find('\t')));
-        if (!valence) continue;
+        if (!valence)
+            continue;
         lexicon.words_.insert_or_assign(std::string(line.substr(0, tab)), *valence);
     }
     return lexicon;
@@ -131,15 +134,17 @@ const SentimentLexicon& SentimentLexicon::shared() {
 
 std::optional<double> SentimentLexicon::wordValence(std::string_view lowercased) const {
     const auto found = words_.find(lowercased);
-    if (found == words_.end()) return std::nullopt;
+    if (found == words_.end())
+        return std::nullopt;
     return found->second;
 }
 
 std::optional<double> SentimentLexicon::emojiValence(char32_t base) {
     const auto found = std::find_if(kEmojiValences.begin(), kEmojiValences.end(),
                                     [base](const auto& entry) { return entry.first == base; });
-    if (found == kEmojiValences.end()) return std::nullopt;
+    if (found == kEmojiValences.end())
+        return std::nullopt;
     return found->second;
 }
 
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::inline personality

@@ -79,10 +79,12 @@ bool isAscii(std::string_view s) {
 // ASCII is lowered directly because almost every token is ASCII and ICU's
 // round trip through UTF-16 would dominate the scorer.
 std::string lowercased(std::string_view s) {
-    if (!isAscii(s)) return text::lowercase(s);
+    if (!isAscii(s))
+        return text::lowercase(s);
     std::string out(s);
     for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     }
     return out;
 }
@@ -121,7 +123,8 @@ bool isShouted(std::string_view s) {
     bool upper = false;
     for (char32_t c : text::toCodePoints(s)) {
         const auto u = static_cast<UChar32>(c);
-        if (u_islower(u) || u_istitle(u)) return false;
+        if (u_islower(u) || u_istitle(u))
+            return false;
         upper = upper || u_isupper(u);
     }
     return upper;
@@ -133,7 +136,8 @@ Token wordToken(std::string_view raw, const SentimentLexicon& lexicon) {
     // Emoticons such as ":)" are entries with their punctuation.
     std::optional<double> valence = lexicon.wordValence(lowercased(raw));
     token.norm = straightenApostrophes(lowercased(stripEdgePunctuation(raw)));
-    if (!valence) valence = lexicon.wordValence(token.norm);
+    if (!valence)
+        valence = lexicon.wordValence(token.norm);
     token.valence = valence.value_or(0);
     return token;
 }
@@ -160,7 +164,8 @@ std::vector<Token> tokenize(std::string_view paragraph, icu::BreakIterator& char
     std::unique_ptr<UText, UTextCloser> utext(
         utext_openUTF8(nullptr, paragraph.data(), static_cast<int64_t>(paragraph.size()), &status));
     characters.setText(utext.get(), status);
-    if (U_FAILURE(status)) throw std::runtime_error("ICU cannot segment the text");
+    if (U_FAILURE(status))
+        throw std::runtime_error("ICU cannot segment the text");
 
     size_t wordStart = 0;
     auto flushWord = [&](size_t end) {
@@ -174,7 +179,8 @@ std::vector<Token> tokenize(std::string_view paragraph, icu::BreakIterator& char
         if (text::isWhitespaceOrNewline(first) || startsEmoji(first)) {
             flushWord(static_cast<size_t>(start));
             wordStart = static_cast<size_t>(end);
-            if (startsEmoji(first)) tokens.push_back(emojiToken(first));
+            if (startsEmoji(first))
+                tokens.push_back(emojiToken(first));
         }
     }
     flushWord(paragraph.size());
@@ -193,9 +199,12 @@ bool isNegatingNo(const std::vector<Token>& tokens, size_t i) {
 }
 
 double boosterStep(const Token& token) {
-    if (token.emoji) return 0;
-    if (contains(kIntensifiers, token.norm)) return kBoosterStep;
-    if (contains(kDampeners, token.norm)) return -kBoosterStep;
+    if (token.emoji)
+        return 0;
+    if (contains(kIntensifiers, token.norm))
+        return kBoosterStep;
+    if (contains(kDampeners, token.norm))
+        return -kBoosterStep;
     return 0;
 }
 
@@ -208,25 +217,31 @@ bool capitalsAreEmphasis(const std::vector<Token>& tokens) {
     size_t words = 0;
     size_t shouted = 0;
     for (const auto& t : tokens) {
-        if (t.emoji) continue;
+        if (t.emoji)
+            continue;
         ++words;
-        if (t.shouted) ++shouted;
+        if (t.shouted)
+            ++shouted;
     }
     return shouted > 0 && shouted < words;
 }
 
 double adjustedValence(const std::vector<Token>& tokens, size_t i, bool capsEmphasis) {
     const Token& token = tokens[i];
-    if (token.valence == 0 || boosterStep(token) != 0 || isNegatingNo(tokens, i)) return 0;
+    if (token.valence == 0 || boosterStep(token) != 0 || isNegatingNo(tokens, i))
+        return 0;
     double valence = token.valence;
-    if (capsEmphasis && token.shouted) valence += signOf(valence) * kShoutStep;
+    if (capsEmphasis && token.shouted)
+        valence += signOf(valence) * kShoutStep;
     for (size_t distance = 1; distance <= kModifierDecay.size() && distance <= i; ++distance) {
         const Token& before = tokens[i - distance];
         if (double step = boosterStep(before); step != 0) {
-            if (capsEmphasis && before.shouted) step += signOf(step) * kShoutStep;
+            if (capsEmphasis && before.shouted)
+                step += signOf(step) * kShoutStep;
             valence += signOf(valence) * step * kModifierDecay[distance - 1];
         }
-        if (isNegation(before)) valence *= kNegationFactor;
+        if (isNegation(before))
+            valence *= kNegationFactor;
     }
     return valence;
 }
@@ -258,13 +273,16 @@ double score(const std::vector<Token>& tokens, std::string_view paragraph) {
     if (but != tokens.end()) {
         const auto at = static_cast<size_t>(but - tokens.begin());
         for (size_t i = 0; i < valences.size(); ++i) {
-            if (i < at) valences[i] *= kBeforeButFactor;
-            if (i > at) valences[i] *= kAfterButFactor;
+            if (i < at)
+                valences[i] *= kBeforeButFactor;
+            if (i > at)
+                valences[i] *= kAfterButFactor;
         }
     }
     double sum = 0;
     for (double v : valences) sum += v;
-    if (sum == 0) return 0;
+    if (sum == 0)
+        return 0;
     return squash(sum + signOf(sum) * punctuationEmphasis(paragraph));
 }
 
@@ -273,7 +291,8 @@ double score(const std::vector<Token>& tokens, std::string_view paragraph) {
 std::string_view firstParagraph(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '\n' || c == '\r') return text.substr(0, i);
+        if (c == '\n' || c == '\r')
+            return text.substr(0, i);
         if (text.compare(i, 2, "\xC2\x85") == 0 || text.compare(i, 3, "\xE2\x80\xA9") == 0) {
             return text.substr(0, i);
         }
@@ -296,14 +315,16 @@ std::optional<double> LexiconSentimentScorer::paragraphSentiment(std::string_vie
     // clone() is const and thread-safe; the clone is this call's own.
     std::unique_ptr<icu::BreakIterator> characters(characters_->clone());
     const std::vector<Token> tokens = tokenize(paragraph, *characters, lexicon_);
-    if (tokens.empty()) return std::nullopt;
+    if (tokens.empty())
+        return std::nullopt;
     return score(tokens, paragraph);
 }
 
 std::optional<std::string> LexiconSentimentScorer::paragraphSentimentTag(
     std::string_view text) const {
     const std::optional<double> value = paragraphSentiment(text);
-    if (!value) return std::nullopt;
+    if (!value)
+        return std::nullopt;
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, *value);
     return std::string(buffer, result.ptr);
@@ -314,4 +335,4 @@ const SentimentScorer& defaultSentimentScorer() {
     return scorer;
 }
 
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::inline personality

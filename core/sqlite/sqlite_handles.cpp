@@ -67,43 +67,56 @@ void Statement::finalize() noexcept {
     }
 }
 
-Statement Statement::prepare(const Connection& connection, std::string_view sql, ErrorCode errorCode) {
+Statement Statement::prepare(const Connection& connection, std::string_view sql,
+                             ErrorCode errorCode) {
     sqlite3_stmt* stmt = nullptr;
     const std::string text(sql);
     const int rc = sqlite3_prepare_v2(connection.get(), text.c_str(), -1, &stmt, nullptr);
     if (rc != SQLITE_OK || stmt == nullptr) {
-        if (stmt) sqlite3_finalize(stmt);
+        if (stmt)
+            sqlite3_finalize(stmt);
         std::string message = connection.errorMessage();
-        if (rc == SQLITE_OK) message = "Empty statement";
+        if (rc == SQLITE_OK)
+            message = "Empty statement";
         throw DomainError(errorCode, message);
     }
     return Statement(stmt, errorCode);
 }
 
-void Statement::bindInt(int position, int32_t value) { checkBind(sqlite3_bind_int(stmt_, position, value)); }
+void Statement::bindInt(int position, int32_t value) {
+    checkBind(sqlite3_bind_int(stmt_, position, value));
+}
 
 void Statement::bindInt64(int position, int64_t value) {
     checkBind(sqlite3_bind_int64(stmt_, position, static_cast<sqlite3_int64>(value)));
 }
 
 void Statement::checkBind(int rc) const {
-    if (rc == SQLITE_OK) return;
+    if (rc == SQLITE_OK)
+        return;
     // A parameter left unbound reads as NULL: the query would quietly match nothing.
-    if (!stmt_) throw DomainError(errorCode_, "No statement to bind a value to");
+    if (!stmt_)
+        throw DomainError(errorCode_, "No statement to bind a value to");
     const char* message = sqlite3_errmsg(sqlite3_db_handle(stmt_));
-    throw DomainError(errorCode_, rc == SQLITE_RANGE || !message ? std::string(sqlite3_errstr(rc)) : std::string(message));
+    throw DomainError(errorCode_, rc == SQLITE_RANGE || !message ? std::string(sqlite3_errstr(rc))
+                                                                 : std::string(message));
 }
 
 bool Statement::step() {
-    if (!stmt_) return false;
+    if (!stmt_)
+        return false;
     const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_ROW)
+        return true;
     const int primary = rc & 0xFF;
-    if (rc == SQLITE_DONE || primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return false;
+    if (rc == SQLITE_DONE || primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return false;
     throw DomainError(errorCode_, sqlite::readingErrorMessage(sqlite3_db_handle(stmt_), rc));
 }
 
-int32_t Statement::columnInt(int column) const noexcept { return sqlite3_column_int(stmt_, column); }
+int32_t Statement::columnInt(int column) const noexcept {
+    return sqlite3_column_int(stmt_, column);
+}
 
 int64_t Statement::columnInt64(int column) const noexcept {
     return static_cast<int64_t>(sqlite3_column_int64(stmt_, column));
@@ -119,9 +132,11 @@ std::string Statement::columnText(int column) const {
 
 std::optional<std::string> Statement::columnOptionalText(int column) const {
     const unsigned char* raw = sqlite3_column_text(stmt_, column);
-    if (!raw) return std::nullopt;
+    if (!raw)
+        return std::nullopt;
     const int bytes = sqlite3_column_bytes(stmt_, column);
-    return text::sanitizeUtf8(std::string_view(reinterpret_cast<const char*>(raw), static_cast<size_t>(bytes)));
+    return text::sanitizeUtf8(
+        std::string_view(reinterpret_cast<const char*>(raw), static_cast<size_t>(bytes)));
 }
 
 std::optional<std::string_view> Statement::columnTextView(int column, std::string& scratch) const {
@@ -136,4 +151,4 @@ std::optional<std::string_view> Statement::columnTextView(int column, std::strin
     return scratch;
 }
 
-}  // namespace vibeloom::sqlite
+}  // namespace vibeloom::inline sqlite

@@ -13,7 +13,7 @@
 namespace vibeloom::inline sqlite {
 
 class Connection {
-public:
+  public:
     Connection() = default;
     explicit Connection(sqlite3* db) noexcept : db_(db) {}
     Connection(Connection&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }
@@ -27,12 +27,12 @@ public:
     void close() noexcept;
     std::string errorMessage() const;
 
-private:
+  private:
     sqlite3* db_ = nullptr;
 };
 
 class Statement {
-public:
+  public:
     Statement() = default;
     Statement(Statement&& other) noexcept : stmt_(other.stmt_), errorCode_(other.errorCode_) {
         other.stmt_ = nullptr;
@@ -44,9 +44,12 @@ public:
 
     // Prepares sql on the connection; on failure throws DomainError(errorCode,
     // sqlite3_errmsg). The caller's Connection closes as the error unwinds.
-    static Statement prepare(const Connection& connection, std::string_view sql, ErrorCode errorCode);
+    static Statement prepare(const Connection& connection, std::string_view sql,
+                             ErrorCode errorCode);
     // Takes ownership of an already prepared statement.
-    static Statement adopt(sqlite3_stmt* stmt, ErrorCode errorCode) noexcept { return Statement(stmt, errorCode); }
+    static Statement adopt(sqlite3_stmt* stmt, ErrorCode errorCode) noexcept {
+        return Statement(stmt, errorCode);
+    }
 
     // Throw DomainError(errorCode, …) when the value cannot be bound (a
     // position the statement does not have, a statement already stepped).
@@ -75,11 +78,12 @@ public:
     sqlite3_stmt* get() const noexcept { return stmt_; }
     void finalize() noexcept;
 
-private:
+  private:
     void checkBind(int rc) const;
-    Statement(sqlite3_stmt* stmt, ErrorCode errorCode) noexcept : stmt_(stmt), errorCode_(errorCode) {}
+    Statement(sqlite3_stmt* stmt, ErrorCode errorCode) noexcept
+        : stmt_(stmt), errorCode_(errorCode) {}
     sqlite3_stmt* stmt_ = nullptr;
     ErrorCode errorCode_ = ErrorCode::unreported;
 };
 
-}  // namespace vibeloom::sqlite
+}  // namespace vibeloom::inline sqlite

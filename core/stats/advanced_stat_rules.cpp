@@ -73,9 +73,9 @@ PremiumStat topLaughLink(const std::vector<DirectedEdge>& laughs, text::NameInse
             top = &edge;
     }
     return PremiumStat::make(Kind::biggestGlazer,
-                             "Not enough data yet. Top " + kLaugh + " link: " + insert(top->fromName) +
-                                 " " + kRightArrow + " " + insert(top->toName) + " (" + number(top->count) +
-                                 ").",
+                             "Not enough data yet. Top " + kLaugh +
+                                 " link: " + insert(top->fromName) + " " + kRightArrow + " " +
+                                 insert(top->toName) + " (" + number(top->count) + ").",
                              0);
 }
 
@@ -147,9 +147,10 @@ PremiumStat glazerStat(const std::vector<DirectedEdge>& laughs, const CountsByNa
         const double lift = share / expectedShare(messages, edge.toName, total) - 1.0;
         const double score = std::log(static_cast<double>(edge.count) + 1.0) * std::max(lift, 0.0);
         keepBest(best, score, [&] {
-            return insert(edge.fromName) + " " + kLaugh + kRightArrow + " " + insert(edge.toName) + " (" +
-                   number(edge.count) + " times, " + percentText(share) + " of their " + kLaugh +
-                   " reactions, " + stat_text::longAdjustment(stat_text::percent(lift)) + ")";
+            return insert(edge.fromName) + " " + kLaugh + kRightArrow + " " + insert(edge.toName) +
+                   " (" + number(edge.count) + " times, " + percentText(share) + " of their " +
+                   kLaugh + " reactions, " + stat_text::longAdjustment(stat_text::percent(lift)) +
+                   ")";
         });
     }
     if (!best)
@@ -184,10 +185,10 @@ PremiumStat mutualGlazerStat(const std::vector<DirectedEdge>& laughs, const Coun
         const double score =
             std::log(static_cast<double>(edge.count + *back) + 1.0) * std::max(lift, 0.0);
         keepBest(best, score, [&] {
-            return insert(edge.fromName) + " " + kBothArrow + " " + insert(edge.toName) + " (" + kLaugh + " " +
-                   number(edge.count) + "/" + number(*back) + ", " + percentText(shareA) + "/" +
-                   percentText(shareB) + " of their " + kLaugh + " reactions, " +
-                   stat_text::longAdjustment(stat_text::percent(lift)) + ")";
+            return insert(edge.fromName) + " " + kBothArrow + " " + insert(edge.toName) + " (" +
+                   kLaugh + " " + number(edge.count) + "/" + number(*back) + ", " +
+                   percentText(shareA) + "/" + percentText(shareB) + " of their " + kLaugh +
+                   " reactions, " + stat_text::longAdjustment(stat_text::percent(lift)) + ")";
         });
     }
     return verdict(Kind::biggestMutualGlazer, std::move(best),
@@ -228,7 +229,7 @@ PremiumStat mostIgnoredStat(const CountsByName& messages, int64_t totalMessages,
     const double total = atLeastOne(totalMessages);
     std::optional<Candidate> best;
     for (const auto& member : messages) {
-            const std::string& name = member.first;
+        const std::string& name = member.first;
         const int64_t written = member.second;
         if (written < 20)
             continue;
@@ -309,7 +310,7 @@ PremiumStat silentWatcherStat(const CountsByName& messages, int64_t totalMessage
         cap = 8;
     std::optional<Candidate> best;
     for (const auto& member : messages) {
-            const std::string& name = member.first;
+        const std::string& name = member.first;
         const int64_t written = member.second;
         const std::optional<int64_t> reactions = lookup(given, name);
         if (written > cap || !reactions || *reactions < 12)
@@ -317,10 +318,11 @@ PremiumStat silentWatcherStat(const CountsByName& messages, int64_t totalMessage
         const double rate =
             fraction(*reactions, static_cast<double>(std::max<int64_t>(written, 1)));
         keepBest(best, rate, [&] {
-            return insert(name) + " (" + number(written) + " msgs, " + number(*reactions) + " reactions)";
+            return insert(name) + " (" + number(written) + " msgs, " + number(*reactions) +
+                   " reactions)";
         });
     }
     return verdict(Kind::silentWatcher, std::move(best), "No true silent watchers yet.");
 }
 
-}  // namespace vibeloom::stats::advanced_stat_rules
+}  // namespace vibeloom::inline stats::advanced_stat_rules

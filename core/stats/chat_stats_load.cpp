@@ -17,7 +17,8 @@ namespace {
 constexpr StoreErrorCodes kSharedScanCodes{ErrorCode::sharedScanOpen, ErrorCode::sharedScanPrepare};
 
 // The codes the repositories raise for their sender maps.
-constexpr StoreErrorCodes kRankingSenderCodes{ErrorCode::reactionStatsOpen, ErrorCode::rankingSendersPrepare};
+constexpr StoreErrorCodes kRankingSenderCodes{ErrorCode::reactionStatsOpen,
+                                              ErrorCode::rankingSendersPrepare};
 constexpr StoreErrorCodes kAdvancedSenderCodes{ErrorCode::advancedStatsOpen,
                                                ErrorCode::advancedSendersPrepare};
 
@@ -39,8 +40,8 @@ DomainError withCodes(const DomainError& error, StoreErrorCodes codes) {
 
 }  // namespace
 
-ChatStatsLoad::ChatStatsLoad(int64_t chatId, MessagesSource database,
-                             SenderMapLimits senderLimits, StatsPeriod period)
+ChatStatsLoad::ChatStatsLoad(int64_t chatId, MessagesSource database, SenderMapLimits senderLimits,
+                             StatsPeriod period)
     : chatId_(chatId),
       database_(std::move(database)),
       senderLimits_(ordered(senderLimits)),
@@ -133,9 +134,8 @@ RatiosByKind ChatStatsLoad::receivedRatios(std::span<const ReactionKind> kinds, 
     query_limits::nonNegative(minMessages, "minMessages");
     query_limits::sqlLimit(reactionLimit, "reactionLimit");
     const SendersByGuid& senders = messageSenders(messageLimit, kRankingSenderCodes);
-    const CountsByKind received =
-        ReactionStatsRepository::reactionsReceivedByKind(chatId_, senders, reactionLimit, database_,
-                                                         period_);
+    const CountsByKind received = ReactionStatsRepository::reactionsReceivedByKind(
+        chatId_, senders, reactionLimit, database_, period_);
     return buildRatioRankings(received, messagesPerPerson(), kinds, maxRows, minMessages,
                               RatioDirection::received);
 }
@@ -146,10 +146,9 @@ std::vector<PremiumStat> ChatStatsLoad::advancedStats(int64_t reactionLimit, int
     const SendersByGuid& senders = messageSenders(messageLimit, kAdvancedSenderCodes);
     const auto laughs =
         PremiumStatsRepository::laughEdges(chatId_, senders, 1, reactionLimit, database_, period_);
-    const auto aggregates =
-        PremiumStatsRepository::reactionAggregates(chatId_, senders, reactionLimit, database_,
-                                                   period_);
+    const auto aggregates = PremiumStatsRepository::reactionAggregates(
+        chatId_, senders, reactionLimit, database_, period_);
     return advanced_stat_rules::verdicts(laughs, aggregates, messagesPerPerson(), insert);
 }
 
-}  // namespace vibeloom::stats
+}  // namespace vibeloom::inline stats

@@ -3,12 +3,11 @@
 // values and errors of the repository functions of the same names, but each
 // distinct scan they share runs once. Message counts are read once for all
 // and the reactions given once for the total and the ranking, so neither
-// total needs a count of its own; the sender map is read once at the larger limit and the smaller limit is
-// answered from it where that is the very same map. Operations may run on
-// several threads at once; one that needs a scan another is running waits
-// for it. A failed shared scan fails every operation that needs it, each
-// with its own error code. A load keeps its results until it is destroyed
-// and never shares them with another load: make a new one for every load.
+// total needs a count of its own; the sender map is read once at the larger limit and the smaller
+// limit is answered from it where that is the very same map. Operations may run on several threads
+// at once; one that needs a scan another is running waits for it. A failed shared scan fails every
+// operation that needs it, each with its own error code. A load keeps its results until it is
+// destroyed and never shares them with another load: make a new one for every load.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -32,7 +31,7 @@
 namespace vibeloom::inline stats {
 
 class ChatStatsLoad {
-public:
+  public:
     // senderLimits: the two message limits this load's sender maps are asked
     // for (any other limit gets a scan of its own, once). `database` empty
     // means the default Messages path. Every operation covers `period`.
@@ -64,7 +63,7 @@ public:
     std::vector<PremiumStat> advancedStats(int64_t reactionLimit, int64_t messageLimit,
                                            text::NameInsertion insert = text::plainName);
 
-private:
+  private:
     const SendersByGuid& sendersAt(int32_t limit);
     SharedScan<SendersByGuid>& scanOfItsOwn(int32_t limit);
 
@@ -77,7 +76,8 @@ private:
     SharedScan<CountsByKind> reactionsGiven_;
     SharedScan<SenderMaps> senderMaps_;
     threads::Mutex ownScansMutex_;
-    std::map<int32_t, std::unique_ptr<SharedScan<SendersByGuid>>> ownScans_ GUARDED_BY(ownScansMutex_);
+    std::map<int32_t, std::unique_ptr<SharedScan<SendersByGuid>>> ownScans_
+        GUARDED_BY(ownScansMutex_);
 };
 
-}  // namespace vibeloom::stats
+}  // namespace vibeloom::inline stats

@@ -21,7 +21,6 @@ struct StoreErrorCodes {
 // With a period, the newest of those dated before its end. Opens and closes
 // its own connection; throws DomainError with `codes`.
 SendersByGuid readMessageSenders(int64_t chatId, int32_t messageLimit, StoreErrorCodes codes,
-                                 const MessagesSource& database,
-                                 const StatsPeriod& period = {});
+                                 const MessagesSource& database, const StatsPeriod& period = {});
 
-}  // namespace vibeloom::stats
+}  // namespace vibeloom::inline stats

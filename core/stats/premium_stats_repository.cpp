@@ -17,11 +17,9 @@
 namespace vibeloom::inline stats::PremiumStatsRepository {
 namespace {
 
-
 bool isDemo(int64_t chatId) {
     return chatId == demo::kDemoChatId;
 }
-
 
 // "Me" for the user's own reaction, else the reactor's handle through the name cache.
 const std::string& reactorName(const Statement& statement, int fromMeColumn, int handleColumn,
@@ -46,12 +44,13 @@ std::vector<DirectedEdge> edgeList(const std::unordered_map<std::string, CountsB
 }  // namespace
 
 SendersByGuid messageSenderByGuid(int64_t chatId, int64_t messageLimit,
-                                  const MessagesSource& database,
-                                  const StatsPeriod& period) {
+                                  const MessagesSource& database, const StatsPeriod& period) {
     const int32_t limit = query_limits::sqlLimit(messageLimit, "messageLimit");
     if (isDemo(chatId))
         return {};
-    return readMessageSenders(chatId, limit, {ErrorCode::advancedStatsOpen, ErrorCode::advancedSendersPrepare}, database, period);
+    return readMessageSenders(chatId, limit,
+                              {ErrorCode::advancedStatsOpen, ErrorCode::advancedSendersPrepare},
+                              database, period);
 }
 
 std::vector<DirectedEdge> laughEdges(int64_t chatId, const SendersByGuid& senders, int64_t minCount,
@@ -61,10 +60,11 @@ std::vector<DirectedEdge> laughEdges(int64_t chatId, const SendersByGuid& sender
     if (isDemo(chatId))
         return demo_stats::laughEdges(minCount);
 
-    Connection connection = openMessagesStore(ErrorCode::advancedStatsOpen, "Unknown SQLite error", database);
+    Connection connection =
+        openMessagesStore(ErrorCode::advancedStatsOpen, "Unknown SQLite error", database);
     const PeriodFilter filter = PeriodFilter::within(period);
-    Statement statement =
-        filter.prepare(connection, stats_sql::kLaughEdges, "r.date", ErrorCode::laughEdgesPrepare, chatId);
+    Statement statement = filter.prepare(connection, stats_sql::kLaughEdges, "r.date",
+                                         ErrorCode::laughEdgesPrepare, chatId);
     statement.bindInt(filter.position(2), reaction_kind::rawValue(ReactionKind::laughed));
     statement.bindInt(filter.position(3), limit);
     std::unordered_map<std::string, CountsByName> links;
@@ -82,14 +82,14 @@ std::vector<DirectedEdge> laughEdges(int64_t chatId, const SendersByGuid& sender
 }
 
 ReactionAggregates reactionAggregates(int64_t chatId, const SendersByGuid& senders,
-                                      int64_t reactionLimit,
-                                      const MessagesSource& database,
+                                      int64_t reactionLimit, const MessagesSource& database,
                                       const StatsPeriod& period) {
     const int32_t limit = query_limits::sqlLimit(reactionLimit, "reactionLimit");
     if (isDemo(chatId))
         return demo_stats::reactionAggregates();
 
-    Connection connection = openMessagesStore(ErrorCode::advancedStatsOpen, "Unknown SQLite error", database);
+    Connection connection =
+        openMessagesStore(ErrorCode::advancedStatsOpen, "Unknown SQLite error", database);
     const PeriodFilter filter = PeriodFilter::within(period);
     Statement statement = filter.prepare(connection, stats_sql::reactionAggregates(), "r.date",
                                          ErrorCode::reactionAggregatesPrepare, chatId);
@@ -116,8 +116,7 @@ ReactionAggregates reactionAggregates(int64_t chatId, const SendersByGuid& sende
 }
 
 std::vector<PremiumStat> computeAdvancedStats(int64_t chatId, int64_t reactionLimit,
-                                              int64_t messageLimit,
-                                              const MessagesSource& database,
+                                              int64_t messageLimit, const MessagesSource& database,
                                               text::NameInsertion insert,
                                               const StatsPeriod& period) {
     query_limits::sqlLimit(reactionLimit, "reactionLimit");
@@ -132,4 +131,4 @@ std::vector<PremiumStat> computeAdvancedStats(int64_t chatId, int64_t reactionLi
     return advanced_stat_rules::verdicts(laughs, aggregates, messages, insert);
 }
 
-}  // namespace vibeloom::stats::PremiumStatsRepository
+}  // namespace vibeloom::inline stats::PremiumStatsRepository

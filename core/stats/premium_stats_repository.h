@@ -37,15 +37,13 @@ SendersByGuid messageSenderByGuid(int64_t chatId, int64_t messageLimit,
 // Laugh links with count >= minCount from the reactionLimit newest laughs
 // whose target is in senders; order not fixed (prepare code 9202).
 std::vector<DirectedEdge> laughEdges(int64_t chatId, const SendersByGuid& senders, int64_t minCount,
-                                     int64_t reactionLimit,
-                                     const MessagesSource& database = {},
+                                     int64_t reactionLimit, const MessagesSource& database = {},
                                      const StatsPeriod& period = {});
 
 // The reactionLimit newest reactions whose target is in senders, summed
 // (prepare code 9210). A reaction whose target is not found counts nowhere.
 ReactionAggregates reactionAggregates(int64_t chatId, const SendersByGuid& senders,
-                                      int64_t reactionLimit,
-                                      const MessagesSource& database = {},
+                                      int64_t reactionLimit, const MessagesSource& database = {},
                                       const StatsPeriod& period = {});
 
-}  // namespace vibeloom::stats::PremiumStatsRepository
+}  // namespace vibeloom::inline stats::PremiumStatsRepository

@@ -18,8 +18,8 @@ enum class ReactionKind : int {
 namespace reaction_kind {
 
 inline constexpr std::array<ReactionKind, 6> allCases = {
-    ReactionKind::loved,    ReactionKind::liked,      ReactionKind::disliked,
-    ReactionKind::laughed,  ReactionKind::emphasized, ReactionKind::questioned,
+    ReactionKind::loved,   ReactionKind::liked,      ReactionKind::disliked,
+    ReactionKind::laughed, ReactionKind::emphasized, ReactionKind::questioned,
 };
 
 // The order kinds are shown and queried in everywhere.
@@ -28,39 +28,54 @@ inline constexpr std::array<ReactionKind, 6> displayOrder = {
     ReactionKind::emphasized, ReactionKind::questioned, ReactionKind::disliked,
 };
 
-constexpr int rawValue(ReactionKind kind) { return static_cast<int>(kind); }
+constexpr int rawValue(ReactionKind kind) {
+    return static_cast<int>(kind);
+}
 
 constexpr std::optional<ReactionKind> fromRawValue(long long code) {
-    if (code < 2000 || code > 2005) return std::nullopt;
+    if (code < 2000 || code > 2005)
+        return std::nullopt;
     return static_cast<ReactionKind>(code);
 }
 
 constexpr std::string_view emoji(ReactionKind kind) {
     switch (kind) {
-        case ReactionKind::loved: return "\u2764\uFE0F";
-        case ReactionKind::liked: return "\U0001F44D";
-        case ReactionKind::disliked: return "\U0001F44E";
-        case ReactionKind::laughed: return "\U0001F602";
-        case ReactionKind::emphasized: return "\u203C\uFE0F";
-        case ReactionKind::questioned: return "\u2753";
+        case ReactionKind::loved:
+            return "\u2764\uFE0F";
+        case ReactionKind::liked:
+            return "\U0001F44D";
+        case ReactionKind::disliked:
+            return "\U0001F44E";
+        case ReactionKind::laughed:
+            return "\U0001F602";
+        case ReactionKind::emphasized:
+            return "\u203C\uFE0F";
+        case ReactionKind::questioned:
+            return "\u2753";
     }
     return "";
 }
 
 constexpr std::string_view label(ReactionKind kind) {
     switch (kind) {
-        case ReactionKind::loved: return "Love";
-        case ReactionKind::liked: return "Like";
-        case ReactionKind::disliked: return "Dislike";
-        case ReactionKind::laughed: return "Haha";
-        case ReactionKind::emphasized: return "Emphasize";
-        case ReactionKind::questioned: return "Question";
+        case ReactionKind::loved:
+            return "Love";
+        case ReactionKind::liked:
+            return "Like";
+        case ReactionKind::disliked:
+            return "Dislike";
+        case ReactionKind::laughed:
+            return "Haha";
+        case ReactionKind::emphasized:
+            return "Emphasize";
+        case ReactionKind::questioned:
+            return "Question";
     }
     return "";
 }
 
 }  // namespace reaction_kind
-}  // namespace vibeloom::stats
+}  // namespace vibeloom::inline stats
 
 template <>
 struct std::hash<vibeloom::ReactionKind> {

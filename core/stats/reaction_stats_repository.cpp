@@ -13,7 +13,6 @@
 namespace vibeloom::inline stats::ReactionStatsRepository {
 namespace {
 
-
 bool isDemo(int64_t chatId) {
     return chatId == demo::kDemoChatId;
 }
@@ -32,20 +31,18 @@ int64_t countForChat(int64_t chatId, const char* sql, const char* dateColumn, Er
 
 }  // namespace
 
-int64_t totalMessages(int64_t chatId, const MessagesSource& database,
-                      const StatsPeriod& period) {
+int64_t totalMessages(int64_t chatId, const MessagesSource& database, const StatsPeriod& period) {
     if (isDemo(chatId))
         return demo_stats::totalMessages();
-    return countForChat(chatId, stats_sql::kTotalMessages, "m.date", ErrorCode::totalMessagesPrepare, database,
-                        period);
+    return countForChat(chatId, stats_sql::kTotalMessages, "m.date",
+                        ErrorCode::totalMessagesPrepare, database, period);
 }
 
-int64_t totalReactions(int64_t chatId, const MessagesSource& database,
-                       const StatsPeriod& period) {
+int64_t totalReactions(int64_t chatId, const MessagesSource& database, const StatsPeriod& period) {
     if (isDemo(chatId))
         return demo_stats::totalReactions();
-    return countForChat(chatId, stats_sql::kTotalReactions, "r.date", ErrorCode::totalReactionsPrepare, database,
-                        period);
+    return countForChat(chatId, stats_sql::kTotalReactions, "r.date",
+                        ErrorCode::totalReactionsPrepare, database, period);
 }
 
 CountsByName messagesPerPerson(int64_t chatId, const MessagesSource& database,
@@ -53,8 +50,9 @@ CountsByName messagesPerPerson(int64_t chatId, const MessagesSource& database,
     if (isDemo(chatId))
         return demo_stats::messagesPerPerson();
     Connection connection = openStore(database);
-    Statement statement = PeriodFilter::within(period).prepare(
-        connection, stats_sql::kMessagesPerPerson, "m.date", ErrorCode::messagesPerPersonPrepare, chatId);
+    Statement statement =
+        PeriodFilter::within(period).prepare(connection, stats_sql::kMessagesPerPerson, "m.date",
+                                             ErrorCode::messagesPerPersonPrepare, chatId);
     CountsByName counts;
     DisplayNameMemo names;
     std::string scratch;
@@ -66,8 +64,7 @@ CountsByName messagesPerPerson(int64_t chatId, const MessagesSource& database,
 }
 
 std::vector<ShareRow> messageShare(int64_t chatId, int64_t maxRows, int64_t minMessages,
-                                   const MessagesSource& database,
-                                   const StatsPeriod& period) {
+                                   const MessagesSource& database, const StatsPeriod& period) {
     query_limits::nonNegative(maxRows, "maxRows");
     query_limits::nonNegative(minMessages, "minMessages");
     return buildMessageShare(messagesPerPerson(chatId, database, period), maxRows, minMessages);
@@ -109,17 +106,17 @@ std::vector<std::string> targetGuidCandidates(std::string_view associatedGuid) {
 }
 
 SendersByGuid messageSenderByGuid(int64_t chatId, int64_t messageLimit,
-                                  const MessagesSource& database,
-                                  const StatsPeriod& period) {
+                                  const MessagesSource& database, const StatsPeriod& period) {
     const int32_t limit = query_limits::sqlLimit(messageLimit, "messageLimit");
     if (isDemo(chatId))
         return {};
-    return readMessageSenders(chatId, limit, {ErrorCode::reactionStatsOpen, ErrorCode::rankingSendersPrepare}, database, period);
+    return readMessageSenders(chatId, limit,
+                              {ErrorCode::reactionStatsOpen, ErrorCode::rankingSendersPrepare},
+                              database, period);
 }
 
 CountsByKind reactionsReceivedByKind(int64_t chatId, int64_t reactionLimit, int64_t messageLimit,
-                                     const MessagesSource& database,
-                                     const StatsPeriod& period) {
+                                     const MessagesSource& database, const StatsPeriod& period) {
     query_limits::sqlLimit(reactionLimit, "reactionLimit");
     query_limits::sqlLimit(messageLimit, "messageLimit");
     if (isDemo(chatId))
@@ -166,4 +163,4 @@ RatiosByKind receivedRatios(int64_t chatId, std::span<const ReactionKind> kinds,
                               RatioDirection::received);
 }
 
-}  // namespace vibeloom::stats::ReactionStatsRepository
+}  // namespace vibeloom::inline stats::ReactionStatsRepository

@@ -74,14 +74,12 @@ CountsByKind reactionsReceivedByKind(int64_t chatId, int64_t reactionLimit, int6
 
 // The same over a sender map the caller read already (prepare code 302).
 CountsByKind reactionsReceivedByKind(int64_t chatId, const SendersByGuid& senders,
-                                     int64_t reactionLimit,
-                                     const MessagesSource& database = {},
+                                     int64_t reactionLimit, const MessagesSource& database = {},
                                      const StatsPeriod& period = {});
 
 // The screen passes displayOrder, 10, 30, 50000, 50000.
 RatiosByKind receivedRatios(int64_t chatId, std::span<const ReactionKind> kinds, int64_t maxRows,
                             int64_t minMessages, int64_t reactionLimit, int64_t messageLimit,
-                            const MessagesSource& database = {},
-                            const StatsPeriod& period = {});
+                            const MessagesSource& database = {}, const StatsPeriod& period = {});
 
-}  // namespace vibeloom::stats::ReactionStatsRepository
+}  // namespace vibeloom::inline stats::ReactionStatsRepository

@@ -11,7 +11,7 @@ namespace vibeloom::inline stats {
 
 template <typename T>
 class SharedScan {
-public:
+  public:
     SharedScan() = default;
     SharedScan(const SharedScan&) = delete;
     SharedScan& operator=(const SharedScan&) = delete;
@@ -41,9 +41,9 @@ public:
         return result.get();
     }
 
-private:
+  private:
     threads::Mutex mutex_;
     std::shared_future<T> result_ GUARDED_BY(mutex_);
 };
 
-}  // namespace vibeloom::stats
+}  // namespace vibeloom::inline stats

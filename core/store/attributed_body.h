@@ -32,6 +32,7 @@ std::string messageTextExpression(const Connection& connection, std::string_view
 // The statement text with every alias.text read as the effective message text
 // (and the function registered) when the history has attributedBody; the
 // statement unchanged otherwise. Filters, counts and limits stay in SQL.
-std::string readingEffectiveText(const Connection& connection, std::string_view sql, std::string_view alias = "m");
+std::string readingEffectiveText(const Connection& connection, std::string_view sql,
+                                 std::string_view alias = "m");
 
-}  // namespace vibeloom::store
+}  // namespace vibeloom::inline store

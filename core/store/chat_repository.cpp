@@ -10,7 +10,6 @@
 namespace vibeloom::inline store::ChatRepository {
 namespace {
 
-
 struct ChatRow {
     int64_t id;
     std::string identifier;
@@ -31,8 +30,9 @@ std::vector<ChatRow> readMergedChatRows(Statement& statement) {
     std::vector<ChatRow> rows;
     std::unordered_map<std::string, size_t> byIdentifier;
     while (statement.step()) {
-        ChatRow row{statement.columnInt64(0), statement.columnText(1), statement.columnOptionalText(2),
-                    statement.columnInt(3), statement.columnInt(4)};
+        ChatRow row{statement.columnInt64(0), statement.columnText(1),
+                    statement.columnOptionalText(2), statement.columnInt(3),
+                    statement.columnInt(4)};
         auto [it, inserted] = byIdentifier.try_emplace(row.identifier, rows.size());
         if (inserted) {
             rows.push_back(std::move(row));
@@ -54,31 +54,38 @@ std::string participantsSql(size_t count) {
         "JOIN handle h ON h.ROWID = chj.handle_id\n"
         "WHERE chj.chat_id IN (";
     for (size_t i = 0; i < count; ++i) {
-        if (i) sql += ',';
+        if (i)
+            sql += ',';
         sql += '?';
     }
     sql += ")\nORDER BY chj.chat_id;";
     return sql;
 }
 
-std::unordered_map<int64_t, std::vector<std::string>> loadParticipants(const Connection& connection,
-                                                                       const std::vector<int64_t>& chatIds) {
+std::unordered_map<int64_t, std::vector<std::string>> loadParticipants(
+    const Connection& connection, const std::vector<int64_t>& chatIds) {
     std::unordered_map<int64_t, std::vector<std::string>> participants;
-    if (chatIds.empty()) return participants;
-    Statement statement = Statement::prepare(connection, participantsSql(chatIds.size()), ErrorCode::participantsPrepare);
-    for (size_t i = 0; i < chatIds.size(); ++i) statement.bindInt64(static_cast<int>(i + 1), chatIds[i]);
+    if (chatIds.empty())
+        return participants;
+    Statement statement = Statement::prepare(connection, participantsSql(chatIds.size()),
+                                             ErrorCode::participantsPrepare);
+    for (size_t i = 0; i < chatIds.size(); ++i)
+        statement.bindInt64(static_cast<int>(i + 1), chatIds[i]);
     participants.reserve(chatIds.size());
     while (statement.step()) {
         std::optional<std::string> handle = statement.columnOptionalText(1);
-        participants[statement.columnInt64(0)].push_back(handle ? std::move(*handle) : std::string("Unknown"));
+        participants[statement.columnInt64(0)].push_back(handle ? std::move(*handle)
+                                                                : std::string("Unknown"));
     }
     for (auto& entry : participants) removeRepeats(entry.second);
     return participants;
 }
 
 std::vector<ChatThread> loadChats(int32_t limit, const MessagesSource& database) {
-    if (limit < 0) throw std::invalid_argument("The chat limit must not be negative");
-    Connection connection = openMessagesStore(ErrorCode::chatCatalogueOpen, "Unknown SQLite error", database);
+    if (limit < 0)
+        throw std::invalid_argument("The chat limit must not be negative");
+    Connection connection =
+        openMessagesStore(ErrorCode::chatCatalogueOpen, "Unknown SQLite error", database);
     Statement statement = Statement::prepare(connection, kChatListSql, ErrorCode::chatListPrepare);
     statement.bindInt(1, limit);
     std::vector<ChatRow> rows = readMergedChatRows(statement);
@@ -94,8 +101,9 @@ std::vector<ChatThread> loadChats(int32_t limit, const MessagesSource& database)
         auto found = participants.find(row.id);
         std::vector<std::string> handles =
             found == participants.end() ? std::vector<std::string>{} : std::move(found->second);
-        chats.push_back(makeChatThread(row.id, std::move(row.identifier), std::move(row.displayName),
-                                       row.messageCount, row.participantCount, std::move(handles)));
+        chats.push_back(makeChatThread(row.id, std::move(row.identifier),
+                                       std::move(row.displayName), row.messageCount,
+                                       row.participantCount, std::move(handles)));
     }
 
     // Titles go through the name cache; compute each once for the sort.
@@ -105,7 +113,8 @@ std::vector<ChatThread> loadChats(int32_t limit, const MessagesSource& database)
     std::stable_sort(keys.begin(), keys.end(), [&chats](const auto& a, const auto& b) {
         const ChatThread& ca = chats[a.second];
         const ChatThread& cb = chats[b.second];
-        if (ca.messageCount != cb.messageCount) return ca.messageCount > cb.messageCount;
+        if (ca.messageCount != cb.messageCount)
+            return ca.messageCount > cb.messageCount;
         return text::localizedCaseInsensitiveCompare(a.first, b.first) < 0;
     });
     std::vector<ChatThread> sorted;
@@ -114,4 +123,4 @@ std::vector<ChatThread> loadChats(int32_t limit, const MessagesSource& database)
     return sorted;
 }
 
-}  // namespace vibeloom::store::ChatRepository
+}  // namespace vibeloom::inline store::ChatRepository

@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "store/chat_thread.h"
 #include "sqlite/sqlite_handles.h"
+#include "store/chat_thread.h"
 #include "store/messages_source.h"
 
 namespace vibeloom::inline store::ChatRepository {
@@ -17,7 +17,8 @@ inline constexpr const char* kChatListSql =
     "  c.chat_identifier,\n"
     "  c.display_name,\n"
     "  (SELECT COUNT(*) FROM chat_message_join cmj WHERE cmj.chat_id = c.ROWID) AS msg_count,\n"
-    "  (SELECT COUNT(*) FROM chat_handle_join chj WHERE chj.chat_id = c.ROWID) AS participant_count\n"
+    "  (SELECT COUNT(*) FROM chat_handle_join chj WHERE chj.chat_id = c.ROWID) AS "
+    "participant_count\n"
     "FROM chat c\n"
     "WHERE EXISTS (SELECT 1 FROM chat_message_join cmj2 WHERE cmj2.chat_id = c.ROWID)\n"
     "ORDER BY msg_count DESC\n"
@@ -31,7 +32,7 @@ std::string participantsSql(size_t count);
 std::vector<ChatThread> loadChats(int32_t limit, const MessagesSource& database = {});
 
 // Chat id -> distinct handles in first-seen order; throws DomainError 3.
-std::unordered_map<int64_t, std::vector<std::string>> loadParticipants(const Connection& connection,
-                                                                       const std::vector<int64_t>& chatIds);
+std::unordered_map<int64_t, std::vector<std::string>> loadParticipants(
+    const Connection& connection, const std::vector<int64_t>& chatIds);
 
-}  // namespace vibeloom::store::ChatRepository
+}  // namespace vibeloom::inline store::ChatRepository

@@ -15,7 +15,8 @@ namespace {
 std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
     std::string out;
     for (size_t i = 0; i < parts.size(); ++i) {
-        if (i) out += separator;
+        if (i)
+            out += separator;
         out += parts[i];
     }
     return out;
@@ -25,8 +26,10 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
 const icu::RegexPattern& compiledPattern(const char* pattern) {
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError;
-    auto* compiled = icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(pattern), parseError, status);
-    if (U_FAILURE(status) || !compiled) throw std::runtime_error("invalid regular expression");
+    auto* compiled =
+        icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(pattern), parseError, status);
+    if (U_FAILURE(status) || !compiled)
+        throw std::runtime_error("invalid regular expression");
     return *compiled;
 }
 
@@ -44,9 +47,11 @@ icu::UnicodeString replaceAll(const icu::RegexPattern& pattern, const icu::Unico
                               const icu::UnicodeString& replacement) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(input, status));
-    if (U_FAILURE(status)) throw std::runtime_error("regular expression matcher failed");
+    if (U_FAILURE(status))
+        throw std::runtime_error("regular expression matcher failed");
     icu::UnicodeString out = matcher->replaceAll(replacement, status);
-    if (U_FAILURE(status)) throw std::runtime_error("regular expression replace failed");
+    if (U_FAILURE(status))
+        throw std::runtime_error("regular expression replace failed");
     return out;
 }
 
@@ -72,46 +77,55 @@ std::vector<std::string> participantNames(const std::vector<std::string>& handle
     names.reserve(handles.size());
     for (const auto& handle : handles) {
         std::string name = text::trimWhitespaceAndNewlines(cache.displayName(handle));
-        if (!name.empty() && name != "Unknown") names.push_back(std::move(name));
+        if (!name.empty() && name != "Unknown")
+            names.push_back(std::move(name));
     }
     return names;
 }
 
 std::string titleFrom(const std::string& meaningfulName, const std::vector<std::string>& names,
                       text::NameInsertion insert) {
-    if (!meaningfulName.empty()) return meaningfulName;
-    if (names.empty()) return "Chat";
+    if (!meaningfulName.empty())
+        return meaningfulName;
+    if (names.empty())
+        return "Chat";
     std::vector<std::string> shown;
     for (size_t i = 0; i < names.size() && i < 4; ++i) shown.push_back(insert(names[i]));
-    if (names.size() <= 4) return joined(shown, ", ");
+    if (names.size() <= 4)
+        return joined(shown, ", ");
     return joined(shown, ", ") + ", +" + std::to_string(names.size() - 4);
 }
 
 std::string ChatThread::title(text::NameInsertion insert) const {
     const std::string candidate = meaningfulCandidate(displayName);
-    if (!candidate.empty()) return candidate;
+    if (!candidate.empty())
+        return candidate;
     return titleFrom(std::string(), participantNames(participantHandles), insert);
 }
 
 bool isMeaningfulDisplayName(std::string_view value) {
     const std::string trimmed = text::trimWhitespaceAndNewlines(value);
-    if (trimmed.empty()) return false;
+    if (trimmed.empty())
+        return false;
     bool hasDigit = false;
     for (char32_t c : text::toCodePoints(trimmed)) {
-        if (u_isalpha(static_cast<UChar32>(c))) return true;
-        if (u_charType(static_cast<UChar32>(c)) == U_DECIMAL_DIGIT_NUMBER) hasDigit = true;
+        if (u_isalpha(static_cast<UChar32>(c)))
+            return true;
+        if (u_charType(static_cast<UChar32>(c)) == U_DECIMAL_DIGIT_NUMBER)
+            hasDigit = true;
     }
     return !hasDigit;
 }
 
-ChatThread makeChatThread(int64_t id, std::string chatIdentifier, std::optional<std::string> displayName,
-                          int messageCount, int participantCount, std::vector<std::string> participantHandles) {
+ChatThread makeChatThread(int64_t id, std::string chatIdentifier,
+                          std::optional<std::string> displayName, int messageCount,
+                          int participantCount, std::vector<std::string> participantHandles) {
     const std::string candidate = meaningfulCandidate(displayName);
     const std::vector<std::string> names = participantNames(participantHandles);
     const std::string title = titleFrom(candidate, names);
-    const std::string raw = joined({candidate, title, chatIdentifier, joined(participantHandles, " "),
-                                    joined(names, " ")},
-                                   " | ");
+    const std::string raw = joined(
+        {candidate, title, chatIdentifier, joined(participantHandles, " "), joined(names, " ")},
+        " | ");
     ChatThread chat;
     chat.id = id;
     chat.chatIdentifier = std::move(chatIdentifier);
@@ -123,13 +137,16 @@ ChatThread makeChatThread(int64_t id, std::string chatIdentifier, std::optional<
     return chat;
 }
 
-std::vector<ChatThread> filterChats(const std::vector<ChatThread>& chats, std::string_view searchText) {
+std::vector<ChatThread> filterChats(const std::vector<ChatThread>& chats,
+                                    std::string_view searchText) {
     std::vector<ChatThread> kept;
     for (const auto& chat : chats) {
-        if (chat.participantCount > 2) kept.push_back(chat);
+        if (chat.participantCount > 2)
+            kept.push_back(chat);
     }
     const std::string query = text::trimWhitespaceAndNewlines(searchText);
-    if (query.empty()) return kept;
+    if (query.empty())
+        return kept;
     std::vector<ChatThread> matching;
     for (auto& chat : kept) {
         if (text::localizedCaseInsensitiveContains(chat.title(), query) ||
@@ -140,4 +157,4 @@ std::vector<ChatThread> filterChats(const std::vector<ChatThread>& chats, std::s
     return matching;
 }
 
-}  // namespace vibeloom::store
+}  // namespace vibeloom::inline store

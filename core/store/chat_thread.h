@@ -27,26 +27,31 @@ struct ChatThread {
     friend bool operator==(const ChatThread& a, const ChatThread& b) { return a.id == b.id; }
 };
 
-ChatThread makeChatThread(int64_t id, std::string chatIdentifier, std::optional<std::string> displayName,
-                          int messageCount, int participantCount, std::vector<std::string> participantHandles);
+ChatThread makeChatThread(int64_t id, std::string chatIdentifier,
+                          std::optional<std::string> displayName, int messageCount,
+                          int participantCount, std::vector<std::string> participantHandles);
 
 // Accepts a trimmed, non-empty name with a letter, or with neither letters nor digits.
 bool isMeaningfulDisplayName(std::string_view text);
 
 // The chat list's filter: more than two participants, then containment of the
 // trimmed search text in the title or the identifier.
-std::vector<ChatThread> filterChats(const std::vector<ChatThread>& chats, std::string_view searchText);
+std::vector<ChatThread> filterChats(const std::vector<ChatThread>& chats,
+                                    std::string_view searchText);
 
 // Contact names of the handles, trimmed, without empty names and "Unknown".
 std::vector<std::string> participantNames(const std::vector<std::string>& handles);
 
-// The title from an already trimmed candidate name (empty when not meaningful) and participant names.
+// The title from an already trimmed candidate name (empty when not meaningful) and participant
+// names.
 std::string titleFrom(const std::string& meaningfulName, const std::vector<std::string>& names,
                       text::NameInsertion insert = text::plainName);
 
-}  // namespace vibeloom::store
+}  // namespace vibeloom::inline store
 
 template <>
 struct std::hash<vibeloom::ChatThread> {
-    size_t operator()(const vibeloom::ChatThread& chat) const noexcept { return std::hash<int64_t>()(chat.id); }
+    size_t operator()(const vibeloom::ChatThread& chat) const noexcept {
+        return std::hash<int64_t>()(chat.id);
+    }
 };

@@ -5,8 +5,9 @@ namespace vibeloom::inline store {
 ChatThread demoChatThread() {
     std::vector<std::string> handles;
     for (const auto& entry : demo::demoHandleMap()) handles.emplace_back(entry.first);
-    return makeChatThread(demo::kDemoChatId, std::string(demo::kDemoChatIdentifier), std::string(demo::kDemoDisplayName),
-                          847, static_cast<int>(demo::demoRoster().size()), std::move(handles));
+    return makeChatThread(demo::kDemoChatId, std::string(demo::kDemoChatIdentifier),
+                          std::string(demo::kDemoDisplayName), 847,
+                          static_cast<int>(demo::demoRoster().size()), std::move(handles));
 }
 
-}  // namespace vibeloom::store
+}  // namespace vibeloom::inline store

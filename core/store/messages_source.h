@@ -11,22 +11,24 @@
 namespace vibeloom::inline store {
 
 class MessagesSource {
-public:
+  public:
     MessagesSource() = default;
     // A chat.db path, as the CLI's --db and the app's chosen file give it.
-    MessagesSource(std::filesystem::path file) : file_(std::move(file)) {}  // NOLINT: implicit by design
-    MessagesSource(const std::string& file) : file_(file) {}                 // NOLINT
-    MessagesSource(const char* file) : file_(file) {}                        // NOLINT
-    explicit MessagesSource(std::shared_ptr<const backup::Backup> backup) : backup_(std::move(backup)) {}
+    MessagesSource(std::filesystem::path file)
+        : file_(std::move(file)) {}                           // NOLINT: implicit by design
+    MessagesSource(const std::string& file) : file_(file) {}  // NOLINT
+    MessagesSource(const char* file) : file_(file) {}         // NOLINT
+    explicit MessagesSource(std::shared_ptr<const backup::Backup> backup)
+        : backup_(std::move(backup)) {}
 
     bool isBackup() const noexcept { return backup_ != nullptr; }
     // The chat.db path; empty for a backup.
     const std::filesystem::path& file() const noexcept { return file_; }
     const std::shared_ptr<const backup::Backup>& backup() const noexcept { return backup_; }
 
-private:
+  private:
     std::filesystem::path file_;
     std::shared_ptr<const backup::Backup> backup_;
 };
 
-}  // namespace vibeloom::store
+}  // namespace vibeloom::inline store

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <optional>
 
+#include "errors/domain_error.h"
 #include "sqlite/read_only_database.h"
 #include "sqlite/table_trust.h"
-#include "errors/domain_error.h"
 
 namespace vibeloom::inline store {
 namespace {
@@ -16,17 +16,21 @@ namespace {
 constexpr int kBusyTimeoutMs = 1500;
 
 std::filesystem::path homeDirectory() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
     return std::filesystem::path("/");
 }
 
 constexpr const char* kWhat = "Messages database";
 
-void refuseUntrustedTables(const Connection& connection, ErrorCode openErrorCode, const std::string& path) {
+void refuseUntrustedTables(const Connection& connection, ErrorCode openErrorCode,
+                           const std::string& path) {
     const std::optional<std::string> problem = sqlite::untrustedTableProblem(
         connection, {"chat", "handle", "message", "chat_message_join", "chat_handle_join"});
-    if (problem) throw DomainError(openErrorCode, path + " is not a " + kWhat + ": " + *problem);
+    if (problem)
+        throw DomainError(openErrorCode, path + " is not a " + kWhat + ": " + *problem);
 }
 
 Connection openBackupMessagesStore(ErrorCode openErrorCode, const std::string& fallbackMessage,
@@ -34,11 +38,13 @@ Connection openBackupMessagesStore(ErrorCode openErrorCode, const std::string& f
     Connection connection;
     if (source.openDatabase(backup::BackupDatabase::Messages, connection) != SQLITE_OK) {
         std::string message = connection.errorMessage();
-        if (message.empty()) message = fallbackMessage;
+        if (message.empty())
+            message = fallbackMessage;
         throw DomainError(openErrorCode, message);
     }
     sqlite3_busy_timeout(connection.get(), kBusyTimeoutMs);
-    refuseUntrustedTables(connection, openErrorCode, source.describe(backup::BackupDatabase::Messages));
+    refuseUntrustedTables(connection, openErrorCode,
+                          source.describe(backup::BackupDatabase::Messages));
     return connection;
 }
 
@@ -55,7 +61,8 @@ std::filesystem::path resolveMessagesDatabasePath(const std::filesystem::path& o
 
 Connection openMessagesStore(ErrorCode openErrorCode, const std::string& fallbackMessage,
                              const MessagesSource& database) {
-    if (database.isBackup()) return openBackupMessagesStore(openErrorCode, fallbackMessage, *database.backup());
+    if (database.isBackup())
+        return openBackupMessagesStore(openErrorCode, fallbackMessage, *database.backup());
     const std::filesystem::path path = resolveMessagesDatabasePath(database.file());
     Connection connection;
     const sqlite::OpenOutcome outcome = sqlite::openReadOnlyDatabase(path, connection);
@@ -64,7 +71,8 @@ Connection openMessagesStore(ErrorCode openErrorCode, const std::string& fallbac
     }
     if (outcome.code != SQLITE_OK) {
         std::string message = connection.errorMessage();
-        if (message.empty()) message = fallbackMessage;
+        if (message.empty())
+            message = fallbackMessage;
         connection.close();
         throw DomainError(openErrorCode, message);
     }
@@ -76,9 +84,11 @@ Connection openMessagesStore(ErrorCode openErrorCode, const std::string& fallbac
 bool canReadMessagesStore(const MessagesSource& database) {
     Connection connection;
     if (database.isBackup()) {
-        return database.backup()->openDatabase(backup::BackupDatabase::Messages, connection) == SQLITE_OK;
+        return database.backup()->openDatabase(backup::BackupDatabase::Messages, connection) ==
+               SQLITE_OK;
     }
-    return sqlite::openReadOnlyDatabase(resolveMessagesDatabasePath(database.file()), connection).code == SQLITE_OK;
+    return sqlite::openReadOnlyDatabase(resolveMessagesDatabasePath(database.file()), connection)
+               .code == SQLITE_OK;
 }
 
 double messageDateToReferenceSeconds(int64_t value) {
@@ -93,4 +103,4 @@ Instant messageDateToInstant(int64_t value) {
     return Instant(std::chrono::duration<double>(messageDateToUnixSeconds(value)));
 }
 
-}  // namespace vibeloom::store
+}  // namespace vibeloom::inline store

@@ -24,8 +24,10 @@ constexpr mode_t kPrivateMode = 0700;
 // through a descriptor that refuses to follow a symlink swapped in meanwhile.
 void makePrivate(const fs::path& directory) {
     UniqueFd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.valid()) throwErrno("Cannot open the new folder", directory, errno);
-    if (::fchmod(fd.get(), kPrivateMode) != 0) throwErrno("Cannot protect the new folder", directory, errno);
+    if (!fd.valid())
+        throwErrno("Cannot open the new folder", directory, errno);
+    if (::fchmod(fd.get(), kPrivateMode) != 0)
+        throwErrno("Cannot protect the new folder", directory, errno);
 }
 
 }  // namespace
@@ -46,12 +48,15 @@ void createPrivateDirectories(const fs::path& directory) {
     const fs::path target = fs::absolute(directory);
     fs::path prefix;
     for (const fs::path& part : target) {
-        if (part.empty()) continue;
+        if (part.empty())
+            continue;
         prefix /= part;
         std::error_code error;
         const fs::file_status status = fs::status(prefix, error);
-        if (fs::is_directory(status)) continue;
-        if (fs::exists(status)) throwErrno("Not a folder", prefix, ENOTDIR);
+        if (fs::is_directory(status))
+            continue;
+        if (fs::exists(status))
+            throwErrno("Not a folder", prefix, ENOTDIR);
         if (::mkdir(prefix.c_str(), kPrivateMode) == 0) {
             makePrivate(prefix);
         } else if (errno != EEXIST || !fs::is_directory(prefix)) {
@@ -60,4 +65,4 @@ void createPrivateDirectories(const fs::path& directory) {
     }
 }
 
-}  // namespace vibeloom::storypack
+}  // namespace vibeloom::inline storypack

@@ -31,7 +31,8 @@ Rankings rankingsFromJson(const Json& json) {
     Rankings rankings;
     for (const auto& [code, list] : json.items()) {
         const auto kind = reaction_kind::fromRawValue(std::stoll(code));
-        if (!kind) throw std::invalid_argument("Unknown reaction kind " + code);
+        if (!kind)
+            throw std::invalid_argument("Unknown reaction kind " + code);
         auto& rows = rankings[*kind];
         for (const auto& row : list) {
             RatioRow ratio;
@@ -50,7 +51,8 @@ Rankings rankingsFromJson(const Json& json) {
 
 PremiumStat::Kind premiumKindNamed(const std::string& name) {
     for (PremiumStat::Kind kind : PremiumStat::allKinds) {
-        if (PremiumStat::nameOf(kind) == name) return kind;
+        if (PremiumStat::nameOf(kind) == name)
+            return kind;
     }
     throw std::invalid_argument("Unknown advanced statistic " + name);
 }
@@ -59,7 +61,8 @@ Json periodToJson(const StatsPeriod& period) {
     Json out = {{"kind", period.kind == StatsPeriod::Kind::year ? "year" : "last-12-months"},
                 {"from", period.from.time_since_epoch().count()},
                 {"to", period.to.time_since_epoch().count()}};
-    if (period.kind == StatsPeriod::Kind::year) out["year"] = period.year;
+    if (period.kind == StatsPeriod::Kind::year)
+        out["year"] = period.year;
     return out;
 }
 
@@ -88,7 +91,8 @@ StatsPeriod periodFromJson(const Json& json) {
 std::string payloadToJson(const SharePackPayload& payload) {
     Json share = Json::array();
     for (const auto& row : payload.messageShare)
-        share.push_back({{"id", row.id}, {"name", row.name}, {"messages", row.messages}, {"share", row.share}});
+        share.push_back(
+            {{"id", row.id}, {"name", row.name}, {"messages", row.messages}, {"share", row.share}});
     Json stats = Json::array();
     for (const auto& stat : payload.premiumStats) {
         stats.push_back({{"id", stat.id},
@@ -105,9 +109,11 @@ std::string payloadToJson(const SharePackPayload& payload) {
                 {"receivedRatiosByKind", rankingsToJson(payload.receivedRatiosByKind)},
                 {"premiumStats", std::move(stats)},
                 {"advancedStatsLoaded", payload.advancedStatsLoaded}};
-    if (!payload.displayTitle.empty()) out["displayTitle"] = payload.displayTitle;
+    if (!payload.displayTitle.empty())
+        out["displayTitle"] = payload.displayTitle;
     // All time writes no period, so its JSON stays what it always was.
-    if (!payload.period.isAllTime()) out["period"] = periodToJson(payload.period);
+    if (!payload.period.isAllTime())
+        out["period"] = periodToJson(payload.period);
     // Names are the user's data: pass invalid UTF-8 through rather than fail.
     return out.dump(-1, ' ', false, Json::error_handler_t::ignore);
 }
@@ -140,11 +146,12 @@ SharePackPayload payloadFromJson(std::string_view text) {
             payload.premiumStats.push_back(std::move(stat));
         }
         payload.advancedStatsLoaded = json.at("advancedStatsLoaded").get<bool>();
-        if (json.contains("period")) payload.period = periodFromJson(json.at("period"));
+        if (json.contains("period"))
+            payload.period = periodFromJson(json.at("period"));
         return payload;
     } catch (const nlohmann::json::exception& e) {
         throw std::invalid_argument(std::string("Not a story pack payload: ") + e.what());
     }
 }
 
-}  // namespace vibeloom::storypack
+}  // namespace vibeloom::inline storypack

@@ -25,7 +25,8 @@ std::string progressText(int number, int total, const std::string& what) {
 std::vector<RatioRow> firstRows(const std::map<ReactionKind, std::vector<RatioRow>>& rankings,
                                 ReactionKind kind) {
     const auto found = rankings.find(kind);
-    if (found == rankings.end()) return {};
+    if (found == rankings.end())
+        return {};
     const auto& rows = found->second;
     const auto count = std::min(rows.size(), rankingRowLimit);
     return {rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(count)};
@@ -71,8 +72,8 @@ std::vector<StoryPage> makePagePlan(const SharePackPayload& payload,
     std::vector<StoryPage> plan;
     plan.reserve(static_cast<size_t>(total));
 
-    StoryPage cover = pageFrame(StoryPageType::cover, 1, stem, "Cover",
-                                progressText(1, total, "cover"), payload);
+    StoryPage cover =
+        pageFrame(StoryPageType::cover, 1, stem, "Cover", progressText(1, total, "cover"), payload);
     cover.periodLabel = payload.period.label();
     cover.totalMessages = payload.totalMessages;
     cover.totalReactions = payload.totalReactions;
@@ -99,4 +100,4 @@ std::vector<StoryPage> makePagePlan(const SharePackPayload& payload,
     return plan;
 }
 
-}  // namespace vibeloom::storypack
+}  // namespace vibeloom::inline storypack

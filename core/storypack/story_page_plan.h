@@ -24,14 +24,14 @@ struct StoryPage {
     std::string fileName;              // stem + "-NN-Name.png"
     std::string progressText;          // shown before the page is rendered
 
-    std::string chatTitle;                 // as drawn
-    std::string periodLabel;               // cover; empty for all time
-    int64_t totalMessages = 0;             // cover
-    int64_t totalReactions = 0;            // cover
-    std::vector<ShareRow> messageShare;    // cover
-    std::vector<PremiumStat> stats;        // advanced
-    std::vector<RatioRow> given;           // reaction, at most rankingRowLimit
-    std::vector<RatioRow> received;        // reaction, at most rankingRowLimit
+    std::string chatTitle;               // as drawn
+    std::string periodLabel;             // cover; empty for all time
+    int64_t totalMessages = 0;           // cover
+    int64_t totalReactions = 0;          // cover
+    std::vector<ShareRow> messageShare;  // cover
+    std::vector<PremiumStat> stats;      // advanced
+    std::vector<RatioRow> given;         // reaction, at most rankingRowLimit
+    std::vector<RatioRow> received;      // reaction, at most rankingRowLimit
 };
 
 inline constexpr std::size_t rankingRowLimit = 10;
@@ -41,4 +41,4 @@ inline constexpr const char* doneProgressText = "Done.";
 std::vector<StoryPage> makePagePlan(const SharePackPayload& payload,
                                     std::span<const ReactionKind> kinds);
 
-}  // namespace vibeloom::storypack
+}  // namespace vibeloom::inline storypack

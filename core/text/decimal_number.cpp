@@ -23,7 +23,8 @@ std::size_t skipDigits(std::string_view text, std::size_t at) {
 
 bool isPlainDecimal(std::string_view text) {
     std::size_t at = 0;
-    if (at < text.size() && text[at] == '-') ++at;
+    if (at < text.size() && text[at] == '-')
+        ++at;
     const std::size_t wholeStart = at;
     at = skipDigits(text, at);
     std::size_t digits = at - wholeStart;
@@ -32,13 +33,16 @@ bool isPlainDecimal(std::string_view text) {
         at = skipDigits(text, at);
         digits += at - fractionStart;
     }
-    if (digits == 0) return false;
+    if (digits == 0)
+        return false;
     if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
         ++at;
-        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+            ++at;
         const std::size_t exponentStart = at;
         at = skipDigits(text, at);
-        if (at == exponentStart) return false;
+        if (at == exponentStart)
+            return false;
     }
     return at == text.size();
 }
@@ -54,13 +58,15 @@ locale_t cLocale() {
 }  // namespace
 
 std::optional<double> parseDecimal(std::string_view text) {
-    if (!isPlainDecimal(text)) return std::nullopt;
+    if (!isPlainDecimal(text))
+        return std::nullopt;
     const std::string terminated(text);
     char* end = nullptr;
     errno = 0;
     const double value = strtod_l(terminated.c_str(), &end, cLocale());
     // Beyond the range of a double, as from_chars refuses it.
-    if (errno == ERANGE || end != terminated.c_str() + terminated.size()) return std::nullopt;
+    if (errno == ERANGE || end != terminated.c_str() + terminated.size())
+        return std::nullopt;
     return value;
 }
 

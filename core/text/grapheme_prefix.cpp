@@ -31,9 +31,9 @@ icu::BreakIterator& characterIterator() {
 }
 
 struct Cut {
-    std::size_t end = 0;        // bytes kept
-    std::size_t characters = 0; // clusters kept
-    bool done = false;          // false: the rest needs full segmentation from `end`
+    std::size_t end = 0;         // bytes kept
+    std::size_t characters = 0;  // clusters kept
+    bool done = false;           // false: the rest needs full segmentation from `end`
 };
 
 // Between two ASCII characters every position is a boundary except inside
@@ -45,7 +45,8 @@ Cut asciiCut(std::string_view text, std::size_t maxCharacters, std::size_t maxBy
         const std::size_t at = cut.end;
         if (!isAscii(text[at]))
             return cut;
-        const std::size_t length = (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ? 2 : 1;
+        const std::size_t length =
+            (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ? 2 : 1;
         if (at + length < text.size() && !isAscii(text[at + length]))
             return cut;
         if (cut.characters == maxCharacters || at + length > maxBytes) {
@@ -96,8 +97,8 @@ std::string_view graphemePrefix(std::string_view utf8, std::size_t maxCharacters
     const std::size_t byteRoom = maxBytes - ascii.end;
     if (rest.size() > 4 && byteRoom < rest.size() - 4)
         rest = rest.substr(0, byteRoom + 4);
-    return utf8.substr(0, ascii.end + segmentedPrefixLength(
-                                          rest, maxCharacters - ascii.characters, byteRoom));
+    return utf8.substr(
+        0, ascii.end + segmentedPrefixLength(rest, maxCharacters - ascii.characters, byteRoom));
 }
 
 }  // namespace vibeloom::text

@@ -39,7 +39,8 @@ icu::Collator& secondaryStrengthCollator() {
             status = U_ZERO_ERROR;
             c.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
         }
-        if (!c) throw std::runtime_error("ICU collator unavailable");
+        if (!c)
+            throw std::runtime_error("ICU collator unavailable");
         c->setStrength(icu::Collator::SECONDARY);
         return c;
     }();
@@ -49,7 +50,8 @@ icu::Collator& secondaryStrengthCollator() {
 icu::UnicodeString nfc(const icu::UnicodeString& u) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* n = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status)) return u;
+    if (U_FAILURE(status))
+        return u;
     icu::UnicodeString out = n->normalize(u, status);
     return U_FAILURE(status) ? u : out;
 }
@@ -113,14 +115,21 @@ std::string sanitizeUtf8(std::string_view bytes) {
             break;
         }
     }
-    if (valid) return std::string(bytes);
+    if (valid)
+        return std::string(bytes);
     return fromCodePoints(toCodePoints(bytes));
 }
 
 bool isWhitespaceOrNewline(char32_t c) {
     switch (c) {
-        case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D:
-        case 0x85: case 0x2028: case 0x2029:
+        case 0x09:
+        case 0x0A:
+        case 0x0B:
+        case 0x0C:
+        case 0x0D:
+        case 0x85:
+        case 0x2028:
+        case 0x2029:
             return true;
         default:
             return c >= 0x20 && u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
@@ -135,7 +144,8 @@ std::string trimWhitespaceAndNewlines(std::string_view s) {
         int32_t next = start;
         UChar32 c;
         U8_NEXT(data, next, length, c);
-        if (c < 0 || !isWhitespaceOrNewline(static_cast<char32_t>(c))) break;
+        if (c < 0 || !isWhitespaceOrNewline(static_cast<char32_t>(c)))
+            break;
         start = next;
     }
     int32_t end = length;
@@ -143,7 +153,8 @@ std::string trimWhitespaceAndNewlines(std::string_view s) {
         int32_t prev = end;
         UChar32 c;
         U8_PREV(data, 0, prev, c);
-        if (c < 0 || !isWhitespaceOrNewline(static_cast<char32_t>(c))) break;
+        if (c < 0 || !isWhitespaceOrNewline(static_cast<char32_t>(c)))
+            break;
         end = prev;
     }
     return std::string(s.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
@@ -152,13 +163,16 @@ std::string trimWhitespaceAndNewlines(std::string_view s) {
 std::string foldForSearch(std::string_view s) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
-    if (U_FAILURE(status)) throw std::runtime_error("ICU normalizer unavailable");
+    if (U_FAILURE(status))
+        throw std::runtime_error("ICU normalizer unavailable");
     icu::UnicodeString decomposed = nfd->normalize(toUnicode(s), status);
-    if (U_FAILURE(status)) throw std::runtime_error("ICU normalization failed");
+    if (U_FAILURE(status))
+        throw std::runtime_error("ICU normalization failed");
     icu::UnicodeString stripped;
     for (int32_t i = 0; i < decomposed.length();) {
         UChar32 c = decomposed.char32At(i);
-        if (u_charType(c) != U_NON_SPACING_MARK) stripped.append(c);
+        if (u_charType(c) != U_NON_SPACING_MARK)
+            stripped.append(c);
         i += U16_LENGTH(c);
     }
     stripped.foldCase();
@@ -178,7 +192,8 @@ int localizedCaseInsensitiveCompare(std::string_view a, std::string_view b) {
     const UCollationResult r = secondaryStrengthCollator().compareUTF8(
         icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
         icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
-    if (U_FAILURE(status)) return a < b ? -1 : (a == b ? 0 : 1);
+    if (U_FAILURE(status))
+        return a < b ? -1 : (a == b ? 0 : 1);
     return r == UCOL_LESS ? -1 : (r == UCOL_EQUAL ? 0 : 1);
 }
 

@@ -10,9 +10,12 @@
 
 namespace vibeloom::apptest {
 
-AppTestEnvironment::AppTestEnvironment() { QVERIFY(dir_.isValid()); }
+AppTestEnvironment::AppTestEnvironment() {
+    QVERIFY(dir_.isValid());
+}
 
-std::unique_ptr<app::AppContext> AppTestEnvironment::makeContext(const QString& databasePath) const {
+std::unique_ptr<app::AppContext> AppTestEnvironment::makeContext(
+    const QString& databasePath) const {
     return std::make_unique<app::AppContext>(preferencesFile(), databasePath);
 }
 
@@ -26,7 +29,8 @@ QString writeChatDatabase(const QString& folder, const std::vector<FixtureChat>&
         const int64_t chatId = fixture.addChat("chat" + std::to_string(++index), chat.displayName);
         for (const std::string& handle : chat.handles) {
             auto [it, added] = handleIds.try_emplace(handle, 0);
-            if (added) it->second = fixture.addHandle(handle);
+            if (added)
+                it->second = fixture.addHandle(handle);
             fixture.addParticipant(chatId, it->second);
         }
         fixture.addMessages(chatId, handleIds.at(chat.handles.front()), false, chat.messages);
@@ -41,14 +45,17 @@ std::vector<FixtureChat> groupChats(int count) {
     std::vector<FixtureChat> chats;
     for (int i = 1; i <= count; ++i) {
         const std::string n = std::to_string(i);
-        chats.push_back({"Group " + n, {"+1555010" + n, "+1555020" + n, "+1555030" + n, "+1555040" + n}, 10 + i});
+        chats.push_back({"Group " + n,
+                         {"+1555010" + n, "+1555020" + n, "+1555030" + n, "+1555040" + n},
+                         10 + i});
     }
     return chats;
 }
 
 QString writeTextFile(const QString& path, const std::string& text) {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
     file.write(text.data(), static_cast<qint64>(text.size()));
     return path;
 }
@@ -57,11 +64,14 @@ std::unique_ptr<QQuickItem> createQmlItem(QQmlEngine& engine, const QString& fil
                                           const QVariantMap& properties) {
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vibeloom/qml/") + fileName));
     // Qt 6.4 crashes when a broken component is created with initial properties.
-    if (!component.isReady()) qFatal("%s", qPrintable(component.errorString()));
+    if (!component.isReady())
+        qFatal("%s", qPrintable(component.errorString()));
     std::unique_ptr<QObject> object(component.createWithInitialProperties(properties));
-    if (!object) qFatal("%s", qPrintable(component.errorString()));
+    if (!object)
+        qFatal("%s", qPrintable(component.errorString()));
     auto* item = qobject_cast<QQuickItem*>(object.get());
-    if (!item) qFatal("%s is not an item", qPrintable(fileName));
+    if (!item)
+        qFatal("%s is not an item", qPrintable(fileName));
     object.release();
     return std::unique_ptr<QQuickItem>(item);
 }
@@ -70,7 +80,8 @@ namespace {
 
 template <typename Visit>
 void walk(QQuickItem* item, Visit visit) {
-    if (!item || !item->isVisible()) return;
+    if (!item || !item->isVisible())
+        return;
     visit(item);
     for (QQuickItem* child : item->childItems()) walk(child, visit);
 }
@@ -80,7 +91,8 @@ void walk(QQuickItem* item, Visit visit) {
 QList<QQuickItem*> runningSpinners(QQuickItem* root) {
     QList<QQuickItem*> spinners;
     walk(root, [&](QQuickItem* item) {
-        if (item->inherits("QQuickBusyIndicator") && item->property("running").toBool()) spinners.append(item);
+        if (item->inherits("QQuickBusyIndicator") && item->property("running").toBool())
+            spinners.append(item);
     });
     return spinners;
 }
@@ -88,7 +100,8 @@ QList<QQuickItem*> runningSpinners(QQuickItem* root) {
 QQuickItem* findItem(QQuickItem* root, const QString& objectName) {
     QQuickItem* found = nullptr;
     walk(root, [&](QQuickItem* item) {
-        if (!found && item->objectName() == objectName) found = item;
+        if (!found && item->objectName() == objectName)
+            found = item;
     });
     return found;
 }
@@ -96,7 +109,8 @@ QQuickItem* findItem(QQuickItem* root, const QString& objectName) {
 QStringList visibleTexts(QQuickItem* root) {
     QStringList texts;
     walk(root, [&](QQuickItem* item) {
-        if (item->inherits("QQuickText")) texts.append(item->property("text").toString());
+        if (item->inherits("QQuickText"))
+            texts.append(item->property("text").toString());
     });
     return texts;
 }

@@ -18,14 +18,14 @@
 namespace vibeloom::apptest {
 
 class AppTestEnvironment {
-public:
+  public:
     AppTestEnvironment();
     QString path(const QString& name) const { return dir_.filePath(name); }
     QString preferencesFile() const { return path(QStringLiteral("preferences.conf")); }
     // A context on this folder's preferences, reading `databasePath`.
     std::unique_ptr<app::AppContext> makeContext(const QString& databasePath) const;
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 
@@ -60,11 +60,11 @@ QStringList visibleTexts(QQuickItem* root);
 
 // Holds a fake statistic on its worker thread until the test lets it go.
 class Latch {
-public:
+  public:
     void wait() { semaphore_.acquire(); }
     void release() { semaphore_.release(1000); }
 
-private:
+  private:
     QSemaphore semaphore_;
 };
 

@@ -14,7 +14,7 @@ using namespace vibeloom::app;
 class BackgroundTaskTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void handBackIsDroppedForAReceiverThatIsGone() {
         QThreadPool pool;
         apptest::Latch latch;
@@ -28,8 +28,11 @@ private slots:
                 return 1;
             },
             [&delivered](const Outcome<int>&) { delivered += 1; });
-        runInBackground(pool, &kept, [] { return 2; },
-                        [&delivered](const Outcome<int>& outcome) { delivered += 10 * outcome.value.value_or(0); });
+        runInBackground(
+            pool, &kept, [] { return 2; },
+            [&delivered](const Outcome<int>& outcome) {
+                delivered += 10 * outcome.value.value_or(0);
+            });
         gone.reset();
         latch.release();
         pool.waitForDone();
@@ -39,10 +42,13 @@ private slots:
     }
 
     void failuresBecomeTheirDescriptions() {
-        const auto domain = attempt([]() -> int { throw DomainError(ErrorCode::reactionStatsOpen, "unable to open database file"); });
+        const auto domain = attempt([]() -> int {
+            throw DomainError(ErrorCode::reactionStatsOpen, "unable to open database file");
+        });
         QVERIFY(!domain.value);
         QCOMPARE(domain.error, QString("unable to open database file"));
-        const auto plain = attempt([]() -> int { throw std::invalid_argument("limit out of range"); });
+        const auto plain =
+            attempt([]() -> int { throw std::invalid_argument("limit out of range"); });
         QCOMPARE(plain.error, QString("limit out of range"));
         const auto fine = attempt([] { return 7; });
         QCOMPARE(fine.value.value_or(0), 7);

@@ -16,7 +16,9 @@ namespace {
 const QString kIsolateStart = QStringLiteral("\u2068");
 const QString kIsolateEnd = QStringLiteral("\u2069");
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
+QString qt(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 // Where the caret before `index` is drawn on one unwrapped line.
 qreal xOf(const QString& text, qsizetype index) {
@@ -28,14 +30,16 @@ qreal xOf(const QString& text, qsizetype index) {
     return line.cursorToX(static_cast<int>(index));
 }
 
-QString withoutIsolates(QString text) { return text.remove(kIsolateStart).remove(kIsolateEnd); }
+QString withoutIsolates(QString text) {
+    return text.remove(kIsolateStart).remove(kIsolateEnd);
+}
 
 }  // namespace
 
 class BidiNamesTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void namesAreIsolatedInComposedTexts_data() {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("plainTitle");
@@ -43,17 +47,22 @@ private slots:
 
         QTest::newRow("Hebrew first, more than four")
             << QStringList{"ליאור פטל", "Ada", "Bo", "Cy", "Di", "Ed", "Flo"}
-            << "ליאור פטל, Ada, Bo, Cy, +3" << ", +3";
+            << "ליאור פטל, Ada, Bo, Cy, +3"
+            << ", +3";
         QTest::newRow("Arabic last of four")
-            << QStringList{"Ada", "Bo", "Cy", "سارة الأحمد"} << "Ada, Bo, Cy, سارة الأحمد" << "";
+            << QStringList{"Ada", "Bo", "Cy", "سارة الأحمد"} << "Ada, Bo, Cy, سارة الأحمد"
+            << "";
         QTest::newRow("only right-to-left names")
-            << QStringList{"דנה", "سارة", "נועה", "ليلى", "רון"} << "דנה, سارة, נועה, ليلى, +1" << ", +1";
+            << QStringList{"דנה", "سارة", "נועה", "ليلى", "רון"} << "דנה, سارة, נועה, ليلى, +1"
+            << ", +1";
         QTest::newRow("number with a counter, Hebrew after")
-            << QStringList{"+15550002004 (1)", "ליאור", "Bo", "Cy", "Di"} << "+15550002004 (1), ליאור, Bo, Cy, +1"
+            << QStringList{"+15550002004 (1)", "ליאור", "Bo", "Cy", "Di"}
+            << "+15550002004 (1), ליאור, Bo, Cy, +1"
             << ", +1";
         QTest::newRow("emoji and a long name")
             << QStringList{"🦄 Uni", "Maximiliana Konstantinopoulou-Vandenberghe", "Bo"}
-            << "🦄 Uni, Maximiliana Konstantinopoulou-Vandenberghe, Bo" << "";
+            << "🦄 Uni, Maximiliana Konstantinopoulou-Vandenberghe, Bo"
+            << "";
     }
     void namesAreIsolatedInComposedTexts() {
         QFETCH(QStringList, names);
@@ -79,10 +88,12 @@ private slots:
         // A verdict that starts with the first name: its numbers stay after it.
         CountsByName messages{{list.front(), 3}};
         CountsByName given{{list.front(), 15}};
-        const std::string plainVerdict = advanced_stat_rules::silentWatcherStat(messages, 100, 4, given).subtitle;
+        const std::string plainVerdict =
+            advanced_stat_rules::silentWatcherStat(messages, 100, 4, given).subtitle;
         QCOMPARE(qt(plainVerdict), names.front() + " (3 msgs, 15 reactions)");
         const QString verdict =
-            qt(advanced_stat_rules::silentWatcherStat(messages, 100, 4, given, text::isolatedName).subtitle);
+            qt(advanced_stat_rules::silentWatcherStat(messages, 100, 4, given, text::isolatedName)
+                   .subtitle);
         QCOMPARE(verdict, kIsolateStart + names.front() + kIsolateEnd + " (3 msgs, 15 reactions)");
         QVERIFY(!verdict.isRightToLeft());
         QVERIFY(xOf(verdict, verdict.indexOf(" (3 msgs")) > xOf(verdict, 1));

@@ -1,7 +1,7 @@
 // ChatDetailView: the two waves, their failures, stale and orphaned results,
 // the contacts refresh, and the demo chat end to end.
-#include <QtQml/QQmlExtensionPlugin>
 #include <QQuickWindow>
+#include <QtQml/QQmlExtensionPlugin>
 #include <QtTest>
 #include <atomic>
 #include <thread>
@@ -37,7 +37,9 @@ ChatSummary summaryOf(int64_t messages, int64_t reactions) {
 // A source whose every call answers at once with small fixed results.
 ChatStatsSource quickSource(int64_t messages = 10, int64_t reactions = 3) {
     ChatStatsSource source;
-    source.summary = [=](int64_t, const ChatStatsSource::Database&) { return summaryOf(messages, reactions); };
+    source.summary = [=](int64_t, const ChatStatsSource::Database&) {
+        return summaryOf(messages, reactions);
+    };
     auto ratios = [](int64_t, const ChatStatsSource::Database&) {
         RatiosByKind result;
         result[ReactionKind::laughed] = {makeRatioRow("Ada", 5, 40, "😂 given")};
@@ -46,29 +48,36 @@ ChatStatsSource quickSource(int64_t messages = 10, int64_t reactions = 3) {
     source.givenRatios = ratios;
     source.receivedRatios = ratios;
     source.advancedStats = [](int64_t, const ChatStatsSource::Database&) {
-        return std::vector<PremiumStat>{PremiumStat::make(PremiumStat::Kind::biggestGlazer, "Ada → Bo", 1)};
+        return std::vector<PremiumStat>{
+            PremiumStat::make(PremiumStat::Kind::biggestGlazer, "Ada → Bo", 1)};
     };
     return source;
 }
 
 bool anyLoading(const ChatDetailViewModel& detail) {
-    return detail.loadingSummary() || detail.loadingGiven() || detail.loadingReceived() || detail.loadingPremium();
+    return detail.loadingSummary() || detail.loadingGiven() || detail.loadingReceived() ||
+           detail.loadingPremium();
 }
 
-std::unique_ptr<QQuickItem> detailView(QQmlEngine& engine, AppContext* context, const ChatValue& chat) {
+std::unique_ptr<QQuickItem> detailView(QQmlEngine& engine, AppContext* context,
+                                       const ChatValue& chat) {
     configureEngine(engine);
-    return apptest::createQmlItem(engine, "ChatDetailView.qml",
-                                  {{"appContext", QVariant::fromValue(context)}, {"chat", QVariant::fromValue(chat)}});
+    return apptest::createQmlItem(
+        engine, "ChatDetailView.qml",
+        {{"appContext", QVariant::fromValue(context)}, {"chat", QVariant::fromValue(chat)}});
 }
 
-ChatDetailViewModel* modelOf(QQuickItem* view) { return view->property("viewModel").value<ChatDetailViewModel*>(); }
+ChatDetailViewModel* modelOf(QQuickItem* view) {
+    return view->property("viewModel").value<ChatDetailViewModel*>();
+}
 
 // An address book whose walk waits until the test lets it end.
 class GatedAddressBook : public testing::FakeAddressBook {
-public:
+  public:
     mutable std::atomic<bool> entered{false};
     std::atomic<bool> release{false};
-    bool enumerateContacts(const contacts::ContactVisitor& visit, std::string* error) const override {
+    bool enumerateContacts(const contacts::ContactVisitor& visit,
+                           std::string* error) const override {
         entered = true;
         while (!release) std::this_thread::yield();
         return FakeAddressBook::enumerateContacts(visit, error);
@@ -80,7 +89,7 @@ public:
 class ChatDetailTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init() { ContactNameCache::shared().invalidate(); }
 
     void demoChatShowsItsTotalsEverywhere() {
@@ -93,7 +102,8 @@ private slots:
         detail->loadDetail();
         // The profiles and the activity load on the low-priority pool and may
         // end after every statistic: their spinners turn until then, as they should.
-        QTRY_VERIFY_WITH_TIMEOUT(!anyLoading(*detail) && !detail->personality()->loadingPersonality() &&
+        QTRY_VERIFY_WITH_TIMEOUT(!anyLoading(*detail) &&
+                                     !detail->personality()->loadingPersonality() &&
                                      !detail->activity()->loading(),
                                  20000);
         QVERIFY(!detail->hasError());
@@ -124,14 +134,16 @@ private slots:
         source.messageYears = [](int64_t, const ChatStatsSource::Database&) {
             return std::vector<int>{2026, 2024};
         };
-        source.forOneLoad = [&loads](int64_t, const ChatStatsSource::Database&, const StatsPeriod& period) {
+        source.forOneLoad = [&loads](int64_t, const ChatStatsSource::Database&,
+                                     const StatsPeriod& period) {
             loads.push_back(period);
             ChatStatsSource one = quickSource(period.year == 2024 ? 0 : 10);
             if (period.year == 2024) {
-                one.summary = [](int64_t, const ChatStatsSource::Database&) { return ChatSummary{}; };
-                one.givenRatios = one.receivedRatios = [](int64_t, const ChatStatsSource::Database&) {
-                    return RatiosByKind{};
+                one.summary = [](int64_t, const ChatStatsSource::Database&) {
+                    return ChatSummary{};
                 };
+                one.givenRatios = one.receivedRatios =
+                    [](int64_t, const ChatStatsSource::Database&) { return RatiosByKind{}; };
             }
             return one;
         };
@@ -141,7 +153,8 @@ private slots:
         ChatDetailViewModel* detail = modelOf(view.get());
         detail->loadDetail();
         QTRY_VERIFY(!anyLoading(*detail));
-        QTRY_COMPARE(detail->periodChoices(), (QStringList{"All time", "Last 12 months", "2026", "2024"}));
+        QTRY_COMPARE(detail->periodChoices(),
+                     (QStringList{"All time", "Last 12 months", "2026", "2024"}));
         QCOMPARE(detail->periodIndex(), 0);
         QVERIFY(apptest::visibleTexts(view.get()).contains("All time"));
         QCOMPARE(loads.size(), size_t(1));
@@ -157,7 +170,8 @@ private slots:
         QCOMPARE(detail->sharePackPayload().payload().period, loads[1]);
         QVERIFY(apptest::visibleTexts(view.get()).contains("2026"));
         // The profiles ignore the period, and say so while one is chosen.
-        const QString allMessages = "These profiles cover all of the chat's messages, not only the chosen period.";
+        const QString allMessages =
+            "These profiles cover all of the chat's messages, not only the chosen period.";
         QVERIFY(apptest::visibleTexts(view.get()).contains(allMessages));
 
         detail->setPeriodIndex(3);
@@ -172,7 +186,8 @@ private slots:
         QTRY_VERIFY(!anyLoading(*detail));
         QCOMPARE(loads.back().kind, StatsPeriod::Kind::lastTwelveMonths);
         QCOMPARE(loads.back().to.time_since_epoch().count(), 1781870400.0);
-        QCOMPARE(detail->sharePackPayload().payload().period.label(), std::string("Last 12 months"));
+        QCOMPARE(detail->sharePackPayload().payload().period.label(),
+                 std::string("Last 12 months"));
 
         detail->setPeriodIndex(1);  // the same choice again loads nothing
         QCOMPARE(loads.size(), size_t(4));
@@ -226,7 +241,8 @@ private slots:
         const QStringList texts = apptest::visibleTexts(view.get());
         QVERIFY(texts.contains("Error: unable to open database file"));
         QVERIFY(texts.contains("Not enough data yet."));
-        QCOMPARE(texts.count("No data yet."), 1 + 12);  // the share group and both lists of six kinds
+        QCOMPARE(texts.count("No data yet."),
+                 1 + 12);  // the share group and both lists of six kinds
         QCOMPARE(detail->totalMessagesText(), QString("0"));
         QTest::qWait(50);
         QCOMPARE(secondWaveCalls.load(), 0);
@@ -242,7 +258,8 @@ private slots:
         source.givenRatios = [](int64_t, const ChatStatsSource::Database&) -> RatiosByKind {
             throw DomainError(ErrorCode::reactionsGivenPrepare, "no such table: message");
         };
-        source.advancedStats = [](int64_t, const ChatStatsSource::Database&) -> std::vector<PremiumStat> {
+        source.advancedStats = [](int64_t,
+                                  const ChatStatsSource::Database&) -> std::vector<PremiumStat> {
             throw DomainError(ErrorCode::advancedStatsOpen, "disk I/O error");
         };
         source.messageYears = [](int64_t, const ChatStatsSource::Database&) -> std::vector<int> {
@@ -266,13 +283,15 @@ private slots:
         QVERIFY(texts.contains("Error: disk I/O error"));
         QVERIFY(!texts.contains("Not enough data yet."));
         QCOMPARE(texts.count("Error: no such table: message"), 6);  // every Given list
-        QCOMPARE(texts.count("No data yet."), 5);  // Received lists without laughs
+        QCOMPARE(texts.count("No data yet."), 5);                   // Received lists without laughs
         QVERIFY(texts.contains("Couldn’t read the chat’s years: database disk image is malformed"));
         QCOMPARE(detail->periodChoices(), (QStringList{"All time", "Last 12 months"}));
 
         // The next load clears what it does not fail again, and reads the years again.
         ChatStatsSource fixed = quickSource();
-        fixed.messageYears = [](int64_t, const ChatStatsSource::Database&) { return std::vector<int>{2024}; };
+        fixed.messageYears = [](int64_t, const ChatStatsSource::Database&) {
+            return std::vector<int>{2024};
+        };
         context->setStatsSource(fixed);
         detail->loadDetail();
         QTRY_VERIFY(!anyLoading(*detail));
@@ -318,14 +337,16 @@ private slots:
         auto releaseOnExit = qScopeGuard([&firstVisit] { firstVisit.release(); });
         auto sourceFor = [&](int visit, bool slow) {
             ChatStatsSource source = quickSource();
-            source.summary = [&finished, &firstVisit, visit, slow](int64_t, const ChatStatsSource::Database&) {
-                if (slow) firstVisit.wait();
+            source.summary = [&finished, &firstVisit, visit, slow](
+                                 int64_t, const ChatStatsSource::Database&) {
+                if (slow)
+                    firstVisit.wait();
                 ++finished;
                 return summaryOf(visit * 111, visit);
             };
             source.advancedStats = [visit](int64_t, const ChatStatsSource::Database&) {
-                return std::vector<PremiumStat>{
-                    PremiumStat::make(PremiumStat::Kind::silentWatcher, "visit " + std::to_string(visit), 0)};
+                return std::vector<PremiumStat>{PremiumStat::make(
+                    PremiumStat::Kind::silentWatcher, "visit " + std::to_string(visit), 0)};
             };
             return source;
         };
@@ -360,10 +381,14 @@ private slots:
         ChatStatsSource source = quickSource();
         source.summary = [&summaries](int64_t, const ChatStatsSource::Database&) {
             ++summaries;
-            return ChatSummary{10, 3, {makeShareRow(ContactNameCache::shared().displayName("+15550101"), 10, 1.0)}};
+            return ChatSummary{
+                10,
+                3,
+                {makeShareRow(ContactNameCache::shared().displayName("+15550101"), 10, 1.0)}};
         };
         context->setStatsSource(source);
-        const ChatValue chat(makeChatThread(42, "chat42", std::nullopt, 100, 3, {"+15550101", "+15550202", "+15550303"}));
+        const ChatValue chat(makeChatThread(42, "chat42", std::nullopt, 100, 3,
+                                            {"+15550101", "+15550202", "+15550303"}));
         QQmlEngine engine;
         auto view = detailView(engine, context.get(), chat);
         ChatDetailViewModel* detail = modelOf(view.get());
@@ -391,7 +416,8 @@ private slots:
         QTRY_VERIFY(!anyLoading(*detail));
         QCOMPARE(detail->messageShare()->get(0).value("name").toString(), QString("Ada King"));
         QVERIFY(title->property("text").toString().contains("Ada King"));
-        QCOMPARE(QString::fromStdString(detail->sharePackPayload().payload().chatTitle).left(8), QString("Ada King"));
+        QCOMPARE(QString::fromStdString(detail->sharePackPayload().payload().chatTitle).left(8),
+                 QString("Ada King"));
     }
 
     void deniedContactsRefreshClearsTheSnooze() {
@@ -438,13 +464,14 @@ private slots:
 
     void demoRowOpensItsDetailInTheWindow() {
         AppTestEnvironment environment;
-        auto context = environment.makeContext(apptest::writeChatDatabase(environment.path(""), {}));
+        auto context =
+            environment.makeContext(apptest::writeChatDatabase(environment.path(""), {}));
         QQmlEngine engine;
         configureEngine(engine);
         QQmlComponent component(&engine, QUrl("qrc:/Vibeloom/qml/VibeloomLiteApp.qml"));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-        std::unique_ptr<QObject> window(
-            component.createWithInitialProperties({{"appContext", QVariant::fromValue(context.get())}}));
+        std::unique_ptr<QObject> window(component.createWithInitialProperties(
+            {{"appContext", QVariant::fromValue(context.get())}}));
         QVERIFY2(window, qPrintable(component.errorString()));
         auto* root = qobject_cast<QQuickWindow*>(window.get())->contentItem();
         QTRY_VERIFY(apptest::findItem(root, "emptyState"));

@@ -1,9 +1,9 @@
 // The whole window follows the desktop's light or dark preference while it
 // runs: texts, fields, buttons and tooltips take their colours from the theme.
-#include <QtQml/QQmlExtensionPlugin>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQuickWindow>
+#include <QtQml/QQmlExtensionPlugin>
 #include <QtTest>
 
 #include "app_test_support.h"
@@ -19,10 +19,13 @@ using apptest::AppTestEnvironment;
 namespace {
 
 QQuickItem* findText(QQuickItem* item, const QString& text) {
-    if (!item || !item->isVisible()) return nullptr;
-    if (item->inherits("QQuickText") && item->property("text").toString() == text) return item;
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (item->inherits("QQuickText") && item->property("text").toString() == text)
+        return item;
     for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = findText(child, text)) return found;
+        if (QQuickItem* found = findText(child, text))
+            return found;
     }
     return nullptr;
 }
@@ -33,7 +36,8 @@ int lightnessOf(const QObject* object, const char* property) {
 
 // Reads like text on its background: light on dark, dark on light.
 bool readsOn(int text, int background, ColorScheme scheme) {
-    return scheme == ColorScheme::Dark ? text > 190 && background < 80 : text < 70 && background > 200;
+    return scheme == ColorScheme::Dark ? text > 190 && background < 80
+                                       : text < 70 && background > 200;
 }
 
 }  // namespace
@@ -41,7 +45,7 @@ bool readsOn(int text, int background, ColorScheme scheme) {
 class ColorSchemeTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void cleanup() { QGuiApplication::setPalette(paletteFor(ColorScheme::Light)); }
 
     void everyRoleFollowsTheSchemeLive() {
@@ -54,10 +58,11 @@ private slots:
         QGuiApplication::setPalette(paletteFor(ColorScheme::Light));
         QQmlEngine engine;
         configureEngine(engine);
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vibeloom/qml/VibeloomLiteApp.qml")));
+        QQmlComponent component(&engine,
+                                QUrl(QStringLiteral("qrc:/Vibeloom/qml/VibeloomLiteApp.qml")));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-        std::unique_ptr<QObject> object(
-            component.createWithInitialProperties({{"appContext", QVariant::fromValue(context.get())}}));
+        std::unique_ptr<QObject> object(component.createWithInitialProperties(
+            {{"appContext", QVariant::fromValue(context.get())}}));
         auto* window = qobject_cast<QQuickWindow*>(object.get());
         QVERIFY(window);
         QQuickItem* root = window->contentItem();
@@ -68,21 +73,27 @@ private slots:
             QGuiApplication::setPalette(paletteFor(scheme));
             const QString name = scheme == ColorScheme::Dark ? "dark" : "light";
             const int background = window->color().lightness();
-            QVERIFY2(readsOn(lightnessOf(findText(root, "Vibeloom"), "color"), background, scheme), qPrintable(name));
-            QVERIFY2(readsOn(lightnessOf(findText(root, "Group 1"), "color"), background, scheme), qPrintable(name));
-            QVERIFY2(readsOn(lightnessOf(findText(root, "🎬 Demo"), "color"), background, scheme), qPrintable(name));
+            QVERIFY2(readsOn(lightnessOf(findText(root, "Vibeloom"), "color"), background, scheme),
+                     qPrintable(name));
+            QVERIFY2(readsOn(lightnessOf(findText(root, "Group 1"), "color"), background, scheme),
+                     qPrintable(name));
+            QVERIFY2(readsOn(lightnessOf(findText(root, "🎬 Demo"), "color"), background, scheme),
+                     qPrintable(name));
 
             QQuickItem* search = apptest::findItem(root, "searchField");
             QVERIFY(search);
             const QObject* field = search->property("background").value<QObject*>();
-            QVERIFY2(readsOn(lightnessOf(search, "color"), lightnessOf(field, "color"), scheme), qPrintable(name));
+            QVERIFY2(readsOn(lightnessOf(search, "color"), lightnessOf(field, "color"), scheme),
+                     qPrintable(name));
 
             const QObject* palette = window->property("palette").value<QObject*>();
             QVERIFY(palette);
-            QVERIFY2(readsOn(lightnessOf(palette, "toolTipText"), lightnessOf(palette, "toolTipBase"), scheme),
+            QVERIFY2(readsOn(lightnessOf(palette, "toolTipText"),
+                             lightnessOf(palette, "toolTipBase"), scheme),
                      qPrintable(name));
-            QVERIFY2(readsOn(lightnessOf(palette, "buttonText"), lightnessOf(palette, "button"), scheme),
-                     qPrintable(name));
+            QVERIFY2(
+                readsOn(lightnessOf(palette, "buttonText"), lightnessOf(palette, "button"), scheme),
+                qPrintable(name));
         }
     }
 };

@@ -11,7 +11,7 @@ using namespace vibeloom::app;
 class ContactsNudgeTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void nudgeVisibility_data() {
         QTest::addColumn<double>("until");
         QTest::addColumn<double>("now");
@@ -39,11 +39,16 @@ private slots:
         QTest::addColumn<QString>("tooltip");
         QTest::addColumn<int>("action");
         using A = contacts_nudge::ButtonAction;
-        QTest::newRow("not determined") << 0 << "Enable" << "Enable Contacts" << int(A::RequestAccess);
-        QTest::newRow("restricted") << 1 << "Open Contacts Settings" << "Enable Contacts" << int(A::OpenSettings);
-        QTest::newRow("denied") << 2 << "Open Contacts Settings" << "Enable Contacts" << int(A::OpenSettings);
-        QTest::newRow("authorized") << 3 << "Enabled" << "Contacts enabled" << int(A::Nothing);
-        QTest::newRow("later value") << 4 << "Open Contacts Settings" << "Enable Contacts" << int(A::OpenSettings);
+        QTest::newRow("not determined") << 0 << "Enable"
+                                        << "Enable Contacts" << int(A::RequestAccess);
+        QTest::newRow("restricted") << 1 << "Open Contacts Settings"
+                                    << "Enable Contacts" << int(A::OpenSettings);
+        QTest::newRow("denied") << 2 << "Open Contacts Settings"
+                                << "Enable Contacts" << int(A::OpenSettings);
+        QTest::newRow("authorized") << 3 << "Enabled"
+                                    << "Contacts enabled" << int(A::Nothing);
+        QTest::newRow("later value") << 4 << "Open Contacts Settings"
+                                     << "Enable Contacts" << int(A::OpenSettings);
     }
     void contactsButtonTexts() {
         QFETCH(int, status);

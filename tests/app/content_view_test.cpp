@@ -31,15 +31,17 @@ QStringList rowTitles(ChatListModel* model) {
 }
 
 const char* kVCard =
-    "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lovelace;Ada;;;\r\nFN:Ada Lovelace\r\nTEL:+1 555 0101\r\nEND:VCARD\r\n"
-    "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Hopper;Grace;;;\r\nFN:Grace Hopper\r\nTEL:+1 555 0202\r\nEND:VCARD\r\n";
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lovelace;Ada;;;\r\nFN:Ada Lovelace\r\nTEL:+1 555 "
+    "0101\r\nEND:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Hopper;Grace;;;\r\nFN:Grace Hopper\r\nTEL:+1 555 "
+    "0202\r\nEND:VCARD\r\n";
 
 }  // namespace
 
 class ContentViewTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init() { ContactNameCache::shared().invalidate(); }
 
     void gateAndListSwitchOnRecheck() {
@@ -73,7 +75,8 @@ private slots:
         auto context = environment.makeContext(folder + "/chat.db");
         QQmlEngine engine;
         configureEngine(engine);
-        auto view = apptest::createQmlItem(engine, "ContentView.qml", {{"appContext", QVariant::fromValue(context.get())}});
+        auto view = apptest::createQmlItem(engine, "ContentView.qml",
+                                           {{"appContext", QVariant::fromValue(context.get())}});
         QVERIFY(apptest::findItem(view.get(), "accessGate"));
         QVERIFY(!apptest::findItem(view.get(), "chatListPage"));
         QVERIFY(apptest::visibleTexts(view.get()).contains("I've Enabled Access — Retry"));
@@ -89,11 +92,13 @@ private slots:
 
     void searchWithoutMatchShowsTheEmptyState() {
         AppTestEnvironment environment;
-        const QString database = apptest::writeChatDatabase(environment.path(""), apptest::groupChats(3));
+        const QString database =
+            apptest::writeChatDatabase(environment.path(""), apptest::groupChats(3));
         auto context = environment.makeContext(database);
         QQmlEngine engine;
         configureEngine(engine);
-        auto view = apptest::createQmlItem(engine, "ContentView.qml", {{"appContext", QVariant::fromValue(context.get())}});
+        auto view = apptest::createQmlItem(engine, "ContentView.qml",
+                                           {{"appContext", QVariant::fromValue(context.get())}});
         auto* model = view->property("viewModel").value<ContentViewModel*>();
         QTRY_COMPARE(model->chatList()->count(), 3);
         QVERIFY(!apptest::findItem(view.get(), "emptyState"));
@@ -111,7 +116,8 @@ private slots:
 
     void loadingShowsProgressNotTheEmptyState() {
         AppTestEnvironment environment;
-        const QString database = apptest::writeChatDatabase(environment.path(""), apptest::groupChats(1));
+        const QString database =
+            apptest::writeChatDatabase(environment.path(""), apptest::groupChats(1));
         auto context = environment.makeContext(database);
         ContentViewModel model;
         model.setContext(context.get());
@@ -186,7 +192,8 @@ private slots:
         const QString database = apptest::writeChatDatabase(
             environment.path(""), {{"", {"+15550101", "+15550202", "+15550303"}, 20}});
         auto context = environment.makeContext(database);
-        context->contacts()->chooseSource(QUrl::fromLocalFile(apptest::writeTextFile(environment.path("c.vcf"), kVCard)));
+        context->contacts()->chooseSource(
+            QUrl::fromLocalFile(apptest::writeTextFile(environment.path("c.vcf"), kVCard)));
         ContentViewModel model;
         model.setContext(context.get());
         model.recheckAndReload();
@@ -198,12 +205,14 @@ private slots:
         QCOMPARE(prompt.size(), 1);
         const int revision = model.contactsRevision();
         context->contacts()->answerPrompt(true);
-        QTRY_COMPARE(rowTitles(model.chatList()), QStringList{"Ada Lovelace, Grace Hopper, +15550303"});
+        QTRY_COMPARE(rowTitles(model.chatList()),
+                     QStringList{"Ada Lovelace, Grace Hopper, +15550303"});
         QVERIFY(model.contactsRevision() > revision);
         QCOMPARE(model.contactsBanner()->contactsButtonTooltip(), QString("Contacts enabled"));
         QVERIFY(!model.contactsBanner()->contactsButtonEnabled());
         // The search text now holds the names too.
-        QTRY_VERIFY(QString::fromStdString(model.chatList()->chats().front().searchIndex).contains("lovelace"));
+        QTRY_VERIFY(QString::fromStdString(model.chatList()->chats().front().searchIndex)
+                        .contains("lovelace"));
 
         QSignalSpy settings(context->contacts(), &ContactsAccess::settingsRequested);
         context->contacts()->setAllowed(false);  // revoked in the contacts dialog
@@ -216,7 +225,8 @@ private slots:
     void recheckWithUnchangedStatusKeepsTheNameCache() {
         AppTestEnvironment environment;
         auto context = environment.makeContext(environment.path("none.db"));
-        context->contacts()->chooseSource(QUrl::fromLocalFile(apptest::writeTextFile(environment.path("c.vcf"), kVCard)));
+        context->contacts()->chooseSource(
+            QUrl::fromLocalFile(apptest::writeTextFile(environment.path("c.vcf"), kVCard)));
         context->contacts()->answerPrompt(true);
         ContentViewModel model;
         model.setContext(context.get());
@@ -230,12 +240,13 @@ private slots:
 
     void unparseableContactsFileLeavesHandles() {
         AppTestEnvironment environment;
-        const QString database =
-            apptest::writeChatDatabase(environment.path(""), {{"", {"+15550101", "+15550202", "+15550303"}, 20}});
+        const QString database = apptest::writeChatDatabase(
+            environment.path(""), {{"", {"+15550101", "+15550202", "+15550303"}, 20}});
         auto context = environment.makeContext(database);
         std::string garbage = "BEGIN:VCARD\r\nN:\xff\xfe;;\r\n";
         garbage += std::string(3000, '\0');
-        context->contacts()->chooseSource(QUrl::fromLocalFile(apptest::writeTextFile(environment.path("bad.vcf"), garbage)));
+        context->contacts()->chooseSource(
+            QUrl::fromLocalFile(apptest::writeTextFile(environment.path("bad.vcf"), garbage)));
         context->contacts()->answerPrompt(true);
         ContentViewModel model;
         model.setContext(context.get());
@@ -248,7 +259,8 @@ private slots:
     // settings, which say so; a source that cannot be read says why on the list.
     void contactsThatCannotBeReadSayWhy() {
         AppTestEnvironment environment;
-        const QString database = apptest::writeChatDatabase(environment.path(""), apptest::groupChats(1));
+        const QString database =
+            apptest::writeChatDatabase(environment.path(""), apptest::groupChats(1));
         auto context = environment.makeContext(database);
         ContactsAccess* contacts = context->contacts();
         QVERIFY(!contacts->sourceExists());  // the tests' home has no AddressBook folder
@@ -259,9 +271,11 @@ private slots:
 
         QQmlEngine engine;
         configureEngine(engine);
-        auto view = apptest::createQmlItem(engine, "ContentView.qml", {{"appContext", QVariant::fromValue(context.get())}});
+        auto view = apptest::createQmlItem(engine, "ContentView.qml",
+                                           {{"appContext", QVariant::fromValue(context.get())}});
         QTRY_COMPARE(apptest::visibleTexts(view.get()).count("Group 1"), 1);
-        QVERIFY(apptest::visibleTexts(view.get()).contains("No address book or vCard file was found here."));
+        QVERIFY(apptest::visibleTexts(view.get())
+                    .contains("No address book or vCard file was found here."));
 
         std::string broken("SQLite format 3\0", 16);
         broken += std::string(4000, '\x7F');
@@ -271,20 +285,25 @@ private slots:
         contacts->chooseSource(QUrl::fromLocalFile(folder));
         QVERIFY(contacts->problem().isEmpty());  // not read yet
         QCOMPARE(settings.size(), 1);
-        QVERIFY(QMetaObject::invokeMethod(view.get()->property("viewModel").value<QObject*>(), "recheckAndReload"));
-        QTRY_VERIFY2(contacts->problem().startsWith("Names couldn’t be read: "), qPrintable(contacts->problem()));
+        QVERIFY(QMetaObject::invokeMethod(view.get()->property("viewModel").value<QObject*>(),
+                                          "recheckAndReload"));
+        QTRY_VERIFY2(contacts->problem().startsWith("Names couldn’t be read: "),
+                     qPrintable(contacts->problem()));
         QVERIFY(contacts->problem().contains("AddressBook-v22.abcddb"));
         QTRY_VERIFY(apptest::findItem(view.get(), "contactsProblem"));
 
-        contacts->chooseSource(QUrl::fromLocalFile(apptest::writeTextFile(environment.path("c.vcf"), kVCard)));
-        QVERIFY(QMetaObject::invokeMethod(view.get()->property("viewModel").value<QObject*>(), "recheckAndReload"));
+        contacts->chooseSource(
+            QUrl::fromLocalFile(apptest::writeTextFile(environment.path("c.vcf"), kVCard)));
+        QVERIFY(QMetaObject::invokeMethod(view.get()->property("viewModel").value<QObject*>(),
+                                          "recheckAndReload"));
         QTRY_VERIFY(!apptest::findItem(view.get(), "contactsProblem"));
         QCOMPARE(contacts->problem(), QString());
     }
 
     void demoReplacesTheListUntilTheNextReload() {
         AppTestEnvironment environment;
-        const QString database = apptest::writeChatDatabase(environment.path(""), apptest::groupChats(2));
+        const QString database =
+            apptest::writeChatDatabase(environment.path(""), apptest::groupChats(2));
         auto context = environment.makeContext(database);
         ContentViewModel model;
         model.setContext(context.get());
@@ -309,15 +328,18 @@ private slots:
         AppTestEnvironment environment;
         std::vector<apptest::FixtureChat> chats;
         for (int i = 0; i < 2000; ++i) {
-            chats.push_back({"🎉🔥 " + std::string(300, 'a' + i % 26) + " " + std::to_string(i),
-                             {"+1555" + std::to_string(1000000 + i), "+1666" + std::to_string(1000000 + i),
-                              "+1777" + std::to_string(1000000 + i)},
-                             1 + i % 50});
+            chats.push_back(
+                {"🎉🔥 " + std::string(300, 'a' + i % 26) + " " + std::to_string(i),
+                 {"+1555" + std::to_string(1000000 + i), "+1666" + std::to_string(1000000 + i),
+                  "+1777" + std::to_string(1000000 + i)},
+                 1 + i % 50});
         }
-        auto context = environment.makeContext(apptest::writeChatDatabase(environment.path(""), chats));
+        auto context =
+            environment.makeContext(apptest::writeChatDatabase(environment.path(""), chats));
         QQmlEngine engine;
         configureEngine(engine);
-        auto view = apptest::createQmlItem(engine, "ContentView.qml", {{"appContext", QVariant::fromValue(context.get())}});
+        auto view = apptest::createQmlItem(engine, "ContentView.qml",
+                                           {{"appContext", QVariant::fromValue(context.get())}});
         view->setSize(QSizeF(800, 600));
         auto* model = view->property("viewModel").value<ContentViewModel*>();
         QTRY_COMPARE_WITH_TIMEOUT(model->chatList()->count(), 200, 20000);
@@ -329,7 +351,8 @@ private slots:
         QCOMPARE(row->width(), 800.0);  // a long title never widens its row
         bool elided = false;
         for (QQuickItem* text : row->findChildren<QQuickItem*>()) {
-            if (!text->inherits("QQuickText") || !text->property("truncated").toBool()) continue;
+            if (!text->inherits("QQuickText") || !text->property("truncated").toBool())
+                continue;
             elided = text->mapToItem(row, QPointF(text->width(), 0)).x() <= row->width();
         }
         QVERIFY(elided);

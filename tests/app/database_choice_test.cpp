@@ -1,8 +1,8 @@
 // A wrong chat.db never traps the user: the gate says what is wrong with the
 // chosen path, and the chat list's error state leads back to the chooser.
-#include <QtQml/QQmlExtensionPlugin>
 #include <QQmlComponent>
 #include <QQuickWindow>
+#include <QtQml/QQmlExtensionPlugin>
 #include <QtTest>
 
 #include "app_test_support.h"
@@ -57,28 +57,36 @@ void chooseInDialog(QObject* dialog, AppContext& context, const QString& file) {
 class DatabaseChoiceTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void theGateSaysWhatIsWrongWithThePath_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("expected");  // after the path; empty: the gate adds nothing
-        QTest::newRow("folder") << "folder" << " is a folder, not a Messages database";
-        QTest::newRow("empty file") << "empty" << " is not a Messages database";
-        QTest::newRow("text file") << "text" << " is not a Messages database";
-        QTest::newRow("missing") << "missing" << "";
+        QTest::newRow("folder") << "folder"
+                                << " is a folder, not a Messages database";
+        QTest::newRow("empty file") << "empty"
+                                    << " is not a Messages database";
+        QTest::newRow("text file") << "text"
+                                   << " is not a Messages database";
+        QTest::newRow("missing") << "missing"
+                                 << "";
     }
     void theGateSaysWhatIsWrongWithThePath() {
         QFETCH(QString, kind);
         QFETCH(QString, expected);
         AppTestEnvironment environment;
         const QString path = environment.path("chosen");
-        if (kind == "folder") QDir().mkpath(path);
-        if (kind == "empty") apptest::writeTextFile(path, "");
-        if (kind == "text") apptest::writeTextFile(path, "BEGIN:VCARD\r\nEND:VCARD\r\n");
+        if (kind == "folder")
+            QDir().mkpath(path);
+        if (kind == "empty")
+            apptest::writeTextFile(path, "");
+        if (kind == "text")
+            apptest::writeTextFile(path, "BEGIN:VCARD\r\nEND:VCARD\r\n");
         auto context = environment.makeContext(path);
 
         QQmlEngine engine;
         configureEngine(engine);
-        auto view = apptest::createQmlItem(engine, "ContentView.qml", {{"appContext", QVariant::fromValue(context.get())}});
+        auto view = apptest::createQmlItem(engine, "ContentView.qml",
+                                           {{"appContext", QVariant::fromValue(context.get())}});
         QVERIFY(apptest::findItem(view.get(), "accessGate"));
         QQuickItem* problem = apptest::findItem(view.get(), "databaseProblem");
         if (expected.isEmpty()) {
@@ -94,7 +102,8 @@ private slots:
         auto context = environment.makeContext(writeOtherSqliteFile(environment.path("wrong")));
         QQmlEngine engine;
         configureEngine(engine);
-        auto view = apptest::createQmlItem(engine, "ContentView.qml", {{"appContext", QVariant::fromValue(context.get())}});
+        auto view = apptest::createQmlItem(engine, "ContentView.qml",
+                                           {{"appContext", QVariant::fromValue(context.get())}});
         QSignalSpy chooser(view.get(), SIGNAL(chooseDatabase()));
         QTRY_VERIFY(apptest::findItem(view.get(), "chatLoadError"));
 
@@ -104,7 +113,8 @@ private slots:
         QCOMPARE(chooser.count(), 2);
 
         // What the file dialog does with the answer: the list loads from the new file.
-        const QString good = apptest::writeChatDatabase(environment.path("good"), apptest::groupChats(2));
+        const QString good =
+            apptest::writeChatDatabase(environment.path("good"), apptest::groupChats(2));
         context->database()->choose(QUrl::fromLocalFile(good));
         QTRY_VERIFY(!apptest::findItem(view.get(), "chatLoadError"));
         QTRY_COMPARE(apptest::visibleTexts(view.get()).count("Group 1"), 1);
@@ -118,26 +128,33 @@ private slots:
         auto context = environment.makeContext(environment.path("absent/chat.db"));
         QQmlEngine engine;
         configureEngine(engine);
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vibeloom/qml/VibeloomLiteApp.qml")));
+        QQmlComponent component(&engine,
+                                QUrl(QStringLiteral("qrc:/Vibeloom/qml/VibeloomLiteApp.qml")));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(
-            component.createWithInitialProperties({{"appContext", QVariant::fromValue(context.get())}})));
+        std::unique_ptr<QQuickWindow> window(
+            qobject_cast<QQuickWindow*>(component.createWithInitialProperties(
+                {{"appContext", QVariant::fromValue(context.get())}})));
         QVERIFY(window);
         QObject* dialog = window->findChild<QObject*>("databaseDialog");
         QVERIFY(dialog);
         QQuickItem* root = window->contentItem();
 
-        const QString first = apptest::writeChatDatabase(environment.path("first"), apptest::groupChats(1));
+        const QString first =
+            apptest::writeChatDatabase(environment.path("first"), apptest::groupChats(1));
         click(root, "openSettingsButton");
         chooseInDialog(dialog, *context, first);
-        if (QTest::currentTestFailed()) return;
+        if (QTest::currentTestFailed())
+            return;
         QTRY_COMPARE(apptest::visibleTexts(root).count("Group 1"), 1);
 
-        const QString second = apptest::writeChatDatabase(environment.path("second"), apptest::groupChats(2));
+        const QString second =
+            apptest::writeChatDatabase(environment.path("second"), apptest::groupChats(2));
         click(root, "chooseDatabaseButton");
-        QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(environment.path("first")));
+        QCOMPARE(dialog->property("currentFolder").toUrl(),
+                 QUrl::fromLocalFile(environment.path("first")));
         chooseInDialog(dialog, *context, second);
-        if (QTest::currentTestFailed()) return;
+        if (QTest::currentTestFailed())
+            return;
         QTRY_COMPARE(apptest::visibleTexts(root).count("Group 2"), 1);
     }
 };

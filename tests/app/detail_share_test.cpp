@@ -1,8 +1,8 @@
 // The detail screen's share buttons and the story pack payload: the buttons
 // wait for the summary, the payload follows the screen's results, and an
 // open sheet sees results that arrive after it opened.
-#include <QtQml/QQmlExtensionPlugin>
 #include <QQuickWindow>
+#include <QtQml/QQmlExtensionPlugin>
 #include <QtTest>
 
 #include "app_test_support.h"
@@ -22,7 +22,7 @@ using apptest::Latch;
 namespace {
 
 class FakeBuild : public StoryPackBuild {
-public:
+  public:
     void start() override {}
 };
 
@@ -45,7 +45,8 @@ struct SlowSecondWave {
         ChatStatsSource source;
         source.summary = [this](int64_t, const ChatStatsSource::Database&) {
             summary.wait();
-            return ChatSummary{120, 30, {makeShareRow("Ada", 80, 0.66), makeShareRow("Bo", 40, 0.34)}};
+            return ChatSummary{
+                120, 30, {makeShareRow("Ada", 80, 0.66), makeShareRow("Bo", 40, 0.34)}};
         };
         source.givenRatios = [this](int64_t, const ChatStatsSource::Database&) {
             given.wait();
@@ -57,7 +58,8 @@ struct SlowSecondWave {
         };
         source.advancedStats = [this](int64_t, const ChatStatsSource::Database&) {
             advanced.wait();
-            return std::vector<PremiumStat>{PremiumStat::make(PremiumStat::Kind::biggestGlazer, "Ada → Bo", 1)};
+            return std::vector<PremiumStat>{
+                PremiumStat::make(PremiumStat::Kind::biggestGlazer, "Ada → Bo", 1)};
         };
         return source;
     }
@@ -67,7 +69,9 @@ ChatValue bookClub() {
     return ChatValue(makeChatThread(42, "chat42", std::string("Book Club"), 100, 4, {"+15550101"}));
 }
 
-SharePackPayload payloadOf(const ChatDetailViewModel& detail) { return detail.sharePackPayload().payload(); }
+SharePackPayload payloadOf(const ChatDetailViewModel& detail) {
+    return detail.sharePackPayload().payload();
+}
 
 // The detail screen inside a window, since the sheet is a popup over it.
 struct DetailWindow {
@@ -78,9 +82,9 @@ struct DetailWindow {
 
     explicit DetailWindow(AppContext* context) {
         configureEngine(engine);
-        view = apptest::createQmlItem(
-            engine, "ChatDetailView.qml",
-            {{"appContext", QVariant::fromValue(context)}, {"chat", QVariant::fromValue(bookClub())}});
+        view = apptest::createQmlItem(engine, "ChatDetailView.qml",
+                                      {{"appContext", QVariant::fromValue(context)},
+                                       {"chat", QVariant::fromValue(bookClub())}});
         window.resize(1000, 800);
         view->setParentItem(window.contentItem());
         view->setSize(QSizeF(1000, 800));
@@ -105,7 +109,7 @@ struct DetailWindow {
 class DetailShareTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init() { ContactNameCache::shared().invalidate(); }
 
     void payloadFollowsTheScreensResults() {
@@ -141,7 +145,8 @@ private slots:
         payload = payloadOf(detail);
         QCOMPARE(payload.givenRatiosByKind.size(), storypack::kinds.size());
         QVERIFY(payload.givenRatiosByKind.at(ReactionKind::liked).empty());  // computed, no rows
-        QCOMPARE(payload.givenRatiosByKind.at(ReactionKind::laughed).front().numeratorLabel, std::string("😂 given"));
+        QCOMPARE(payload.givenRatiosByKind.at(ReactionKind::laughed).front().numeratorLabel,
+                 std::string("😂 given"));
         QVERIFY(payload.receivedRatiosByKind.empty());
 
         wave.received.release();
@@ -155,7 +160,8 @@ private slots:
 
         detail.loadDetail();  // a fresh load empties the payload again
         payload = payloadOf(detail);
-        QVERIFY(payload.messageShare.empty() && payload.premiumStats.empty() && payload.givenRatiosByKind.empty());
+        QVERIFY(payload.messageShare.empty() && payload.premiumStats.empty() &&
+                payload.givenRatiosByKind.empty());
         QCOMPARE(payload.totalMessages, int64_t(0));
         QVERIFY(!payload.advancedStatsLoaded);
     }
@@ -188,7 +194,8 @@ private slots:
         QTRY_VERIFY(sheet->didStartTimeout());  // shown
         QCOMPARE(sheet->payload().payload().totalMessages, int64_t(120));
         QCOMPARE(sheet->statusText(), QString("Still collecting stats…"));
-        QTRY_VERIFY(apptest::visibleTexts(screen.window.contentItem()).contains("Share Story Pack (8 pages)"));
+        QTRY_VERIFY(apptest::visibleTexts(screen.window.contentItem())
+                        .contains("Share Story Pack (8 pages)"));
 
         wave.given.release();
         wave.received.release();
@@ -197,7 +204,8 @@ private slots:
         wave.advanced.release();
         QTRY_COMPARE(builds, 1);
         QVERIFY(sheet->isExporting());
-        QTRY_VERIFY(apptest::visibleTexts(screen.window.contentItem()).contains("Preparing pages…"));
+        QTRY_VERIFY(
+            apptest::visibleTexts(screen.window.contentItem()).contains("Preparing pages…"));
 
         QMetaObject::invokeMethod(screen.sheet(), "close");
         QTRY_VERIFY(!screen.detail->showingShare());

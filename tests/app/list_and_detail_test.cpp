@@ -1,9 +1,9 @@
 // Moving through the window: the detail screen loads as it starts to show,
 // the contacts banner is in view when it appears, and every toolbar action
 // stays reachable at the window's minimum size.
-#include <QtQml/QQmlExtensionPlugin>
 #include <QQmlComponent>
 #include <QQuickWindow>
+#include <QtQml/QQmlExtensionPlugin>
 #include <QtTest>
 
 #include "app_test_support.h"
@@ -33,13 +33,17 @@ struct AppWindow {
         context = environment.makeContext(folder + "/chat.db");
         context->setClock([] { return kNow; });
         configureEngine(engine);
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vibeloom/qml/VibeloomLiteApp.qml")));
-        if (!component.isReady()) qFatal("%s", qPrintable(component.errorString()));
-        window.reset(qobject_cast<QQuickWindow*>(
-            component.createWithInitialProperties({{"appContext", QVariant::fromValue(context.get())}})));
+        QQmlComponent component(&engine,
+                                QUrl(QStringLiteral("qrc:/Vibeloom/qml/VibeloomLiteApp.qml")));
+        if (!component.isReady())
+            qFatal("%s", qPrintable(component.errorString()));
+        window.reset(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(
+            {{"appContext", QVariant::fromValue(context.get())}})));
     }
     QQuickItem* root() const { return window->contentItem(); }
-    QQuickItem* find(const QString& objectName) const { return apptest::findItem(root(), objectName); }
+    QQuickItem* find(const QString& objectName) const {
+        return apptest::findItem(root(), objectName);
+    }
 };
 
 }  // namespace
@@ -47,7 +51,7 @@ struct AppWindow {
 class ListAndDetailTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init() { ContactNameCache::shared().invalidate(); }
 
     void theDetailLoadsAsItStartsToShow() {
@@ -80,13 +84,15 @@ private slots:
         app.window->resize(app.window->minimumWidth(), app.window->minimumHeight());
         QTRY_VERIFY(app.find("chatRow"));
         QTRY_COMPARE(app.root()->width(), qreal(app.window->minimumWidth()));
-        for (const char* name : {"searchField", "yourProfile", "demo", "retry", "chooseDatabase", "openBackup",
-                                 "contactsSettings", "contacts"}) {
+        for (const char* name : {"searchField", "yourProfile", "demo", "retry", "chooseDatabase",
+                                 "openBackup", "contactsSettings", "contacts"}) {
             QQuickItem* item = app.find(name);
             QVERIFY2(item, name);
-            const QRectF box = item->mapRectToItem(app.root(), QRectF(0, 0, item->width(), item->height()));
-            QVERIFY2(box.left() >= 0 && box.right() <= app.root()->width() && box.width() > 0,
-                     qPrintable(QString("%1 at %2..%3").arg(name).arg(box.left()).arg(box.right())));
+            const QRectF box =
+                item->mapRectToItem(app.root(), QRectF(0, 0, item->width(), item->height()));
+            QVERIFY2(
+                box.left() >= 0 && box.right() <= app.root()->width() && box.width() > 0,
+                qPrintable(QString("%1 at %2..%3").arg(name).arg(box.left()).arg(box.right())));
         }
         // The title is shown whole, not squeezed away by the buttons.
         QQuickItem* title = app.find("windowTitle");

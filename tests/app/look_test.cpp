@@ -15,7 +15,7 @@ using namespace vibeloom::app;
 class LookTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void continuousCornersStayInsideTheRect_data() {
         QTest::addColumn<QRectF>("rect");
         QTest::addColumn<qreal>("radius");
@@ -28,8 +28,10 @@ private slots:
         QFETCH(qreal, radius);
         const QPainterPath path = continuousRoundedRect(rect, radius);
         const QRectF bounds = path.boundingRect();
-        QVERIFY(qAbs(bounds.left() - rect.left()) < 0.01 && qAbs(bounds.right() - rect.right()) < 0.01);
-        QVERIFY(qAbs(bounds.top() - rect.top()) < 0.01 && qAbs(bounds.bottom() - rect.bottom()) < 0.01);
+        QVERIFY(qAbs(bounds.left() - rect.left()) < 0.01 &&
+                qAbs(bounds.right() - rect.right()) < 0.01);
+        QVERIFY(qAbs(bounds.top() - rect.top()) < 0.01 &&
+                qAbs(bounds.bottom() - rect.bottom()) < 0.01);
         QVERIFY(path.contains(rect.center()));
         QCOMPARE(path.contains(rect.topLeft() + QPointF(0.5, 0.5)), radius <= 0);
     }
@@ -43,7 +45,8 @@ private slots:
         QVERIFY(tintedIconSvg("../icons/id-card", "000000").isEmpty());
         IconImageProvider provider;
         QSize size;
-        const QImage image = provider.requestImage("message-circle-fill/007aff", &size, QSize(32, 32));
+        const QImage image =
+            provider.requestImage("message-circle-fill/007aff", &size, QSize(32, 32));
         QCOMPARE(size, QSize(32, 32));
         QCOMPARE(image.pixelColor(16, 16).rgb(), QColor("#007aff").rgb());
     }
@@ -61,13 +64,17 @@ private slots:
     void fontFamiliesKeepEmojiInColour_data() {
         QTest::addColumn<QStringList>("installed");
         QTest::addColumn<QStringList>("families");
-        QTest::newRow("cantarell beside dejavu") << QStringList{"DejaVu Sans", "Cantarell", "Noto Color Emoji"}
-                                                 << QStringList{"Cantarell", "Noto Color Emoji"};
-        QTest::newRow("inter before cantarell") << QStringList{"Cantarell", "Inter"} << QStringList{"Inter", "Noto Color Emoji"};
+        QTest::newRow("cantarell beside dejavu")
+            << QStringList{"DejaVu Sans", "Cantarell", "Noto Color Emoji"}
+            << QStringList{"Cantarell", "Noto Color Emoji"};
+        QTest::newRow("inter before cantarell")
+            << QStringList{"Cantarell", "Inter"} << QStringList{"Inter", "Noto Color Emoji"};
         QTest::newRow("noto sans for its tabular digits, symbols before emoji")
-            << QStringList{"Inter", "Noto Color Emoji", "Noto Sans Symbols", "Noto Sans", "DejaVu Sans"}
+            << QStringList{"Inter", "Noto Color Emoji", "Noto Sans Symbols", "Noto Sans",
+                           "DejaVu Sans"}
             << QStringList{"Noto Sans", "Noto Sans Symbols", "Noto Color Emoji"};
-        QTest::newRow("only dejavu") << QStringList{"DejaVu Sans"} << QStringList{"Noto Color Emoji"};
+        QTest::newRow("only dejavu")
+            << QStringList{"DejaVu Sans"} << QStringList{"Noto Color Emoji"};
     }
     void fontFamiliesKeepEmojiInColour() {
         QFETCH(QStringList, installed);

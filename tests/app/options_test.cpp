@@ -15,21 +15,27 @@ using namespace vibeloom::app;
 class AppOptionsTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void commandLine_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("database");
         QTest::newRow("no flag") << QStringList{} << true << "";
-        QTest::newRow("flag and path") << QStringList{"--messages-db", "/tmp/a b/chat.db"} << true << "/tmp/a b/chat.db";
-        QTest::newRow("flag=path") << QStringList{"--messages-db=/x/chat.db"} << true << "/x/chat.db";
+        QTest::newRow("flag and path")
+            << QStringList{"--messages-db", "/tmp/a b/chat.db"} << true << "/tmp/a b/chat.db";
+        QTest::newRow("flag=path")
+            << QStringList{"--messages-db=/x/chat.db"} << true << "/x/chat.db";
         QTest::newRow("flag without path") << QStringList{"--messages-db"} << false << "";
         QTest::newRow("empty path") << QStringList{"--messages-db="} << false << "";
-        QTest::newRow("twice") << QStringList{"--messages-db", "/a", "--messages-db", "/b"} << false << "";
+        QTest::newRow("twice") << QStringList{"--messages-db", "/a", "--messages-db", "/b"} << false
+                               << "";
         QTest::newRow("other flag") << QStringList{"--verbose"} << false << "";
-        QTest::newRow("lone path, as the desktop entry passes it") << QStringList{"/x/chat.db"} << true << "/x/chat.db";
-        QTest::newRow("lone file URL") << QStringList{"file:///x/a%20b/chat.db"} << true << "/x/a b/chat.db";
-        QTest::newRow("path and flag") << QStringList{"/a/chat.db", "--messages-db", "/b"} << false << "";
+        QTest::newRow("lone path, as the desktop entry passes it")
+            << QStringList{"/x/chat.db"} << true << "/x/chat.db";
+        QTest::newRow("lone file URL")
+            << QStringList{"file:///x/a%20b/chat.db"} << true << "/x/a b/chat.db";
+        QTest::newRow("path and flag")
+            << QStringList{"/a/chat.db", "--messages-db", "/b"} << false << "";
         QTest::newRow("two paths") << QStringList{"/a/chat.db", "/b/chat.db"} << false << "";
     }
     void commandLine() {
@@ -38,8 +44,10 @@ private slots:
         QFETCH(QString, database);
         const auto parsed = parseAppOptions(QStringList{"vibeloom"} + arguments);
         QCOMPARE(parsed.options.has_value(), accepted);
-        if (accepted) QCOMPARE(parsed.options->messagesDatabase, database);
-        else QVERIFY(!parsed.error.isEmpty());
+        if (accepted)
+            QCOMPARE(parsed.options->messagesDatabase, database);
+        else
+            QVERIFY(!parsed.error.isEmpty());
     }
 
     // Asked before the toolkit starts, so it must work from the raw argv.

@@ -1,8 +1,8 @@
 // The personality screens: what each block shows in which state, the
 // progress schedule, trait bars, Your Profile runs, profile results that
 // come too late, and the text shown when no gateway is set up.
-#include <QtQml/QQmlExtensionPlugin>
 #include <QQuickWindow>
+#include <QtQml/QQmlExtensionPlugin>
 #include <QtTest>
 #include <atomic>
 #include <cmath>
@@ -39,20 +39,36 @@ PersonalityProfile profileNamed(const std::string& name, int messages, double wa
     return profile;
 }
 
-QVariantMap profileForScreen(const QString& name, const QString& messagesText, const QString& descriptor) {
-    return {{"name", name}, {"messagesText", messagesText}, {"descriptor", descriptor}, {"warmth", 0.9},
-            {"expressiveness", 0.4}, {"verbosity", 0.2}, {"curiosity", 0.6}, {"enthusiasm", 0.3}};
+QVariantMap profileForScreen(const QString& name, const QString& messagesText,
+                             const QString& descriptor) {
+    return {{"name", name},
+            {"messagesText", messagesText},
+            {"descriptor", descriptor},
+            {"warmth", 0.9},
+            {"expressiveness", 0.4},
+            {"verbosity", 0.2},
+            {"curiosity", 0.6},
+            {"enthusiasm", 0.3}};
 }
 
 QVariantList twoProfiles() {
-    return {profileForScreen("You", "12 msgs", "Dry wit."), profileForScreen("Ada", "40 msgs", "Loud.")};
+    return {profileForScreen("You", "12 msgs", "Dry wit."),
+            profileForScreen("Ada", "40 msgs", "Loud.")};
 }
 
 QVariantMap someAnalysis(const QString& archetype = "The Quiet Catalyst") {
-    return {{"archetype", archetype}, {"personality", "Warm and sharp."}, {"timeline", "2019: school."},
-            {"foresight", "More travel."},  {"patterns", "Checks in."},     {"messageCount", 1234},
-            {"dateRange", "Mar 2019 – Jun 2025"}, {"warmth", 0.7}, {"expressiveness", 0.4},
-            {"verbosity", 0.3}, {"curiosity", 0.6}, {"enthusiasm", 0.5}};
+    return {{"archetype", archetype},
+            {"personality", "Warm and sharp."},
+            {"timeline", "2019: school."},
+            {"foresight", "More travel."},
+            {"patterns", "Checks in."},
+            {"messageCount", 1234},
+            {"dateRange", "Mar 2019 – Jun 2025"},
+            {"warmth", 0.7},
+            {"expressiveness", 0.4},
+            {"verbosity", 0.3},
+            {"curiosity", 0.6},
+            {"enthusiasm", 0.5}};
 }
 
 // A QML item of the module inside a shown window, so layouts run.
@@ -79,8 +95,10 @@ struct Shown {
 QStringList visibleEditTexts(QQuickItem* root) {
     QStringList texts;
     std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
-        if (!item || !item->isVisible()) return;
-        if (item->inherits("QQuickTextEdit")) texts.append(item->property("text").toString());
+        if (!item || !item->isVisible())
+            return;
+        if (item->inherits("QQuickTextEdit"))
+            texts.append(item->property("text").toString());
         for (QQuickItem* child : item->childItems()) walk(child);
     };
     walk(root);
@@ -98,7 +116,9 @@ ChatStatsSource quickStats() {
     };
     source.givenRatios = [](int64_t, const ChatStatsSource::Database&) { return RatiosByKind{}; };
     source.receivedRatios = source.givenRatios;
-    source.advancedStats = [](int64_t, const ChatStatsSource::Database&) { return std::vector<PremiumStat>{}; };
+    source.advancedStats = [](int64_t, const ChatStatsSource::Database&) {
+        return std::vector<PremiumStat>{};
+    };
     return source;
 }
 
@@ -115,7 +135,7 @@ class PersonalityScreensTest : public QObject {
 
     QTemporaryDir config_;
 
-private slots:
+  private slots:
     void initTestCase() {
         // No vibeloom.conf: the gateway is not set up in this process.
         QVERIFY(config_.isValid());
@@ -146,22 +166,30 @@ private slots:
         QFETCH(int, body);
         QCOMPARE(int(personality_screen::bodyFor(loading, error, empty)), body);
 
-        const QStringList sectionItems{"personalityLoadingCard", "personalityErrorBlock", "personalityEmpty",
-                                       "personalityCard"};
+        const QStringList sectionItems{"personalityLoadingCard", "personalityErrorBlock",
+                                       "personalityEmpty", "personalityCard"};
         Shown section("PersonalityProfilesSection.qml",
-                      {{"isLoading", loading}, {"hasError", error}, {"error", "Gateway said no"},
+                      {{"isLoading", loading},
+                       {"hasError", error},
+                       {"error", "Gateway said no"},
                        {"profiles", empty ? QVariantList{} : twoProfiles()}});
-        for (int i = 0; i < sectionItems.size(); ++i) QCOMPARE(section.shows(sectionItems[i]), i == body);
+        for (int i = 0; i < sectionItems.size(); ++i)
+            QCOMPARE(section.shows(sectionItems[i]), i == body);
 
-        const QStringList sheetItems{"lifeLoadingCard", "lifeErrorBlock", "lifeEmpty", "regenerate"};
+        const QStringList sheetItems{"lifeLoadingCard", "lifeErrorBlock", "lifeEmpty",
+                                     "regenerate"};
         Shown sheet("YourPersonalitySheet.qml",
-                    {{"isLoading", loading}, {"hasError", error}, {"error", "Gateway said no"},
-                     {"hasAnalysis", !empty}, {"analysis", empty ? QVariantMap{} : someAnalysis()}});
+                    {{"isLoading", loading},
+                     {"hasError", error},
+                     {"error", "Gateway said no"},
+                     {"hasAnalysis", !empty},
+                     {"analysis", empty ? QVariantMap{} : someAnalysis()}});
         for (int i = 0; i < sheetItems.size(); ++i) QCOMPARE(sheet.shows(sheetItems[i]), i == body);
         QCOMPARE(sheet.shows("regenerateAfterError"), body == int(personality_screen::Body::error));
         if (body == int(personality_screen::Body::error)) {
             QSignalSpy regenerate(sheet.item.get(), SIGNAL(regenerate()));
-            QMetaObject::invokeMethod(apptest::findItem(sheet.item.get(), "regenerateAfterError"), "clicked");
+            QMetaObject::invokeMethod(apptest::findItem(sheet.item.get(), "regenerateAfterError"),
+                                      "clicked");
             QCOMPARE(regenerate.size(), 1);
         }
         // The preview is there whatever the body.
@@ -170,9 +198,11 @@ private slots:
     }
 
     void sheetShowsTheSectionsInOrderAndTheArchetypeOnlyWhenGiven() {
-        Shown sheet("YourPersonalitySheet.qml", {{"hasAnalysis", true}, {"analysis", someAnalysis()}});
+        Shown sheet("YourPersonalitySheet.qml",
+                    {{"hasAnalysis", true}, {"analysis", someAnalysis()}});
         QStringList texts = apptest::visibleTexts(sheet.item.get());
-        const QStringList titles{"Who You Are", "Your Story So Far", "Where You're Headed", "Your Patterns"};
+        const QStringList titles{"Who You Are", "Your Story So Far", "Where You're Headed",
+                                 "Your Patterns"};
         qsizetype last = -1;
         for (const QString& title : titles) {
             QVERIFY2(texts.indexOf(title) > last, qPrintable(title));
@@ -183,7 +213,8 @@ private slots:
         QCOMPARE(visibleEditTexts(sheet.item.get()),
                  (QStringList{"Warm and sharp.", "2019: school.", "More travel.", "Checks in."}));
 
-        Shown plain("YourPersonalitySheet.qml", {{"hasAnalysis", true}, {"analysis", someAnalysis("")}});
+        Shown plain("YourPersonalitySheet.qml",
+                    {{"hasAnalysis", true}, {"analysis", someAnalysis("")}});
         QVERIFY(!plain.shows("archetype"));
     }
 
@@ -221,7 +252,8 @@ private slots:
     void loadingCardCountsSecondsFromZero() {
         Shown card("LifeAnalysisLoadingCard.qml", {}, {600, 100});
         QVERIFY(apptest::visibleTexts(card.item.get()).contains("0s elapsed"));
-        QTRY_VERIFY_WITH_TIMEOUT(apptest::visibleTexts(card.item.get()).contains("1s elapsed"), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(apptest::visibleTexts(card.item.get()).contains("1s elapsed"),
+                                 3000);
     }
 
     void traitBarFillsToTheClampedValue_data() {
@@ -236,7 +268,8 @@ private slots:
     void traitBarFillsToTheClampedValue() {
         QFETCH(double, value);
         QFETCH(double, fill);
-        Shown bar("TraitBar.qml", {{"label", "Warmth"}, {"value", value}, {"color", QColor("orange")}}, {400, 20});
+        Shown bar("TraitBar.qml",
+                  {{"label", "Warmth"}, {"value", value}, {"color", QColor("orange")}}, {400, 20});
         QQuickItem* track = bar.find("traitTrack");
         QQuickItem* filled = bar.find("traitFill");
         QTRY_COMPARE(track->width(), 400.0 - 96 - 8);
@@ -248,7 +281,8 @@ private slots:
     // at the card's inner margin).
     void aHebrewNameStartsAtTheCardsLeftEdge() {
         Shown card("PersonalityCardView.qml",
-                   {{"profile", profileForScreen("\u05D3\u05D5\u05D3 \u05DB\u05D4\u05DF", "12 msgs", "Dry wit.")}},
+                   {{"profile", profileForScreen("\u05D3\u05D5\u05D3 \u05DB\u05D4\u05DF", "12 msgs",
+                                                 "Dry wit.")}},
                    {400, 160});
         QVERIFY(QTest::qWaitForWindowExposed(&card.window));
         QQuickItem* name = card.find("profileName");
@@ -263,11 +297,13 @@ private slots:
         for (int x = 4; x < int(line.right()) && first < 0; ++x) {
             for (int y = int(line.top()); y < int(line.bottom()) && first < 0; ++y) {
                 const QColor c = image.pixelColor(x, y);
-                if (std::abs(c.lightness() - background.lightness()) > 90) first = x;
+                if (std::abs(c.lightness() - background.lightness()) > 90)
+                    first = x;
             }
         }
         const int innerMargin = 12;
-        QVERIFY2(first >= innerMargin && first < innerMargin + 16, qPrintable(QString("first ink at %1").arg(first)));
+        QVERIFY2(first >= innerMargin && first < innerMargin + 16,
+                 qPrintable(QString("first ink at %1").arg(first)));
     }
 
     void eachCardTogglesItsOwnBars() {
@@ -296,9 +332,11 @@ private slots:
         auto releaseOnExit = qScopeGuard([&firstRun] { firstRun.release(); });
         std::atomic<int> runs{0};
         PersonalitySource source;
-        source.lifeAnalysis = [&](const PersonalitySource::Database&) -> std::optional<LifeAnalysis> {
+        source.lifeAnalysis =
+            [&](const PersonalitySource::Database&) -> std::optional<LifeAnalysis> {
             const int run = ++runs;
-            if (run == 1) firstRun.wait();
+            if (run == 1)
+                firstRun.wait();
             LifeAnalysis analysis;
             analysis.archetype = "Run " + std::to_string(run);
             analysis.messageCount = 1234;
@@ -335,21 +373,24 @@ private slots:
 
     void yourProfileButtonLeadsTheToolbarAndOpensTheSheet() {
         AppTestEnvironment environment;
-        auto context = environment.makeContext(apptest::writeChatDatabase(environment.path("messages"),
-                                                                          apptest::groupChats(2)));
+        auto context = environment.makeContext(
+            apptest::writeChatDatabase(environment.path("messages"), apptest::groupChats(2)));
         std::atomic<int> runs{0};
         PersonalitySource source;
-        source.lifeAnalysis = [&runs](const PersonalitySource::Database&) -> std::optional<LifeAnalysis> {
+        source.lifeAnalysis =
+            [&runs](const PersonalitySource::Database&) -> std::optional<LifeAnalysis> {
             ++runs;
             return std::nullopt;
         };
         context->setPersonalitySource(source);
-        Shown content("ContentView.qml", {{"appContext", QVariant::fromValue(context.get())}}, {1200, 800});
+        Shown content("ContentView.qml", {{"appContext", QVariant::fromValue(context.get())}},
+                      {1200, 800});
         QTRY_VERIFY(content.shows("chatListPage"));
         QQuickItem* yourProfile = content.find("yourProfile");
         QVERIFY(yourProfile);
         QCOMPARE(yourProfile->property("text").toString(), QString("👤 Your Profile"));
-        QCOMPARE(yourProfile->property("tooltip").toString(), QString("See your personality profile across all chats"));
+        QCOMPARE(yourProfile->property("tooltip").toString(),
+                 QString("See your personality profile across all chats"));
         QTRY_VERIFY(yourProfile->x() > 0);
         QVERIFY(yourProfile->x() < content.find("demo")->x());
         QVERIFY(content.find("demo")->x() < content.find("retry")->x());
@@ -368,8 +409,10 @@ private slots:
         auto context = environment.makeContext(environment.path("x.db"));
         bool fail = true;
         PersonalitySource source;
-        source.lifeAnalysis = [&fail](const PersonalitySource::Database&) -> std::optional<LifeAnalysis> {
-            if (fail) throw AnthropicClient::APIError("Gateway error (502)");
+        source.lifeAnalysis =
+            [&fail](const PersonalitySource::Database&) -> std::optional<LifeAnalysis> {
+            if (fail)
+                throw AnthropicClient::APIError("Gateway error (502)");
             return std::nullopt;
         };
         context->setPersonalitySource(source);
@@ -421,12 +464,15 @@ private slots:
         auto context = environment.makeContext(environment.path("x.db"));
         context->setStatsSource(quickStats());
         bool fail = false;
-        context->setPersonalitySource(profilesAnswering([&fail]() -> std::vector<PersonalityProfile> {
-            if (fail) throw AnthropicClient::APIError("The gateway refused the app token");
-            return {profileNamed("You", 12), profileNamed("Ada", 40)};
-        }));
+        context->setPersonalitySource(
+            profilesAnswering([&fail]() -> std::vector<PersonalityProfile> {
+                if (fail)
+                    throw AnthropicClient::APIError("The gateway refused the app token");
+                return {profileNamed("You", 12), profileNamed("Ada", 40)};
+            }));
         Shown screen("ChatDetailView.qml",
-                     {{"appContext", QVariant::fromValue(context.get())}, {"chat", QVariant::fromValue(bookClub())}},
+                     {{"appContext", QVariant::fromValue(context.get())},
+                      {"chat", QVariant::fromValue(bookClub())}},
                      {1000, 3000});
         auto* detail = screen.item->property("viewModel").value<ChatDetailViewModel*>();
         detail->loadDetail();
@@ -482,7 +528,8 @@ private slots:
         std::atomic<int> finished{0};
         context->setPersonalitySource(profilesAnswering([&]() {
             const int call = ++calls;
-            if (call != 2) slow.wait();
+            if (call != 2)
+                slow.wait();
             ++finished;
             return std::vector<PersonalityProfile>{profileNamed("Call " + std::to_string(call), 5)};
         }));
@@ -530,7 +577,8 @@ private slots:
         context->setStatsSource(quickStats());
         ChatDetailViewModel detail;
         detail.setContext(context.get());
-        detail.setChat(ChatValue(makeChatThread(chat, "chat1", std::string("Trio"), 6, 1, {"+15550101"})));
+        detail.setChat(
+            ChatValue(makeChatThread(chat, "chat1", std::string("Trio"), 6, 1, {"+15550101"})));
         detail.loadDetail();
         QTRY_VERIFY_WITH_TIMEOUT(!detail.personality()->loadingPersonality(), 20000);
         const QString error = detail.personality()->personalityError();
@@ -542,12 +590,16 @@ private slots:
         QTest::addColumn<QString>("endpoint");
         QTest::addColumn<QString>("token");
         QTest::addColumn<QString>("mentions");
-        QTest::newRow("nothing set") << "" << "" << "set endpoint and token under [gateway]";
-        QTest::newRow("token only") << "" << QString::fromStdString(kToken) << "set endpoint under [gateway]";
-        QTest::newRow("plain http elsewhere") << "http://gateway.example/messages" << QString::fromStdString(kToken)
-                                              << "must use https";
-        QTest::newRow("token in the wrong case") << "https://gateway.example/messages"
-                                                 << QString::fromStdString(kToken).toUpper() << "token";
+        QTest::newRow("nothing set") << ""
+                                     << ""
+                                     << "set endpoint and token under [gateway]";
+        QTest::newRow("token only")
+            << "" << QString::fromStdString(kToken) << "set endpoint under [gateway]";
+        QTest::newRow("plain http elsewhere") << "http://gateway.example/messages"
+                                              << QString::fromStdString(kToken) << "must use https";
+        QTest::newRow("token in the wrong case")
+            << "https://gateway.example/messages" << QString::fromStdString(kToken).toUpper()
+            << "token";
     }
 
     void setupProblemsNeverShowTheToken() {

@@ -13,7 +13,7 @@ using namespace vibeloom::app;
 class PlatformTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void preferencesRoundTripAndSanitise() {
         apptest::AppTestEnvironment environment;
         {
@@ -26,9 +26,11 @@ private slots:
         Preferences reread(environment.preferencesFile());
         QCOMPARE(reread.contactsNudgeDismissedUntilEpoch(), 1700000000.5);
         QCOMPARE(reread.contactsAuthorizationStatus(), 3);
-        QSettings(environment.preferencesFile(), QSettings::IniFormat).setValue("contactsAuthorizationStatus", 9);
+        QSettings(environment.preferencesFile(), QSettings::IniFormat)
+            .setValue("contactsAuthorizationStatus", 9);
         QCOMPARE(Preferences(environment.preferencesFile()).contactsAuthorizationStatus(), 2);
-        QSettings(environment.preferencesFile(), QSettings::IniFormat).setValue("contactsAuthorizationStatus", "x");
+        QSettings(environment.preferencesFile(), QSettings::IniFormat)
+            .setValue("contactsAuthorizationStatus", "x");
         QCOMPARE(Preferences(environment.preferencesFile()).contactsAuthorizationStatus(), 2);
     }
 

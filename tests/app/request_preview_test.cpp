@@ -1,9 +1,9 @@
 // The preview of what the language-model features send: built by the same
 // code as the real requests, it carries exactly their text, names the
 // gateway host and never the token, and sends nothing.
-#include <QtQml/QQmlExtensionPlugin>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QtQml/QQmlExtensionPlugin>
 #include <QtTest>
 #include <nlohmann/json.hpp>
 
@@ -39,7 +39,11 @@ std::string answerWithText(const std::string& text) {
 
 // The prompt a recorded request carried.
 std::string promptOf(const test_support::RecordedRequest& request) {
-    return nlohmann::json::parse(request.body).at("messages").at(0).at("content").get<std::string>();
+    return nlohmann::json::parse(request.body)
+        .at("messages")
+        .at(0)
+        .at("content")
+        .get<std::string>();
 }
 
 }  // namespace
@@ -52,15 +56,16 @@ class RequestPreviewTest : public QObject {
     std::filesystem::path database_;
     int64_t chatId_ = 0;
 
-private slots:
+  private slots:
     // The settings are read once per process: point them at the loopback
     // server before anything reads them.
     void initTestCase() {
         QVERIFY(home_.isValid());
         server_ = std::make_unique<LoopbackHttpServer>();
         QVERIFY(QDir().mkpath(home_.filePath("config/vibeloom")));
-        apptest::writeTextFile(home_.filePath("config/vibeloom/vibeloom.conf"),
-                               "[gateway]\nendpoint = " + server_->url() + "\ntoken = " + kToken + "\n");
+        apptest::writeTextFile(
+            home_.filePath("config/vibeloom/vibeloom.conf"),
+            "[gateway]\nendpoint = " + server_->url() + "\ntoken = " + kToken + "\n");
         qputenv("XDG_CONFIG_HOME", home_.filePath("config").toUtf8());
 
         // A chat where Ada wrote the same line five times (so any sample of
@@ -74,8 +79,9 @@ private slots:
         fixture.addParticipant(chatId_, bo);
         fixture.addMessages(chatId_, ada, false, 5, "see you at eight");
         fixture.addMessages(chatId_, bo, false, 2, "ok");
-        const char* mine[] = {"on my way", "running late, sorry!", "who has the tickets?", "that was amazing",
-                              "let's do it again next week", "home now"};
+        const char* mine[] = {
+            "on my way",        "running late, sorry!",        "who has the tickets?",
+            "that was amazing", "let's do it again next week", "home now"};
         for (const char* text : mine) fixture.addMessages(chatId_, 0, true, 1, text);
         database_ = fixture.path();
         fixture.close();
@@ -89,8 +95,10 @@ private slots:
         QVERIFY(server_->requests().empty());  // building it sent nothing
         QCOMPARE(std::string(preview.route), std::string("life-analysis"));
 
-        server_->enqueue(ScriptedReply::json(answerWithText("[ARCHETYPE]\nThe Planner\n[PERSONALITY]\nOn time.")));
-        const std::optional<LifeAnalysis> analysis = corePersonalitySource().lifeAnalysis(database_);
+        server_->enqueue(ScriptedReply::json(
+            answerWithText("[ARCHETYPE]\nThe Planner\n[PERSONALITY]\nOn time.")));
+        const std::optional<LifeAnalysis> analysis =
+            corePersonalitySource().lifeAnalysis(database_);
         QVERIFY(analysis);
         QCOMPARE(analysis->archetype, std::string("The Planner"));
         const auto requests = server_->requests();
@@ -105,7 +113,8 @@ private slots:
         const size_t before = server_->requests().size();
         server_->enqueue(ScriptedReply::json(answerWithText("Punctual.")));
         server_->enqueue(ScriptedReply::json(answerWithText("Always late.")));
-        const std::vector<PersonalityProfile> profiles = corePersonalitySource().profiles(chatId_, database_);
+        const std::vector<PersonalityProfile> profiles =
+            corePersonalitySource().profiles(chatId_, database_);
         QCOMPARE(profiles.size(), size_t(2));
         const auto requests = server_->requests();
         QCOMPARE(requests.size(), before + 2);
@@ -140,12 +149,14 @@ private slots:
         QCOMPARE(model->requests().size(), 1);
         const QVariantMap request = model->requests().first().toMap();
         const QString text = request.value("text").toString();
-        QCOMPARE(text, QString::fromStdString(lifeAnalysisRequestPreview(database_).requests.front().text));
+        QCOMPARE(text, QString::fromStdString(
+                           lifeAnalysisRequestPreview(database_).requests.front().text));
         QCOMPARE(request.value("charactersText").toString(),
                  QLocale().toString(text.toUcs4().size()) + " characters");
         QString joined;
         for (const QVariant& row : model->rows()) {
-            if (row.toMap().value("kind") == "text") joined += row.toMap().value("text").toString();
+            if (row.toMap().value("kind") == "text")
+                joined += row.toMap().value("text").toString();
         }
         QCOMPARE(joined, text);
         QVERIFY(model->destination().contains("127.0.0.1"));

@@ -24,7 +24,7 @@ namespace {
 using Phase = ShareSheetModel::Phase;
 
 class FakeBuild : public StoryPackBuild {
-public:
+  public:
     void start() override { started = true; }
     bool started = false;
 };
@@ -73,18 +73,21 @@ SharePackPayload withoutShareRows() {
 }
 
 // PNG files the way a build writes them; `undecodable` names get bytes no decoder takes.
-QStringList writePages(const QTemporaryDir& dir, const QStringList& names, const QStringList& undecodable = {}) {
+QStringList writePages(const QTemporaryDir& dir, const QStringList& names,
+                       const QStringList& undecodable = {}) {
     QStringList paths;
     for (const QString& name : names) {
         const QString path = dir.filePath(name);
         if (undecodable.contains(name)) {
             QFile file(path);
-            if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+            if (!file.open(QIODevice::WriteOnly))
+                qFatal("cannot write %s", qPrintable(path));
             file.write("not a PNG");
         } else {
             QImage image(9, 16, QImage::Format_RGB32);
             image.fill(Qt::white);
-            if (!image.save(path, "PNG")) qFatal("cannot write %s", qPrintable(path));
+            if (!image.save(path, "PNG"))
+                qFatal("cannot write %s", qPrintable(path));
         }
         paths << path;
     }
@@ -96,7 +99,8 @@ struct Sheet {
     ShareSheetModel model;
     explicit Sheet(const SharePackPayload& payload) {
         model.setBuilder(fake.builder());
-        model.setProcessLauncher([](const QString&, const QStringList&, const ProcessFailure&) { return true; });
+        model.setProcessLauncher(
+            [](const QString&, const QStringList&, const ProcessFailure&) { return true; });
         model.setPayload(payload);
     }
     // Shows the sheet and lets the queued attempts run.
@@ -115,14 +119,16 @@ std::string readFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void writeFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
 
 }  // namespace
 
 class ShareSheetTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void statesAndTexts_data() {
         QTest::addColumn<QString>("scenario");
         QTest::addColumn<int>("phase");
@@ -134,19 +140,24 @@ private slots:
         const int collecting = int(Phase::Collecting), building = int(Phase::Building);
         QTest::newRow("no share rows") << "noShare" << collecting << "Still collecting stats…"
                                        << "Still collecting stats…" << false << true;
-        QTest::newRow("a period without messages") << "emptyPeriod" << collecting << "No messages in this period."
-                                                   << "No messages in this period." << false << false;
-        QTest::newRow("a kind ranked one way only") << "oneWay" << collecting << "Still collecting stats…"
-                                                    << "Still collecting stats…" << false << true;
-        QTest::newRow("advanced loading") << "advanced" << collecting << "Still collecting advanced stats…"
-                                          << "Still collecting advanced stats…" << false << true;
+        QTest::newRow("a period without messages")
+            << "emptyPeriod" << collecting << "No messages in this period."
+            << "No messages in this period." << false << false;
+        QTest::newRow("a kind ranked one way only")
+            << "oneWay" << collecting << "Still collecting stats…"
+            << "Still collecting stats…" << false << true;
+        QTest::newRow("advanced loading")
+            << "advanced" << collecting << "Still collecting advanced stats…"
+            << "Still collecting advanced stats…" << false << true;
         QTest::newRow("building, before any progress")
-            << "preparing" << building << "Generating story pack…" << "Preparing pages…" << false << true;
+            << "preparing" << building << "Generating story pack…"
+            << "Preparing pages…" << false << true;
         QTest::newRow("building") << "building" << building << "Generating story pack…"
                                   << "Rendering 2/8: Advanced…" << false << true;
         QTest::newRow("failed") << "failed" << int(Phase::Failed) << "Generating story pack…"
                                 << "Rendering 2/8: Advanced…" << false << false;
-        QTest::newRow("built") << "built" << int(Phase::Built) << "Ready." << "" << true << false;
+        QTest::newRow("built") << "built" << int(Phase::Built) << "Ready."
+                               << "" << true << false;
     }
 
     void statesAndTexts() {
@@ -158,26 +169,35 @@ private slots:
         QFETCH(bool, spinner);
 
         SharePackPayload payload = completePayload();
-        if (scenario == "noShare" || scenario == "emptyPeriod") payload.messageShare.clear();
-        if (scenario == "emptyPeriod") payload.period = StatsPeriod{StatsPeriod::Kind::year, 2019, {}, {}};
-        if (scenario == "oneWay") payload.receivedRatiosByKind.erase(ReactionKind::questioned);
-        if (scenario == "advanced") payload.advancedStatsLoaded = false;
+        if (scenario == "noShare" || scenario == "emptyPeriod")
+            payload.messageShare.clear();
+        if (scenario == "emptyPeriod")
+            payload.period = StatsPeriod{StatsPeriod::Kind::year, 2019, {}, {}};
+        if (scenario == "oneWay")
+            payload.receivedRatiosByKind.erase(ReactionKind::questioned);
+        if (scenario == "advanced")
+            payload.advancedStatsLoaded = false;
         Sheet sheet(payload);
         sheet.appear();
         QTemporaryDir dir;
-        if (scenario == "building" || scenario == "failed") emit sheet.fake.last()->progress("Rendering 2/8: Advanced…");
-        if (scenario == "failed") emit sheet.fake.last()->failed("Failed to encode PNG");
-        if (scenario == "built") sheet.succeed(writePages(dir, {"B-01-Cover.png", "B-02-Advanced.png"}));
+        if (scenario == "building" || scenario == "failed")
+            emit sheet.fake.last()->progress("Rendering 2/8: Advanced…");
+        if (scenario == "failed")
+            emit sheet.fake.last()->failed("Failed to encode PNG");
+        if (scenario == "built")
+            sheet.succeed(writePages(dir, {"B-01-Cover.png", "B-02-Advanced.png"}));
 
         QCOMPARE(int(sheet.model.phase()), phase);
         QCOMPARE(sheet.model.statusText(), status);
         QCOMPARE(sheet.model.showsPages(), preview.isEmpty());
-        if (!preview.isEmpty()) QCOMPARE(sheet.model.previewPlaceholderText(), preview);
+        if (!preview.isEmpty())
+            QCOMPARE(sheet.model.previewPlaceholderText(), preview);
         QCOMPARE(sheet.model.canShare(), canShare);
         QCOMPARE(sheet.model.showsSpinner(), spinner);
         QCOMPARE(sheet.model.shareButtonText(), QString("Share Story Pack (8 pages)"));
         QCOMPARE(sheet.model.hasLastError(), scenario == "failed");
-        if (scenario == "failed") QCOMPARE(sheet.model.lastError(), QString("Failed to encode PNG"));
+        if (scenario == "failed")
+            QCOMPARE(sheet.model.lastError(), QString("Failed to encode PNG"));
         QCOMPARE(sheet.fake.builds.size(), phase == int(Phase::Collecting) ? 0 : 1);
     }
 
@@ -222,9 +242,11 @@ private slots:
         Sheet sheet(completePayload());
         sheet.appear();
         QTemporaryDir dir;
-        sheet.succeed(writePages(dir, {"S-01-Cover.png", "S-02-Advanced.png"}, {"S-02-Advanced.png"}));
+        sheet.succeed(
+            writePages(dir, {"S-01-Cover.png", "S-02-Advanced.png"}, {"S-02-Advanced.png"}));
         QCOMPARE(sheet.model.phase(), Phase::Failed);
-        QVERIFY2(sheet.model.lastError().startsWith("Couldn’t preview page 2: "), qPrintable(sheet.model.lastError()));
+        QVERIFY2(sheet.model.lastError().startsWith("Couldn’t preview page 2: "),
+                 qPrintable(sheet.model.lastError()));
         QVERIFY(!sheet.model.canShare());
         QVERIFY(!sheet.model.showsSpinner());
 
@@ -243,7 +265,8 @@ private slots:
         QTemporaryDir dir;
         sheet.succeed(writePages(dir, {"S-01-Cover.png"}));
 
-        SharePackPayload later = completePayload();  // advanced results after the timeout, new totals
+        SharePackPayload later =
+            completePayload();  // advanced results after the timeout, new totals
         later.totalMessages += 5;
         later.totalReactions += 5;
         sheet.model.setPayload(later);
@@ -334,7 +357,8 @@ private slots:
         QCOMPARE(sheet.model.statusText(), QString("Still collecting stats…"));
         QVERIFY(!sheet.model.canShare());
 
-        sheet.model.setPayload(advancedStillLoading());  // base statistics arrive, advanced still loading
+        sheet.model.setPayload(
+            advancedStillLoading());  // base statistics arrive, advanced still loading
         QCoreApplication::processEvents();
         QCOMPARE(sheet.fake.builds.size(), 1);
         QCOMPARE(sheet.model.phase(), Phase::Building);
@@ -383,14 +407,18 @@ private slots:
         QFETCH(QString, inTheWay);
         QFETCH(bool, saved);
         QTemporaryDir pack, chosen, elsewhere;
-        const QStringList files = writePages(pack, {"S-01-Cover.png", "S-02-Advanced.png", "S-03-Haha.png"});
+        const QStringList files =
+            writePages(pack, {"S-01-Cover.png", "S-02-Advanced.png", "S-03-Haha.png"});
         const fs::path folder = chosen.path().toStdString();
         const fs::path second = folder / "S-02-Advanced.png";
         const fs::path linkTarget = fs::path(elsewhere.path().toStdString()) / "private.txt";
         writeFile(linkTarget, "keep me");
-        if (inTheWay == "file") writeFile(second, "old");
-        if (inTheWay == "symlink") fs::create_symlink(linkTarget, second);
-        if (inTheWay == "dangling") fs::create_symlink(folder / "missing", second);
+        if (inTheWay == "file")
+            writeFile(second, "old");
+        if (inTheWay == "symlink")
+            fs::create_symlink(linkTarget, second);
+        if (inTheWay == "dangling")
+            fs::create_symlink(folder / "missing", second);
         if (inTheWay == "folder") {
             fs::create_directory(second);
             writeFile(second / "inside.txt", "x");
@@ -407,7 +435,10 @@ private slots:
             QCOMPARE(readFile(second), readFile(files[1].toStdString()));
             QVERIFY(fs::exists(folder / "S-03-Haha.png"));
         } else {
-            QCOMPARE(error, QString("Couldn’t replace “S-02-Advanced.png”: a folder of that name is in the way."));
+            QCOMPARE(
+                error,
+                QString(
+                    "Couldn’t replace “S-02-Advanced.png”: a folder of that name is in the way."));
             QCOMPARE(readFile(second / "inside.txt"), std::string("x"));
             QVERIFY(!fs::exists(folder / "S-03-Haha.png"));  // the first failure stops the save
         }
@@ -449,7 +480,8 @@ private slots:
         });
         QTemporaryDir pack;
         // A title that a shell would run stays one argument.
-        const QStringList files = writePages(pack, {"$(touch x); rm -01-Cover.png", "S-02-Advanced.png"});
+        const QStringList files =
+            writePages(pack, {"$(touch x); rm -01-Cover.png", "S-02-Advanced.png"});
         sheet.model.openPackFolder();
         QVERIFY(launched.isEmpty());  // nothing to share yet
         sheet.appear();
@@ -459,18 +491,22 @@ private slots:
         QCOMPARE(launched.last(), (QStringList{"xdg-open", pack.path()}));
         if (sheet.model.canAttachToEmail()) {
             sheet.model.attachToEmail();
-            QCOMPARE(launched.last(), (QStringList{"xdg-email", "--attach", files[0], "--attach", files[1]}));
+            QCOMPARE(launched.last(),
+                     (QStringList{"xdg-email", "--attach", files[0], "--attach", files[1]}));
         }
         QVERIFY(!sheet.model.hasLastError());
         // Started, then failed: no program for the folder or for e-mail.
         sheet.model.openPackFolder();
         lastFailure("xdg-open: no method available for opening '" + pack.path() + "'");
         QCOMPARE(sheet.model.lastError(),
-                 "Couldn’t open the pack folder: xdg-open: no method available for opening '" + pack.path() + "'");
+                 "Couldn’t open the pack folder: xdg-open: no method available for opening '" +
+                     pack.path() + "'");
         sheet.model.attachToEmail();
         if (sheet.model.canAttachToEmail()) {
             lastFailure("xdg-email ended with status 3");
-            QCOMPARE(sheet.model.lastError(), QString("Couldn’t attach the pages to an e-mail: xdg-email ended with status 3"));
+            QCOMPARE(
+                sheet.model.lastError(),
+                QString("Couldn’t attach the pages to an e-mail: xdg-email ended with status 3"));
         }
         launchWorks = false;
         sheet.model.openPackFolder();
@@ -480,7 +516,8 @@ private slots:
         const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
         QVERIFY(copied);
         QCOMPARE(copied->text(), files.join('\n'));
-        QCOMPARE(copied->urls(), (QList<QUrl>{QUrl::fromLocalFile(files[0]), QUrl::fromLocalFile(files[1])}));
+        QCOMPARE(copied->urls(),
+                 (QList<QUrl>{QUrl::fromLocalFile(files[0]), QUrl::fromLocalFile(files[1])}));
     }
 
     // The launcher the sheet uses: a program's failure comes back as its last
@@ -488,10 +525,13 @@ private slots:
     void theLauncherReportsHowAProgramEnded_data() {
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("reason");  // empty: no failure reported
-        QTest::newRow("no handler") << "echo first >&2; echo 'no method available' >&2; echo >&2; exit 3"
-                                    << "no method available";
-        QTest::newRow("silent failure") << "exit 4" << "sh ended with status 4";
-        QTest::newRow("success") << "echo fine >&2" << "";
+        QTest::newRow("no handler")
+            << "echo first >&2; echo 'no method available' >&2; echo >&2; exit 3"
+            << "no method available";
+        QTest::newRow("silent failure") << "exit 4"
+                                        << "sh ended with status 4";
+        QTest::newRow("success") << "echo fine >&2"
+                                 << "";
     }
     void theLauncherReportsHowAProgramEnded() {
         QFETCH(QString, script);
@@ -504,7 +544,8 @@ private slots:
         QVERIFY(launch("sh", {"-c", "sleep 0.3; exit 9"}, collect));
         QTRY_VERIFY(reasons.contains("sh ended with status 9"));
         QStringList expected{"sh ended with status 9"};
-        if (!reason.isEmpty()) expected.prepend(reason);
+        if (!reason.isEmpty())
+            expected.prepend(reason);
         QCOMPARE(reasons, expected);
         QVERIFY(!launch("/nonexistent/xdg-open", {}, {}));
     }

@@ -13,15 +13,18 @@ using namespace vibeloom::app;
 class StatRowsTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void shareRowTexts_data() {
         QTest::addColumn<double>("share");
         QTest::addColumn<qint64>("messages");
         QTest::addColumn<QString>("shareText");
         QTest::addColumn<QString>("messagesText");
-        QTest::newRow("half rounds away from zero") << 0.125 << qint64(125) << "13%" << "125 msgs";
-        QTest::newRow("below one half percent") << 0.004 << qint64(4) << "0%" << "4 msgs";
-        QTest::newRow("everything") << 1.0 << qint64(1234567) << "100%" << "1234567 msgs";
+        QTest::newRow("half rounds away from zero") << 0.125 << qint64(125) << "13%"
+                                                    << "125 msgs";
+        QTest::newRow("below one half percent") << 0.004 << qint64(4) << "0%"
+                                                << "4 msgs";
+        QTest::newRow("everything") << 1.0 << qint64(1234567) << "100%"
+                                    << "1234567 msgs";
     }
     void shareRowTexts() {
         QFETCH(double, share);
@@ -38,7 +41,9 @@ private slots:
         QCOMPARE(row.value("ratioText").toString(), QString("0.04"));
         QCOMPARE(row.value("numeratorText").toString(), QString("12 😂 given"));
         QCOMPARE(row.value("denominatorText").toString(), QString("340 msgs"));
-        QCOMPARE(ratioRowForQml(makeRatioRow("Bo", 1, 0, "👍 received")).value("ratioText").toString(), QString("0.00"));
+        QCOMPARE(
+            ratioRowForQml(makeRatioRow("Bo", 1, 0, "👍 received")).value("ratioText").toString(),
+            QString("0.00"));
     }
 
     void kindSectionsFollowDisplayOrderAndFillGaps() {
@@ -46,7 +51,8 @@ private slots:
         given[ReactionKind::loved] = {makeRatioRow("Ada", 3, 30, "❤️ given")};
         const QVariantList sections = kindSectionsForQml(given, {});
         QStringList labels;
-        for (const QVariant& section : sections) labels << section.toMap().value("label").toString();
+        for (const QVariant& section : sections)
+            labels << section.toMap().value("label").toString();
         QCOMPARE(labels, (QStringList{"Haha", "Like", "Love", "Emphasize", "Question", "Dislike"}));
         const QVariantMap love = sections.at(2).toMap();
         QCOMPARE(love.value("emoji").toString(), QString::fromUtf8("\u2764\uFE0F"));

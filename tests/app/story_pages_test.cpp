@@ -24,9 +24,15 @@ namespace {
 
 const QSize kStorySize(1080, 1920);
 
-bool isWhite(QRgb pixel) { return qRed(pixel) > 250 && qGreen(pixel) > 250 && qBlue(pixel) > 250; }
-bool isAccentBlue(QRgb pixel) { return qBlue(pixel) > 200 && qRed(pixel) < 80 && qGreen(pixel) < 170; }
-bool isCrownGold(QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) > 140 && qBlue(pixel) < 110; }
+bool isWhite(QRgb pixel) {
+    return qRed(pixel) > 250 && qGreen(pixel) > 250 && qBlue(pixel) > 250;
+}
+bool isAccentBlue(QRgb pixel) {
+    return qBlue(pixel) > 200 && qRed(pixel) < 80 && qGreen(pixel) < 170;
+}
+bool isCrownGold(QRgb pixel) {
+    return qRed(pixel) > 200 && qGreen(pixel) > 140 && qBlue(pixel) < 110;
+}
 bool isColourful(QRgb pixel) {
     const int high = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)});
     const int low = std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)});
@@ -47,9 +53,12 @@ QList<QPair<int, int>> bandsIn(const QImage& image, QRect area, bool (*test)(QRg
     for (int y = area.top(); y <= area.bottom(); ++y) {
         bool hit = false;
         for (int x = area.left(); x <= area.right() && !hit; ++x) hit = test(image.pixel(x, y));
-        if (!hit) continue;
-        if (!bands.isEmpty() && bands.last().second >= y - 2) bands.last().second = y;
-        else bands.append({y, y});
+        if (!hit)
+            continue;
+        if (!bands.isEmpty() && bands.last().second >= y - 2)
+            bands.last().second = y;
+        else
+            bands.append({y, y});
     }
     return bands;
 }
@@ -78,9 +87,11 @@ SharePackPayload samplePayload() {
     return payload;
 }
 
-StoryPage pageOfType(const SharePackPayload& payload, StoryPageType type, ReactionKind kind = ReactionKind::loved) {
+StoryPage pageOfType(const SharePackPayload& payload, StoryPageType type,
+                     ReactionKind kind = ReactionKind::loved) {
     for (const StoryPage& page : storypack::makePagePlan(payload, storypack::kinds)) {
-        if (page.type == type && (type != StoryPageType::reaction || page.kind == kind)) return page;
+        if (page.type == type && (type != StoryPageType::reaction || page.kind == kind))
+            return page;
     }
     return {};
 }
@@ -100,7 +111,7 @@ QImage draw(const StoryPage& page) {
 class StoryPagesTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase() {
         useSoftwareSceneGraph();
         applyUiFont();
@@ -121,7 +132,8 @@ private slots:
     void reactionPageHasColourEmojiAndACrownOnFirstRowsOnly() {
         const SharePackPayload payload = samplePayload();
         StoryPageRenderer renderer(kStorySize);
-        const QImage image = draw(renderer, pageOfType(payload, StoryPageType::reaction, ReactionKind::loved));
+        const QImage image =
+            draw(renderer, pageOfType(payload, StoryPageType::reaction, ReactionKind::loved));
         QVERIFY(isWhite(image.pixel(4, 4)));
         // The ❤️ beside the page title is drawn in colour, not as a black outline.
         QVERIFY(countIn(image, QRect(55, 50, 100, 100), isColourful) > 300);
@@ -131,7 +143,8 @@ private slots:
         QVERIFY(crowns[1].first - crowns[0].first > 400);
 
         // ‼️ is in the UI font too; it must still come out in colour.
-        const QImage emphasized = draw(renderer, pageOfType(payload, StoryPageType::reaction, ReactionKind::emphasized));
+        const QImage emphasized =
+            draw(renderer, pageOfType(payload, StoryPageType::reaction, ReactionKind::emphasized));
         QVERIFY(countIn(emphasized, QRect(55, 50, 100, 100), isColourful) > 300);
     }
 
@@ -158,12 +171,14 @@ private slots:
             QFAIL("expected DomainError 9002");
         } catch (const DomainError& error) {
             QCOMPARE(error.numericCode(), 9002);
-            QCOMPARE(QString::fromStdString(error.message()), QStringLiteral("Failed to encode PNG"));
+            QCOMPARE(QString::fromStdString(error.message()),
+                     QStringLiteral("Failed to encode PNG"));
         }
     }
 
     void renderPagePNGEncodesTheFullPage() {
-        const QByteArray png = renderPagePNG(pageOfType(samplePayload(), StoryPageType::cover), kStorySize);
+        const QByteArray png =
+            renderPagePNG(pageOfType(samplePayload(), StoryPageType::cover), kStorySize);
         QVERIFY(png.startsWith("\x89PNG"));
         QCOMPARE(QImage::fromData(png, "PNG").size(), kStorySize);
     }
@@ -172,8 +187,8 @@ private slots:
     // all time draws none.
     void coverNamesItsPeriodUnderTheTitle() {
         auto isSecondaryGrey = [](QRgb p) {
-            return std::abs(qRed(p) - qGreen(p)) < 4 && std::abs(qGreen(p) - qBlue(p)) < 4 && qRed(p) > 90 &&
-                   qRed(p) < 115;
+            return std::abs(qRed(p) - qGreen(p)) < 4 && std::abs(qGreen(p) - qBlue(p)) < 4 &&
+                   qRed(p) > 90 && qRed(p) < 115;
         };
         SharePackPayload payload = samplePayload();
         const QImage allTime = draw(pageOfType(payload, StoryPageType::cover));
@@ -196,7 +211,8 @@ private slots:
         auto leftmost = [](const QImage& image, QRect area, bool (*test)(QRgb)) {
             for (int x = area.left(); x <= area.right(); ++x)
                 for (int y = area.top(); y <= area.bottom(); ++y)
-                    if (test(image.pixel(x, y))) return x;
+                    if (test(image.pixel(x, y)))
+                        return x;
             return -1;
         };
         SharePackPayload payload = samplePayload();
@@ -225,9 +241,11 @@ private slots:
         QTest::newRow("half a percent") << StoryFormat::percent(0.005) << "1";
         QTest::newRow("ratio") << StoryFormat::ratio(2.0 / 3) << "0.67";
         QTest::newRow("ratio zero") << StoryFormat::ratio(0) << "0.00";
-        QTest::newRow("emoji with selector") << StoryFormat::markup("\u203C\uFE0F <b>")
-                                             << "<span style=\"font-family:'Noto Color Emoji'\">\u203C\uFE0F</span> &lt;b&gt;";
-        QTest::newRow("emoji without selector") << StoryFormat::markup("\U0001F602 given") << "\U0001F602 given";
+        QTest::newRow("emoji with selector")
+            << StoryFormat::markup("\u203C\uFE0F <b>")
+            << "<span style=\"font-family:'Noto Color Emoji'\">\u203C\uFE0F</span> &lt;b&gt;";
+        QTest::newRow("emoji without selector")
+            << StoryFormat::markup("\U0001F602 given") << "\U0001F602 given";
     }
     void texts() {
         QFETCH(QString, actual);
@@ -252,7 +270,8 @@ private slots:
         qputenv("LC_ALL", saved);
         QCOMPARE(german, QStringLiteral("1.234.567"));
         QCOMPARE(plain, QStringLiteral("1,234,567"));
-        QVERIFY2(germanDate.contains(QString::number(QDate::currentDate().year())), qPrintable(germanDate));
+        QVERIFY2(germanDate.contains(QString::number(QDate::currentDate().year())),
+                 qPrintable(germanDate));
     }
 
     void packJobWritesEveryPageInOrder() {
@@ -287,7 +306,8 @@ private slots:
         qputenv("TMPDIR", saved);
         QVERIFY(done);
         const QString first = succeeded.first().at(0).toStringList().first();
-        QVERIFY2(first.startsWith(tmp.path() + QStringLiteral("/VibeloomStoryPack-")), qPrintable(first));
+        QVERIFY2(first.startsWith(tmp.path() + QStringLiteral("/VibeloomStoryPack-")),
+                 qPrintable(first));
     }
 
     void packJobStopsAtTheFirstFailureAndKeepsEarlierPages() {
@@ -300,7 +320,8 @@ private slots:
         QVERIFY(failed.wait(60000));
         job.reset();  // waits for every write it queued
         QCOMPARE(succeeded.size(), 0);
-        QVERIFY2(failed.first().at(0).toString().contains(QStringLiteral("a folder of that name is in the way")),
+        QVERIFY2(failed.first().at(0).toString().contains(
+                     QStringLiteral("a folder of that name is in the way")),
                  qPrintable(failed.first().at(0).toString()));
         // Pages queued behind the failed one are not written, and nothing hidden stays.
         const QStringList entries =

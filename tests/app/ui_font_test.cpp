@@ -37,15 +37,17 @@ QStringList drawingFamilies(const QString& text) {
 class UiFontTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void digitsTakeEqualWidths() {
         const QFontMetricsF metrics(appFont());
         const qreal zero = metrics.horizontalAdvance(QStringLiteral("0"));
         for (char digit = '1'; digit <= '9'; ++digit) {
             QCOMPARE(metrics.horizontalAdvance(QString(QChar(digit))), zero);
         }
-        QCOMPARE(metrics.horizontalAdvance(QStringLiteral("0.11")), metrics.horizontalAdvance(QStringLiteral("0.06")));
-        QCOMPARE(metrics.horizontalAdvance(QStringLiteral("1,111")), metrics.horizontalAdvance(QStringLiteral("8,808")));
+        QCOMPARE(metrics.horizontalAdvance(QStringLiteral("0.11")),
+                 metrics.horizontalAdvance(QStringLiteral("0.06")));
+        QCOMPARE(metrics.horizontalAdvance(QStringLiteral("1,111")),
+                 metrics.horizontalAdvance(QStringLiteral("8,808")));
     }
 
     void symbolsComeFromATextFontAndEmojiInColour_data() {
@@ -72,8 +74,11 @@ private slots:
         if (text == QStringLiteral("❤️") || text == QStringLiteral("‼️")) {
             QSKIP("Qt 6.4 draws U+2764 and U+203C from DejaVu Sans or Noto Color Emoji, unsettled");
         }
-        QVERIFY2((families.first() == QStringLiteral("Noto Color Emoji")) == emoji, qPrintable(families.join(", ")));
-        if (!emoji) QVERIFY2(!families.contains(QStringLiteral("Noto Color Emoji")), qPrintable(families.join(", ")));
+        QVERIFY2((families.first() == QStringLiteral("Noto Color Emoji")) == emoji,
+                 qPrintable(families.join(", ")));
+        if (!emoji)
+            QVERIFY2(!families.contains(QStringLiteral("Noto Color Emoji")),
+                     qPrintable(families.join(", ")));
     }
 };
 

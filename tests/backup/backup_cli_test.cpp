@@ -47,7 +47,8 @@ fs::path storedFile(const fs::path& backup, const std::string& relativePath) {
 
 void exec(sqlite3* db, const std::string& sql) {
     char* error = nullptr;
-    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "") << sql;
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "") << sql;
 }
 
 // A group chat whose rows are only in the -wal, as a phone's newest chat is
@@ -58,20 +59,25 @@ void addChatToLog(const fs::path& chatDb) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     exec(db, "PRAGMA wal_autocheckpoint=0");
     exec(db, std::string("INSERT INTO chat (guid, chat_identifier, display_name, style) VALUES "
-                         "('wal-chat', 'chat-wal', '") + kWalChat + "', 43)");
-    exec(db, "INSERT INTO chat_handle_join (chat_id, handle_id) "
-             "SELECT (SELECT MAX(ROWID) FROM chat), ROWID FROM handle ORDER BY ROWID LIMIT 3");
+                         "('wal-chat', 'chat-wal', '") +
+                 kWalChat + "', 43)");
+    exec(db,
+         "INSERT INTO chat_handle_join (chat_id, handle_id) "
+         "SELECT (SELECT MAX(ROWID) FROM chat), ROWID FROM handle ORDER BY ROWID LIMIT 3");
     for (int i = 0; i < 12; ++i) {
         const std::string n = std::to_string(i);
-        exec(db, "INSERT INTO message (guid, text, handle_id, is_from_me, date) VALUES ('wal-" + n + "', 'new " + n +
-                     "', " + std::to_string(1 + i % 3) + ", 0, 790000000000000000 + " + n + ")");
-        exec(db, "INSERT INTO chat_message_join (chat_id, message_id) "
-                 "VALUES ((SELECT MAX(ROWID) FROM chat), last_insert_rowid())");
+        exec(db, "INSERT INTO message (guid, text, handle_id, is_from_me, date) VALUES ('wal-" + n +
+                     "', 'new " + n + "', " + std::to_string(1 + i % 3) +
+                     ", 0, 790000000000000000 + " + n + ")");
+        exec(db,
+             "INSERT INTO chat_message_join (chat_id, message_id) "
+             "VALUES ((SELECT MAX(ROWID) FROM chat), last_insert_rowid())");
     }
     sqlite3_close(db);
 }
 
-history::BackupOptions backupOptions(std::optional<std::string> password, std::string device, int64_t date) {
+history::BackupOptions backupOptions(std::optional<std::string> password, std::string device,
+                                     int64_t date) {
     history::BackupOptions options;
     options.password = std::move(password);
     options.passwordRounds = 3;
@@ -85,13 +91,14 @@ history::BackupOptions backupOptions(std::optional<std::string> password, std::s
 std::map<std::string, testing::FolderSnapshot> snapshotTree(const fs::path& root) {
     std::map<std::string, testing::FolderSnapshot> tree{{".", testing::snapshotFolder(root)}};
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_directory()) tree[fs::relative(entry.path(), root).string()] = testing::snapshotFolder(entry.path());
+        if (entry.is_directory())
+            tree[fs::relative(entry.path(), root).string()] = testing::snapshotFolder(entry.path());
     }
     return tree;
 }
 
 class BackupCli : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         shared_ = new TempDir;
         history::HistoryOptions options;
@@ -102,7 +109,8 @@ protected:
         fs::create_directories(root() / "history");
         chatDb_ = new fs::path(testing::generatedHistory(options, root() / "history"));
         addChatToLog(*chatDb_);
-        history::writeBackup(root() / "plain", *chatDb_, backupOptions(std::nullopt, "Ann's iPhone", kFirstOfJuly2025));
+        history::writeBackup(root() / "plain", *chatDb_,
+                             backupOptions(std::nullopt, "Ann's iPhone", kFirstOfJuly2025));
         history::writeBackup(root() / "encrypted", *chatDb_,
                              backupOptions(kPassword, "Ben's iPhone", kFirstOfJuly2025 + 86400));
         std::ofstream(root() / "contacts.vcf", std::ios::binary) << makeVCardText(40, 3);
@@ -115,12 +123,14 @@ protected:
     static const fs::path& chatDb() { return *chatDb_; }
 
     void SetUp() override {
-        if (!testing::cliAvailable()) GTEST_SKIP() << "VIBELOOM_CLI is not set (run via ctest)";
+        if (!testing::cliAvailable())
+            GTEST_SKIP() << "VIBELOOM_CLI is not set (run via ctest)";
     }
 
     CliRun cli(const std::vector<std::string>& args, const std::string& input = "",
                std::vector<std::string> environment = {}) {
-        return testing::runCli(args, home_.path(), testing::CliInput{input, std::move(environment)});
+        return testing::runCli(args, home_.path(),
+                               testing::CliInput{input, std::move(environment)});
     }
 
     // A copy of a backup for one case to change.
@@ -147,14 +157,16 @@ protected:
 TempDir* BackupCli::shared_ = nullptr;
 fs::path* BackupCli::chatDb_ = nullptr;
 
-std::vector<std::string> operator+(std::vector<std::string> left, const std::vector<std::string>& right) {
+std::vector<std::string> operator+(std::vector<std::string> left,
+                                   const std::vector<std::string>& right) {
     left.insert(left.end(), right.begin(), right.end());
     return left;
 }
 
 TEST_F(BackupCli, AnswersAsThePlainDatabaseDoesNewestLogEntriesIncluded) {
     const std::vector<std::string> contacts{"--contacts", (root() / "contacts.vcf").string()};
-    const std::vector<std::string> plain = std::vector<std::string>{"--db", chatDb().string()} + contacts;
+    const std::vector<std::string> plain =
+        std::vector<std::string>{"--db", chatDb().string()} + contacts;
     const CliRun plainChats = cli(plain + std::vector<std::string>{"chats", "--json"});
     ASSERT_EQ(plainChats.exitCode, 0) << plainChats.err;
     const auto chats = nlohmann::json::parse(plainChats.out);
@@ -171,12 +183,14 @@ TEST_F(BackupCli, AnswersAsThePlainDatabaseDoesNewestLogEntriesIncluded) {
 
     for (const Source& source : backups()) {
         const std::vector<std::string> base = source.args + contacts;
-        const CliRun backupChats = cli(base + std::vector<std::string>{"chats", "--json"}, source.input);
+        const CliRun backupChats =
+            cli(base + std::vector<std::string>{"chats", "--json"}, source.input);
         ASSERT_EQ(backupChats.exitCode, 0) << backupChats.err;
         EXPECT_EQ(backupChats.out, plainChats.out) << source.args[1];
         for (const std::string& id : {largest, walChatId}) {
             const CliRun expected = cli(plain + std::vector<std::string>{"stats", id, "--json"});
-            const CliRun actual = cli(base + std::vector<std::string>{"stats", id, "--json"}, source.input);
+            const CliRun actual =
+                cli(base + std::vector<std::string>{"stats", id, "--json"}, source.input);
             ASSERT_EQ(actual.exitCode, 0) << actual.err;
             EXPECT_EQ(actual.out, expected.out) << source.args[1] << " chat " << id;
         }
@@ -195,16 +209,18 @@ TEST_F(BackupCli, NamesComeFromTheBackupsAddressBookUnlessContactsAreGiven) {
         for (int i = 0; i < 10; ++i) {
             const int64_t handle = fixture.addHandle("+1555010000" + std::to_string(i));
             fixture.addParticipant(chat, handle);
-            fixture.addMessages(chat, handle, false, 5);  // the share lists members with five or more
+            fixture.addMessages(chat, handle, false,
+                                5);  // the share lists members with five or more
         }
         fixture.close();
     }
     history::writeBackup(dir.path() / "backup", dir.path() / "chat.db",
                          backupOptions(kPassword, "Ann's iPhone", kFirstOfJuly2025));
     auto names = [&](const std::vector<std::string>& extra) {
-        const CliRun run = cli(std::vector<std::string>{"--backup", (dir.path() / "backup").string()} + extra +
-                                   std::vector<std::string>{"stats", std::to_string(chat), "--json"},
-                               std::string(kPassword) + "\n");
+        const CliRun run =
+            cli(std::vector<std::string>{"--backup", (dir.path() / "backup").string()} + extra +
+                    std::vector<std::string>{"stats", std::to_string(chat), "--json"},
+                std::string(kPassword) + "\n");
         EXPECT_EQ(run.exitCode, 0) << run.err;
         const auto json = nlohmann::json::parse(run.out);
         std::set<std::string> found;
@@ -215,13 +231,16 @@ TEST_F(BackupCli, NamesComeFromTheBackupsAddressBookUnlessContactsAreGiven) {
     for (const char* name : {"Ann Okafor 0", "+15550100003", "Studio Tanaka", "Jonasy"}) {
         EXPECT_EQ(fromBackup.count(name), 1u) << name;
     }
-    const std::set<std::string> fromFile = names({"--contacts", (root() / "contacts.vcf").string()});
+    const std::set<std::string> fromFile =
+        names({"--contacts", (root() / "contacts.vcf").string()});
     EXPECT_EQ(fromFile.count("Ann Okafor 0"), 0u);
     EXPECT_EQ(fromFile.count("+15550100000"), 1u);
 }
 
 TEST_F(BackupCli, ErrorsNameTheProblemAndPrintNoResults) {
-    auto truncate = [](const fs::path& file, uintmax_t by) { fs::resize_file(file, fs::file_size(file) - by); };
+    auto truncate = [](const fs::path& file, uintmax_t by) {
+        fs::resize_file(file, fs::file_size(file) - by);
+    };
     auto overwrite = [](const fs::path& file) {
         std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
         out.write(std::string(48, 'U').data(), 48);
@@ -234,7 +253,10 @@ TEST_F(BackupCli, ErrorsNameTheProblemAndPrintNoResults) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"wrong password", [&] { return root() / "encrypted"; }, "Correct horse\n", {"wrong password"}},
+        {"wrong password",
+         [&] { return root() / "encrypted"; },
+         "Correct horse\n",
+         {"wrong password"}},
         {"no password", [&] { return root() / "encrypted"; }, "", {"no backup password"}},
         {"truncated sms.db",
          [&] {
@@ -242,35 +264,41 @@ TEST_F(BackupCli, ErrorsNameTheProblemAndPrintNoResults) {
              truncate(storedFile(copy, "Library/SMS/sms.db"), 4096);
              return copy;
          },
-         password, {"Library/SMS/sms.db", "does not match its recorded size"}},
+         password,
+         {"Library/SMS/sms.db", "does not match its recorded size"}},
         {"sms.db longer than its record",
          [&] {
              const fs::path copy = copyOf("plain", "longer");
-             std::ofstream(storedFile(copy, "Library/SMS/sms.db"), std::ios::binary | std::ios::app) << "tail";
+             std::ofstream(storedFile(copy, "Library/SMS/sms.db"), std::ios::binary | std::ios::app)
+                 << "tail";
              return copy;
          },
-         "", {"Library/SMS/sms.db", "does not match its recorded size"}},
+         "",
+         {"Library/SMS/sms.db", "does not match its recorded size"}},
         {"missing log file",
          [&] {
              const fs::path copy = copyOf("encrypted", "incomplete");
              fs::remove(storedFile(copy, "Library/SMS/sms.db-wal"));
              return copy;
          },
-         password, {"incomplete", "Library/SMS/sms.db-wal"}},
+         password,
+         {"incomplete", "Library/SMS/sms.db-wal"}},
         {"damaged Manifest.db",
          [&] {
              const fs::path copy = copyOf("encrypted", "damaged");
              overwrite(copy / "Manifest.db");
              return copy;
          },
-         password, {"Manifest.db cannot be read"}},
+         password,
+         {"Manifest.db cannot be read"}},
         {"truncated Manifest.db",
          [&] {
              const fs::path copy = copyOf("encrypted", "short-manifest");
              truncate(copy / "Manifest.db", 100);
              return copy;
          },
-         password, {"Manifest.db cannot be read"}},
+         password,
+         {"Manifest.db cannot be read"}},
         {"no Messages database",
          [&] {
              const fs::path copy = copyOf("plain", "no-messages");
@@ -280,7 +308,8 @@ TEST_F(BackupCli, ErrorsNameTheProblemAndPrintNoResults) {
              sqlite3_close(db);
              return copy;
          },
-         "", {"holds no Messages database"}},
+         "",
+         {"holds no Messages database"}},
         {"two backups",
          [&] {
              const fs::path folder = work_.path() / "MobileSync";
@@ -297,13 +326,15 @@ TEST_F(BackupCli, ErrorsNameTheProblemAndPrintNoResults) {
              fs::create_directories(work_.path() / "empty");
              return work_.path() / "empty";
          },
-         "", {"is not an iPhone backup"}},
+         "",
+         {"is not an iPhone backup"}},
     };
     for (const Case& c : cases) {
         const CliRun run = cli({"--backup", c.prepare().string(), "chats"}, c.input);
         EXPECT_EQ(run.exitCode, 1) << c.name << ": " << run.err;
         EXPECT_EQ(run.err.rfind("Error: ", 0), 0u) << c.name << ": " << run.err;
-        for (const std::string& part : c.expected) EXPECT_NE(run.err.find(part), std::string::npos) << c.name << ": " << run.err;
+        for (const std::string& part : c.expected)
+            EXPECT_NE(run.err.find(part), std::string::npos) << c.name << ": " << run.err;
         EXPECT_TRUE(run.out.empty()) << c.name << ": " << run.out;
     }
     // The one backup inside a folder is found.
@@ -314,7 +345,8 @@ TEST_F(BackupCli, ErrorsNameTheProblemAndPrintNoResults) {
 }
 
 TEST_F(BackupCli, BackupTogetherWithDbIsAUsageError) {
-    const CliRun run = cli({"--db", chatDb().string(), "--backup", (root() / "plain").string(), "chats"});
+    const CliRun run =
+        cli({"--db", chatDb().string(), "--backup", (root() / "plain").string(), "chats"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("--backup"), std::string::npos) << run.err;
 }
@@ -327,7 +359,8 @@ TEST_F(BackupCli, ReadingWritesNothingInTheBackupNorInTheTemporaryFolder) {
         const fs::path folder = source.args[1];
         const auto before = snapshotTree(folder);
         for (const std::vector<std::string>& command :
-             {std::vector<std::string>{"chats", "--all"}, std::vector<std::string>{"stats", "1", "--json"},
+             {std::vector<std::string>{"chats", "--all"},
+              std::vector<std::string>{"stats", "1", "--json"},
               std::vector<std::string>{"profiles", "1", "--prompt-only"}}) {
             const CliRun run = cli(source.args + command, source.input, environment);
             EXPECT_EQ(run.exitCode, 0) << folder << " " << command[0] << ": " << run.err;

@@ -15,13 +15,19 @@ namespace {
 
 std::vector<unsigned char> fromHex(std::string_view hex) {
     std::vector<unsigned char> bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<unsigned char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(
+            static_cast<unsigned char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
     return bytes;
 }
 
-std::vector<unsigned char> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<unsigned char> bytesOf(std::string_view text) {
+    return {text.begin(), text.end()};
+}
 
-std::vector<unsigned char> toVector(const SecretBytes& secret) { return {secret.data(), secret.data() + secret.size()}; }
+std::vector<unsigned char> toVector(const SecretBytes& secret) {
+    return {secret.data(), secret.data() + secret.size()};
+}
 
 struct Pbkdf2Case {
     Digest digest;
@@ -47,7 +53,8 @@ TEST(BackupCrypto, Pbkdf2MatchesPublishedVectors) {
     };
     for (const Pbkdf2Case& c : cases) {
         const std::vector<unsigned char> expected = fromHex(c.expected);
-        EXPECT_EQ(toVector(pbkdf2(c.digest, bytesOf(c.password), bytesOf(c.salt), c.iterations, expected.size())),
+        EXPECT_EQ(toVector(pbkdf2(c.digest, bytesOf(c.password), bytesOf(c.salt), c.iterations,
+                                  expected.size())),
                   expected)
             << c.password << " / " << c.iterations;
     }
@@ -55,7 +62,8 @@ TEST(BackupCrypto, Pbkdf2MatchesPublishedVectors) {
 
 TEST(BackupCrypto, KeyUnwrapMatchesRfc3394AndRefusesAWrongKey) {
     const std::string_view kek = "000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F";
-    const std::string_view data = "00112233445566778899AABBCCDDEEFF000102030405060708090A0B0C0D0E0F";
+    const std::string_view data =
+        "00112233445566778899AABBCCDDEEFF000102030405060708090A0B0C0D0E0F";
     struct Case {
         size_t kekBytes, dataBytes;
         std::string_view wrapped;
@@ -66,7 +74,8 @@ TEST(BackupCrypto, KeyUnwrapMatchesRfc3394AndRefusesAWrongKey) {
         {32, 16, "64E8C3F9CE0F5BA263E9777905818A2A93C8191E7D6E8AE7"},
         {24, 24, "031D33264E15D33268F24EC260743EDCE1C6C7DDEE725A936BA814915C6762D2"},
         {32, 24, "A8F9BC1612C68B3FF6E6F4FBE30E71E4769C8B80A32CB8958CD5D17D6B254DA1"},
-        {32, 32, "28C9F404C4B810F4CBCCB35CFB87F8263F5786E2D80ED326CBC7F0E71A99F43BFB988B9B7A02DD21"},
+        {32, 32,
+         "28C9F404C4B810F4CBCCB35CFB87F8263F5786E2D80ED326CBC7F0E71A99F43BFB988B9B7A02DD21"},
     };
     for (const Case& c : cases) {
         const std::vector<unsigned char> kekBytes = fromHex(kek.substr(0, 2 * c.kekBytes));
@@ -87,7 +96,8 @@ TEST(BackupCrypto, KeyUnwrapMatchesRfc3394AndRefusesAWrongKey) {
 TEST(BackupCrypto, CbcDecryptsAnyRunOfBlocksFromTheOneBefore) {
     // AES-256-CBC of sixteen blocks, encrypted here with OpenSSL's own one-shot API.
     std::vector<unsigned char> keyBytes(32);
-    for (size_t i = 0; i < keyBytes.size(); ++i) keyBytes[i] = static_cast<unsigned char>(i * 7 + 1);
+    for (size_t i = 0; i < keyBytes.size(); ++i)
+        keyBytes[i] = static_cast<unsigned char>(i * 7 + 1);
     std::vector<unsigned char> plain(16 * kAesBlock);
     for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<unsigned char>(i * 31 + 3);
     std::vector<unsigned char> cipher(plain.size() + kAesBlock);
@@ -96,16 +106,21 @@ TEST(BackupCrypto, CbcDecryptsAnyRunOfBlocksFromTheOneBefore) {
     int written = 0;
     ASSERT_EQ(EVP_EncryptInit_ex(context, EVP_aes_256_cbc(), nullptr, keyBytes.data(), zero), 1);
     EVP_CIPHER_CTX_set_padding(context, 0);
-    ASSERT_EQ(EVP_EncryptUpdate(context, cipher.data(), &written, plain.data(), static_cast<int>(plain.size())), 1);
+    ASSERT_EQ(EVP_EncryptUpdate(context, cipher.data(), &written, plain.data(),
+                                static_cast<int>(plain.size())),
+              1);
     EVP_CIPHER_CTX_free(context);
 
     CbcDecryptor decryptor(SecretBytes(keyBytes.data(), keyBytes.size()));
-    for (const auto& [first, count] : {std::pair<size_t, size_t>{0, 16}, {5, 3}, {15, 1}, {1, 1}, {0, 1}}) {
+    for (const auto& [first, count] :
+         {std::pair<size_t, size_t>{0, 16}, {5, 3}, {15, 1}, {1, 1}, {0, 1}}) {
         unsigned char iv[kAesBlock] = {};
-        if (first > 0) std::copy_n(cipher.data() + (first - 1) * kAesBlock, kAesBlock, iv);
+        if (first > 0)
+            std::copy_n(cipher.data() + (first - 1) * kAesBlock, kAesBlock, iv);
         std::vector<unsigned char> out(count * kAesBlock);
         decryptor.decrypt(iv, cipher.data() + first * kAesBlock, out.size(), out.data());
-        EXPECT_TRUE(std::equal(out.begin(), out.end(), plain.begin() + static_cast<long>(first * kAesBlock)))
+        EXPECT_TRUE(std::equal(out.begin(), out.end(),
+                               plain.begin() + static_cast<long>(first * kAesBlock)))
             << first << "+" << count;
     }
 }
@@ -114,7 +129,8 @@ TEST(BackupCrypto, KeybagNeedsItsDerivationParameters) {
     auto tag = [](std::string_view name, std::vector<unsigned char> value) {
         std::vector<unsigned char> out(name.begin(), name.end());
         const auto size = static_cast<uint32_t>(value.size());
-        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(size >> shift));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<unsigned char>(size >> shift));
         out.insert(out.end(), value.begin(), value.end());
         return out;
     };
@@ -123,13 +139,16 @@ TEST(BackupCrypto, KeybagNeedsItsDerivationParameters) {
         for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
         return out;
     };
-    const auto header = join({tag("VERS", {0, 0, 0, 4}), tag("UUID", std::vector<unsigned char>(16, 1)),
-                              tag("SALT", std::vector<unsigned char>(20, 2)), tag("ITER", {0, 0, 0, 1})});
-    const auto classKey = join({tag("UUID", std::vector<unsigned char>(16, 3)), tag("CLAS", {0, 0, 0, 3}),
-                                tag("WRAP", {0, 0, 0, 2}), tag("WPKY", std::vector<unsigned char>(40, 4))});
+    const auto header =
+        join({tag("VERS", {0, 0, 0, 4}), tag("UUID", std::vector<unsigned char>(16, 1)),
+              tag("SALT", std::vector<unsigned char>(20, 2)), tag("ITER", {0, 0, 0, 1})});
+    const auto classKey =
+        join({tag("UUID", std::vector<unsigned char>(16, 3)), tag("CLAS", {0, 0, 0, 3}),
+              tag("WRAP", {0, 0, 0, 2}), tag("WPKY", std::vector<unsigned char>(40, 4))});
     EXPECT_TRUE(Keybag::parse(join({header, classKey})));
     EXPECT_FALSE(Keybag::parse(header)) << "no class key";
-    EXPECT_FALSE(Keybag::parse(join({header, tag("DPIC", {0, 0, 0, 9}), classKey}))) << "DPIC without DPSL";
+    EXPECT_FALSE(Keybag::parse(join({header, tag("DPIC", {0, 0, 0, 9}), classKey})))
+        << "DPIC without DPSL";
     auto truncated = join({header, classKey});
     truncated.pop_back();
     EXPECT_FALSE(Keybag::parse(truncated));

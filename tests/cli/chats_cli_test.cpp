@@ -13,9 +13,10 @@ namespace {
 using testing::CliRun;
 
 class ChatsCli : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        if (!testing::cliAvailable()) GTEST_SKIP() << "run through ctest";
+        if (!testing::cliAvailable())
+            GTEST_SKIP() << "run through ctest";
         testing::ChatDbFixture db(dir_.path());
         const int64_t a = db.addHandle("+15550100"), b = db.addHandle("+15550111"),
                       c = db.addHandle("nina@example.com");
@@ -28,7 +29,8 @@ protected:
         db.addMessages(pair, b, false, 5);
         database_ = db.path();
         std::ofstream(dir_.path() / "contacts.vcf")
-            << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Park;Nina;;;\r\nEMAIL:NINA@example.com\r\nEND:VCARD\r\n";
+            << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Park;Nina;;;\r\nEMAIL:NINA@example.com\r\nEND:"
+               "VCARD\r\n";
     }
 
     CliRun cli(std::vector<std::string> args) const {
@@ -41,14 +43,16 @@ protected:
 };
 
 TEST_F(ChatsCli, ListsGroupChatsAsJsonWithNamesFromTheContactsFile) {
-    const CliRun run = cli({"--contacts", (dir_.path() / "contacts.vcf").string(), "chats", "--json"});
+    const CliRun run =
+        cli({"--contacts", (dir_.path() / "contacts.vcf").string(), "chats", "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto chats = nlohmann::ordered_json::parse(run.out);
     ASSERT_EQ(chats.size(), 1u);
     std::vector<std::string> keys;
     for (const auto& item : chats[0].items()) keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "chatIdentifier", "displayName", "title", "messageCount",
-                                              "participantCount", "participantHandles", "searchIndex"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "chatIdentifier", "displayName", "title",
+                                              "messageCount", "participantCount",
+                                              "participantHandles", "searchIndex"}));
     EXPECT_TRUE(chats[0]["displayName"].is_null());
     EXPECT_EQ(chats[0]["title"], "+15550100, +15550111, Nina Park");
     EXPECT_EQ(chats[0]["messageCount"], 3);

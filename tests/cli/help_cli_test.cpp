@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "support/cli_process.h"
 #include "support/chat_db_fixture.h"
+#include "support/cli_process.h"
 
 namespace vibeloom {
 namespace {
@@ -12,32 +12,39 @@ namespace {
 using testing::CliRun;
 
 class HelpCli : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        if (!testing::cliAvailable()) GTEST_SKIP() << "run through ctest";
+        if (!testing::cliAvailable())
+            GTEST_SKIP() << "run through ctest";
     }
-    CliRun cli(const std::vector<std::string>& args) const { return testing::runCli(args, dir_.path()); }
+    CliRun cli(const std::vector<std::string>& args) const {
+        return testing::runCli(args, dir_.path());
+    }
     testing::TempDir dir_;
 };
 
 TEST_F(HelpCli, WholeHelpNamesEveryCommandExitStatusAndSettingsFile) {
     const CliRun run = cli({"--help"});
     ASSERT_EQ(run.exitCode, 0);
-    for (const char* part : {"chats", "stats CHAT_ID", "activity CHAT_ID", "profiles", "life-analysis", "storypack",
-                             "gateway-check", "--db PATH", "--backup DIR", "--contacts FILE", "--version",
-                             "Exit status:", "vibeloom.conf", "vader_lexicon.txt"})
+    for (const char* part :
+         {"chats", "stats CHAT_ID", "activity CHAT_ID", "profiles", "life-analysis", "storypack",
+          "gateway-check", "--db PATH", "--backup DIR", "--contacts FILE", "--version",
+          "Exit status:", "vibeloom.conf", "vader_lexicon.txt"})
         EXPECT_NE(run.out.find(part), std::string::npos) << part;
     EXPECT_TRUE(run.err.empty());
 }
 
 TEST_F(HelpCli, EachCommandHasItsOwnHelp) {
-    for (const char* command :
-         {"chats", "stats", "activity", "profiles", "life-analysis", "storypack", "gateway-check"}) {
+    for (const char* command : {"chats", "stats", "activity", "profiles", "life-analysis",
+                                "storypack", "gateway-check"}) {
         for (const char* flag : {"--help", "-h"}) {
             const CliRun run = cli({command, flag});
             EXPECT_EQ(run.exitCode, 0) << command;
-            EXPECT_EQ(run.out.rfind(std::string("Usage: vibeloom-cli [--db PATH | --backup DIR] [--contacts FILE] ") +
-                                        command, 0),
+            EXPECT_EQ(run.out.rfind(
+                          std::string(
+                              "Usage: vibeloom-cli [--db PATH | --backup DIR] [--contacts FILE] ") +
+                              command,
+                          0),
                       0u)
                 << run.out;
         }

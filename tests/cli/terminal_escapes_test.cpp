@@ -16,7 +16,8 @@ using testing::CliRun;
 // (OSC 52, ended by BEL), a C1 CSI, a carriage return, and the UTF-8 of
 // U+00A0 and U+00E9, which are not controls.
 const std::string kHostileTitle =
-    "Trip\x1B[2J\x1B]52;c;aGk=\x07 \xC2\x9B" "31m\r\x7F caf\xC3\xA9\xC2\xA0!";
+    "Trip\x1B[2J\x1B]52;c;aGk=\x07 \xC2\x9B"
+    "31m\r\x7F caf\xC3\xA9\xC2\xA0!";
 const std::string kShownTitle =
     "Trip\\x1B[2J\\x1B]52;c;aGk=\\x07 \\u009B31m\\x0D\\x7F caf\xC3\xA9\xC2\xA0!";
 
@@ -30,7 +31,8 @@ bool hasControlBytes(const std::string& text) {
         const auto c = static_cast<unsigned char>(text[i]);
         if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F)
             return true;
-        if (c == 0xC2 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80)
+        if (c == 0xC2 && i + 1 < text.size() &&
+            (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80)
             return true;
     }
     return false;
@@ -85,18 +87,22 @@ TEST_F(TerminalEscapes, NamesCannotMakeLinesOrTurnThemAround) {
 }
 
 TEST_F(TerminalEscapes, JsonOnATerminalIsByteForByteThePipedJson) {
-    const CliRun terminal = testing::runCliOnTerminal(withDatabase({"chats", "--json"}), dir_.path());
+    const CliRun terminal =
+        testing::runCliOnTerminal(withDatabase({"chats", "--json"}), dir_.path());
     const CliRun piped = testing::runCli(withDatabase({"chats", "--json"}), dir_.path());
     ASSERT_EQ(terminal.exitCode, 0) << terminal.err;
     ASSERT_EQ(piped.exitCode, 0) << piped.err;
     // JSON escapes C0 itself; the C1 CSI stays raw, so exactness is visible.
-    EXPECT_NE(piped.out.find("\xC2\x9B" "31m"), std::string::npos);
+    EXPECT_NE(piped.out.find("\xC2\x9B"
+                             "31m"),
+              std::string::npos);
     EXPECT_TRUE(terminal.out == piped.out) << terminal.out;
 }
 
 TEST_F(TerminalEscapes, ErrorsOnATerminalAreEscapedToo) {
     const std::string command = "\x1B]52;c;aGk=\x07";
-    for (const auto& args : {std::vector<std::string>{command}, withDatabase({command, "--json"})}) {
+    for (const auto& args :
+         {std::vector<std::string>{command}, withDatabase({command, "--json"})}) {
         const CliRun terminal = testing::runCliOnTerminal(args, dir_.path());
         EXPECT_EQ(terminal.exitCode, 2);
         EXPECT_NE(terminal.err.find("Unknown command: \\x1B]52;c;aGk=\\x07\n"), std::string::npos)

@@ -279,9 +279,11 @@ TEST(AddressBookDatabase, RefusesWhatCouldHangOrCostWithoutBound) {
         {"a generated column",
          [](const TempFolder& copy) {
              const auto path = copy / "AddressBook-v22.abcddb";
-             for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
-             contacts_test::exec(contacts_test::openWritable(path),
-                                 "ALTER TABLE ZABCDEMAILADDRESS ADD COLUMN ZHUGE AS (zeroblob(100000000))");
+             for (const char* suffix : {"-wal", "-shm"})
+                 std::filesystem::remove(path.string() + suffix);
+             contacts_test::exec(
+                 contacts_test::openWritable(path),
+                 "ALTER TABLE ZABCDEMAILADDRESS ADD COLUMN ZHUGE AS (zeroblob(100000000))");
          },
          "not an address book database: ZABCDEMAILADDRESS.ZHUGE is a generated column"},
     };
@@ -348,4 +350,4 @@ TEST(AddressBookDatabase, RecognisesTheSqliteHeader) {
 }
 
 }  // namespace
-}  // namespace vibeloom::contacts
+}  // namespace vibeloom::inline contacts

@@ -33,12 +33,22 @@ TEST(ContactNameCache, ResolvesPhoneAndEmailHandlesByTheirKeys) {
         const char* handle;
         const char* name;
     } cases[] = {
-        {"+15550109999", "Nina Park"},   {"5550109999", "Nina Park"},   {"(555) 010-9999", "Nina Park"},
-        {"+15550108888", "Omar"},        {"5550108888", "Omar"},        {"team@example.com", "Acme Corp"},
-        {"TEAM@EXAMPLE.COM", "Acme Corp"}, {"Stranger@Example.com", "Stranger@Example.com"},
-        {"+442079460000", "Zoë Ångström"}, {"   ", "Unknown"},           {"", "Unknown"},
-        {"Me", "Me"},                    {"me", "me"},                  {"Unknown", "Unknown"},
-        {"  +15550109999\n", "Nina Park"}, {"+19995550000", "+19995550000"},
+        {"+15550109999", "Nina Park"},
+        {"5550109999", "Nina Park"},
+        {"(555) 010-9999", "Nina Park"},
+        {"+15550108888", "Omar"},
+        {"5550108888", "Omar"},
+        {"team@example.com", "Acme Corp"},
+        {"TEAM@EXAMPLE.COM", "Acme Corp"},
+        {"Stranger@Example.com", "Stranger@Example.com"},
+        {"+442079460000", "Zoë Ångström"},
+        {"   ", "Unknown"},
+        {"", "Unknown"},
+        {"Me", "Me"},
+        {"me", "me"},
+        {"Unknown", "Unknown"},
+        {"  +15550109999\n", "Nina Park"},
+        {"+19995550000", "+19995550000"},
     };
     for (const auto& c : cases) EXPECT_EQ(cache.displayName(c.handle), c.name) << c.handle;
 }
@@ -94,10 +104,11 @@ TEST(ContactNameCache, DemoHandlesWinOverTheAddressBook) {
 
 // A warm-up that blocks inside the walk, so a test can act while it runs.
 class GatedAddressBook : public FakeAddressBook {
-public:
+  public:
     std::atomic<bool> entered{false};
     std::atomic<bool> release{false};
-    bool enumerateContacts(const contacts::ContactVisitor& visit, std::string* error) const override {
+    bool enumerateContacts(const contacts::ContactVisitor& visit,
+                           std::string* error) const override {
         const_cast<GatedAddressBook*>(this)->entered = true;
         while (!release) std::this_thread::yield();
         return FakeAddressBook::enumerateContacts(visit, error);
@@ -204,14 +215,15 @@ TEST(ContactNameCache, WorkerLookupsDuringAWarmUpWaitForItsNames) {
 // Why names are missing is kept, whether the walk reported it or threw.
 TEST(ContactNameCache, KeepsWhyTheLastWarmUpFoundNoNames) {
     class ThrowingAddressBook : public FakeAddressBook {
-    public:
+      public:
         bool enumerateContacts(const contacts::ContactVisitor&, std::string*) const override {
             throw std::runtime_error("contacts.vcf: Permission denied");
         }
     };
     auto failing = bookWith({person("Nina", "Park", {"5550109999"})});
     failing->failWalk = true;
-    for (const auto& [book, expected] : std::vector<std::pair<std::shared_ptr<FakeAddressBook>, std::string>>{
+    for (const auto& [book, expected] :
+         std::vector<std::pair<std::shared_ptr<FakeAddressBook>, std::string>>{
              {failing, "walk failed"},
              {std::make_shared<ThrowingAddressBook>(), "contacts.vcf: Permission denied"}}) {
         SCOPED_TRACE(expected);
@@ -231,7 +243,8 @@ TEST(ContactNameCache, KeepsWhyTheLastWarmUpFoundNoNames) {
 
 TEST(ContactNameCache, OverlongNamesAreCutAtACharacterBoundary) {
     std::string family;
-    for (int i = 0; i < 300; ++i) family += "\U0001F469\u200D\U0001F4BB";  // one character, 11 bytes
+    for (int i = 0; i < 300; ++i)
+        family += "\U0001F469\u200D\U0001F4BB";  // one character, 11 bytes
     const std::string name = contactDisplayName(person("", family));
     EXPECT_LE(name.size(), 800u);
     EXPECT_EQ(name.size() % 11, 0u);
@@ -276,14 +289,17 @@ TEST(ContactNameCache, CorruptSourcesLeaveItWarmAndEmpty) {
     const auto garbage = dir.path() / "contacts.vcf";
     std::ofstream(garbage, std::ios::binary) << std::string("\x00\xFF\x13garbage, not a card", 22);
     const auto brokenDatabase = dir.path() / "AddressBook-v22.abcddb";
-    std::ofstream(brokenDatabase, std::ios::binary) << std::string("SQLite format 3\0", 16) << std::string(4000, '\x7F');
+    std::ofstream(brokenDatabase, std::ios::binary)
+        << std::string("SQLite format 3\0", 16) << std::string(4000, '\x7F');
     const auto good = dir.path() / "good.vcf";
-    std::ofstream(good) << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Park;Nina;;;\r\nTEL:+1 555 010 9999\r\nEND:VCARD\r\n";
+    std::ofstream(good)
+        << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Park;Nina;;;\r\nTEL:+1 555 010 9999\r\nEND:VCARD\r\n";
 
     for (const auto& broken : {garbage, brokenDatabase}) {
         ContactNameCache cache;
         cache.setAddressBook(std::make_shared<contacts::FileAddressBook>(
-            std::vector<std::filesystem::path>{good, broken}, [] { return AuthorizationStatus::Authorized; }));
+            std::vector<std::filesystem::path>{good, broken},
+            [] { return AuthorizationStatus::Authorized; }));
         EXPECT_EQ(cache.displayName("+15550109999"), "+15550109999") << broken;
         EXPECT_TRUE(cache.isWarm()) << broken;
     }

@@ -346,8 +346,9 @@ TEST(VCardReader, ReadsFilesAndRejectsUnreadableOnes) {
 // input: endless blank lines, one enormous field, or a huge folded field.
 TEST(VCardReader, HugeInputsStayWithinTheReadersBounds) {
     constexpr std::size_t kLimit = 1024 * 1024;
-    const std::string hugeLine = "BEGIN:VCARD\nVERSION:3.0\nN:Line;Huge\nNOTE:" + std::string(3 * kLimit, 'x') +
-                                 "\nTEL:+1 555 010 0001\nEND:VCARD\n";
+    const std::string hugeLine =
+        "BEGIN:VCARD\nVERSION:3.0\nN:Line;Huge\nNOTE:" + std::string(3 * kLimit, 'x') +
+        "\nTEL:+1 555 010 0001\nEND:VCARD\n";
     std::string folded = "BEGIN:VCARD\nVERSION:3.0\nN:Folded;Huge\nPHOTO;ENCODING=b:AAAA";
     for (int i = 0; i < 40000; ++i) folded += "\n " + std::string(74, 'A');
     folded += "\nEMAIL:huge@example.com\nEND:VCARD\n";
@@ -359,15 +360,17 @@ TEST(VCardReader, HugeInputsStayWithinTheReadersBounds) {
         {"newlines", card("Before") + std::string(8 * kLimit, '\n') + card("After"), "After"},
         {"one huge field", hugeLine, "Huge"},
         {"a huge folded field", folded, "Huge"},
-        {"a huge name", "BEGIN:VCARD\nVERSION:3.0\nN:" + std::string(2 * kLimit, 'n') + "\nFN:Kept\nEND:VCARD\n" +
-                             card("Next"),
+        {"a huge name",
+         "BEGIN:VCARD\nVERSION:3.0\nN:" + std::string(2 * kLimit, 'n') + "\nFN:Kept\nEND:VCARD\n" +
+             card("Next"),
          "Next"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<ContactRecord> records;
         VCardReadStats stats;
-        readVCardText(c.text, [&](const ContactRecord& r) { records.push_back(r); }, &stats);
+        readVCardText(
+            c.text, [&](const ContactRecord& r) { records.push_back(r); }, &stats);
         EXPECT_LE(stats.largestLineBytes, kLimit);
         EXPECT_LE(stats.largestFieldBytes, kLimit);
         ASSERT_FALSE(records.empty());
@@ -400,4 +403,4 @@ TEST(VCardFixture, IsDeterministicMixedAndFullyReadable) {
 }
 
 }  // namespace
-}  // namespace vibeloom::contacts
+}  // namespace vibeloom::inline contacts

@@ -3,9 +3,9 @@
 #include <set>
 
 #include "demo/demo_data.h"
+#include "personality/demo_profiles.h"
 #include "stats/demo_reactions.h"
 #include "store/demo_chat_thread.h"
-#include "personality/demo_profiles.h"
 #include "support/fake_address_book.h"
 
 namespace vibeloom {
@@ -39,7 +39,8 @@ TEST(DemoData, HandlesAreDistinctInternationalNumbersOfTheMembers) {
         EXPECT_EQ(handle.find_first_not_of("0123456789", 1), std::string_view::npos);
     }
     EXPECT_EQ(handles.size(), 12u);
-    EXPECT_EQ(names, std::set<std::string_view>(demo::demoRoster().begin(), demo::demoRoster().end()));
+    EXPECT_EQ(names,
+              std::set<std::string_view>(demo::demoRoster().begin(), demo::demoRoster().end()));
 }
 
 TEST(DemoData, ChatThreadIsTitledByItsName) {
@@ -51,7 +52,9 @@ TEST(DemoData, ChatThreadIsTitledByItsName) {
     EXPECT_EQ(chat.messageCount, 847);
     EXPECT_EQ(chat.participantCount, 12);
     EXPECT_EQ(chat.participantHandles.size(), 12u);
-    EXPECT_EQ(chat.searchIndex.rfind("world leaders summit world leaders summit demo world leaders summit", 0), 0u);
+    EXPECT_EQ(chat.searchIndex.rfind(
+                  "world leaders summit world leaders summit demo world leaders summit", 0),
+              0u);
 }
 
 TEST(DemoData, ProfilesAreFixedButCountsAndIdsAreDrawnAnew) {
@@ -59,7 +62,8 @@ TEST(DemoData, ProfilesAreFixedButCountsAndIdsAreDrawnAnew) {
     const auto second = personality::demoPersonalityProfiles();
     ASSERT_EQ(first.size(), 6u);
     const auto& roster = demo::demoRoster();
-    const std::vector<std::string_view> order = {roster[0], roster[2], roster[5], roster[3], roster[10], roster[4]};
+    const std::vector<std::string_view> order = {roster[0], roster[2],  roster[5],
+                                                 roster[3], roster[10], roster[4]};
     for (size_t i = 0; i < first.size(); ++i) {
         EXPECT_EQ(first[i].name, order[i]);
         EXPECT_GE(first[i].messageCount, 50);

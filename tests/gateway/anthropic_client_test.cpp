@@ -374,9 +374,9 @@ TEST_F(AnthropicClientTest, AServerThatDripsBytesIsCutOffAtTheTotalDeadline) {
         FAIL() << "a dripping server kept the request alive";
     } catch (const GatewayTransportError& e) {
         EXPECT_EQ(e.kind(), GatewayTransportError::Kind::timedOut);
-        EXPECT_EQ(std::string(e.what()), "The model gateway at 127.0.0.1:" +
-                                             std::to_string(server.port()) +
-                                             " did not finish its answer within 1.2 s");
+        EXPECT_EQ(std::string(e.what()),
+                  "The model gateway at 127.0.0.1:" + std::to_string(server.port()) +
+                      " did not finish its answer within 1.2 s");
     }
     EXPECT_EQ(server.connectionCount(), 1);
 }
@@ -434,8 +434,10 @@ TEST_F(AnthropicClientTest, AnEchoedTokenIsHiddenInAnyCaseAndGrouping) {
     };
     const std::vector<Case> cases = {
         {"bad token " + upper, "Proxy error 401: bad token [app token]"},
-        {"{\"token\":\"" + byEscapedLines + "\"}", "Proxy error 401: {\"token\":\"[app token]\\r\\n\"}"},
-        {std::string(180, '.') + byDashes, "Proxy error 401: " + std::string(180, '.') + "[app token]"},
+        {"{\"token\":\"" + byEscapedLines + "\"}",
+         "Proxy error 401: {\"token\":\"[app token]\\r\\n\"}"},
+        {std::string(180, '.') + byDashes,
+         "Proxy error 401: " + std::string(180, '.') + "[app token]"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(apiErrorFor(ScriptedReply::withStatus(401, c.body)), c.expected);

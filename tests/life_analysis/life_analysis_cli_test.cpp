@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "life_analysis_test_support.h"
 #include "life_analysis/life_analysis.h"
+#include "life_analysis_test_support.h"
 #include "support/chat_db_fixture.h"
 #include "support/cli_process.h"
 #include "support/loopback_http_server.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "attributed_body_writer.h"
-#include "life_analysis_test_support.h"
+#include "errors/domain_error.h"
 #include "life_analysis/contact_summaries.h"
 #include "life_analysis/conversation_snippets.h"
 #include "life_analysis/group_chat_rosters.h"
@@ -14,7 +14,7 @@
 #include "life_analysis/snippet_scoring.h"
 #include "life_analysis/time_periods.h"
 #include "life_analysis/transcript_line.h"
-#include "errors/domain_error.h"
+#include "life_analysis_test_support.h"
 #include "support/chat_db_fixture.h"
 #include "support/fake_address_book.h"
 

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "gateway/gateway_errors.h"
-#include "life_analysis_test_support.h"
-#include "life_analysis/life_analysis.h"
-#include "personality/personality_traits.h"
 #include "errors/domain_error.h"
+#include "gateway/gateway_errors.h"
+#include "life_analysis/life_analysis.h"
+#include "life_analysis_test_support.h"
+#include "personality/personality_traits.h"
 #include "support/chat_db_fixture.h"
 #include "support/fake_address_book.h"
 

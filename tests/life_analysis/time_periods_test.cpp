@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "life_analysis_test_support.h"
 #include "life_analysis/life_analysis_dates.h"
 #include "life_analysis/snippet_scoring.h"
 #include "life_analysis/time_periods.h"
 #include "life_analysis/user_calendar.h"
+#include "life_analysis_test_support.h"
 
 namespace vibeloom::PersonalityStatsRepository {
 namespace {

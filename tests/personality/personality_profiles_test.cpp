@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "attributed_body_writer.h"
-#include "personality/personality_stats_repository.h"
 #include "errors/domain_error.h"
+#include "personality/personality_stats_repository.h"
 #include "support/chat_db_fixture.h"
 #include "support/fake_address_book.h"
 #include "text/unicode_text.h"
@@ -245,7 +245,8 @@ TEST_F(ProfilesTest, TextKeptOnlyInAttributedBodyCounts) {
     EXPECT_EQ(result[0].messageCount, 5);
     ASSERT_EQ(fake.requests.size(), 1u);
     EXPECT_EQ(fake.requests[0].size(), 5u);
-    for (const auto& text : fake.requests[0]) EXPECT_EQ(text.rfind("from the body ", 0), 0u) << text;
+    for (const auto& text : fake.requests[0])
+        EXPECT_EQ(text.rfind("from the body ", 0), 0u) << text;
 }
 
 TEST(Profiles, DemoChatAnswersFromTheDemoTablesWithoutDatabaseOrRequest) {

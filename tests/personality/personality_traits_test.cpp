@@ -81,8 +81,10 @@ TEST(Warmth, MapsTheMeanTagAndFallsBackToAHalf) {
 
     // Unusable tags do not dilute the usable ones.
     FixedSentimentScorer mixed([](std::string_view text) -> std::optional<std::string> {
-        if (text == "good one") return "0.6";
-        if (text == "bad one!") return " -1";
+        if (text == "good one")
+            return "0.6";
+        if (text == "bad one!")
+            return " -1";
         return std::nullopt;
     });
     EXPECT_DOUBLE_EQ(warmthScore({"good one", "bad one!", "no tag here"}, mixed), 0.8);
@@ -261,4 +263,4 @@ TEST(Traits, ScoreTraitsFillsTheFieldsInOrder) {
 }
 
 }  // namespace
-}  // namespace vibeloom::personality
+}  // namespace vibeloom::inline personality

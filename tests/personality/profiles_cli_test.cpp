@@ -27,7 +27,8 @@ CliRun runCli(const std::string& arguments, const TempDir& home) {
                                 arguments + " 2>/dev/null";
     CliRun run;
     FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
+    if (!pipe)
+        return run;
     std::array<char, 4096> buffer{};
     for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
         run.out.append(buffer.data(), n);
@@ -40,7 +41,8 @@ class ProfilesCliTest : public ::testing::Test {
   protected:
     void SetUp() override {
         const char* cli = std::getenv("VIBELOOM_CLI");
-        if (!cli || !std::filesystem::exists(cli)) GTEST_SKIP() << "VIBELOOM_CLI is not built";
+        if (!cli || !std::filesystem::exists(cli))
+            GTEST_SKIP() << "VIBELOOM_CLI is not built";
     }
     TempDir home;
 };

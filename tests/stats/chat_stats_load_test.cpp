@@ -24,8 +24,10 @@ using testing::domainErrorCode;
 using testing::FixtureMessage;
 using testing::TempDir;
 
-constexpr StoreErrorCodes kRankingCodes{ErrorCode::reactionStatsOpen, ErrorCode::rankingSendersPrepare};
-constexpr StoreErrorCodes kAdvancedCodes{ErrorCode::advancedStatsOpen, ErrorCode::advancedSendersPrepare};
+constexpr StoreErrorCodes kRankingCodes{ErrorCode::reactionStatsOpen,
+                                        ErrorCode::rankingSendersPrepare};
+constexpr StoreErrorCodes kAdvancedCodes{ErrorCode::advancedStatsOpen,
+                                         ErrorCode::advancedSendersPrepare};
 
 constexpr auto& kKinds = reaction_kind::displayOrder;
 
@@ -44,7 +46,8 @@ std::string number(double value) {
 // Everything a row shows, ids left out (they are fresh per value).
 std::string describe(const std::vector<ShareRow>& rows) {
     std::string out;
-    for (const auto& r : rows) out += r.name + "|" + std::to_string(r.messages) + "|" + number(r.share) + "\n";
+    for (const auto& r : rows)
+        out += r.name + "|" + std::to_string(r.messages) + "|" + number(r.share) + "\n";
     return out;
 }
 
@@ -56,8 +59,9 @@ std::string describe(const RatiosByKind& ratios) {
         if (it == ratios.end())
             continue;
         for (const auto& r : it->second) {
-            out += r.name + "|" + std::to_string(r.numerator) + "|" + std::to_string(r.denominator) +
-                   "|" + number(r.ratio) + "|" + r.numeratorLabel + "|" + r.denominatorLabel + "\n";
+            out += r.name + "|" + std::to_string(r.numerator) + "|" +
+                   std::to_string(r.denominator) + "|" + number(r.ratio) + "|" + r.numeratorLabel +
+                   "|" + r.denominatorLabel + "\n";
         }
     }
     return out;
@@ -103,8 +107,8 @@ Results wholeLoad(int64_t chat, const std::filesystem::path& db, const Arguments
         return describe(load.givenRatios(kKinds, a.rankRows, a.rankMin));
     });
     auto received = std::async(std::launch::async, [&] {
-        return describe(load.receivedRatios(kKinds, a.rankRows, a.rankMin, a.smallerLimit,
-                                            a.smallerLimit));
+        return describe(
+            load.receivedRatios(kKinds, a.rankRows, a.rankMin, a.smallerLimit, a.smallerLimit));
     });
     auto advanced = std::async(std::launch::async, [&] {
         return describe(load.advancedStats(a.largerLimit, a.largerLimit));
@@ -207,11 +211,8 @@ TEST(ChatStatsLoad, WholeLoadEqualsTheOperationsOneByOneAtTheLimits) {
 // smaller limit; either way it is the map a scan of its own gives.
 TEST(ChatStatsLoad, SmallerSenderMapIsTakenFromTheLargerScanOnlyWhenExact) {
     const std::pair<LimitCase, bool> cases[] = {
-        {kLimitCases[2], true},
-        {kLimitCases[3], false},
-        {kLimitCases[4], true},
-        {kLimitCases[7], true},
-        {kLimitCases[8], false},
+        {kLimitCases[2], true}, {kLimitCases[3], false}, {kLimitCases[4], true},
+        {kLimitCases[7], true}, {kLimitCases[8], false},
     };
     for (const auto& [c, derived] : cases) {
         TempDir dir;
@@ -249,7 +250,8 @@ TEST(ChatStatsLoad, WholeLoadEqualsTheOperationsOneByOneOnRealisticHistories) {
                        "ORDER BY COUNT(*) DESC LIMIT 3",
                        -1, &statement, nullptr);
     std::vector<int64_t> chats;
-    while (sqlite3_step(statement) == SQLITE_ROW) chats.push_back(sqlite3_column_int64(statement, 0));
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        chats.push_back(sqlite3_column_int64(statement, 0));
     sqlite3_finalize(statement);
     sqlite3_close(raw);
     ASSERT_FALSE(chats.empty());
@@ -279,8 +281,8 @@ TEST(ChatStatsLoad, TotalsAreThoseOfTheCountStatements) {
     db.addMessages(mixed, 0, false, 1);     // no handle: "Unknown"
     db.addMessages(mixed, 4242, false, 1);  // a handle row that is gone
     const std::string target = "p:0/" + db.guidOf(said.front());
-    const int types[] = {2000, 2001, 2002, 2003, 2003, 2004, 2005, 2005,
-                         1000, 1999, 2006, 3000, 3003, 0};
+    const int types[] = {2000, 2001, 2002, 2003, 2003, 2004, 2005,
+                         2005, 1000, 1999, 2006, 3000, 3003, 0};
     for (int64_t chat : {mixed, onlyReactions}) {
         for (int type : types) {
             FixtureMessage r;
@@ -291,7 +293,8 @@ TEST(ChatStatsLoad, TotalsAreThoseOfTheCountStatements) {
             db.addMessage(r);
         }
     }
-    db.exec("UPDATE message SET associated_message_type = 2002.5 WHERE associated_message_type = 0;");
+    db.exec(
+        "UPDATE message SET associated_message_type = 2002.5 WHERE associated_message_type = 0;");
 
     for (int64_t chat : {mixed, onlyReactions, empty, int64_t{999}, int64_t{demo::kDemoChatId}}) {
         ChatStatsLoad load(chat, db.path(), {50'000, 120'000});
@@ -299,8 +302,7 @@ TEST(ChatStatsLoad, TotalsAreThoseOfTheCountStatements) {
         EXPECT_EQ(load.totalReactions(), reactions::totalReactions(chat, db.path())) << chat;
     }
     ChatStatsLoad load(mixed, db.path(), {50'000, 120'000});
-    EXPECT_EQ(describeTotals(load.totalMessages(), load.totalReactions()),
-              describeTotals(14, 9));
+    EXPECT_EQ(describeTotals(load.totalMessages(), load.totalReactions()), describeTotals(14, 9));
 }
 
 // Each consumer of a failed shared scan reports what it reports on its own.
@@ -348,9 +350,8 @@ TEST(ChatStatsLoad, FailedSharedScanGivesEachConsumerItsOwnError) {
         ChatStatsLoad load(1, db, {screen.smallerLimit, screen.largerLimit});
         // The second wave concurrently, the share afterwards: whoever runs a
         // scan, everyone gets their own code.
-        auto given = std::async(std::launch::async, [&] {
-            return errorOf([&] { load.givenRatios(kKinds, 10, 30); });
-        });
+        auto given = std::async(std::launch::async,
+                                [&] { return errorOf([&] { load.givenRatios(kKinds, 10, 30); }); });
         auto received = std::async(std::launch::async, [&] {
             return errorOf([&] { load.receivedRatios(kKinds, 10, 30, 50'000, 50'000); });
         });

@@ -29,10 +29,17 @@ std::vector<std::string> planOf(sqlite3* db, const std::string& sql) {
 // reaches messages and handles by rowid, so the work follows the chat's size.
 void expectSeeksOnly(sqlite3* db, bool fromTheChat) {
     const std::string allTime[] = {
-        stats_sql::kTotalMessages,  stats_sql::kTotalReactions,      stats_sql::kMessagesPerPerson,
-        stats_sql::kReactionsGiven, stats_sql::kSenderByGuid,        stats_sql::kReactionsReceived,
-        stats_sql::kLaughEdges,     stats_sql::reactionAggregates(), stats_sql::kSenderByGuidWithDate,
-        activity_sql::kRows,        activity_sql::kTexts,
+        stats_sql::kTotalMessages,
+        stats_sql::kTotalReactions,
+        stats_sql::kMessagesPerPerson,
+        stats_sql::kReactionsGiven,
+        stats_sql::kSenderByGuid,
+        stats_sql::kReactionsReceived,
+        stats_sql::kLaughEdges,
+        stats_sql::reactionAggregates(),
+        stats_sql::kSenderByGuidWithDate,
+        activity_sql::kRows,
+        activity_sql::kTexts,
     };
     // The same statements narrowed to a year: the date ranges add no scan.
     const PeriodFilter year = PeriodFilter::within(PeriodCalendar("UTC").calendarYear(2020));

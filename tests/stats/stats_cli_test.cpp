@@ -113,8 +113,8 @@ TEST_F(StatsCommand, APeriodCountsItsOwnRowsAndIsNamedInTheJson) {
         }
     }
     auto stats = [&](std::vector<std::string> period) {
-        std::vector<std::string> args = {"--db", (dir.path() / "chat.db").string(), "stats", "--json",
-                                         std::to_string(chat)};
+        std::vector<std::string> args = {"--db", (dir.path() / "chat.db").string(), "stats",
+                                         "--json", std::to_string(chat)};
         args.insert(args.end(), period.begin(), period.end());
         const CliRun run = cli(args);
         EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -144,7 +144,8 @@ TEST_F(StatsCommand, APeriodCountsItsOwnRowsAndIsNamedInTheJson) {
         EXPECT_EQ(json["period"]["kind"], c.kind);
         EXPECT_EQ(json["period"]["label"], c.label);
         EXPECT_EQ(json["totalMessages"], c.messages) << c.label;
-        EXPECT_EQ(json["messageShare"].size(), c.messages >= 5 ? 1u : 0u) << c.label;  // the share needs 5
+        EXPECT_EQ(json["messageShare"].size(), c.messages >= 5 ? 1u : 0u)
+            << c.label;  // the share needs 5
         for (const char* edge : {"from", "to"}) {
             const std::string instant = json["period"][edge];
             EXPECT_EQ(instant.size(), 20u) << instant;

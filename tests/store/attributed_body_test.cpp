@@ -17,7 +17,8 @@ TEST(AttributedBody, DecodesEveryLengthForm) {
         const std::string textValue(length, 'x');
         EXPECT_EQ(decodeAttributedBodyText(encodeAttributedBody(textValue)), textValue) << length;
     }
-    EXPECT_EQ(decodeAttributedBodyText(encodeAttributedBody("Hé \U0001F602\n2nd line")), "Hé \U0001F602\n2nd line");
+    EXPECT_EQ(decodeAttributedBodyText(encodeAttributedBody("Hé \U0001F602\n2nd line")),
+              "Hé \U0001F602\n2nd line");
 }
 
 TEST(AttributedBody, RejectsWhatIsNotAnArchivedString) {
@@ -44,9 +45,19 @@ TEST(AttributedBody, RejectsWhatIsNotAnArchivedString) {
 }
 
 TEST(AttributedBody, UsesTheFirstStringAndRepairsInvalidUtf8) {
-    EXPECT_EQ(decodeAttributedBodyText(std::string("NSNumber junk ") + kPreamble + "\x02" "ab" + kPreamble + "\x02" "cd"),
+    EXPECT_EQ(decodeAttributedBodyText(std::string("NSNumber junk ") + kPreamble +
+                                       "\x02"
+                                       "ab" +
+                                       kPreamble +
+                                       "\x02"
+                                       "cd"),
               "ab");
-    EXPECT_EQ(decodeAttributedBodyText(kPreamble + std::string("\x03" "a\xFF" "b", 4)), "a\uFFFD" "b");
+    EXPECT_EQ(decodeAttributedBodyText(kPreamble + std::string("\x03"
+                                                               "a\xFF"
+                                                               "b",
+                                                               4)),
+              "a\uFFFD"
+              "b");
     EXPECT_EQ(decodeAttributedBodyText(encodeAttributedBody("\uFFFC")), "\uFFFC");
 }
 
@@ -76,14 +87,16 @@ TEST(AttributedBody, SqlFunctionFollowsTheSameRule) {
     add(std::nullopt, std::string("\x04\x0bstreamtyped", 13));
     add(std::nullopt, std::nullopt);
 
-    Connection connection = openMessagesStore(ErrorCode::personalityOpen, "Unknown error", db.path());
+    Connection connection =
+        openMessagesStore(ErrorCode::personalityOpen, "Unknown error", db.path());
     registerMessageTextFunction(connection);
     const std::string expression = messageTextExpression(connection);
     EXPECT_EQ(expression, "message_text(m.text, m.attributedBody)");
-    Statement s = Statement::prepare(connection,
-                                     "SELECT " + expression + " FROM message m WHERE " + expression +
-                                         " IS NOT NULL AND " + expression + " != '' ORDER BY m.ROWID",
-                                     ErrorCode::conversationSnippetsPrepare);
+    Statement s =
+        Statement::prepare(connection,
+                           "SELECT " + expression + " FROM message m WHERE " + expression +
+                               " IS NOT NULL AND " + expression + " != '' ORDER BY m.ROWID",
+                           ErrorCode::conversationSnippetsPrepare);
     std::vector<std::string> texts;
     while (s.step()) texts.push_back(s.columnText(0));
     EXPECT_EQ(texts, (std::vector<std::string>{"typed", "recovered", "recovered too"}));
@@ -94,7 +107,8 @@ TEST(AttributedBody, HistoriesWithoutTheColumnReadTextAlone) {
     const auto path = dir.path() / "old.db";
     sqlite3* raw = nullptr;
     sqlite3_open(path.c_str(), &raw);
-    sqlite3_exec(raw, "CREATE TABLE message (ROWID INTEGER PRIMARY KEY, text TEXT)", nullptr, nullptr, nullptr);
+    sqlite3_exec(raw, "CREATE TABLE message (ROWID INTEGER PRIMARY KEY, text TEXT)", nullptr,
+                 nullptr, nullptr);
     sqlite3_close(raw);
     Connection connection = openMessagesStore(ErrorCode::personalityOpen, "Unknown error", path);
     EXPECT_FALSE(hasAttributedBodyColumn(connection));
@@ -110,7 +124,8 @@ namespace {
 TEST(AttributedBody, StatementsReadTheEffectiveTextWhereverTheyReadText) {
     testing::TempDir dir;
     testing::ChatDbFixture db(dir.path());
-    Connection connection = openMessagesStore(ErrorCode::personalityOpen, "Unknown error", db.path());
+    Connection connection =
+        openMessagesStore(ErrorCode::personalityOpen, "Unknown error", db.path());
     const std::string fn = "message_text(m.text, m.attributedBody)";
     const struct {
         const char* sql;
@@ -118,10 +133,12 @@ TEST(AttributedBody, StatementsReadTheEffectiveTextWhereverTheyReadText) {
     } cases[] = {
         {"SELECT m.text FROM message m WHERE m.text IS NOT NULL AND m.text != ''",
          "SELECT " + fn + " FROM message m WHERE " + fn + " IS NOT NULL AND " + fn + " != ''"},
-        {"SELECT m.text_hash, mm.text, m.texts FROM message m", "SELECT m.text_hash, mm.text, m.texts FROM message m"},
+        {"SELECT m.text_hash, mm.text, m.texts FROM message m",
+         "SELECT m.text_hash, mm.text, m.texts FROM message m"},
         {"SELECT (m.text) FROM message m", "SELECT (" + fn + ") FROM message m"},
     };
-    for (const auto& c : cases) EXPECT_EQ(readingEffectiveText(connection, c.sql), c.expected) << c.sql;
+    for (const auto& c : cases)
+        EXPECT_EQ(readingEffectiveText(connection, c.sql), c.expected) << c.sql;
 }
 
 }  // namespace

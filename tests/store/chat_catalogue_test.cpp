@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "store/chat_repository.h"
 #include "errors/domain_error.h"
+#include "store/chat_repository.h"
 #include "support/chat_db_fixture.h"
 #include "support/fake_address_book.h"
 
@@ -13,16 +13,17 @@ using testing::person;
 using testing::SharedCacheScope;
 using testing::TempDir;
 
-ChatThread chatWith(std::optional<std::string> name, std::vector<std::string> handles, int participants = 3,
-                    std::string identifier = "chat1", int64_t id = 1) {
-    return makeChatThread(id, std::move(identifier), std::move(name), 10, participants, std::move(handles));
+ChatThread chatWith(std::optional<std::string> name, std::vector<std::string> handles,
+                    int participants = 3, std::string identifier = "chat1", int64_t id = 1) {
+    return makeChatThread(id, std::move(identifier), std::move(name), 10, participants,
+                          std::move(handles));
 }
 
 TEST(ChatTitle, FollowsTheDisplayNameThenParticipantNames) {
     SharedCacheScope scope;
     scope.book().contacts = {person("Ann", "", {"+15550001"}), person("Bob", "", {"+15550002"}),
-                             person("Cy", "", {"+15550003"}), person("Di", "", {"+15550004"}),
-                             person("Ed", "", {"+15550005"}), person("Flo", "", {"+15550006"})};
+                             person("Cy", "", {"+15550003"}),  person("Di", "", {"+15550004"}),
+                             person("Ed", "", {"+15550005"}),  person("Flo", "", {"+15550006"})};
     const std::vector<std::string> six = {"+15550001", "+15550002", "+15550003",
                                           "+15550004", "+15550005", "+15550006"};
     const struct {
@@ -52,9 +53,17 @@ TEST(ChatTitle, MeaningfulDisplayNames) {
         const char* text;
         bool meaningful;
     } cases[] = {
-        {"Family", true}, {"Ski trip 2024", true}, {"\U0001F389\U0001F389", true}, {"Δ team", true},
-        {"   ", false},   {"12345", false},        {"+1 (555) 010-9999", false},  {"", false},
-        {"٣٤٥", false},   {"!!", true},            {"\u65E5\u672C", true},
+        {"Family", true},
+        {"Ski trip 2024", true},
+        {"\U0001F389\U0001F389", true},
+        {"Δ team", true},
+        {"   ", false},
+        {"12345", false},
+        {"+1 (555) 010-9999", false},
+        {"", false},
+        {"٣٤٥", false},
+        {"!!", true},
+        {"\u65E5\u672C", true},
     };
     for (const auto& c : cases) EXPECT_EQ(isMeaningfulDisplayName(c.text), c.meaningful) << c.text;
 }
@@ -67,7 +76,8 @@ TEST(ChatThreadSearchIndex, FoldsDiacriticsAndCollapsesSeparators) {
 
     scope.book().contacts = {person("Émile", "Zola", {"+15550100"})};
     ContactNameCache::shared().invalidate();
-    const ChatThread named = makeChatThread(7, "iMessage;+;chat7", std::nullopt, 3, 1, {"+15550100"});
+    const ChatThread named =
+        makeChatThread(7, "iMessage;+;chat7", std::nullopt, 3, 1, {"+15550100"});
     EXPECT_EQ(named.searchIndex, "emile zola imessage chat7 15550100 emile zola");
 }
 
@@ -81,7 +91,8 @@ TEST(ChatThreadIdentity, EqualityAndHashUseTheIdOnly) {
 
 TEST(FilterChats, KeepsGroupsAndMatchesTitleOrIdentifier) {
     SharedCacheScope scope;
-    scope.book().contacts = {person("City", "Clinic", {"+15550001"}), person("Book", "Club", {"+15550002"})};
+    scope.book().contacts = {person("City", "Clinic", {"+15550001"}),
+                             person("Book", "Club", {"+15550002"})};
     const std::vector<ChatThread> chats = {
         chatWith(std::nullopt, {"+15550001", "+15550002", "+15550009"}, 3, "a", 1),
         chatWith("Family", {"+15550001", "+15550003", "+15550004"}, 3, "b", 2),
@@ -101,7 +112,7 @@ TEST(FilterChats, KeepsGroupsAndMatchesTitleOrIdentifier) {
 }
 
 class ChatCatalogue : public ::testing::Test {
-protected:
+  protected:
     TempDir dir_;
     ChatDbFixture db_{dir_.path()};
     SharedCacheScope scope_;
@@ -180,8 +191,10 @@ TEST_F(ChatCatalogue, InvalidUtf8IsReplacedAndLimitApplies) {
 
 TEST_F(ChatCatalogue, ParticipantStatementShape) {
     EXPECT_EQ(ChatRepository::participantsSql(3),
-              "SELECT\n  chj.chat_id,\n  COALESCE(h.id, 'Unknown') AS handle_id\nFROM chat_handle_join chj\n"
-              "JOIN handle h ON h.ROWID = chj.handle_id\nWHERE chj.chat_id IN (?,?,?)\nORDER BY chj.chat_id;");
+              "SELECT\n  chj.chat_id,\n  COALESCE(h.id, 'Unknown') AS handle_id\nFROM "
+              "chat_handle_join chj\n"
+              "JOIN handle h ON h.ROWID = chj.handle_id\nWHERE chj.chat_id IN (?,?,?)\nORDER BY "
+              "chj.chat_id;");
     sqlite3* raw = nullptr;
     sqlite3_open_v2(db_.path().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
     Connection connection(raw);

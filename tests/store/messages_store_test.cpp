@@ -7,9 +7,9 @@
 #include <functional>
 #include <thread>
 
-#include "store/chat_repository.h"
 #include "errors/domain_error.h"
 #include "sqlite/sqlite_handles.h"
+#include "store/chat_repository.h"
 #include "store/messages_store.h"
 #include "support/chat_db_fixture.h"
 
@@ -22,7 +22,8 @@ using testing::TempDir;
 
 std::vector<std::string> folderListing(const fs::path& dir) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -66,21 +67,21 @@ TEST(MessagesStore, MissingFileIsAnOpenFailureAndNothingIsCreated) {
     TempDir dir;
     const fs::path missing = dir.path() / "Messages" / "chat.db";
     EXPECT_FALSE(canReadMessagesStore(missing));
-    const DomainError error = captureDomainError([&] { openMessagesStore(ErrorCode::reactionStatsOpen, "Unknown SQLite error", missing); });
+    const DomainError error = captureDomainError(
+        [&] { openMessagesStore(ErrorCode::reactionStatsOpen, "Unknown SQLite error", missing); });
     EXPECT_EQ(error.numericCode(), 900);
     EXPECT_STREQ(DomainError::kDomain, "VibeloomLite");
     EXPECT_EQ(error.message(), "unable to open database file");
     EXPECT_TRUE(folderListing(dir.path()).empty());
 
-    const DomainError listError = captureDomainError([&] { ChatRepository::loadChats(200, missing); });
+    const DomainError listError =
+        captureDomainError([&] { ChatRepository::loadChats(200, missing); });
     EXPECT_EQ(listError.numericCode(), 1);
 }
 
 TEST(MessagesStore, RelativeAndUriLookingPathsAreOpenedAsPlainFiles) {
     TempDir dir;
-    {
-        ChatDbFixture fixture(dir.path(), "file:chat.db?mode=rwc");
-    }
+    { ChatDbFixture fixture(dir.path(), "file:chat.db?mode=rwc"); }
     const fs::path odd = dir.path() / "file:chat.db?mode=rwc";
     EXPECT_TRUE(canReadMessagesStore(odd));
     EXPECT_NO_THROW(ChatRepository::loadChats(5, odd));
@@ -91,7 +92,8 @@ TEST(MessagesStore, RelativeAndUriLookingPathsAreOpenedAsPlainFiles) {
 TEST(MessagesStore, NotADatabaseFailsAtOpenAndMissingTablesAtPrepare) {
     TempDir dir;
     const fs::path text = dir.path() / "notes.txt";
-    std::ofstream(text) << "this is not a database, just some words that are long enough to fill a header";
+    std::ofstream(text)
+        << "this is not a database, just some words that are long enough to fill a header";
     // Refused before SQLite sees it: SQLite would open it lazily and could
     // delete a -wal beside a file that holds no page.
     EXPECT_FALSE(canReadMessagesStore(text));
@@ -118,14 +120,16 @@ TEST(MessagesStore, AFailedBindIsAnErrorNotEmptyResults) {
     ChatDbFixture fixture(dir.path());
     const fs::path path = fixture.path();
     fixture.close();
-    Connection connection = openMessagesStore(ErrorCode::chatCatalogueOpen, "unable to open database file", path);
+    Connection connection =
+        openMessagesStore(ErrorCode::chatCatalogueOpen, "unable to open database file", path);
     const struct {
         const char* name;
         std::function<void(Statement&)> bind;
     } cases[] = {
         {"int past the last parameter", [](Statement& s) { s.bindInt(2, 1); }},
         {"int64 at position 0", [](Statement& s) { s.bindInt64(0, 1); }},
-        {"after a step", [](Statement& s) {
+        {"after a step",
+         [](Statement& s) {
              s.bindInt(1, 1);
              s.step();
              s.bindInt(1, 2);
@@ -133,12 +137,14 @@ TEST(MessagesStore, AFailedBindIsAnErrorNotEmptyResults) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Statement statement = Statement::prepare(connection, "SELECT ROWID FROM chat WHERE ROWID = ?1", ErrorCode::participantsPrepare);
+        Statement statement = Statement::prepare(
+            connection, "SELECT ROWID FROM chat WHERE ROWID = ?1", ErrorCode::participantsPrepare);
         const DomainError error = captureDomainError([&] { c.bind(statement); });
         EXPECT_EQ(error.code(), ErrorCode::participantsPrepare);
         EXPECT_FALSE(error.message().empty());
     }
-    Statement fine = Statement::prepare(connection, "SELECT ?1 + ?2", ErrorCode::participantsPrepare);
+    Statement fine =
+        Statement::prepare(connection, "SELECT ?1 + ?2", ErrorCode::participantsPrepare);
     fine.bindInt(1, 40);
     fine.bindInt64(2, 2);
     ASSERT_TRUE(fine.step());
@@ -170,7 +176,8 @@ TEST(MessagesStore, LockedByAWriterGivesThePrepareErrorAfterTheBusyTimeout) {
     fixture.addMessages(fixture.addChat("c"), fixture.addHandle("+1555"), false, 1);
     fixture.exec("BEGIN EXCLUSIVE");
     const auto started = std::chrono::steady_clock::now();
-    const DomainError error = captureDomainError([&] { ChatRepository::loadChats(200, fixture.path()); });
+    const DomainError error =
+        captureDomainError([&] { ChatRepository::loadChats(200, fixture.path()); });
     const auto waited = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(error.numericCode(), 2);
     EXPECT_EQ(error.message(), "database is locked");
@@ -181,7 +188,7 @@ TEST(MessagesStore, LockedByAWriterGivesThePrepareErrorAfterTheBusyTimeout) {
 // A WAL-mode history copied with or without its log into a folder. The
 // messages still in the log must be read, and nothing may appear beside it.
 class WalCopy : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         source_ = std::make_unique<ChatDbFixture>(sourceDir_.path());
         source_->exec("PRAGMA journal_mode=WAL");
@@ -196,8 +203,10 @@ protected:
 
     fs::path copyTo(const fs::path& dir, bool withLog, bool withShm) {
         fs::copy_file(source_->path(), dir / "chat.db");
-        if (withLog) fs::copy_file(source_->path().string() + "-wal", dir / "chat.db-wal");
-        if (withShm) fs::copy_file(source_->path().string() + "-shm", dir / "chat.db-shm");
+        if (withLog)
+            fs::copy_file(source_->path().string() + "-wal", dir / "chat.db-wal");
+        if (withShm)
+            fs::copy_file(source_->path().string() + "-shm", dir / "chat.db-shm");
         return dir / "chat.db";
     }
 

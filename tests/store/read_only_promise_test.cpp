@@ -9,12 +9,12 @@
 #include <fstream>
 #include <map>
 
-#include "stats/premium_stats_repository.h"
-#include "stats/reaction_stats_repository.h"
-#include "store/chat_repository.h"
 #include "errors/domain_error.h"
 #include "files/unique_fd.h"
 #include "sqlite/reading_limits.h"
+#include "stats/premium_stats_repository.h"
+#include "stats/reaction_stats_repository.h"
+#include "store/chat_repository.h"
 #include "store/messages_store.h"
 #include "support/chat_db_fixture.h"
 #include "support/folder_snapshot.h"
@@ -31,7 +31,7 @@ using testing::TempDir;
 
 // A live WAL-mode history whose newest chat is still only in the log.
 class LiveHistory {
-public:
+  public:
     LiveHistory() : db_(dir_.path()) {
         db_.exec("PRAGMA journal_mode=WAL");
         db_.exec("PRAGMA wal_autocheckpoint=0");
@@ -44,7 +44,7 @@ public:
         fs::copy_file(db_.path().string() + suffix, to);
     }
 
-private:
+  private:
     TempDir dir_;
     ChatDbFixture db_;
 };
@@ -69,7 +69,8 @@ struct CopyState {
 };
 
 void place(const LiveHistory& live, const std::string& suffix, Kind kind, const fs::path& at) {
-    if (kind == Kind::Absent) return;
+    if (kind == Kind::Absent)
+        return;
     if (kind == Kind::Fifo) {
         ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
         return;
@@ -85,8 +86,10 @@ void place(const LiveHistory& live, const std::string& suffix, Kind kind, const 
         file.put(static_cast<char>(~last));
     }
     file.close();
-    if (kind == Kind::Empty) fs::resize_file(at, 0);
-    if (kind == Kind::HeaderOnly) fs::resize_file(at, 32);
+    if (kind == Kind::Empty)
+        fs::resize_file(at, 0);
+    if (kind == Kind::HeaderOnly)
+        fs::resize_file(at, 32);
 }
 
 TEST(ReadOnlyPromise, EveryCopyStateLeavesTheFolderUntouched) {
@@ -94,25 +97,34 @@ TEST(ReadOnlyPromise, EveryCopyStateLeavesTheFolderUntouched) {
     using enum Layout;
     const CopyState states[] = {
         {"main, log and index", Copy, Copy, Copy, Absent, InPlace, Expect::AllChats},
-        {"main and log without index", Copy, Copy, Absent, Absent, InPlace, Expect::Error, "chat.db-shm is missing"},
+        {"main and log without index", Copy, Copy, Absent, Absent, InPlace, Expect::Error,
+         "chat.db-shm is missing"},
         {"main alone", Copy, Absent, Absent, Absent, InPlace, Expect::CheckpointedOnly},
-        {"main and index without log", Copy, Absent, Copy, Absent, InPlace, Expect::CheckpointedOnly},
+        {"main and index without log", Copy, Absent, Copy, Absent, InPlace,
+         Expect::CheckpointedOnly},
         {"main with an empty log", Copy, Empty, Absent, Absent, InPlace, Expect::CheckpointedOnly},
-        {"empty main beside its log", Empty, Copy, Copy, Absent, InPlace, Expect::Error, "is not a Messages database"},
-        {"empty main alone", Empty, Absent, Absent, Absent, InPlace, Expect::Error, "is not a Messages database"},
-        {"garbage log with its index", Copy, Garbage, Copy, Absent, InPlace, Expect::Error, "chat.db-wal is damaged"},
-        {"log with a spoilt header checksum", Copy, BadChecksum, Copy, Absent, InPlace, Expect::Error,
+        {"empty main beside its log", Empty, Copy, Copy, Absent, InPlace, Expect::Error,
+         "is not a Messages database"},
+        {"empty main alone", Empty, Absent, Absent, Absent, InPlace, Expect::Error,
+         "is not a Messages database"},
+        {"garbage log with its index", Copy, Garbage, Copy, Absent, InPlace, Expect::Error,
          "chat.db-wal is damaged"},
-        {"log cut to its header", Copy, HeaderOnly, Copy, Absent, InPlace, Expect::CheckpointedOnly},
-        {"a FIFO for the index", Copy, Copy, Fifo, Absent, InPlace, Expect::Error, "chat.db-shm is not a regular file"},
-        {"a FIFO for the log", Copy, Fifo, Copy, Absent, InPlace, Expect::Error, "chat.db-wal is not a regular file"},
+        {"log with a spoilt header checksum", Copy, BadChecksum, Copy, Absent, InPlace,
+         Expect::Error, "chat.db-wal is damaged"},
+        {"log cut to its header", Copy, HeaderOnly, Copy, Absent, InPlace,
+         Expect::CheckpointedOnly},
+        {"a FIFO for the index", Copy, Copy, Fifo, Absent, InPlace, Expect::Error,
+         "chat.db-shm is not a regular file"},
+        {"a FIFO for the log", Copy, Fifo, Copy, Absent, InPlace, Expect::Error,
+         "chat.db-wal is not a regular file"},
         {"a FIFO for a journal", Copy, Absent, Absent, Fifo, InPlace, Expect::Error,
          "chat.db-journal is not a regular file"},
-        {"linked main with all beside its target", Copy, Copy, Copy, Absent, LinkToFolder, Expect::AllChats},
-        {"linked main with log and index beside the link", Copy, Copy, Copy, Absent, CompanionsBesideLink,
-         Expect::Error, "chat.db-wal lies beside the link"},
-        {"linked main with only an index beside the link", Copy, Absent, Copy, Absent, CompanionsBesideLink,
-         Expect::CheckpointedOnly},
+        {"linked main with all beside its target", Copy, Copy, Copy, Absent, LinkToFolder,
+         Expect::AllChats},
+        {"linked main with log and index beside the link", Copy, Copy, Copy, Absent,
+         CompanionsBesideLink, Expect::Error, "chat.db-wal lies beside the link"},
+        {"linked main with only an index beside the link", Copy, Absent, Copy, Absent,
+         CompanionsBesideLink, Expect::CheckpointedOnly},
     };
     const LiveHistory live;
     for (const CopyState& state : states) {
@@ -215,12 +227,15 @@ TEST(ReadOnlyPromise, APathThatCannotBeMadeAbsoluteIsRefused) {
 // Tables a hostile file shapes so that reading them costs without bound.
 TEST(ReadOnlyPromise, TablesThatAreNotPlainTablesAreRefused) {
     const std::map<std::string, std::string> plain = {
-        {"chat", "CREATE TABLE chat (ROWID INTEGER PRIMARY KEY, chat_identifier TEXT, display_name TEXT)"},
+        {"chat",
+         "CREATE TABLE chat (ROWID INTEGER PRIMARY KEY, chat_identifier TEXT, display_name TEXT)"},
         {"handle", "CREATE TABLE handle (ROWID INTEGER PRIMARY KEY, id TEXT)"},
         {"message",
-         "CREATE TABLE message (ROWID INTEGER PRIMARY KEY, guid TEXT, text TEXT, date INTEGER, is_from_me INTEGER, "
+         "CREATE TABLE message (ROWID INTEGER PRIMARY KEY, guid TEXT, text TEXT, date INTEGER, "
+         "is_from_me INTEGER, "
          "handle_id INTEGER, associated_message_guid TEXT, associated_message_type INTEGER)"},
-        {"chat_message_join", "CREATE TABLE chat_message_join (chat_id INTEGER, message_id INTEGER)"},
+        {"chat_message_join",
+         "CREATE TABLE chat_message_join (chat_id INTEGER, message_id INTEGER)"},
         {"chat_handle_join", "CREATE TABLE chat_handle_join (chat_id INTEGER, handle_id INTEGER)"},
     };
     const struct {
@@ -239,12 +254,14 @@ TEST(ReadOnlyPromise, TablesThatAreNotPlainTablesAreRefused) {
          "display_name TEXT GENERATED ALWAYS AS (printf('%.*c', 300000000, 'x')) VIRTUAL)",
          "chat.display_name is a generated column"},
         {"message",
-         "CREATE TABLE message (ROWID INTEGER PRIMARY KEY, guid TEXT, text TEXT, date INTEGER, is_from_me INTEGER, "
+         "CREATE TABLE message (ROWID INTEGER PRIMARY KEY, guid TEXT, text TEXT, date INTEGER, "
+         "is_from_me INTEGER, "
          "handle_id INTEGER, associated_message_guid TEXT, associated_message_type INTEGER "
          "GENERATED ALWAYS AS (2000 + length(zeroblob(20000000)) % 6) STORED)",
          "message.associated_message_type is a generated column"},
         {"chat_handle_join",
-         "CREATE TABLE chat_handle_join (chat_id INTEGER, handle_id INTEGER, unused AS (chat_id * 2))",
+         "CREATE TABLE chat_handle_join (chat_id INTEGER, handle_id INTEGER, unused AS (chat_id * "
+         "2))",
          "chat_handle_join.unused is a generated column"},
     };
     for (const auto& c : cases) {
@@ -256,7 +273,8 @@ TEST(ReadOnlyPromise, TablesThatAreNotPlainTablesAreRefused) {
             sqlite3_open(db.c_str(), &raw);
             for (const auto& [table, definition] : plain) {
                 const std::string sql = table == c.table ? c.definition : definition;
-                ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+                ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+                    << sqlite3_errmsg(raw);
             }
             sqlite3_close(raw);
         }
@@ -304,7 +322,7 @@ TEST(ReadOnlyPromise, AValueBeyondTheLengthLimitIsAnError) {
 // Temporary files show up as creations in the folder SQLite is told to use:
 // SQLite unlinks them at once, so only the watch sees them.
 class TempFolderWatch {
-public:
+  public:
     TempFolderWatch() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
         ::inotify_add_watch(fd_.get(), dir_.path().c_str(), IN_CREATE);
         previous_ = sqlite3_temp_directory;
@@ -322,13 +340,14 @@ public:
         int events = 0;
         for (ssize_t got; (got = ::read(fd_.get(), buffer, sizeof buffer)) > 0;) {
             for (ssize_t at = 0; at < got; ++events) {
-                at += static_cast<ssize_t>(sizeof(inotify_event) + reinterpret_cast<inotify_event*>(buffer + at)->len);
+                at += static_cast<ssize_t>(sizeof(inotify_event) +
+                                           reinterpret_cast<inotify_event*>(buffer + at)->len);
             }
         }
         return events;
     }
 
-private:
+  private:
     TempDir dir_;
     files::UniqueFd fd_;
     char* previous_ = nullptr;
@@ -343,17 +362,22 @@ TEST(ReadOnlyPromise, ASpillingReadCreatesNoFile) {
         ChatDbFixture fixture(dir.path());
         fixture.exec("BEGIN");
         const int64_t chat = fixture.addChat("group");
-        fixture.addMessages(chat, fixture.addHandle("+15550001"), false, 4000, std::string(1000, 's'));
+        fixture.addMessages(chat, fixture.addHandle("+15550001"), false, 4000,
+                            std::string(1000, 's'));
         fixture.exec("COMMIT");
     }
     const TempFolderWatch watch;
     for (const bool defaultTempStore : {true, false}) {
         SCOPED_TRACE(defaultTempStore ? "default temporary storage" : "as configured for reading");
-        const Connection connection = openMessagesStore(ErrorCode::reactionStatsOpen, "Unknown SQLite error", dir.path() / "chat.db");
+        const Connection connection = openMessagesStore(
+            ErrorCode::reactionStatsOpen, "Unknown SQLite error", dir.path() / "chat.db");
         std::string setup = "PRAGMA cache_size = 1;";
-        if (defaultTempStore) setup += "PRAGMA temp_store = DEFAULT;";
-        ASSERT_EQ(sqlite3_exec(connection.get(), setup.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-        Statement sorted = Statement::prepare(connection, "SELECT text FROM message ORDER BY -ROWID", ErrorCode::reactionStatsOpen);
+        if (defaultTempStore)
+            setup += "PRAGMA temp_store = DEFAULT;";
+        ASSERT_EQ(sqlite3_exec(connection.get(), setup.c_str(), nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        Statement sorted = Statement::prepare(
+            connection, "SELECT text FROM message ORDER BY -ROWID", ErrorCode::reactionStatsOpen);
         int rows = 0;
         while (sorted.step()) ++rows;
         EXPECT_EQ(rows, 4000);
@@ -372,9 +396,10 @@ TEST(ReadOnlyPromise, AReadPastItsDeadlineEndsWithAnError) {
     ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
     Connection connection(raw);
     ASSERT_EQ(sqlite::configureForReading(connection, std::chrono::milliseconds{-1}), SQLITE_OK);
-    Statement statement = Statement::prepare(
-        connection, "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n LIMIT 100000000) SELECT COUNT(*) FROM n",
-        ErrorCode::conversationSnippetsPrepare);
+    Statement statement = Statement::prepare(connection,
+                                             "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x "
+                                             "+ 1 FROM n LIMIT 100000000) SELECT COUNT(*) FROM n",
+                                             ErrorCode::conversationSnippetsPrepare);
     try {
         statement.step();
         ADD_FAILURE() << "ran past its deadline";
@@ -393,7 +418,8 @@ int64_t messageTablePage(const fs::path& db, const char* which) {
                             "(pageno) FROM dbstat WHERE name = 'message' AND pagetype = 'leaf'";
     sqlite3_stmt* stmt = nullptr;
     int64_t page = 0;
-    if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+    if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
         page = sqlite3_column_int64(stmt, 0);
     }
     sqlite3_finalize(stmt);

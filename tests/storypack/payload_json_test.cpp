@@ -11,10 +11,12 @@ TEST(PayloadJson, RoundTripKeepsEveryFieldExactly) {
     payload.totalMessages = 9'007'199'254'740'993;  // beyond double precision
     payload.totalReactions = 3;
     payload.messageShare = {makeShareRow("Ann", 1, 1.0 / 3)};
-    payload.givenRatiosByKind[ReactionKind::emphasized] = {makeRatioRow("Bo", 2, 7, "\u203C\uFE0F given")};
+    payload.givenRatiosByKind[ReactionKind::emphasized] = {
+        makeRatioRow("Bo", 2, 7, "\u203C\uFE0F given")};
     payload.givenRatiosByKind[ReactionKind::liked] = {};
     payload.receivedRatiosByKind[ReactionKind::loved] = {};
-    payload.premiumStats = {PremiumStat::make(PremiumStat::Kind::mostIgnored, "Cy (1% of msgs)", 0.25)};
+    payload.premiumStats = {
+        PremiumStat::make(PremiumStat::Kind::mostIgnored, "Cy (1% of msgs)", 0.25)};
     payload.advancedStatsLoaded = true;
 
     const SharePackPayload back = payloadFromJson(payloadToJson(payload));
@@ -28,7 +30,8 @@ TEST(PayloadJson, RoundTripKeepsEveryFieldExactly) {
     const RatioRow& row = back.givenRatiosByKind.at(ReactionKind::emphasized).at(0);
     EXPECT_EQ(row.ratio, 2.0 / 7);
     EXPECT_EQ(row.numeratorLabel, "\u203C\uFE0F given");
-    EXPECT_EQ(row.denominatorLabel, payload.givenRatiosByKind[ReactionKind::emphasized][0].denominatorLabel);
+    EXPECT_EQ(row.denominatorLabel,
+              payload.givenRatiosByKind[ReactionKind::emphasized][0].denominatorLabel);
     EXPECT_TRUE(back.givenRatiosByKind.at(ReactionKind::liked).empty());
     EXPECT_TRUE(back.receivedRatiosByKind.contains(ReactionKind::loved));
     EXPECT_FALSE(back.receivedRatiosByKind.contains(ReactionKind::liked));
@@ -47,9 +50,10 @@ TEST(PayloadJson, RoundTripKeepsEveryFieldExactly) {
 TEST(PayloadJson, RejectsWhatIsNotAPayload) {
     EXPECT_THROW(payloadFromJson("not json"), std::invalid_argument);
     EXPECT_THROW(payloadFromJson("{}"), std::invalid_argument);
-    EXPECT_THROW(payloadFromJson(R"({"chatTitle":"a","totalMessages":1,"totalReactions":0,"messageShare":[],
+    EXPECT_THROW(
+        payloadFromJson(R"({"chatTitle":"a","totalMessages":1,"totalReactions":0,"messageShare":[],
         "givenRatiosByKind":{"1999":[]},"receivedRatiosByKind":{},"premiumStats":[],"advancedStatsLoaded":false})"),
-                 std::invalid_argument);
+        std::invalid_argument);
 }
 
 // A period travels whole; all time adds nothing to the JSON.
@@ -75,4 +79,4 @@ TEST(PayloadJson, CarriesAPeriodOnlyWhenThereIsOne) {
 }
 
 }  // namespace
-}  // namespace vibeloom::storypack
+}  // namespace vibeloom::inline storypack

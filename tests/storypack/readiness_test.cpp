@@ -10,10 +10,13 @@ enum class Maps { none, givenOnly, both, bothButOneKindMissingReceived };
 
 SharePackPayload payloadWith(bool share, Maps maps, bool advancedLoaded) {
     SharePackPayload payload;
-    if (share) payload.messageShare = {makeShareRow("Ann", 10, 1.0)};
+    if (share)
+        payload.messageShare = {makeShareRow("Ann", 10, 1.0)};
     for (ReactionKind kind : kinds) {
-        if (maps != Maps::none) payload.givenRatiosByKind[kind] = {};
-        if (maps == Maps::both || (maps == Maps::bothButOneKindMissingReceived && kind != ReactionKind::disliked))
+        if (maps != Maps::none)
+            payload.givenRatiosByKind[kind] = {};
+        if (maps == Maps::both ||
+            (maps == Maps::bothButOneKindMissingReceived && kind != ReactionKind::disliked))
             payload.receivedRatiosByKind[kind] = {};
     }
     payload.advancedStatsLoaded = advancedLoaded;
@@ -37,7 +40,8 @@ TEST(Readiness, BaseStatsAndRenderReadinessTable) {
         {"no share yet", false, Maps::both, true, true, false, false},
         {"no rankings yet", true, Maps::none, true, true, false, false},
         {"only given rankings", true, Maps::givenOnly, true, true, false, false},
-        {"one kind without received", true, Maps::bothButOneKindMissingReceived, true, true, false, false},
+        {"one kind without received", true, Maps::bothButOneKindMissingReceived, true, true, false,
+         false},
     };
     for (const Case& c : cases) {
         const SharePackPayload payload = payloadWith(c.share, c.maps, c.advancedLoaded);
@@ -49,7 +53,8 @@ TEST(Readiness, BaseStatsAndRenderReadinessTable) {
 TEST(Readiness, NoKindsNeedOnlyTheShare) {
     const SharePackPayload payload = payloadWith(true, Maps::none, false);
     EXPECT_TRUE(hasBaseStats(payload, std::span<const ReactionKind>{}));
-    EXPECT_FALSE(hasBaseStats(payloadWith(false, Maps::none, false), std::span<const ReactionKind>{}));
+    EXPECT_FALSE(
+        hasBaseStats(payloadWith(false, Maps::none, false), std::span<const ReactionKind>{}));
 }
 
 TEST(StoryPackConfig, FixedShape) {
@@ -60,4 +65,4 @@ TEST(StoryPackConfig, FixedShape) {
 }
 
 }  // namespace
-}  // namespace vibeloom::storypack
+}  // namespace vibeloom::inline storypack

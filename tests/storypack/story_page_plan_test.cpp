@@ -10,7 +10,8 @@ namespace {
 
 std::vector<RatioRow> ratioRows(int count, const std::string& prefix) {
     std::vector<RatioRow> rows;
-    for (int i = 0; i < count; ++i) rows.push_back(makeRatioRow(prefix + std::to_string(i), 10 - i, 40, "x given"));
+    for (int i = 0; i < count; ++i)
+        rows.push_back(makeRatioRow(prefix + std::to_string(i), 10 - i, 40, "x given"));
     return rows;
 }
 
@@ -19,7 +20,8 @@ SharePackPayload payloadTitled(std::string title) {
     payload.chatTitle = std::move(title);
     payload.totalMessages = 340;
     payload.totalReactions = 12;
-    payload.messageShare = {makeShareRow("Ann", 200, 200.0 / 340), makeShareRow("Bo", 140, 140.0 / 340)};
+    payload.messageShare = {makeShareRow("Ann", 200, 200.0 / 340),
+                            makeShareRow("Bo", 140, 140.0 / 340)};
     return payload;
 }
 
@@ -78,13 +80,22 @@ TEST(PagePlan, EightPagesWithNamesProgressTextsAndKinds) {
     };
     const std::vector<Expected> expected = {
         {StoryPageType::cover, {}, "Mom - Dad- 2024--01-Cover.png", "Rendering 1/8: cover\u2026"},
-        {StoryPageType::advanced, {}, "Mom - Dad- 2024--02-Advanced.png", "Rendering 2/8: Advanced\u2026"},
-        {StoryPageType::reaction, ReactionKind::laughed, "Mom - Dad- 2024--03-Haha.png", "Rendering 3/8: \U0001F602 Haha\u2026"},
-        {StoryPageType::reaction, ReactionKind::liked, "Mom - Dad- 2024--04-Like.png", "Rendering 4/8: \U0001F44D Like\u2026"},
-        {StoryPageType::reaction, ReactionKind::loved, "Mom - Dad- 2024--05-Love.png", "Rendering 5/8: \u2764\uFE0F Love\u2026"},
-        {StoryPageType::reaction, ReactionKind::emphasized, "Mom - Dad- 2024--06-Emphasize.png", "Rendering 6/8: \u203C\uFE0F Emphasize\u2026"},
-        {StoryPageType::reaction, ReactionKind::questioned, "Mom - Dad- 2024--07-Question.png", "Rendering 7/8: \u2753 Question\u2026"},
-        {StoryPageType::reaction, ReactionKind::disliked, "Mom - Dad- 2024--08-Dislike.png", "Rendering 8/8: \U0001F44E Dislike\u2026"},
+        {StoryPageType::advanced,
+         {},
+         "Mom - Dad- 2024--02-Advanced.png",
+         "Rendering 2/8: Advanced\u2026"},
+        {StoryPageType::reaction, ReactionKind::laughed, "Mom - Dad- 2024--03-Haha.png",
+         "Rendering 3/8: \U0001F602 Haha\u2026"},
+        {StoryPageType::reaction, ReactionKind::liked, "Mom - Dad- 2024--04-Like.png",
+         "Rendering 4/8: \U0001F44D Like\u2026"},
+        {StoryPageType::reaction, ReactionKind::loved, "Mom - Dad- 2024--05-Love.png",
+         "Rendering 5/8: \u2764\uFE0F Love\u2026"},
+        {StoryPageType::reaction, ReactionKind::emphasized, "Mom - Dad- 2024--06-Emphasize.png",
+         "Rendering 6/8: \u203C\uFE0F Emphasize\u2026"},
+        {StoryPageType::reaction, ReactionKind::questioned, "Mom - Dad- 2024--07-Question.png",
+         "Rendering 7/8: \u2753 Question\u2026"},
+        {StoryPageType::reaction, ReactionKind::disliked, "Mom - Dad- 2024--08-Dislike.png",
+         "Rendering 8/8: \U0001F44E Dislike\u2026"},
     };
     ASSERT_EQ(plan.size(), expected.size());
     EXPECT_EQ(plan.size(), static_cast<size_t>(pageCount(kinds.size())));
@@ -211,4 +222,4 @@ TEST(PagePlan, EveryNameFitsTheFileSystemWithItsHiddenNameAndShortTitlesKeepThei
 }
 
 }  // namespace
-}  // namespace vibeloom::storypack
+}  // namespace vibeloom::inline storypack

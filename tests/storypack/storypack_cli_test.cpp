@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <cstdlib>
 #include <filesystem>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -35,11 +35,13 @@ std::vector<std::string> linesOf(const std::string& text) {
 // Width and height from the IHDR chunk, or {0, 0} for anything but a PNG.
 std::pair<uint32_t, uint32_t> pngSize(const fs::path& path) {
     const std::string bytes = contentsOf(path);
-    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0)
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 ||
+        bytes.compare(12, 4, "IHDR") != 0)
         return {0, 0};
     auto be32 = [&bytes](size_t at) {
         uint32_t value = 0;
-        for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+        for (size_t i = 0; i < 4; ++i)
+            value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
         return value;
     };
     return {be32(16), be32(20)};
@@ -52,19 +54,25 @@ mode_t modeOf(const fs::path& path) {
 }
 
 const std::vector<std::string> kDemoFiles = {
-    "World Leaders Summit \U0001F30D-01-Cover.png",     "World Leaders Summit \U0001F30D-02-Advanced.png",
-    "World Leaders Summit \U0001F30D-03-Haha.png",      "World Leaders Summit \U0001F30D-04-Like.png",
-    "World Leaders Summit \U0001F30D-05-Love.png",      "World Leaders Summit \U0001F30D-06-Emphasize.png",
-    "World Leaders Summit \U0001F30D-07-Question.png",  "World Leaders Summit \U0001F30D-08-Dislike.png",
+    "World Leaders Summit \U0001F30D-01-Cover.png",
+    "World Leaders Summit \U0001F30D-02-Advanced.png",
+    "World Leaders Summit \U0001F30D-03-Haha.png",
+    "World Leaders Summit \U0001F30D-04-Like.png",
+    "World Leaders Summit \U0001F30D-05-Love.png",
+    "World Leaders Summit \U0001F30D-06-Emphasize.png",
+    "World Leaders Summit \U0001F30D-07-Question.png",
+    "World Leaders Summit \U0001F30D-08-Dislike.png",
 };
 
 class StoryPackCli : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        if (!testing::cliAvailable()) GTEST_SKIP() << "run through ctest";
+        if (!testing::cliAvailable())
+            GTEST_SKIP() << "run through ctest";
         // Builds without the app (the sanitizer build) have no page renderer.
         const char* cli = std::getenv("VIBELOOM_CLI");
-        if (!std::filesystem::exists(std::filesystem::path(cli).parent_path() / "vibeloom-storypack-renderer")) {
+        if (!std::filesystem::exists(std::filesystem::path(cli).parent_path() /
+                                     "vibeloom-storypack-renderer")) {
             GTEST_SKIP() << "the story pack renderer is not built";
         }
         testing::ChatDbFixture db(dir_.path());
@@ -93,23 +101,27 @@ protected:
 
 TEST_F(StoryPackCli, DemoPackIntoNewFoldersWithProgressAndPaths) {
     const fs::path out = dir_.path() / "made" / "for" / "pack";
-    const CliRun run = testing::runCli({"storypack", "-1", "--out", out.string()}, dir_.path(), true);
+    const CliRun run =
+        testing::runCli({"storypack", "-1", "--out", out.string()}, dir_.path(), true);
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
-    EXPECT_EQ(linesOf(run.err), (std::vector<std::string>{
-                                    "Rendering 1/8: cover\u2026", "Rendering 2/8: Advanced\u2026",
-                                    "Rendering 3/8: \U0001F602 Haha\u2026", "Rendering 4/8: \U0001F44D Like\u2026",
-                                    "Rendering 5/8: \u2764\uFE0F Love\u2026",
-                                    "Rendering 6/8: \u203C\uFE0F Emphasize\u2026",
-                                    "Rendering 7/8: \u2753 Question\u2026", "Rendering 8/8: \U0001F44E Dislike\u2026",
-                                    "Done."}));
+    EXPECT_EQ(
+        linesOf(run.err),
+        (std::vector<std::string>{
+            "Rendering 1/8: cover\u2026", "Rendering 2/8: Advanced\u2026",
+            "Rendering 3/8: \U0001F602 Haha\u2026", "Rendering 4/8: \U0001F44D Like\u2026",
+            "Rendering 5/8: \u2764\uFE0F Love\u2026", "Rendering 6/8: \u203C\uFE0F Emphasize\u2026",
+            "Rendering 7/8: \u2753 Question\u2026", "Rendering 8/8: \U0001F44E Dislike\u2026",
+            "Done."}));
     const std::vector<std::string> paths = linesOf(run.out);
     ASSERT_EQ(paths.size(), kDemoFiles.size()) << run.out;
     for (size_t i = 0; i < paths.size(); ++i) {
         EXPECT_EQ(paths[i], (out / kDemoFiles[i]).string());
         EXPECT_EQ(pngSize(paths[i]), std::make_pair(1080u, 1920u)) << paths[i];
     }
-    EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(out), fs::directory_iterator())), 8u);
+    EXPECT_EQ(
+        static_cast<size_t>(std::distance(fs::directory_iterator(out), fs::directory_iterator())),
+        8u);
     for (const fs::path& made : {dir_.path() / "made", dir_.path() / "made" / "for", out})
         EXPECT_EQ(modeOf(made), 0700u) << made;
 }
@@ -122,7 +134,8 @@ TEST_F(StoryPackCli, ExistingFolderKeepsItsModeAndSymlinkedPagesAreReplaced) {
     std::ofstream(victim) << "untouched";
     fs::create_symlink(victim, out / kDemoFiles[0]);
 
-    const CliRun run = testing::runCli({"storypack", "-1", "--out", out.string()}, dir_.path(), true);
+    const CliRun run =
+        testing::runCli({"storypack", "-1", "--out", out.string()}, dir_.path(), true);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(modeOf(out), 0751u);
     EXPECT_EQ(contentsOf(victim), "untouched");
@@ -133,7 +146,8 @@ TEST_F(StoryPackCli, ExistingFolderKeepsItsModeAndSymlinkedPagesAreReplaced) {
 TEST_F(StoryPackCli, AFolderAtAPageNameStopsThePackAndEarlierPagesStay) {
     const fs::path out = dir_.path() / "blocked";
     fs::create_directories(out / kDemoFiles[2]);
-    const CliRun run = testing::runCli({"storypack", "-1", "--out", out.string()}, dir_.path(), true);
+    const CliRun run =
+        testing::runCli({"storypack", "-1", "--out", out.string()}, dir_.path(), true);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.out.empty()) << run.out;
     EXPECT_NE(run.err.find("Error: "), std::string::npos) << run.err;
@@ -282,7 +296,8 @@ TEST_F(StoryPackCli, ALongTitleWithANulGivesEightRealFiles) {
 
 TEST_F(StoryPackCli, AYearEndsEveryFileStem) {
     const fs::path out = dir_.path() / "year";
-    const CliRun run = cli({"storypack", std::to_string(pairChat_), "--year", "2023", "--out", out.string()});
+    const CliRun run =
+        cli({"storypack", std::to_string(pairChat_), "--year", "2023", "--out", out.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::vector<std::string> paths = linesOf(run.out);
     ASSERT_EQ(paths.size(), 8u);
@@ -334,9 +349,9 @@ TEST_F(StoryPackCli, ErrorsAndUsage) {
     EXPECT_TRUE(help.out.starts_with("Usage: vibeloom-cli")) << help.out;
     EXPECT_NE(help.out.find("[--year YYYY | --last-12-months]"), std::string::npos) << help.out;
 
-    const CliRun unreadable =
-        testing::runCli({"--db", (dir_.path() / "missing.db").string(), "storypack", "3", "--out", out.string()},
-                        dir_.path(), true);
+    const CliRun unreadable = testing::runCli(
+        {"--db", (dir_.path() / "missing.db").string(), "storypack", "3", "--out", out.string()},
+        dir_.path(), true);
     EXPECT_EQ(unreadable.exitCode, 1);
     EXPECT_TRUE(unreadable.err.starts_with("Error: ")) << unreadable.err;
 }

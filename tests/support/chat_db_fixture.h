@@ -12,14 +12,14 @@ namespace vibeloom::testing {
 
 // A fresh directory removed when the object goes away.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -37,7 +37,7 @@ struct FixtureMessage {
 };
 
 class ChatDbFixture {
-public:
+  public:
     // Creates dir/chat.db with the relaxed schema (NULLs allowed where tests need them).
     explicit ChatDbFixture(const std::filesystem::path& dir, std::string fileName = "chat.db");
     ~ChatDbFixture();
@@ -48,8 +48,8 @@ public:
     sqlite3* db() const { return db_; }
 
     int64_t addHandle(std::optional<std::string> id, std::string service = "iMessage");
-    int64_t addChat(std::optional<std::string> identifier, std::optional<std::string> displayName = std::nullopt,
-                    int style = 43);
+    int64_t addChat(std::optional<std::string> identifier,
+                    std::optional<std::string> displayName = std::nullopt, int style = 43);
     void addParticipant(int64_t chatId, int64_t handleId);
     // Inserts the message (and its chat_message_join row when chatId != 0); returns ROWID.
     int64_t addMessage(const FixtureMessage& message);
@@ -62,7 +62,7 @@ public:
     // Closes the writer connection (tests that need the file alone).
     void close();
 
-private:
+  private:
     std::filesystem::path path_;
     sqlite3* db_ = nullptr;
     int64_t nextGuid_ = 1;

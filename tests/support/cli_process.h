@@ -25,6 +25,7 @@ struct CliInput {
     std::string standardInput;
     std::vector<std::string> environment;
 };
-CliRun runCli(const std::vector<std::string>& args, const std::filesystem::path& home, const CliInput& input);
+CliRun runCli(const std::vector<std::string>& args, const std::filesystem::path& home,
+              const CliInput& input);
 
 }  // namespace vibeloom::testing

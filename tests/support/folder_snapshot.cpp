@@ -11,7 +11,8 @@ namespace {
 
 int64_t modifiedNs(const std::filesystem::path& path) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return -1;
+    if (::lstat(path.c_str(), &st) != 0)
+        return -1;
     return int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
 }
 
@@ -25,7 +26,8 @@ FolderSnapshot snapshotFolder(const std::filesystem::path& folder) {
         state.modifiedNs = modifiedNs(entry.path());
         if (entry.is_regular_file()) {
             std::ifstream in(entry.path(), std::ios::binary);
-            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
             state.size = bytes.size();
             state.contentHash = std::hash<std::string>()(bytes);
         }

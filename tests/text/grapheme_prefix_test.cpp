@@ -14,9 +14,9 @@ std::string repeat(const std::string& piece, std::size_t times) {
 }
 
 TEST(GraphemePrefix, KeepsWholeClustersWithinBothLimits) {
-    const std::string accent = "e\u0301";                          // 3 bytes, one character
+    const std::string accent = "e\u0301";  // 3 bytes, one character
     const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // 18 bytes
-    const std::string zalgo = "a" + repeat("\u0301", 1000);        // 2001 bytes, one character
+    const std::string zalgo = "a" + repeat("\u0301", 1000);  // 2001 bytes, one character
     const struct {
         const char* name;
         std::string text;
@@ -37,7 +37,12 @@ TEST(GraphemePrefix, KeepsWholeClustersWithinBothLimits) {
          repeat("\U0001F1EB\U0001F1F7", 2)},
         {"a cluster of endless marks", "x" + zalgo + "y", 3, 1000, "x"},
         {"a first cluster over the byte limit", zalgo, 10, 100, ""},
-        {"invalid bytes count one each", "\xff\xfe\xfd" "abc", 4, 100, "\xff\xfe\xfd" "a"},
+        {"invalid bytes count one each",
+         "\xff\xfe\xfd"
+         "abc",
+         4, 100,
+         "\xff\xfe\xfd"
+         "a"},
         {"zero characters", accent, 0, 100, ""},
     };
     for (const auto& c : cases) {

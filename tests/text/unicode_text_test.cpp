@@ -12,9 +12,11 @@ TEST(UnicodeText, TrimsSpacesTabsAndEveryNewlineKind) {
         const char* out;
     } cases[] = {
         {"  a b  ", "a b"},
-        {"\t\n\r\x0B\x0C" "a", "a"},
-        {"\u00A0\u2003a\u3000", "a"},       // no-break, em and ideographic spaces
-        {"\u0085a\u2028\u2029", "a"},       // NEL, line and paragraph separators
+        {"\t\n\r\x0B\x0C"
+         "a",
+         "a"},
+        {"\u00A0\u2003a\u3000", "a"},        // no-break, em and ideographic spaces
+        {"\u0085a\u2028\u2029", "a"},        // NEL, line and paragraph separators
         {"\u200Ba\u200B", "\u200Ba\u200B"},  // zero-width space is not white space
         {"   ", ""},
         {"", ""},
@@ -24,7 +26,11 @@ TEST(UnicodeText, TrimsSpacesTabsAndEveryNewlineKind) {
 
 TEST(UnicodeText, ReplacesInvalidUtf8) {
     EXPECT_EQ(sanitizeUtf8("ok"), "ok");
-    EXPECT_EQ(sanitizeUtf8(std::string("a\xFF" "b", 3)), "a\uFFFD" "b");
+    EXPECT_EQ(sanitizeUtf8(std::string("a\xFF"
+                                       "b",
+                                       3)),
+              "a\uFFFD"
+              "b");
     EXPECT_EQ(sanitizeUtf8(std::string("\xE2\x82", 2)), "\uFFFD");
     EXPECT_EQ(sanitizeUtf8("\U0001F602"), "\U0001F602");
 }

@@ -27,11 +27,14 @@ constexpr uint32_t kManifestClass = 4;
 constexpr uint32_t kFileClass = 3;
 constexpr std::string_view kHome = "HomeDomain";
 
-[[noreturn]] void fail(const std::string& what) { throw std::runtime_error("backup: " + what); }
+[[noreturn]] void fail(const std::string& what) {
+    throw std::runtime_error("backup: " + what);
+}
 
 Bytes randomBytes(std::size_t size) {
     Bytes bytes(size);
-    if (RAND_bytes(bytes.data(), static_cast<int>(size)) != 1) fail("no random bytes");
+    if (RAND_bytes(bytes.data(), static_cast<int>(size)) != 1)
+        fail("no random bytes");
     return bytes;
 }
 
@@ -49,7 +52,8 @@ std::string fileIdOf(std::string_view domain, std::string_view relativePath) {
     const std::string name = std::string(domain) + "-" + std::string(relativePath);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(name.data(), name.size(), digest, &length, EVP_sha1(), nullptr) != 1) fail("SHA-1 failed");
+    if (EVP_Digest(name.data(), name.size(), digest, &length, EVP_sha1(), nullptr) != 1)
+        fail("SHA-1 failed");
     return hex(digest, length);
 }
 
@@ -60,7 +64,8 @@ using Cipher = std::unique_ptr<EVP_CIPHER_CTX, CipherFree>;
 
 Cipher newCipher() {
     Cipher cipher(EVP_CIPHER_CTX_new());
-    if (!cipher) fail("no cipher context");
+    if (!cipher)
+        fail("no cipher context");
     return cipher;
 }
 
@@ -70,7 +75,8 @@ Bytes wrapKey(const Bytes& kek, const Bytes& key) {
     Bytes out(key.size() + 16);
     int written = 0, last = 0;
     if (EVP_EncryptInit_ex(cipher.get(), EVP_aes_256_wrap(), nullptr, kek.data(), nullptr) != 1 ||
-        EVP_EncryptUpdate(cipher.get(), out.data(), &written, key.data(), static_cast<int>(key.size())) != 1 ||
+        EVP_EncryptUpdate(cipher.get(), out.data(), &written, key.data(),
+                          static_cast<int>(key.size())) != 1 ||
         EVP_EncryptFinal_ex(cipher.get(), out.data() + written, &last) != 1) {
         fail("key wrap failed");
     }
@@ -79,16 +85,19 @@ Bytes wrapKey(const Bytes& kek, const Bytes& key) {
 }
 
 Bytes withClass(uint32_t protectionClass, const Bytes& wrapped) {
-    Bytes out = {static_cast<unsigned char>(protectionClass), static_cast<unsigned char>(protectionClass >> 8),
-                 static_cast<unsigned char>(protectionClass >> 16), static_cast<unsigned char>(protectionClass >> 24)};
+    Bytes out = {static_cast<unsigned char>(protectionClass),
+                 static_cast<unsigned char>(protectionClass >> 8),
+                 static_cast<unsigned char>(protectionClass >> 16),
+                 static_cast<unsigned char>(protectionClass >> 24)};
     out.insert(out.end(), wrapped.begin(), wrapped.end());
     return out;
 }
 
 Bytes pbkdf2(const EVP_MD* digest, const Bytes& password, const Bytes& salt, uint32_t rounds) {
     Bytes key(32);
-    if (PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(password.data()), static_cast<int>(password.size()),
-                          salt.data(), static_cast<int>(salt.size()), static_cast<int>(rounds), digest, 32,
+    if (PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(password.data()),
+                          static_cast<int>(password.size()), salt.data(),
+                          static_cast<int>(salt.size()), static_cast<int>(rounds), digest, 32,
                           key.data()) != 1) {
         fail("PBKDF2 failed");
     }
@@ -99,36 +108,42 @@ Bytes pbkdf2(const EVP_MD* digest, const Bytes& password, const Bytes& salt, uin
 // little memory. `key` empty: copied as it is.
 void writeContent(std::istream& in, const std::filesystem::path& out, const Bytes& key) {
     std::ofstream file(out, std::ios::binary | std::ios::trunc);
-    if (!file) fail("cannot create " + out.string());
+    if (!file)
+        fail("cannot create " + out.string());
     Cipher cipher;
     if (!key.empty()) {
         cipher = newCipher();
         const unsigned char iv[16] = {};
-        if (EVP_EncryptInit_ex(cipher.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv) != 1) fail("AES failed");
+        if (EVP_EncryptInit_ex(cipher.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv) != 1)
+            fail("AES failed");
     }
     std::vector<char> chunk(1 << 20);
     Bytes encrypted(chunk.size() + 32);
     for (;;) {
         in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
         const std::streamsize got = in.gcount();
-        if (got <= 0) break;
+        if (got <= 0)
+            break;
         if (!cipher) {
             file.write(chunk.data(), got);
             continue;
         }
         int written = 0;
         if (EVP_EncryptUpdate(cipher.get(), encrypted.data(), &written,
-                              reinterpret_cast<const unsigned char*>(chunk.data()), static_cast<int>(got)) != 1) {
+                              reinterpret_cast<const unsigned char*>(chunk.data()),
+                              static_cast<int>(got)) != 1) {
             fail("AES failed");
         }
         file.write(reinterpret_cast<const char*>(encrypted.data()), written);
     }
     if (cipher) {
         int written = 0;
-        if (EVP_EncryptFinal_ex(cipher.get(), encrypted.data(), &written) != 1) fail("AES failed");
+        if (EVP_EncryptFinal_ex(cipher.get(), encrypted.data(), &written) != 1)
+            fail("AES failed");
         file.write(reinterpret_cast<const char*>(encrypted.data()), written);
     }
-    if (!file.flush()) fail("cannot write " + out.string());
+    if (!file.flush())
+        fail("cannot write " + out.string());
 }
 
 // ---- property lists ------------------------------------------------------
@@ -142,7 +157,9 @@ plist_t data(const Bytes& bytes) {
     return plist_new_data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-plist_t date(int64_t unix) { return plist_new_date(static_cast<int32_t>(unix - kAppleEpochUnix), 0); }
+plist_t date(int64_t unix) {
+    return plist_new_date(static_cast<int32_t>(unix - kAppleEpochUnix), 0);
+}
 
 void writePlist(plist_t root, const std::filesystem::path& path, bool binary) {
     char* bytes = nullptr;
@@ -152,16 +169,18 @@ void writePlist(plist_t root, const std::filesystem::path& path, bool binary) {
     } else {
         plist_to_xml(root, &bytes, &length);
     }
-    if (!bytes) fail("cannot encode " + path.string());
+    if (!bytes)
+        fail("cannot encode " + path.string());
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes, length);
     binary ? plist_to_bin_free(bytes) : plist_to_xml_free(bytes);
-    if (!file.flush()) fail("cannot write " + path.string());
+    if (!file.flush())
+        fail("cannot write " + path.string());
 }
 
 // An MBFile record as the keyed archiver writes it.
-Bytes fileRecord(std::string_view relativePath, uint64_t size, uint32_t protectionClass, bool isFile,
-                 const Bytes& storedKey) {
+Bytes fileRecord(std::string_view relativePath, uint64_t size, uint32_t protectionClass,
+                 bool isFile, const Bytes& storedKey) {
     Plist root(plist_new_dict());
     plist_t objects = plist_new_array();
     plist_array_append_item(objects, plist_new_string("$null"));
@@ -175,7 +194,8 @@ Bytes fileRecord(std::string_view relativePath, uint64_t size, uint32_t protecti
     plist_dict_set_item(file, "UserID", plist_new_uint(501));
     plist_dict_set_item(file, "GroupID", plist_new_uint(501));
     plist_dict_set_item(file, "LastModified", plist_new_uint(1751300000));
-    if (!storedKey.empty()) plist_dict_set_item(file, "EncryptionKey", plist_new_uid(3));
+    if (!storedKey.empty())
+        plist_dict_set_item(file, "EncryptionKey", plist_new_uid(3));
     plist_array_append_item(objects, file);
     plist_array_append_item(objects, plist_new_string(std::string(relativePath).c_str()));
     if (!storedKey.empty()) {
@@ -219,7 +239,8 @@ Bytes fileRecord(std::string_view relativePath, uint64_t size, uint32_t protecti
 void appendTag(Bytes& out, std::string_view tag, const Bytes& value) {
     out.insert(out.end(), tag.begin(), tag.end());
     const auto length = static_cast<uint32_t>(value.size());
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(length >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(length >> shift));
     out.insert(out.end(), value.begin(), value.end());
 }
 
@@ -263,10 +284,11 @@ Keys makeKeys(const std::string& password, const BackupOptions& options) {
 
 // ---- the address book ----------------------------------------------------
 
-constexpr std::array kFirstNames = {"Ann",  "Ben",   "Chloé", "Dev",   "Eitan", "Fatima", "Grace",
-                                    "Hiro", "Ingrid", "Jonas", "Kemal", "Lucía", "Mei",    "Nikolai"};
-constexpr std::array kLastNames = {"Okafor", "Park", "Quint", "Rossi", "Schmidt", "Tanaka", "Umarov",
-                                   "Varga",  "Weiß", "Xu",    "Yilmaz", "Zhou"};
+constexpr std::array kFirstNames = {"Ann",    "Ben",   "Chloé", "Dev",    "Eitan",
+                                    "Fatima", "Grace", "Hiro",  "Ingrid", "Jonas",
+                                    "Kemal",  "Lucía", "Mei",   "Nikolai"};
+constexpr std::array kLastNames = {"Okafor", "Park",  "Quint", "Rossi", "Schmidt", "Tanaka",
+                                   "Umarov", "Varga", "Weiß",  "Xu",    "Yilmaz",  "Zhou"};
 
 // "+15551234567" as people type it into an address book: "(555) 123-4567".
 std::string typedNumber(const std::string& handle, std::size_t index) {
@@ -280,11 +302,13 @@ std::vector<std::string> handlesOf(const std::filesystem::path& chatDb) {
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(chatDb.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
     std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, &sqlite3_close);
-    if (rc != SQLITE_OK) fail("cannot read " + chatDb.string());
+    if (rc != SQLITE_OK)
+        fail("cannot read " + chatDb.string());
     sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(raw, "SELECT DISTINCT id FROM handle WHERE id IS NOT NULL AND id != '' ORDER BY id", -1,
-                           &statement, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(
+            raw, "SELECT DISTINCT id FROM handle WHERE id IS NOT NULL AND id != '' ORDER BY id", -1,
+            &statement, nullptr) != SQLITE_OK) {
         fail("cannot read the handles of " + chatDb.string());
     }
     std::vector<std::string> handles;
@@ -299,7 +323,8 @@ std::vector<std::string> handlesOf(const std::filesystem::path& chatDb) {
 Bytes serialized(sqlite3* db) {
     sqlite3_int64 size = 0;
     unsigned char* bytes = sqlite3_serialize(db, "main", &size, 0);
-    if (!bytes) fail("cannot serialize a database");
+    if (!bytes)
+        fail("cannot serialize a database");
     Bytes out(bytes, bytes + size);
     sqlite3_free(bytes);
     return out;
@@ -307,13 +332,15 @@ Bytes serialized(sqlite3* db) {
 
 struct MemoryDb {
     MemoryDb() {
-        if (sqlite3_open(":memory:", &db) != SQLITE_OK) fail("no in-memory database");
+        if (sqlite3_open(":memory:", &db) != SQLITE_OK)
+            fail("no in-memory database");
     }
     ~MemoryDb() { sqlite3_close(db); }
     MemoryDb(const MemoryDb&) = delete;
     MemoryDb& operator=(const MemoryDb&) = delete;
     void exec(const std::string& sql) const {
-        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) fail(sqlite3_errmsg(db));
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(sqlite3_errmsg(db));
     }
     sqlite3* db = nullptr;
 };
@@ -321,7 +348,8 @@ struct MemoryDb {
 struct Binder {
     sqlite3_stmt* statement = nullptr;
     Binder(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) fail(sqlite3_errmsg(db));
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+            fail(sqlite3_errmsg(db));
     }
     ~Binder() { sqlite3_finalize(statement); }
     Binder(const Binder&) = delete;
@@ -335,11 +363,13 @@ struct Binder {
         return *this;
     }
     Binder& blob(int at, const Bytes& value) {
-        sqlite3_bind_blob(statement, at, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(statement, at, value.data(), static_cast<int>(value.size()),
+                          SQLITE_TRANSIENT);
         return *this;
     }
     void run() {
-        if (sqlite3_step(statement) != SQLITE_DONE) fail(sqlite3_errmsg(sqlite3_db_handle(statement)));
+        if (sqlite3_step(statement) != SQLITE_DONE)
+            fail(sqlite3_errmsg(sqlite3_db_handle(statement)));
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
     }
@@ -350,26 +380,35 @@ struct Binder {
 Bytes addressBook(const std::vector<std::string>& handles) {
     MemoryDb book;
     book.exec(
-        "CREATE TABLE ABPerson (ROWID INTEGER PRIMARY KEY AUTOINCREMENT, First TEXT, Last TEXT, Middle TEXT, "
-        "FirstPhonetic TEXT, MiddlePhonetic TEXT, LastPhonetic TEXT, Organization TEXT, Department TEXT, "
-        "Note TEXT, Kind INTEGER, Birthday TEXT, JobTitle TEXT, Nickname TEXT, Prefix TEXT, Suffix TEXT, "
+        "CREATE TABLE ABPerson (ROWID INTEGER PRIMARY KEY AUTOINCREMENT, First TEXT, Last TEXT, "
+        "Middle TEXT, "
+        "FirstPhonetic TEXT, MiddlePhonetic TEXT, LastPhonetic TEXT, Organization TEXT, Department "
+        "TEXT, "
+        "Note TEXT, Kind INTEGER, Birthday TEXT, JobTitle TEXT, Nickname TEXT, Prefix TEXT, Suffix "
+        "TEXT, "
         "FirstSort TEXT, LastSort TEXT, CreationDate INTEGER, ModificationDate INTEGER, "
         "CompositeNameFallback TEXT, DisplayName TEXT, guid TEXT);"
         "CREATE TABLE ABMultiValue (UID INTEGER PRIMARY KEY, record_id INTEGER, property INTEGER, "
         "identifier INTEGER, label INTEGER, value TEXT, guid TEXT);"
         "CREATE INDEX ABMultiValueRecordIDIndex ON ABMultiValue(record_id);"
         "BEGIN");
-    Binder person(book.db, "INSERT INTO ABPerson (First, Last, Nickname, Organization, Kind) VALUES (?, ?, ?, ?, 0)");
-    Binder value(book.db, "INSERT INTO ABMultiValue (record_id, property, identifier, value) VALUES (?, ?, 0, ?)");
+    Binder person(
+        book.db,
+        "INSERT INTO ABPerson (First, Last, Nickname, Organization, Kind) VALUES (?, ?, ?, ?, 0)");
+    Binder value(
+        book.db,
+        "INSERT INTO ABMultiValue (record_id, property, identifier, value) VALUES (?, ?, 0, ?)");
     for (std::size_t i = 0; i < handles.size(); ++i) {
-        if (i % 4 == 3) continue;
+        if (i % 4 == 3)
+            continue;
         if (i % 13 == 5) {
             person.text(4, "Studio " + std::string(kLastNames[i % kLastNames.size()]));
         } else if (i % 11 == 9) {
             person.text(3, std::string(kFirstNames[i % kFirstNames.size()]) + "y");
         } else {
             person.text(1, kFirstNames[i % kFirstNames.size()]);
-            person.text(2, std::string(kLastNames[(i * 7) % kLastNames.size()]) + " " + std::to_string(i));
+            person.text(
+                2, std::string(kLastNames[(i * 7) % kLastNames.size()]) + " " + std::to_string(i));
         }
         person.run();
         const bool email = handles[i].find('@') != std::string::npos;
@@ -394,10 +433,12 @@ struct Entry {
 };
 
 class ManifestWriter {
-public:
-    ManifestWriter(const std::filesystem::path& folder, const Keys* keys) : folder_(folder), keys_(keys) {
+  public:
+    ManifestWriter(const std::filesystem::path& folder, const Keys* keys)
+        : folder_(folder), keys_(keys) {
         db_.exec(
-            "CREATE TABLE Files (fileID TEXT PRIMARY KEY, domain TEXT, relativePath TEXT, flags INTEGER, "
+            "CREATE TABLE Files (fileID TEXT PRIMARY KEY, domain TEXT, relativePath TEXT, flags "
+            "INTEGER, "
             "file BLOB);"
             "CREATE INDEX FilesDomainIdx ON Files(domain);"
             "CREATE INDEX FilesRelativePathIdx ON Files(relativePath);"
@@ -421,7 +462,8 @@ public:
             const std::filesystem::path out = folder_ / id.substr(0, 2) / id;
             if (entry.source) {
                 std::ifstream in(*entry.source, std::ios::binary);
-                if (!in) fail("cannot read " + entry.source->string());
+                if (!in)
+                    fail("cannot read " + entry.source->string());
                 writeContent(in, out, fileKey);
                 size = std::filesystem::file_size(*entry.source);
             } else {
@@ -430,7 +472,10 @@ public:
                 size = entry.content.size();
             }
         }
-        insert_->text(1, id).text(2, std::string(kHome)).text(3, entry.relativePath).integer(4, entry.isFile ? 1 : 2)
+        insert_->text(1, id)
+            .text(2, std::string(kHome))
+            .text(3, entry.relativePath)
+            .integer(4, entry.isFile ? 1 : 2)
             .blob(5, fileRecord(entry.relativePath, size, kFileClass, entry.isFile, storedKey));
         insert_->run();
     }
@@ -451,15 +496,15 @@ public:
         return plain;
     }
 
-private:
+  private:
     std::filesystem::path folder_;
     const Keys* keys_;
     MemoryDb db_;
     std::unique_ptr<Binder> insert_;
 };
 
-void writeInfoPlists(const std::filesystem::path& folder, const BackupOptions& options, const Keys* keys,
-                     const Bytes& manifestKey) {
+void writeInfoPlists(const std::filesystem::path& folder, const BackupOptions& options,
+                     const Keys* keys, const Bytes& manifestKey) {
     const std::string deviceId = fileIdOf("device", options.deviceName);
     Plist info(plist_new_dict());
     plist_dict_set_item(info.get(), "Device Name", plist_new_string(options.deviceName.c_str()));
@@ -504,7 +549,7 @@ bool nonEmpty(const std::filesystem::path& path) {
 
 // Removes the half-written folder unless disarmed.
 class Remover {
-public:
+  public:
     explicit Remover(std::filesystem::path path) : path_(std::move(path)) {}
     ~Remover() {
         if (armed_) {
@@ -514,7 +559,7 @@ public:
     }
     void disarm() { armed_ = false; }
 
-private:
+  private:
     std::filesystem::path path_;
     bool armed_ = true;
 };
@@ -524,26 +569,33 @@ private:
 void writeBackup(const std::filesystem::path& folder, const std::filesystem::path& chatDb,
                  const BackupOptions& options) {
     std::error_code ec;
-    if (std::filesystem::exists(folder, ec)) fail(folder.string() + " exists already");
-    if (!std::filesystem::is_regular_file(chatDb, ec)) fail(chatDb.string() + " is not a file");
+    if (std::filesystem::exists(folder, ec))
+        fail(folder.string() + " exists already");
+    if (!std::filesystem::is_regular_file(chatDb, ec))
+        fail(chatDb.string() + " is not a file");
     std::filesystem::create_directories(folder);
     Remover remover(folder);
 
     std::optional<Keys> keys;
-    if (options.password) keys = makeKeys(*options.password, options);
+    if (options.password)
+        keys = makeKeys(*options.password, options);
     ManifestWriter manifest(folder, keys ? &*keys : nullptr);
-    for (const char* directory : {"Library", "Library/SMS", "Library/AddressBook", "Library/Preferences"}) {
+    for (const char* directory :
+         {"Library", "Library/SMS", "Library/AddressBook", "Library/Preferences"}) {
         manifest.add({directory, false, std::nullopt, {}});
     }
     manifest.add({"Library/SMS/sms.db", true, chatDb, {}});
     for (const char* companion : {"-wal", "-shm"}) {
         const std::filesystem::path path = chatDb.string() + companion;
-        if (nonEmpty(path)) manifest.add({std::string("Library/SMS/sms.db") + companion, true, path, {}});
+        if (nonEmpty(path))
+            manifest.add({std::string("Library/SMS/sms.db") + companion, true, path, {}});
     }
     if (options.addressBook) {
-        manifest.add({"Library/AddressBook/AddressBook.sqlitedb", true, std::nullopt, addressBook(handlesOf(chatDb))});
+        manifest.add({"Library/AddressBook/AddressBook.sqlitedb", true, std::nullopt,
+                      addressBook(handlesOf(chatDb))});
     }
-    const std::string preferences = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>\n";
+    const std::string preferences =
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>\n";
     manifest.add({"Library/Preferences/com.apple.MobileSMS.plist", true, std::nullopt,
                   Bytes(preferences.begin(), preferences.end())});
     Bytes manifestKey;

@@ -74,7 +74,8 @@ double megabytes(const std::filesystem::path& path) {
     std::uintmax_t bytes = 0;
     if (std::filesystem::is_directory(path)) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
-            if (entry.is_regular_file()) bytes += entry.file_size();
+            if (entry.is_regular_file())
+                bytes += entry.file_size();
         }
     } else {
         bytes = std::filesystem::file_size(path);
@@ -83,9 +84,11 @@ double megabytes(const std::filesystem::path& path) {
 }
 
 // The history is generated beside the backup, in a folder removed afterwards.
-void writeBackupOfHistory(const std::filesystem::path& folder, vibeloom::history::HistoryOptions options,
+void writeBackupOfHistory(const std::filesystem::path& folder,
+                          vibeloom::history::HistoryOptions options,
                           const vibeloom::history::BackupOptions& backup) {
-    if (std::filesystem::exists(folder)) throw std::runtime_error(folder.string() + " exists already");
+    if (std::filesystem::exists(folder))
+        throw std::runtime_error(folder.string() + " exists already");
     const std::filesystem::path staging = folder.string() + ".history";
     std::filesystem::remove_all(staging);
     std::filesystem::create_directories(staging);
@@ -127,7 +130,8 @@ int main(int argc, char** argv) {
             } else if (arg == "--backup-rounds") {
                 backup.passwordRounds = parseNumber<uint32_t>(arg, value());
                 backup.keyRounds = std::min<uint32_t>(backup.passwordRounds, 10'000);
-                if (backup.passwordRounds == 0) throw UsageError{"--backup-rounds must be at least 1"};
+                if (backup.passwordRounds == 0)
+                    throw UsageError{"--backup-rounds must be at least 1"};
             } else if (arg == "--device-name") {
                 backup.deviceName = std::string(value());
             } else if (arg == "--messages") {
@@ -176,8 +180,10 @@ int main(int argc, char** argv) {
             vibeloom::history::generateHistory(*out, options);
         }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
-        std::printf("Wrote %s: %lld messages in %.2f s (%.1f MB)\n", (backupFolder ? *backupFolder : *out).c_str(),
-                    static_cast<long long>(options.messageCount), took.count(), megabytes(backupFolder ? *backupFolder : *out));
+        std::printf("Wrote %s: %lld messages in %.2f s (%.1f MB)\n",
+                    (backupFolder ? *backupFolder : *out).c_str(),
+                    static_cast<long long>(options.messageCount), took.count(),
+                    megabytes(backupFolder ? *backupFolder : *out));
     } catch (const std::invalid_argument& e) {
         std::cerr << "Error: " << e.what() << '\n';
         return 2;

@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const vibeloom::app::Preferences preferences(vibeloom::app::Preferences::defaultFileName());
     const QByteArray path = preferences.messagesDatabasePath().toLocal8Bit();
-    if (path.isEmpty()) return 0;
+    if (path.isEmpty())
+        return 0;
     std::fwrite(path.constData(), 1, static_cast<size_t>(path.size()), stdout);
     std::fputc('\0', stdout);
     return 0;

@@ -15,7 +15,8 @@ namespace vibeloom::app {
 
 using contacts::AuthorizationStatus;
 
-ContactsAccess::ContactsAccess(Preferences* preferences, DatabaseLocation* database, QObject* parent)
+ContactsAccess::ContactsAccess(Preferences* preferences, DatabaseLocation* database,
+                               QObject* parent)
     : QObject(parent),
       preferences_(preferences),
       database_(database),
@@ -28,11 +29,14 @@ ContactsAccess::ContactsAccess(Preferences* preferences, DatabaseLocation* datab
     updateProblem();
 }
 
-ContactsAccess::Status ContactsAccess::status() const { return Status(status_->load()); }
+ContactsAccess::Status ContactsAccess::status() const {
+    return Status(status_->load());
+}
 
 QString ContactsAccess::source() const {
     if (usingBackupAddressBook()) {
-        return QString::fromStdString(database_->backup()->describe(backup::BackupDatabase::AddressBook));
+        return QString::fromStdString(
+            database_->backup()->describe(backup::BackupDatabase::AddressBook));
     }
     const QString chosen = preferences_->contactsSource();
     return chosen.isEmpty() ? fromFilesystemPath(contacts::defaultAddressBookFolder()) : chosen;
@@ -46,20 +50,27 @@ bool ContactsAccess::usingBackupAddressBook() const {
     return backupAddressBookAvailable() && preferences_->contactsFromBackup();
 }
 
-QString ContactsAccess::bannerButtonLabel() const { return contacts_nudge::bannerButtonLabel(status()); }
+QString ContactsAccess::bannerButtonLabel() const {
+    return contacts_nudge::bannerButtonLabel(status());
+}
 
 bool ContactsAccess::sourceExists() const {
-    if (usingBackupAddressBook()) return true;
+    if (usingBackupAddressBook())
+        return true;
     const QString chosen = preferences_->contactsSource();
-    if (chosen.isEmpty()) return !contacts::macAddressBookDatabases(contacts::defaultAddressBookFolder()).empty();
+    if (chosen.isEmpty())
+        return !contacts::macAddressBookDatabases(contacts::defaultAddressBookFolder()).empty();
     std::error_code ec;
     for (const auto& file : contacts::expandContactSource(toFilesystemPath(chosen))) {
-        if (std::filesystem::exists(file, ec)) return true;
+        if (std::filesystem::exists(file, ec))
+            return true;
     }
     return false;
 }
 
-QString ContactsAccess::problem() const { return problem_; }
+QString ContactsAccess::problem() const {
+    return problem_;
+}
 
 void ContactsAccess::updateProblem() {
     QString problem;
@@ -67,9 +78,11 @@ void ContactsAccess::updateProblem() {
         problem = QStringLiteral("No address book or vCard file was found here.");
     } else if (status() == Authorized) {
         const std::string error = ContactNameCache::shared().lastWarmUpError();
-        if (!error.empty()) problem = QStringLiteral("Names couldn’t be read: ") + QString::fromStdString(error);
+        if (!error.empty())
+            problem = QStringLiteral("Names couldn’t be read: ") + QString::fromStdString(error);
     }
-    if (problem == problem_) return;
+    if (problem == problem_)
+        return;
     problem_ = problem;
     emit problemChanged();
 }
@@ -85,16 +98,23 @@ void ContactsAccess::requestAccess() {
 void ContactsAccess::answerPrompt(bool allow) {
     setStatus(allow ? Authorized : Denied);
     emit accessAnswered();
-    if (allow && !sourceExists()) emit settingsRequested();
+    if (allow && !sourceExists())
+        emit settingsRequested();
 }
 
-void ContactsAccess::openSettings() { emit settingsRequested(); }
+void ContactsAccess::openSettings() {
+    emit settingsRequested();
+}
 
-void ContactsAccess::setAllowed(bool allowed) { setStatus(allowed ? Authorized : Denied); }
+void ContactsAccess::setAllowed(bool allowed) {
+    setStatus(allowed ? Authorized : Denied);
+}
 
 void ContactsAccess::chooseSource(const QUrl& fileOrFolder) {
-    const QString local = fileOrFolder.isLocalFile() ? fileOrFolder.toLocalFile() : fileOrFolder.toString();
-    if (local.isEmpty()) return;  // the same file again re-reads it (it may have been replaced)
+    const QString local =
+        fileOrFolder.isLocalFile() ? fileOrFolder.toLocalFile() : fileOrFolder.toString();
+    if (local.isEmpty())
+        return;  // the same file again re-reads it (it may have been replaced)
     preferences_->setContactsSource(local);
     preferences_->setContactsFromBackup(false);
     changeSource();
@@ -112,10 +132,13 @@ void ContactsAccess::changeSource() {
     emit sourceChanged();
 }
 
-void ContactsAccess::closeSettings() { emit returnedFromSettings(); }
+void ContactsAccess::closeSettings() {
+    emit returnedFromSettings();
+}
 
 void ContactsAccess::setStatus(Status status) {
-    if (status == this->status()) return;
+    if (status == this->status())
+        return;
     preferences_->setContactsAuthorizationStatus(status);
     status_->store(status);
     emit statusChanged();
@@ -130,8 +153,9 @@ void ContactsAccess::installAddressBook() {
         return;
     }
     const QString chosen = preferences_->contactsSource();
-    auto sources = chosen.isEmpty() ? contacts::macAddressBookDatabases(contacts::defaultAddressBookFolder())
-                                    : contacts::expandContactSource(toFilesystemPath(chosen));
+    auto sources = chosen.isEmpty()
+                       ? contacts::macAddressBookDatabases(contacts::defaultAddressBookFolder())
+                       : contacts::expandContactSource(toFilesystemPath(chosen));
     ContactNameCache::shared().setAddressBook(
         std::make_shared<contacts::FileAddressBook>(std::move(sources), currentStatus));
 }

@@ -1,12 +1,12 @@
 #pragma once
 // The Linux stand-in for the platform's contacts permission: the app's own
 // status in preferences (Status, kept as its number), its own prompt and its own settings dialog,
-// and the address source that the contact name cache reads: a vCard file, a copied AddressBook folder, or
-// the address book inside the iPhone backup in force.
+// and the address source that the contact name cache reads: a vCard file, a copied AddressBook
+// folder, or the address book inside the iPhone backup in force.
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 #include <atomic>
 #include <memory>
 
@@ -30,7 +30,7 @@ class ContactsAccess : public QObject {
     Q_PROPERTY(bool backupAddressBookAvailable READ backupAddressBookAvailable NOTIFY sourceChanged)
     Q_PROPERTY(bool usingBackupAddressBook READ usingBackupAddressBook NOTIFY sourceChanged)
 
-public:
+  public:
     // The platform's values, stored as numbers in the preferences. A fixed
     // underlying type: a value stored by a later version stays representable
     // (and counts as not authorized).
@@ -70,7 +70,7 @@ public:
     // Reads the problem again (after a warm-up, which may have failed).
     void updateProblem();
 
-signals:
+  signals:
     void statusChanged();
     void sourceChanged();
     void promptRequested();
@@ -79,7 +79,7 @@ signals:
     void returnedFromSettings();
     void problemChanged();
 
-private:
+  private:
     void setStatus(Status status);
     void installAddressBook();
 

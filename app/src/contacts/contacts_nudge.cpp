@@ -3,15 +3,19 @@
 namespace vibeloom::app::contacts_nudge {
 
 bool isVisible(double dismissedUntilEpoch, double nowEpoch, ContactsAccess::Status contactsStatus) {
-    if (dismissedUntilEpoch > nowEpoch) return false;
+    if (dismissedUntilEpoch > nowEpoch)
+        return false;
     return contactsStatus != ContactsAccess::Authorized;
 }
 
 QString bannerButtonLabel(ContactsAccess::Status contactsStatus) {
     switch (buttonAction(contactsStatus)) {
-        case ButtonAction::RequestAccess: return QStringLiteral("Enable");
-        case ButtonAction::Nothing: return QStringLiteral("Enabled");
-        case ButtonAction::OpenSettings: break;
+        case ButtonAction::RequestAccess:
+            return QStringLiteral("Enable");
+        case ButtonAction::Nothing:
+            return QStringLiteral("Enabled");
+        case ButtonAction::OpenSettings:
+            break;
     }
     return QStringLiteral("Open Contacts Settings");
 }
@@ -22,8 +26,10 @@ QString toolbarTooltip(ContactsAccess::Status contactsStatus) {
 }
 
 ButtonAction buttonAction(ContactsAccess::Status contactsStatus) {
-    if (contactsStatus == ContactsAccess::NotDetermined) return ButtonAction::RequestAccess;
-    if (contactsStatus == ContactsAccess::Authorized) return ButtonAction::Nothing;
+    if (contactsStatus == ContactsAccess::NotDetermined)
+        return ButtonAction::RequestAccess;
+    if (contactsStatus == ContactsAccess::Authorized)
+        return ButtonAction::Nothing;
     return ButtonAction::OpenSettings;
 }
 

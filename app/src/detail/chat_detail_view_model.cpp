@@ -28,24 +28,28 @@ ChatDetailViewModel::ChatDetailViewModel(QObject* parent)
       premiumStats_({"title", "subtitle"}) {
     showKindSections();
     // Any change of the results is a new payload for an open share sheet.
-    for (auto changed : {&ChatDetailViewModel::chatChanged, &ChatDetailViewModel::loadingChanged,
-                         &ChatDetailViewModel::summaryChanged, &ChatDetailViewModel::sectionErrorsChanged}) {
+    for (auto changed :
+         {&ChatDetailViewModel::chatChanged, &ChatDetailViewModel::loadingChanged,
+          &ChatDetailViewModel::summaryChanged, &ChatDetailViewModel::sectionErrorsChanged}) {
         connect(this, changed, this, &ChatDetailViewModel::sharePackPayloadChanged);
     }
     for (StatRowsModel* rows : {&kindSections_, &premiumStats_}) {
-        connect(rows, &StatRowsModel::modelReset, this, &ChatDetailViewModel::sharePackPayloadChanged);
+        connect(rows, &StatRowsModel::modelReset, this,
+                &ChatDetailViewModel::sharePackPayloadChanged);
     }
 }
 
 void ChatDetailViewModel::setContext(AppContext* context) {
-    if (context_ || !context) return;
+    if (context_ || !context)
+        return;
     context_ = context;
     contactsBanner_.setContext(context);
     auto refresh = [this] { refreshContactsStatus(); };
     connect(context, &AppContext::applicationActivated, this, refresh);
     connect(context->contacts(), &ContactsAccess::accessAnswered, this, refresh);
     connect(context->contacts(), &ContactsAccess::returnedFromSettings, this, refresh);
-    connect(context, &AppContext::contactNamesChanged, this, &ChatDetailViewModel::redrawWithNewNames);
+    connect(context, &AppContext::contactNamesChanged, this,
+            &ChatDetailViewModel::redrawWithNewNames);
     emit contextChanged();
 }
 
@@ -54,11 +58,17 @@ void ChatDetailViewModel::setChat(const ChatValue& chat) {
     emit chatChanged();
 }
 
-QString ChatDetailViewModel::chatIdText() const { return QString::number(chat_.id()); }
+QString ChatDetailViewModel::chatIdText() const {
+    return QString::number(chat_.id());
+}
 
-QString ChatDetailViewModel::totalMessagesText() const { return QLocale().toString(totalMessages_); }
+QString ChatDetailViewModel::totalMessagesText() const {
+    return QLocale().toString(totalMessages_);
+}
 
-QString ChatDetailViewModel::totalReactionsText() const { return QLocale().toString(totalReactions_); }
+QString ChatDetailViewModel::totalReactionsText() const {
+    return QLocale().toString(totalReactions_);
+}
 
 void ChatDetailViewModel::showKindSections() {
     kindSections_.setRows(kindSectionsForQml(givenRatiosByKind_, receivedRatiosByKind_));
@@ -66,7 +76,8 @@ void ChatDetailViewModel::showKindSections() {
 
 QStringList ChatDetailViewModel::periodChoices() const {
     // The demo chat's numbers are fixed: it has all time only.
-    if (chat_.id() == demo::kDemoChatId) return {QStringLiteral("All time")};
+    if (chat_.id() == demo::kDemoChatId)
+        return {QStringLiteral("All time")};
     QStringList choices{QStringLiteral("All time"), QStringLiteral("Last 12 months")};
     for (int year : years_) choices << QString::number(year);
     return choices;
@@ -74,26 +85,31 @@ QStringList ChatDetailViewModel::periodChoices() const {
 
 int ChatDetailViewModel::periodIndex() const {
     switch (period_.kind) {
-        case StatsPeriod::Kind::allTime: return 0;
+        case StatsPeriod::Kind::allTime:
+            return 0;
         case StatsPeriod::Kind::year: {
             const auto found = std::find(years_.begin(), years_.end(), period_.year);
             return found == years_.end() ? 0 : int(found - years_.begin()) + 2;
         }
-        case StatsPeriod::Kind::lastTwelveMonths: return 1;
+        case StatsPeriod::Kind::lastTwelveMonths:
+            return 1;
     }
     return 0;
 }
 
 StatsPeriod ChatDetailViewModel::periodAt(int index) const {
-    if (index <= 0 || index > int(years_.size()) + 1) return {};
+    if (index <= 0 || index > int(years_.size()) + 1)
+        return {};
     const PeriodCalendar calendar;
-    if (index >= 2) return calendar.calendarYear(years_[size_t(index - 2)]);
+    if (index >= 2)
+        return calendar.calendarYear(years_[size_t(index - 2)]);
     const double now = context_ ? context_->now() : 0;
     return calendar.lastTwelveMonths(Instant(std::chrono::duration<double>(now)));
 }
 
 void ChatDetailViewModel::setPeriodIndex(int index) {
-    if (index == periodIndex() || index < 0 || index >= periodChoices().size()) return;
+    if (index == periodIndex() || index < 0 || index >= periodChoices().size())
+        return;
     period_ = periodAt(index);
     emit periodChanged();
     // The personality profiles do not depend on the period: they stay.
@@ -101,7 +117,8 @@ void ChatDetailViewModel::setPeriodIndex(int index) {
 }
 
 void ChatDetailViewModel::loadYears() {
-    if (yearsRequested_ || !context_ || !context_->statsSource().messageYears) return;
+    if (yearsRequested_ || !context_ || !context_->statsSource().messageYears)
+        return;
     yearsRequested_ = true;
     runInBackground(
         context_->pools().utility(), this,
@@ -131,7 +148,8 @@ void ChatDetailViewModel::loadDetail() {
 }
 
 void ChatDetailViewModel::startLoad(bool withPersonality) {
-    if (!context_) return;
+    if (!context_)
+        return;
     refreshContactsStatus();
     loadYears();
     const uint64_t generation = ++generation_;
@@ -154,7 +172,8 @@ void ChatDetailViewModel::startLoad(bool withPersonality) {
             return std::make_pair(summary(chatId, database), namesVersion);
         },
         [this, generation, source](const Outcome<std::pair<ChatSummary, uint64_t>>& outcome) {
-            if (generation != generation_) return;
+            if (generation != generation_)
+                return;
             if (!outcome.value) {
                 failFirstWave(outcome.error);
                 return;
@@ -172,9 +191,11 @@ void ChatDetailViewModel::startLoad(bool withPersonality) {
 
 void ChatDetailViewModel::redrawWithNewNames() {
     emit chatChanged();  // the title, and with it the share payload
-    if (!context_ || hasError() || loadingSummary_) return;
+    if (!context_ || hasError() || loadingSummary_)
+        return;
     // Results computed before the warm-up show handles: compute them again.
-    if (namesVersion_ != ContactNameCache::shared().namesVersion()) startLoad(false);
+    if (namesVersion_ != ContactNameCache::shared().namesVersion())
+        startLoad(false);
     personality_.reloadIfNamesChanged(context_, chat_.id());
 }
 
@@ -216,7 +237,8 @@ void ChatDetailViewModel::failFirstWave(const QString& error) {
     emit errorChanged();
     setLoading(false, false, false, false);
     activity_.stopLoading();
-    if (personalityPending_) personality_.stopLoading();
+    if (personalityPending_)
+        personality_.stopLoading();
     personalityPending_ = false;
 }
 
@@ -228,7 +250,8 @@ void ChatDetailViewModel::startSecondWave(uint64_t generation, const ChatStatsSo
 
     // Once per visit, by whichever load gets here first: a period chosen
     // before the first load's summary arrived must not leave it waiting.
-    if (personalityPending_) personality_.load(context_, chatId);
+    if (personalityPending_)
+        personality_.load(context_, chatId);
     personalityPending_ = false;
     activity_.load(context_, chatId, period_);
 
@@ -237,7 +260,8 @@ void ChatDetailViewModel::startSecondWave(uint64_t generation, const ChatStatsSo
     runInBackground(
         pool, this, [f = source.givenRatios, chatId, database] { return f(chatId, database); },
         [this, current](const Outcome<RatiosByKind>& outcome) {
-            if (!current()) return;
+            if (!current())
+                return;
             if (outcome.value) {
                 givenRatiosByKind_ = *outcome.value;
                 showKindSections();
@@ -250,7 +274,8 @@ void ChatDetailViewModel::startSecondWave(uint64_t generation, const ChatStatsSo
     runInBackground(
         pool, this, [f = source.receivedRatios, chatId, database] { return f(chatId, database); },
         [this, current](const Outcome<RatiosByKind>& outcome) {
-            if (!current()) return;
+            if (!current())
+                return;
             if (outcome.value) {
                 receivedRatiosByKind_ = *outcome.value;
                 showKindSections();
@@ -263,7 +288,8 @@ void ChatDetailViewModel::startSecondWave(uint64_t generation, const ChatStatsSo
     runInBackground(
         pool, this, [f = source.advancedStats, chatId, database] { return f(chatId, database); },
         [this, current](const Outcome<std::vector<PremiumStat>>& outcome) {
-            if (!current()) return;
+            if (!current())
+                return;
             if (outcome.value) {
                 premiumStatRows_ = *outcome.value;
                 premiumStats_.setRows(premiumStatsForQml(*outcome.value));
@@ -288,7 +314,8 @@ void ChatDetailViewModel::setLoading(bool summary, bool given, bool received, bo
 }
 
 void ChatDetailViewModel::refreshContactsStatus() {
-    if (!context_) return;
+    if (!context_)
+        return;
     contactsBanner_.readContactsStatus();
     if (contactsBanner_.contactsStatus() != ContactsAccess::Authorized) {
         context_->preferences()->setContactsNudgeDismissedUntilEpoch(0);
@@ -299,7 +326,8 @@ void ChatDetailViewModel::refreshContactsStatus() {
 // Story pack sharing.
 
 void ChatDetailViewModel::setShowingShare(bool showing) {
-    if (showing == showingShare_) return;
+    if (showing == showingShare_)
+        return;
     showingShare_ = showing;
     emit showingShareChanged();
 }

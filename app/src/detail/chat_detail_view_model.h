@@ -3,11 +3,11 @@
 // then given and received rankings and the advanced verdicts (second wave),
 // each filled in as it arrives. Results of an earlier load, or for a screen
 // that has gone, are dropped.
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 #include <cstdint>
 #include <vector>
 
@@ -29,7 +29,8 @@ class ChatDetailViewModel : public QObject {
     QML_ELEMENT
     // The property type must be complete where moc compiles it.
     Q_MOC_INCLUDE("shell/app_context.h")
-    Q_PROPERTY(vibeloom::app::AppContext* context READ context WRITE setContext NOTIFY contextChanged)
+    Q_PROPERTY(
+        vibeloom::app::AppContext* context READ context WRITE setContext NOTIFY contextChanged)
     Q_PROPERTY(vibeloom::app::ChatValue chat READ chat WRITE setChat NOTIFY chatChanged)
     Q_PROPERTY(QString chatTitle READ chatTitle NOTIFY chatChanged)
     Q_PROPERTY(QString chatIdText READ chatIdText NOTIFY chatChanged)
@@ -72,7 +73,7 @@ class ChatDetailViewModel : public QObject {
     // The chat's rhythm in the period, also of the second wave.
     Q_PROPERTY(vibeloom::app::ActivitySectionModel* activity READ activity CONSTANT)
 
-public:
+  public:
     explicit ChatDetailViewModel(QObject* parent = nullptr);
 
     AppContext* context() const { return context_; }
@@ -119,7 +120,7 @@ public:
     PersonalitySectionModel* personality() { return &personality_; }
     ActivitySectionModel* activity() { return &activity_; }
 
-signals:
+  signals:
     void contextChanged();
     void periodChoicesChanged();
     void periodChanged();
@@ -131,7 +132,7 @@ signals:
     void showingShareChanged();
     void sharePackPayloadChanged();
 
-private:
+  private:
     void startLoad(bool withPersonality);
     void loadYears();
     StatsPeriod periodAt(int index) const;

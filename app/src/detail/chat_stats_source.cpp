@@ -31,11 +31,13 @@ ChatStatsSource loadSource(const std::shared_ptr<ChatStatsLoad>& load) {
         return load->givenRatios(reaction_kind::displayOrder, kRankingMaxRows, kRankingMinMessages);
     };
     source.receivedRatios = [load](int64_t, const ChatStatsSource::Database&) {
-        return load->receivedRatios(reaction_kind::displayOrder, kRankingMaxRows, kRankingMinMessages,
-                                    kReceivedReactionLimit, kReceivedMessageLimit);
+        return load->receivedRatios(reaction_kind::displayOrder, kRankingMaxRows,
+                                    kRankingMinMessages, kReceivedReactionLimit,
+                                    kReceivedMessageLimit);
     };
     source.advancedStats = [load](int64_t, const ChatStatsSource::Database&) {
-        return load->advancedStats(kAdvancedReactionLimit, kAdvancedMessageLimit, text::isolatedName);
+        return load->advancedStats(kAdvancedReactionLimit, kAdvancedMessageLimit,
+                                   text::isolatedName);
     };
     return source;
 }
@@ -48,30 +50,33 @@ ChatStatsSource coreChatStatsSource() {
         ChatSummary summary;
         summary.totalMessages = Reactions::totalMessages(chatId, database);
         summary.totalReactions = Reactions::totalReactions(chatId, database);
-        summary.messageShare = Reactions::messageShare(chatId, kShareMaxRows, kShareMinMessages, database);
+        summary.messageShare =
+            Reactions::messageShare(chatId, kShareMaxRows, kShareMinMessages, database);
         return summary;
     };
     source.givenRatios = [](int64_t chatId, const ChatStatsSource::Database& database) {
-        return Reactions::givenRatios(chatId, reaction_kind::displayOrder, kRankingMaxRows, kRankingMinMessages,
-                                      database);
+        return Reactions::givenRatios(chatId, reaction_kind::displayOrder, kRankingMaxRows,
+                                      kRankingMinMessages, database);
     };
     source.receivedRatios = [](int64_t chatId, const ChatStatsSource::Database& database) {
-        return Reactions::receivedRatios(chatId, reaction_kind::displayOrder, kRankingMaxRows, kRankingMinMessages,
-                                         kReceivedReactionLimit, kReceivedMessageLimit, database);
+        return Reactions::receivedRatios(chatId, reaction_kind::displayOrder, kRankingMaxRows,
+                                         kRankingMinMessages, kReceivedReactionLimit,
+                                         kReceivedMessageLimit, database);
     };
     source.advancedStats = [](int64_t chatId, const ChatStatsSource::Database& database) {
-        return PremiumStatsRepository::computeAdvancedStats(chatId, kAdvancedReactionLimit,
-                                                            kAdvancedMessageLimit, database, text::isolatedName);
+        return PremiumStatsRepository::computeAdvancedStats(
+            chatId, kAdvancedReactionLimit, kAdvancedMessageLimit, database, text::isolatedName);
     };
     source.forOneLoad = [](int64_t chatId, const ChatStatsSource::Database& database,
                            const StatsPeriod& period) {
-        return loadSource(std::make_shared<ChatStatsLoad>(
-            chatId, database, kSenderMapLimits, period));
+        return loadSource(
+            std::make_shared<ChatStatsLoad>(chatId, database, kSenderMapLimits, period));
     };
     source.messageYears = [](int64_t chatId, const ChatStatsSource::Database& database) {
         return chatMessageYears(chatId, PeriodCalendar(), database);
     };
-    source.activity = [](int64_t chatId, const ChatStatsSource::Database& database, const StatsPeriod& period) {
+    source.activity = [](int64_t chatId, const ChatStatsSource::Database& database,
+                         const StatsPeriod& period) {
         return ActivityRepository::chatActivity(chatId, database, period);
     };
     return source;

@@ -6,9 +6,13 @@
 namespace vibeloom::app {
 namespace {
 
-QString text(const std::string& value) { return QString::fromStdString(value); }
+QString text(const std::string& value) {
+    return QString::fromStdString(value);
+}
 
-QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
+QString text(std::string_view value) {
+    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+}
 
 QVariantList ratioRowsForQml(const RatiosByKind& ratios, ReactionKind kind) {
     QVariantList rows;
@@ -23,8 +27,10 @@ QVariantList ratioRowsForQml(const RatiosByKind& ratios, ReactionKind kind) {
 QVariantMap shareRowForQml(const ShareRow& row) {
     return {
         {QStringLiteral("name"), text(row.name)},
-        {QStringLiteral("shareText"), QString::asprintf("%lld%%", static_cast<long long>(stat_text::percent(row.share)))},
-        {QStringLiteral("messagesText"), QString::asprintf("%lld msgs", static_cast<long long>(row.messages))},
+        {QStringLiteral("shareText"),
+         QString::asprintf("%lld%%", static_cast<long long>(stat_text::percent(row.share)))},
+        {QStringLiteral("messagesText"),
+         QString::asprintf("%lld msgs", static_cast<long long>(row.messages))},
     };
 }
 
@@ -33,14 +39,17 @@ QVariantMap ratioRowForQml(const RatioRow& row) {
         {QStringLiteral("name"), text(row.name)},
         {QStringLiteral("ratioText"), QString::asprintf("%.2f", row.ratio)},
         {QStringLiteral("numeratorText"),
-         QString::asprintf("%lld ", static_cast<long long>(row.numerator)) + text(row.numeratorLabel)},
+         QString::asprintf("%lld ", static_cast<long long>(row.numerator)) +
+             text(row.numeratorLabel)},
         {QStringLiteral("denominatorText"),
-         QString::asprintf("%lld ", static_cast<long long>(row.denominator)) + text(row.denominatorLabel)},
+         QString::asprintf("%lld ", static_cast<long long>(row.denominator)) +
+             text(row.denominatorLabel)},
     };
 }
 
 QVariantMap premiumStatForQml(const PremiumStat& stat) {
-    return {{QStringLiteral("title"), text(stat.title)}, {QStringLiteral("subtitle"), text(stat.subtitle)}};
+    return {{QStringLiteral("title"), text(stat.title)},
+            {QStringLiteral("subtitle"), text(stat.subtitle)}};
 }
 
 QVariantList shareRowsForQml(const std::vector<ShareRow>& rows) {

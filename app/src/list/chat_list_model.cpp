@@ -11,7 +11,8 @@ void ChatListModel::setChats(std::vector<ChatThread> chats) {
 
 void ChatListModel::setSearchText(const QString& searchText) {
     std::string text = searchText.toStdString();
-    if (text == searchText_) return;
+    if (text == searchText_)
+        return;
     searchText_ = std::move(text);
     rebuild();
 }
@@ -21,26 +22,38 @@ void ChatListModel::rebuild() {
     beginResetModel();
     visible_ = filterChats(chats_, searchText_);
     endResetModel();
-    if (count() != before) emit countChanged();
+    if (count() != before)
+        emit countChanged();
 }
 
-int ChatListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
+int ChatListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count();
+}
 
 QVariant ChatListModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
     const ChatThread& chat = visible_[static_cast<size_t>(index.row())];
     switch (role) {
-        case ChatRole: return QVariant::fromValue(ChatValue(chat));
+        case ChatRole:
+            return QVariant::fromValue(ChatValue(chat));
         case TitleRole:
-        case Qt::DisplayRole: return QString::fromStdString(chat.title());
-        case ChatIdRole: return QVariant::fromValue<qint64>(chat.id);
-        case DisplayTitleRole: return QString::fromStdString(chat.title(text::isolatedName));
-        default: return {};
+        case Qt::DisplayRole:
+            return QString::fromStdString(chat.title());
+        case ChatIdRole:
+            return QVariant::fromValue<qint64>(chat.id);
+        case DisplayTitleRole:
+            return QString::fromStdString(chat.title(text::isolatedName));
+        default:
+            return {};
     }
 }
 
 QHash<int, QByteArray> ChatListModel::roleNames() const {
-    return {{ChatRole, "chat"}, {TitleRole, "title"}, {ChatIdRole, "chatId"}, {DisplayTitleRole, "displayTitle"}};
+    return {{ChatRole, "chat"},
+            {TitleRole, "title"},
+            {ChatIdRole, "chatId"},
+            {DisplayTitleRole, "displayTitle"}};
 }
 
 }  // namespace vibeloom::app

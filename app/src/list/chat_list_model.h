@@ -1,9 +1,9 @@
 #pragma once
 // The chat list's rows: the loaded catalogue, filtered by the search text.
 // Every change resets the model, so titles are read again from the name cache.
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 #include <vector>
 
 #include "store/chat_thread.h"
@@ -16,7 +16,7 @@ class ChatListModel : public QAbstractListModel {
     QML_UNCREATABLE("Owned by ContentViewModel")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
-public:
+  public:
     enum Role { ChatRole = Qt::UserRole + 1, TitleRole, ChatIdRole, DisplayTitleRole };
 
     using QAbstractListModel::QAbstractListModel;
@@ -33,10 +33,10 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-signals:
+  signals:
     void countChanged();
 
-private:
+  private:
     std::vector<ChatThread> chats_;
     std::vector<ChatThread> visible_;
     std::string searchText_;

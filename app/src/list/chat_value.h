@@ -1,8 +1,8 @@
 #pragma once
 // A ChatThread as a QML value, so navigation links carry the chat itself.
+#include <QtQml/qqmlregistration.h>
 #include <QMetaType>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include "store/chat_thread.h"
 
@@ -18,7 +18,7 @@ class ChatValue {
     Q_PROPERTY(int messageCount READ messageCount CONSTANT)
     Q_PROPERTY(int participantCount READ participantCount CONSTANT)
 
-public:
+  public:
     ChatValue() = default;
     explicit ChatValue(ChatThread thread) : thread_(std::move(thread)) {}
 
@@ -27,14 +27,18 @@ public:
     // Read from the contact name cache on every call.
     QString title() const { return QString::fromStdString(thread_.title()); }
     // The title for the screen: each participant name its own bidirectional run.
-    QString displayTitle() const { return QString::fromStdString(thread_.title(text::isolatedName)); }
+    QString displayTitle() const {
+        return QString::fromStdString(thread_.title(text::isolatedName));
+    }
     QString chatIdentifier() const { return QString::fromStdString(thread_.chatIdentifier); }
     int messageCount() const { return thread_.messageCount; }
     int participantCount() const { return thread_.participantCount; }
 
-    friend bool operator==(const ChatValue& a, const ChatValue& b) { return a.thread_ == b.thread_; }
+    friend bool operator==(const ChatValue& a, const ChatValue& b) {
+        return a.thread_ == b.thread_;
+    }
 
-private:
+  private:
     ChatThread thread_;
 };
 

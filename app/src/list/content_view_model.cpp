@@ -20,7 +20,8 @@ ContentViewModel::ContentViewModel(QObject* parent) : QObject(parent), chatList_
 }
 
 void ContentViewModel::setContext(AppContext* context) {
-    if (context_ || !context) return;
+    if (context_ || !context)
+        return;
     context_ = context;
     yourProfile_.setContext(context);
     hasMessagesAccess_ = context->database()->canRead();
@@ -33,7 +34,8 @@ void ContentViewModel::setContext(AppContext* context) {
     connect(context->contacts(), &ContactsAccess::returnedFromSettings, this, recheck);
     connect(context->database(), &DatabaseLocation::pathChanged, this, recheck);
     // Also warm-ups started elsewhere (the detail screen, a lookup on a worker).
-    connect(context, &AppContext::contactNamesChanged, this, &ContentViewModel::rebuildChatsWithNames);
+    connect(context, &AppContext::contactNamesChanged, this,
+            &ContentViewModel::rebuildChatsWithNames);
     emit contextChanged();
     emit hasMessagesAccessChanged();
 }
@@ -43,14 +45,16 @@ bool ContentViewModel::showEmptyState() const {
 }
 
 void ContentViewModel::setSearchText(const QString& searchText) {
-    if (searchText == searchText_) return;
+    if (searchText == searchText_)
+        return;
     searchText_ = searchText;
     chatList_.setSearchText(searchText);
     emit searchTextChanged();
 }
 
 void ContentViewModel::recheckAndReload() {
-    if (!context_) return;
+    if (!context_)
+        return;
     setHasMessagesAccess(context_->database()->canRead());
     if (const QString problem = context_->database()->problem(); problem != databaseProblem_) {
         databaseProblem_ = problem;
@@ -61,12 +65,14 @@ void ContentViewModel::recheckAndReload() {
         bumpContactsRevision();
     }
     warmContactNames();
-    if (hasMessagesAccess_) loadChatList();
+    if (hasMessagesAccess_)
+        loadChatList();
     contactsBanner_.recheckNudge();  // the clock moved on since the last check
 }
 
 void ContentViewModel::loadChatList() {
-    if (!context_) return;
+    if (!context_)
+        return;
     setLoadState(true, QString());
     const uint64_t generation = ++loadGeneration_;
     const auto database = context_->database()->source();
@@ -83,20 +89,23 @@ void ContentViewModel::loadChatList() {
 }
 
 void ContentViewModel::showLoadedChats(uint64_t generation, std::vector<ChatThread> chats) {
-    if (generation != loadGeneration_) return;
+    if (generation != loadGeneration_)
+        return;
     chatList_.setChats(std::move(chats));
     setLoadState(false, QString());
     warmContactNames();
 }
 
 void ContentViewModel::showLoadFailure(uint64_t generation, const QString& error) {
-    if (generation != loadGeneration_) return;
+    if (generation != loadGeneration_)
+        return;
     // The previous chats stay.
     setLoadState(false, error.isNull() ? QStringLiteral("") : error);
 }
 
 void ContentViewModel::warmContactNames() {
-    if (!context_ || contactsBanner_.contactsStatus() != ContactsAccess::Authorized) return;
+    if (!context_ || contactsBanner_.contactsStatus() != ContactsAccess::Authorized)
+        return;
     runInBackground(
         context_->pools().utility(), this,
         [] {
@@ -110,16 +119,21 @@ void ContentViewModel::rebuildChatsWithNames() {
     std::vector<ChatThread> rebuilt;
     rebuilt.reserve(chatList_.chats().size());
     for (const ChatThread& chat : chatList_.chats()) {
-        rebuilt.push_back(makeChatThread(chat.id, chat.chatIdentifier, chat.displayName, chat.messageCount,
-                                         chat.participantCount, chat.participantHandles));
+        rebuilt.push_back(makeChatThread(chat.id, chat.chatIdentifier, chat.displayName,
+                                         chat.messageCount, chat.participantCount,
+                                         chat.participantHandles));
     }
     chatList_.setChats(std::move(rebuilt));
     bumpContactsRevision();
 }
 
-void ContentViewModel::openFullDiskAccessSettings() { emit databaseChooserRequested(); }
+void ContentViewModel::openFullDiskAccessSettings() {
+    emit databaseChooserRequested();
+}
 
-void ContentViewModel::openBackupChooser() { emit backupChooserRequested(); }
+void ContentViewModel::openBackupChooser() {
+    emit backupChooserRequested();
+}
 
 void ContentViewModel::loadDemo() {
     ++loadGeneration_;  // a load still running must not replace the demo
@@ -128,13 +142,16 @@ void ContentViewModel::loadDemo() {
 }
 
 void ContentViewModel::setHasMessagesAccess(bool value) {
-    if (value == hasMessagesAccess_) return;
+    if (value == hasMessagesAccess_)
+        return;
     hasMessagesAccess_ = value;
     emit hasMessagesAccessChanged();
 }
 
 void ContentViewModel::setLoadState(bool loading, const QString& error) {
-    if (loading == isLoadingChats_ && error == chatLoadError_ && error.isNull() == chatLoadError_.isNull()) return;
+    if (loading == isLoadingChats_ && error == chatLoadError_ &&
+        error.isNull() == chatLoadError_.isNull())
+        return;
     isLoadingChats_ = loading;
     chatLoadError_ = error;
     emit listStateChanged();

@@ -2,10 +2,10 @@
 // The state of ContentView: which face shows (access gate or chat list), the
 // chat list with its loading and error state, the search text, and the
 // contacts status that titles depend on.
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 #include <cstdint>
 
 #include "contacts/contacts_banner_model.h"
@@ -21,7 +21,8 @@ class ContentViewModel : public QObject {
     QML_ELEMENT
     // The property type must be complete where moc compiles it.
     Q_MOC_INCLUDE("shell/app_context.h")
-    Q_PROPERTY(vibeloom::app::AppContext* context READ context WRITE setContext NOTIFY contextChanged)
+    Q_PROPERTY(
+        vibeloom::app::AppContext* context READ context WRITE setContext NOTIFY contextChanged)
     Q_PROPERTY(bool hasMessagesAccess READ hasMessagesAccess NOTIFY hasMessagesAccessChanged)
     Q_PROPERTY(QString databaseProblem READ databaseProblem NOTIFY hasMessagesAccessChanged)
     Q_PROPERTY(int contactsRevision READ contactsRevision NOTIFY contactsRevisionChanged)
@@ -36,7 +37,7 @@ class ContentViewModel : public QObject {
     // The Your Profile entry and its life-analysis sheet.
     Q_PROPERTY(vibeloom::app::YourProfileModel* yourProfile READ yourProfile CONSTANT)
 
-public:
+  public:
     explicit ContentViewModel(QObject* parent = nullptr);
 
     AppContext* context() const { return context_; }
@@ -67,7 +68,7 @@ public:
     Q_INVOKABLE void openBackupChooser();
     Q_INVOKABLE void loadDemo();
 
-signals:
+  signals:
     void contextChanged();
     void hasMessagesAccessChanged();
     void contactsRevisionChanged();
@@ -76,7 +77,7 @@ signals:
     void databaseChooserRequested();
     void backupChooserRequested();
 
-private:
+  private:
     void setHasMessagesAccess(bool value);
     void setLoadState(bool loading, const QString& error);
     void bumpContactsRevision();

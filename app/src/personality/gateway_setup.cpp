@@ -16,17 +16,20 @@ QString settingsFileName(const DeploymentSettings& settings) {
 }  // namespace
 
 std::optional<QString> gatewaySetupProblem(const DeploymentSettings& settings) {
-    if (!settings.readProblem.empty()) return QString::fromStdString(settings.readProblem);
+    if (!settings.readProblem.empty())
+        return QString::fromStdString(settings.readProblem);
     const GatewaySettings& gateway = settings.gateway;
     // The core names only the first missing key; a first-time user needs both.
     if (gateway.endpoint.empty() && gateway.token.empty()) {
-        return QStringLiteral("The model gateway is not configured: set endpoint and token under "
-                              "[gateway] in %1")
+        return QStringLiteral(
+                   "The model gateway is not configured: set endpoint and token under "
+                   "[gateway] in %1")
             .arg(settingsFileName(settings));
     }
-    const std::optional<std::string> problem = AnthropicClient::configurationProblem(
-        gateway, settingsFileName(settings).toStdString());
-    if (!problem) return std::nullopt;
+    const std::optional<std::string> problem =
+        AnthropicClient::configurationProblem(gateway, settingsFileName(settings).toStdString());
+    if (!problem)
+        return std::nullopt;
     return QString::fromStdString(*problem);
 }
 

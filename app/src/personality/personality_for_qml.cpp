@@ -5,7 +5,9 @@
 namespace vibeloom::app {
 namespace {
 
-QString text(const std::string& value) { return QString::fromStdString(value); }
+QString text(const std::string& value) {
+    return QString::fromStdString(value);
+}
 
 }  // namespace
 
@@ -14,7 +16,8 @@ QVariantMap profileForQml(const PersonalityProfile& profile) {
         {QStringLiteral("id"), text(profile.id)},
         {QStringLiteral("name"), text(profile.name)},
         {QStringLiteral("messageCount"), profile.messageCount},
-        {QStringLiteral("messagesText"), QString::number(profile.messageCount) + QStringLiteral(" msgs")},
+        {QStringLiteral("messagesText"),
+         QString::number(profile.messageCount) + QStringLiteral(" msgs")},
         {QStringLiteral("descriptor"), text(profile.descriptor)},
         {QStringLiteral("warmth"), profile.warmth},
         {QStringLiteral("expressiveness"), profile.expressiveness},

@@ -15,9 +15,13 @@ int PersonalityScreenRules::bodyFor(bool isLoading, bool hasError, bool isEmpty)
     return static_cast<int>(rules::bodyFor(isLoading, hasError, isEmpty));
 }
 
-double PersonalityScreenRules::traitFill(double value) const { return rules::traitFill(value); }
+double PersonalityScreenRules::traitFill(double value) const {
+    return rules::traitFill(value);
+}
 
-QString PersonalityScreenRules::stageText(int elapsed) const { return rules::stageText(elapsed); }
+QString PersonalityScreenRules::stageText(int elapsed) const {
+    return rules::stageText(elapsed);
+}
 
 QString PersonalityScreenRules::remainingText(int elapsed) const {
     return rules::remainingText(elapsed);

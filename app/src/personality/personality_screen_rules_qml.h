@@ -1,8 +1,8 @@
 #pragma once
 // The personality screens' rules for QML (personality_screen_rules.h).
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 namespace vibeloom::app {
 
@@ -11,7 +11,7 @@ class PersonalityScreenRules : public QObject {
     QML_ELEMENT
     QML_SINGLETON
 
-public:
+  public:
     enum Body { Loading, Error, Empty, Content };
     Q_ENUM(Body)
 

@@ -18,7 +18,8 @@ void PersonalitySectionModel::reset() {
 }
 
 void PersonalitySectionModel::load(AppContext* context, int64_t chatId) {
-    if (!context) return;
+    if (!context)
+        return;
     const uint64_t generation = generation_;
     const auto profiles = context->personalitySource().profiles;
     const auto database = context->database()->source();
@@ -30,8 +31,10 @@ void PersonalitySectionModel::load(AppContext* context, int64_t chatId) {
             const uint64_t namesVersion = names.namesVersion();
             return std::make_pair(profiles(chatId, database), namesVersion);
         },
-        [this, generation](const Outcome<std::pair<std::vector<PersonalityProfile>, uint64_t>>& outcome) {
-            if (generation != generation_) return;
+        [this,
+         generation](const Outcome<std::pair<std::vector<PersonalityProfile>, uint64_t>>& outcome) {
+            if (generation != generation_)
+                return;
             if (outcome.value) {
                 profiles_ = profilesForQml(outcome.value->first);
                 namesVersion_ = outcome.value->second;
@@ -44,14 +47,17 @@ void PersonalitySectionModel::load(AppContext* context, int64_t chatId) {
 }
 
 void PersonalitySectionModel::reloadIfNamesChanged(AppContext* context, int64_t chatId) {
-    if (loading_ || profiles_.isEmpty() || namesVersion_ == ContactNameCache::shared().namesVersion()) return;
+    if (loading_ || profiles_.isEmpty() ||
+        namesVersion_ == ContactNameCache::shared().namesVersion())
+        return;
     reset();
     load(context, chatId);
 }
 
 void PersonalitySectionModel::stopLoading() {
     ++generation_;
-    if (!loading_) return;
+    if (!loading_)
+        return;
     loading_ = false;
     emit changed();
 }

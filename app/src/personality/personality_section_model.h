@@ -3,11 +3,11 @@
 // they are being computed, and the pipeline's failure. Loaded in the second
 // wave on the utility pool; a result of an earlier load, or for a screen
 // that has gone, is dropped.
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 #include <cstdint>
 
 namespace vibeloom::app {
@@ -23,7 +23,7 @@ class PersonalitySectionModel : public QObject {
     Q_PROPERTY(QString personalityError READ personalityError NOTIFY changed)
     Q_PROPERTY(bool hasPersonalityError READ hasPersonalityError NOTIFY changed)
 
-public:
+  public:
     explicit PersonalitySectionModel(QObject* parent = nullptr);
 
     QVariantList personalityProfiles() const { return profiles_; }
@@ -40,10 +40,10 @@ public:
     // Ends the loading state without a result (the first wave failed).
     void stopLoading();
 
-signals:
+  signals:
     void changed();
 
-private:
+  private:
     uint64_t generation_ = 0;
     uint64_t namesVersion_ = 0;
     QVariantList profiles_;

@@ -31,8 +31,7 @@ PersonalitySource corePersonalitySource() {
         });
     };
     source.lifeAnalysis = [](const PersonalitySource::Database& database) {
-        return withSetupAdvice(
-            [&] { return PersonalityStatsRepository::lifeAnalysis(database); });
+        return withSetupAdvice([&] { return PersonalityStatsRepository::lifeAnalysis(database); });
     };
     return source;
 }

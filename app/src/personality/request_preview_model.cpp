@@ -12,26 +12,34 @@
 namespace vibeloom::app {
 namespace {
 
-qsizetype characterCount(const QString& text) { return text.toUcs4().size(); }
-
-QString charactersText(qsizetype count) {
-    return QLocale().toString(count) + (count == 1 ? QStringLiteral(" character") : QStringLiteral(" characters"));
+qsizetype characterCount(const QString& text) {
+    return text.toUcs4().size();
 }
 
-QString text(std::string_view value) { return QString::fromUtf8(value.data(), qsizetype(value.size())); }
+QString charactersText(qsizetype count) {
+    return QLocale().toString(count) +
+           (count == 1 ? QStringLiteral(" character") : QStringLiteral(" characters"));
+}
+
+QString text(std::string_view value) {
+    return QString::fromUtf8(value.data(), qsizetype(value.size()));
+}
 
 }  // namespace
 
 RequestPreviewModel::RequestPreviewModel(QObject* parent) : QObject(parent) {}
 
 void RequestPreviewModel::setContext(AppContext* context) {
-    if (context_ == context) return;
+    if (context_ == context)
+        return;
     context_ = context;
     emit contextChanged();
 }
 
 void RequestPreviewModel::previewProfiles(qint64 chatId) {
-    build([chatId](const MessagesSource& database) { return profilesRequestPreview(chatId, database); });
+    build([chatId](const MessagesSource& database) {
+        return profilesRequestPreview(chatId, database);
+    });
 }
 
 void RequestPreviewModel::previewLifeAnalysis() {
@@ -40,7 +48,8 @@ void RequestPreviewModel::previewLifeAnalysis() {
 
 template <typename Build>
 void RequestPreviewModel::build(Build buildPreview) {
-    if (!context_) return;
+    if (!context_)
+        return;
     const uint64_t generation = ++generation_;
     loading_ = true;
     error_ = QString();
@@ -51,9 +60,11 @@ void RequestPreviewModel::build(Build buildPreview) {
     emit previewChanged();
     const auto database = context_->database()->source();
     runInBackground(
-        context_->pools().utility(), this, [buildPreview, database] { return buildPreview(database); },
+        context_->pools().utility(), this,
+        [buildPreview, database] { return buildPreview(database); },
         [this, generation](const Outcome<RequestPreview>& outcome) {
-            if (generation != generation_) return;
+            if (generation != generation_)
+                return;
             loading_ = false;
             if (outcome.value) {
                 show(*outcome.value);
@@ -76,7 +87,8 @@ void RequestPreviewModel::show(const RequestPreview& preview) {
                                  {QStringLiteral("title"), title},
                                  {QStringLiteral("charactersText"), charactersText(count)}});
         for (const QString& piece : textPieces(prompt))
-            rows_.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("text")}, {QStringLiteral("text"), piece}});
+            rows_.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("text")},
+                                     {QStringLiteral("text"), piece}});
         requests_.append(QVariantMap{{QStringLiteral("title"), title},
                                      {QStringLiteral("text"), prompt},
                                      {QStringLiteral("charactersText"), charactersText(count)}});
@@ -85,22 +97,28 @@ void RequestPreviewModel::show(const RequestPreview& preview) {
     const qsizetype requestCount = requests_.size();
     if (requestCount > 0) {
         summary_ = QStringLiteral("%1 · %2 in all")
-                       .arg(requestCount == 1 ? QStringLiteral("1 request") : QStringLiteral("%1 requests").arg(requestCount),
+                       .arg(requestCount == 1 ? QStringLiteral("1 request")
+                                              : QStringLiteral("%1 requests").arg(requestCount),
                             charactersText(total));
     }
 
     const DeploymentSettings& settings = deploymentSettings();
     const std::optional<QString> problem = gatewaySetupProblem(settings);
     gatewayReady_ = !problem;
-    const QString route = QStringLiteral("route \"%1\", model %2").arg(text(preview.route), text(preview.model));
-    destination_ = problem ? *problem + QStringLiteral(". Until then nothing can be sent (") + route + QStringLiteral(").")
-                           : QStringLiteral("Goes to %1 (%2).").arg(gatewayHost(settings.gateway), route);
+    const QString route =
+        QStringLiteral("route \"%1\", model %2").arg(text(preview.route), text(preview.model));
+    destination_ =
+        problem ? *problem + QStringLiteral(". Until then nothing can be sent (") + route +
+                      QStringLiteral(").")
+                : QStringLiteral("Goes to %1 (%2).").arg(gatewayHost(settings.gateway), route);
 }
 
 void RequestPreviewModel::copyRequest(int index) const {
-    if (index < 0 || index >= requests_.size()) return;
+    if (index < 0 || index >= requests_.size())
+        return;
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        app->clipboard()->setText(requests_.at(index).toMap().value(QStringLiteral("text")).toString());
+        app->clipboard()->setText(
+            requests_.at(index).toMap().value(QStringLiteral("text")).toString());
 }
 
 }  // namespace vibeloom::app

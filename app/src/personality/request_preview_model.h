@@ -2,11 +2,11 @@
 // The state of RequestPreviewSheet: the exact request texts a feature would
 // send, where they would go and how long they are. Built on the utility pool;
 // sends nothing.
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 #include <cstdint>
 
 #include "personality/request_preview.h"
@@ -20,7 +20,8 @@ class RequestPreviewModel : public QObject {
     QML_ELEMENT
     // The property type must be complete where moc compiles it.
     Q_MOC_INCLUDE("shell/app_context.h")
-    Q_PROPERTY(vibeloom::app::AppContext* context READ context WRITE setContext NOTIFY contextChanged)
+    Q_PROPERTY(
+        vibeloom::app::AppContext* context READ context WRITE setContext NOTIFY contextChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY previewChanged)
     Q_PROPERTY(QString error READ error NOTIFY previewChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY previewChanged)
@@ -37,7 +38,7 @@ class RequestPreviewModel : public QObject {
     Q_PROPERTY(QString destination READ destination NOTIFY previewChanged)
     Q_PROPERTY(bool gatewayReady READ gatewayReady NOTIFY previewChanged)
 
-public:
+  public:
     explicit RequestPreviewModel(QObject* parent = nullptr);
 
     AppContext* context() const { return context_; }
@@ -60,11 +61,11 @@ public:
     // Puts one request's whole text on the clipboard.
     Q_INVOKABLE void copyRequest(int index) const;
 
-signals:
+  signals:
     void contextChanged();
     void previewChanged();
 
-private:
+  private:
     template <typename Build>
     void build(Build buildPreview);
     void show(const RequestPreview& preview);

@@ -10,7 +10,8 @@ namespace vibeloom::app {
 YourProfileModel::YourProfileModel(QObject* parent) : QObject(parent) {}
 
 void YourProfileModel::setShowingYourProfile(bool showing) {
-    if (showing == showing_) return;
+    if (showing == showing_)
+        return;
     showing_ = showing;
     emit showingYourProfileChanged();
 }
@@ -31,17 +32,21 @@ void YourProfileModel::loadYourProfile() {
     error_ = QString();
     loading_ = true;
     emit stateChanged();
-    if (!context_) return;
+    if (!context_)
+        return;
 
     const uint64_t generation = ++generation_;
     const auto lifeAnalysis = context_->personalitySource().lifeAnalysis;
     const auto database = context_->database()->source();
     runInBackground(
-        context_->pools().utility(), this, [lifeAnalysis, database] { return lifeAnalysis(database); },
+        context_->pools().utility(), this,
+        [lifeAnalysis, database] { return lifeAnalysis(database); },
         [this, generation](const Outcome<std::optional<LifeAnalysis>>& outcome) {
-            if (generation != generation_) return;
+            if (generation != generation_)
+                return;
             if (outcome.value) {
-                if (*outcome.value) analysis_ = lifeAnalysisForQml(**outcome.value);
+                if (*outcome.value)
+                    analysis_ = lifeAnalysisForQml(**outcome.value);
             } else {
                 error_ = outcome.error.isNull() ? QStringLiteral("") : outcome.error;
             }

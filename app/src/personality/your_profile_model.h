@@ -2,11 +2,11 @@
 // The chat list's Your Profile entry: whether its sheet is shown, the last
 // life analysis, whether one is running, and its failure. Every press starts
 // a new analysis on the utility pool; only the newest run's result counts.
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 #include <cstdint>
 
 namespace vibeloom::app {
@@ -27,7 +27,7 @@ class YourProfileModel : public QObject {
     Q_PROPERTY(bool hasError READ hasError NOTIFY stateChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY stateChanged)
 
-public:
+  public:
     explicit YourProfileModel(QObject* parent = nullptr);
 
     void setContext(AppContext* context) { context_ = context; }
@@ -46,11 +46,11 @@ public:
     // Forgets the last analysis and error and starts a new analysis.
     Q_INVOKABLE void loadYourProfile();
 
-signals:
+  signals:
     void showingYourProfileChanged();
     void stateChanged();
 
-private:
+  private:
     QPointer<AppContext> context_;
     uint64_t generation_ = 0;
     bool showing_ = false;

@@ -28,20 +28,25 @@ double Preferences::contactsNudgeDismissedUntilEpoch() const {
 }
 
 void Preferences::setContactsNudgeDismissedUntilEpoch(double epochSeconds) {
-    if (contactsNudgeDismissedUntilEpoch() == epochSeconds && settings_.contains(kNudgeKey)) return;
+    if (contactsNudgeDismissedUntilEpoch() == epochSeconds && settings_.contains(kNudgeKey))
+        return;
     settings_.setValue(kNudgeKey, epochSeconds);
     settings_.sync();
     emit contactsNudgeDismissedUntilEpochChanged();
 }
 
-QString Preferences::messagesDatabasePath() const { return settings_.value(kDatabaseKey).toString(); }
+QString Preferences::messagesDatabasePath() const {
+    return settings_.value(kDatabaseKey).toString();
+}
 
 void Preferences::setMessagesDatabasePath(const QString& path) {
     settings_.setValue(kDatabaseKey, path);
     settings_.sync();
 }
 
-QString Preferences::messagesBackupFolder() const { return settings_.value(kBackupKey).toString(); }
+QString Preferences::messagesBackupFolder() const {
+    return settings_.value(kBackupKey).toString();
+}
 
 void Preferences::setMessagesBackupFolder(const QString& folder) {
     if (folder.isEmpty()) {
@@ -52,17 +57,22 @@ void Preferences::setMessagesBackupFolder(const QString& folder) {
     settings_.sync();
 }
 
-QStringList Preferences::rememberedBackupKeys() const { return settings_.value(kRememberedKeysKey).toStringList(); }
+QStringList Preferences::rememberedBackupKeys() const {
+    return settings_.value(kRememberedKeysKey).toStringList();
+}
 
 void Preferences::setBackupKeyRemembered(const QString& folder, bool remembered) {
     QStringList folders = rememberedBackupKeys();
     folders.removeAll(folder);
-    if (remembered) folders.append(folder);
+    if (remembered)
+        folders.append(folder);
     settings_.setValue(kRememberedKeysKey, folders);
     settings_.sync();
 }
 
-bool Preferences::contactsFromBackup() const { return settings_.value(kContactsFromBackupKey, true).toBool(); }
+bool Preferences::contactsFromBackup() const {
+    return settings_.value(kContactsFromBackupKey, true).toBool();
+}
 
 void Preferences::setContactsFromBackup(bool fromBackup) {
     settings_.setValue(kContactsFromBackupKey, fromBackup);
@@ -80,7 +90,9 @@ void Preferences::setContactsAuthorizationStatus(int status) {
     settings_.sync();
 }
 
-QString Preferences::contactsSource() const { return settings_.value(kContactsSourceKey).toString(); }
+QString Preferences::contactsSource() const {
+    return settings_.value(kContactsSourceKey).toString();
+}
 
 void Preferences::setContactsSource(const QString& path) {
     settings_.setValue(kContactsSourceKey, path);

@@ -1,10 +1,10 @@
 #pragma once
 // The user's preferences, kept in an INI file under the XDG config folder.
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 
 namespace vibeloom::app {
 
@@ -12,10 +12,11 @@ class Preferences : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by AppContext")
-    Q_PROPERTY(double contactsNudgeDismissedUntilEpoch READ contactsNudgeDismissedUntilEpoch WRITE
-                   setContactsNudgeDismissedUntilEpoch NOTIFY contactsNudgeDismissedUntilEpochChanged)
+    Q_PROPERTY(
+        double contactsNudgeDismissedUntilEpoch READ contactsNudgeDismissedUntilEpoch WRITE
+            setContactsNudgeDismissedUntilEpoch NOTIFY contactsNudgeDismissedUntilEpochChanged)
 
-public:
+  public:
     explicit Preferences(const QString& fileName, QObject* parent = nullptr);
 
     // ~/.config/vibeloom/preferences.conf (vibeloom.conf holds the deployment settings).
@@ -52,10 +53,10 @@ public:
     QString contactsSource() const;
     void setContactsSource(const QString& path);
 
-signals:
+  signals:
     void contactsNudgeDismissedUntilEpochChanged();
 
-private:
+  private:
     QSettings settings_;
 };
 

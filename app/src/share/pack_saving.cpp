@@ -12,18 +12,21 @@ namespace {
 namespace fs = std::filesystem;
 
 QString causeOf(const fs::filesystem_error& error) {
-    if (error.code()) return QString::fromStdString(error.code().message());
+    if (error.code())
+        return QString::fromStdString(error.code().message());
     return QString::fromUtf8(error.what());
 }
 
 // The user sees which file stopped the save, and whether something already
 // there could not be replaced.
 QString failureText(const fs::path& destination, const fs::filesystem_error& error) {
-    const QString name = QStringLiteral("“") + fromFilesystemPath(destination.filename()) + QStringLiteral("”");
+    const QString name =
+        QStringLiteral("“") + fromFilesystemPath(destination.filename()) + QStringLiteral("”");
     std::error_code ignored;
     const fs::file_type existing = fs::symlink_status(destination, ignored).type();
     if (existing == fs::file_type::directory)
-        return QStringLiteral("Couldn’t replace ") + name + QStringLiteral(": a folder of that name is in the way.");
+        return QStringLiteral("Couldn’t replace ") + name +
+               QStringLiteral(": a folder of that name is in the way.");
     const QString verb = existing == fs::file_type::not_found ? QStringLiteral("Couldn’t save ")
                                                               : QStringLiteral("Couldn’t replace ");
     return verb + name + QStringLiteral(": ") + causeOf(error);

@@ -15,10 +15,13 @@ QString failureReason(QProcess& process) {
     const QList<QByteArray> lines = process.readAllStandardError().split('\n');
     for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
         const QString text = QString::fromLocal8Bit(*line).trimmed();
-        if (!text.isEmpty()) return text;
+        if (!text.isEmpty())
+            return text;
     }
-    if (process.exitStatus() == QProcess::CrashExit) return process.program() + QStringLiteral(" crashed");
-    return process.program() + QStringLiteral(" ended with status ") + QString::number(process.exitCode());
+    if (process.exitStatus() == QProcess::CrashExit)
+        return process.program() + QStringLiteral(" crashed");
+    return process.program() + QStringLiteral(" ended with status ") +
+           QString::number(process.exitCode());
 }
 
 }  // namespace
@@ -37,16 +40,19 @@ ProcessLauncher watchedProcessLauncher() {
             delete process;
             return false;
         }
-        QObject::connect(process, &QProcess::finished, process, [process, onFailure](int exitCode, QProcess::ExitStatus status) {
-            if ((status != QProcess::NormalExit || exitCode != 0) && onFailure) onFailure(failureReason(*process));
-            process->deleteLater();
-        });
+        QObject::connect(process, &QProcess::finished, process,
+                         [process, onFailure](int exitCode, QProcess::ExitStatus status) {
+                             if ((status != QProcess::NormalExit || exitCode != 0) && onFailure)
+                                 onFailure(failureReason(*process));
+                             process->deleteLater();
+                         });
         return true;
     };
 }
 
 QString packFolderOf(const QStringList& files) {
-    if (files.isEmpty()) return {};
+    if (files.isEmpty())
+        return {};
     return QFileInfo(files.first()).absolutePath();
 }
 

@@ -20,8 +20,8 @@ using ProcessFailure = std::function<void(const QString& reason)>;
 // Starts a program; false when it could not be started. The program outlives
 // the caller; onFailure is called later if it fails (a file manager
 // without a handler for the folder, no mail program).
-using ProcessLauncher =
-    std::function<bool(const QString& program, const QStringList& arguments, ProcessFailure onFailure)>;
+using ProcessLauncher = std::function<bool(const QString& program, const QStringList& arguments,
+                                           ProcessFailure onFailure)>;
 
 ProcessLauncher watchedProcessLauncher();
 

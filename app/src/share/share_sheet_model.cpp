@@ -23,10 +23,13 @@ namespace {
 
 // The page's part of its file name: cover, advanced, then the kinds in pack order.
 QString pageName(int page) {
-    if (page == 0) return QStringLiteral("Cover");
-    if (page == 1) return QStringLiteral("Advanced");
+    if (page == 0)
+        return QStringLiteral("Cover");
+    if (page == 1)
+        return QStringLiteral("Advanced");
     const auto kind = static_cast<size_t>(page - 2);
-    if (kind >= storypack::kinds.size()) return {};
+    if (kind >= storypack::kinds.size())
+        return {};
     const std::string_view label = reaction_kind::label(storypack::kinds[kind]);
     return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
 }
@@ -51,7 +54,8 @@ std::vector<QImage> decodeImages(const QStringList& files) {
 
 QString localPath(const QVariant& folder) {
     const QUrl url = folder.toUrl();
-    if (url.isLocalFile()) return url.toLocalFile();
+    if (url.isLocalFile())
+        return url.toLocalFile();
     return folder.toString();
 }
 
@@ -83,19 +87,23 @@ ShareSheetModel::~ShareSheetModel() {
 void ShareSheetModel::setPayload(const SharePackPayloadValue& value) {
     const SharePackPayload& next = value.payload();
     const bool hadBaseStats = hasBaseStats();
-    const bool changesTrigger = hasPayload_ && (payload_.advancedStatsLoaded != next.advancedStatsLoaded ||
-                                                payload_.totalMessages != next.totalMessages ||
-                                                payload_.totalReactions != next.totalReactions ||
-                                                payload_.period != next.period);
+    const bool changesTrigger =
+        hasPayload_ &&
+        (payload_.advancedStatsLoaded != next.advancedStatsLoaded ||
+         payload_.totalMessages != next.totalMessages ||
+         payload_.totalReactions != next.totalReactions || payload_.period != next.period);
     payload_ = next;
     const bool firstPayload = !hasPayload_;
     hasPayload_ = true;
     emit payloadChanged();
     emit stateChanged();
-    if (!firstPayload && (changesTrigger || hadBaseStats != hasBaseStats())) scheduleGenerate();
+    if (!firstPayload && (changesTrigger || hadBaseStats != hasBaseStats()))
+        scheduleGenerate();
 }
 
-bool ShareSheetModel::hasBaseStats() const { return storypack::hasBaseStats(payload_, storypack::kinds); }
+bool ShareSheetModel::hasBaseStats() const {
+    return storypack::hasBaseStats(payload_, storypack::kinds);
+}
 
 bool ShareSheetModel::isReadyToRender() const {
     return storypack::isReadyToRender(payload_, storypack::kinds, advancedTimeoutFired_);
@@ -103,7 +111,8 @@ bool ShareSheetModel::isReadyToRender() const {
 
 void ShareSheetModel::setSelectedPage(int page) {
     const int clamped = std::clamp(page, 0, std::max(previewCount() - 1, 0));
-    if (clamped == selectedPage_) return;
+    if (clamped == selectedPage_)
+        return;
     selectedPage_ = clamped;
     emit selectedPageChanged();
 }
@@ -113,7 +122,8 @@ QString ShareSheetModel::pageText() const {
 }
 
 QString ShareSheetModel::pageDescription() const {
-    if (previewCount() == 0) return {};
+    if (previewCount() == 0)
+        return {};
     const QString name = pageName(selectedPage_);
     return name.isEmpty() ? pageText() : pageText() + QStringLiteral(", ") + name;
 }
@@ -124,12 +134,17 @@ QList<QUrl> ShareSheetModel::renderedURLs() const {
     return urls;
 }
 
-bool ShareSheetModel::canShare() const { return isReadyToRender() && !isExporting_ && !renderedPaths_.isEmpty(); }
+bool ShareSheetModel::canShare() const {
+    return isReadyToRender() && !isExporting_ && !renderedPaths_.isEmpty();
+}
 
-bool ShareSheetModel::showsPages() const { return isReadyToRender() && !isExporting_ && !previewImages_.empty(); }
+bool ShareSheetModel::showsPages() const {
+    return isReadyToRender() && !isExporting_ && !previewImages_.empty();
+}
 
 bool ShareSheetModel::showsSpinner() const {
-    return !showsPages() && !storypack::isEmptyPeriod(payload_, storypack::kinds) && phase() != Phase::Failed;
+    return !showsPages() && !storypack::isEmptyPeriod(payload_, storypack::kinds) &&
+           phase() != Phase::Failed;
 }
 
 namespace {
@@ -137,7 +152,8 @@ const QString kEmptyPeriod = QStringLiteral("No messages in this period.");
 }
 
 QString ShareSheetModel::previewPlaceholderText() const {
-    if (storypack::isEmptyPeriod(payload_, storypack::kinds)) return kEmptyPeriod;
+    if (storypack::isEmptyPeriod(payload_, storypack::kinds))
+        return kEmptyPeriod;
     if (!isReadyToRender()) {
         return hasBaseStats() ? QStringLiteral("Still collecting advanced stats…")
                               : QStringLiteral("Still collecting stats…");
@@ -146,28 +162,38 @@ QString ShareSheetModel::previewPlaceholderText() const {
 }
 
 QString ShareSheetModel::statusText() const {
-    if (storypack::isEmptyPeriod(payload_, storypack::kinds)) return kEmptyPeriod;
-    if (!hasBaseStats()) return QStringLiteral("Still collecting stats…");
-    if (!payload_.advancedStatsLoaded && !advancedTimeoutFired_) return QStringLiteral("Still collecting advanced stats…");
-    if (isExporting_ || previewImages_.empty()) return QStringLiteral("Generating story pack…");
+    if (storypack::isEmptyPeriod(payload_, storypack::kinds))
+        return kEmptyPeriod;
+    if (!hasBaseStats())
+        return QStringLiteral("Still collecting stats…");
+    if (!payload_.advancedStatsLoaded && !advancedTimeoutFired_)
+        return QStringLiteral("Still collecting advanced stats…");
+    if (isExporting_ || previewImages_.empty())
+        return QStringLiteral("Generating story pack…");
     return QStringLiteral("Ready.");
 }
 
 ShareSheetModel::Phase ShareSheetModel::phase() const {
-    if (!isReadyToRender()) return Phase::Collecting;
-    if (isExporting_) return Phase::Building;
-    if (!previewImages_.empty() && !renderedPaths_.isEmpty()) return Phase::Built;
-    if (hasLastError()) return Phase::Failed;
+    if (!isReadyToRender())
+        return Phase::Collecting;
+    if (isExporting_)
+        return Phase::Building;
+    if (!previewImages_.empty() && !renderedPaths_.isEmpty())
+        return Phase::Built;
+    if (hasLastError())
+        return Phase::Failed;
     return Phase::Starting;
 }
 
 QString ShareSheetModel::shareButtonText() const {
-    return QStringLiteral("Share Story Pack (%1 pages)").arg(storypack::pageCount(storypack::kinds.size()));
+    return QStringLiteral("Share Story Pack (%1 pages)")
+        .arg(storypack::pageCount(storypack::kinds.size()));
 }
 
 QUrl ShareSheetModel::defaultSaveFolder() const {
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return QUrl::fromLocalFile(pictures);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return QUrl::fromLocalFile(pictures);
     return QUrl::fromLocalFile(QDir::homePath());
 }
 
@@ -185,15 +211,18 @@ void ShareSheetModel::scheduleGenerate() {
 }
 
 void ShareSheetModel::fireAdvancedTimeout() {
-    if (advancedTimeoutFired_) return;
+    if (advancedTimeoutFired_)
+        return;
     advancedTimeoutFired_ = true;
     emit stateChanged();
     scheduleGenerate();
 }
 
 void ShareSheetModel::generateIfNeeded() {
-    if (!isReadyToRender() || isExporting_) return;
-    if (!previewImages_.empty() && !renderedPaths_.isEmpty()) return;  // built once, for good
+    if (!isReadyToRender() || isExporting_)
+        return;
+    if (!previewImages_.empty() && !renderedPaths_.isEmpty())
+        return;  // built once, for good
     startBuild();
 }
 
@@ -217,13 +246,15 @@ void ShareSheetModel::startBuild() {
 }
 
 void ShareSheetModel::showProgress(const QString& text) {
-    if (!isExporting_) return;
+    if (!isExporting_)
+        return;
     progressText_ = text;
     emit stateChanged();
 }
 
 void ShareSheetModel::decodePreviews(const QStringList& files) {
-    if (!isExporting_) return;
+    if (!isExporting_)
+        return;
     // PNG decoding of eight full pages takes long enough to stall the sheet.
     runInBackground(
         decodePool_, this, [files] { return decodeImages(files); },
@@ -247,7 +278,8 @@ void ShareSheetModel::finishBuild(const QStringList& files, std::vector<QImage> 
 }
 
 void ShareSheetModel::failBuild(const QString& message) {
-    if (!isExporting_) return;
+    if (!isExporting_)
+        return;
     isExporting_ = false;
     lastError_ = message.isNull() ? QStringLiteral("") : message;
     emit stateChanged();
@@ -258,38 +290,51 @@ void ShareSheetModel::setLastError(const QString& text) {
     emit stateChanged();
 }
 
-void ShareSheetModel::showPreviousPage() { setSelectedPage(selectedPage_ - 1); }
+void ShareSheetModel::showPreviousPage() {
+    setSelectedPage(selectedPage_ - 1);
+}
 
-void ShareSheetModel::showNextPage() { setSelectedPage(selectedPage_ + 1); }
+void ShareSheetModel::showNextPage() {
+    setSelectedPage(selectedPage_ + 1);
+}
 
 void ShareSheetModel::saveTo(const QVariant& folder) {
-    if (!canShare()) return;
+    if (!canShare())
+        return;
     const QString path = localPath(folder);
-    if (path.isEmpty()) return;
+    if (path.isEmpty())
+        return;
     // A successful save leaves an earlier error in place.
     const QString failure = savePackFiles(renderedPaths_, path);
-    if (!failure.isNull()) setLastError(failure);
+    if (!failure.isNull())
+        setLastError(failure);
 }
 
 void ShareSheetModel::openPackFolder() {
-    if (!canShare()) return;
-    launch(showFolderCommand(packFolderOf(renderedPaths_)), QStringLiteral("Couldn’t open the pack folder: "));
+    if (!canShare())
+        return;
+    launch(showFolderCommand(packFolderOf(renderedPaths_)),
+           QStringLiteral("Couldn’t open the pack folder: "));
 }
 
 void ShareSheetModel::copyFilePaths() {
-    if (!canShare()) return;
+    if (!canShare())
+        return;
     QGuiApplication::clipboard()->setMimeData(fileListMimeData(renderedPaths_).release());
 }
 
 void ShareSheetModel::attachToEmail() {
-    if (!canShare() || !canAttachToEmail_) return;
-    launch(emailWithAttachmentsCommand(renderedPaths_), QStringLiteral("Couldn’t attach the pages to an e-mail: "));
+    if (!canShare() || !canAttachToEmail_)
+        return;
+    launch(emailWithAttachmentsCommand(renderedPaths_),
+           QStringLiteral("Couldn’t attach the pages to an e-mail: "));
 }
 
 void ShareSheetModel::launch(const DesktopCommand& command, const QString& failurePrefix) {
     QPointer<ShareSheetModel> sheet(this);
     auto onFailure = [sheet, failurePrefix](const QString& reason) {
-        if (sheet) sheet->setLastError(failurePrefix + reason);
+        if (sheet)
+            sheet->setLastError(failurePrefix + reason);
     };
     if (!launcher_ || !launcher_(command.program, command.arguments, onFailure)) {
         setLastError(QStringLiteral("Couldn’t start ") + command.program + ".");

@@ -3,6 +3,7 @@
 // (or the advanced ones are no longer waited for), builds the story pack once,
 // keeps the decoded previews, and saves or shares the written files.
 // Every trigger runs on the UI thread as a queued attempt.
+#include <QtQml/qqmlregistration.h>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -10,7 +11,6 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -25,7 +25,8 @@ namespace vibeloom::app {
 class ShareSheetModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(vibeloom::app::SharePackPayloadValue payload READ payload WRITE setPayload NOTIFY payloadChanged)
+    Q_PROPERTY(vibeloom::app::SharePackPayloadValue payload READ payload WRITE setPayload NOTIFY
+                   payloadChanged)
     Q_PROPERTY(bool hasBaseStats READ hasBaseStats NOTIFY payloadChanged)
     Q_PROPERTY(bool isReadyToRender READ isReadyToRender NOTIFY stateChanged)
     Q_PROPERTY(bool isExporting READ isExporting NOTIFY stateChanged)
@@ -52,7 +53,7 @@ class ShareSheetModel : public QObject {
     Q_PROPERTY(bool canAttachToEmail READ canAttachToEmail CONSTANT)
     Q_PROPERTY(QUrl defaultSaveFolder READ defaultSaveFolder CONSTANT)
 
-public:
+  public:
     // Collecting: not ready. Starting: ready, no build has run yet (or the
     // built files could not be previewed). Failed: the last build failed.
     enum class Phase { Collecting, Starting, Building, Failed, Built };
@@ -66,7 +67,9 @@ public:
     // Where builds come from; the default renders real pages.
     void setBuilder(StoryPackBuilder builder) { builder_ = std::move(builder); }
     void setProcessLauncher(ProcessLauncher launcher) { launcher_ = std::move(launcher); }
-    void setAdvancedTimeout(std::chrono::milliseconds timeout) { advancedTimer_.setInterval(timeout); }
+    void setAdvancedTimeout(std::chrono::milliseconds timeout) {
+        advancedTimer_.setInterval(timeout);
+    }
 
     SharePackPayloadValue payload() const { return SharePackPayloadValue(payload_); }
     void setPayload(const SharePackPayloadValue& value);
@@ -83,7 +86,9 @@ public:
     QList<QUrl> renderedURLs() const;
     const QStringList& renderedPaths() const { return renderedPaths_; }
     int previewCount() const { return static_cast<int>(previewImages_.size()); }
-    const QImage& previewImage(int page) const { return previewImages_.at(static_cast<size_t>(page)); }
+    const QImage& previewImage(int page) const {
+        return previewImages_.at(static_cast<size_t>(page));
+    }
     int selectedPage() const { return selectedPage_; }
     void setSelectedPage(int page);
     QString pageText() const;
@@ -112,15 +117,15 @@ public:
     Q_INVOKABLE void copyFilePaths();
     Q_INVOKABLE void attachToEmail();
 
-public slots:
+  public slots:
     void generateIfNeeded();
 
-signals:
+  signals:
     void payloadChanged();
     void stateChanged();
     void selectedPageChanged();
 
-private:
+  private:
     void scheduleGenerate();
     void fireAdvancedTimeout();
     void startBuild();

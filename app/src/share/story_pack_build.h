@@ -16,12 +16,12 @@ namespace vibeloom::app {
 class StoryPackBuild : public QObject {
     Q_OBJECT
 
-public:
+  public:
     using QObject::QObject;
     // May report synchronously or later on the UI thread.
     virtual void start() = 0;
 
-signals:
+  signals:
     void progress(const QString& text);
     void succeeded(const QStringList& filePaths);  // absolute paths in page order
     void failed(const QString& message);

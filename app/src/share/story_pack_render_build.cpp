@@ -6,7 +6,7 @@ namespace vibeloom::app {
 namespace {
 
 class RenderJobBuild : public StoryPackBuild {
-public:
+  public:
     explicit RenderJobBuild(const SharePackPayload& payload) : job_(payload) {
         connect(&job_, &StoryPackRenderJob::progress, this, &StoryPackBuild::progress);
         connect(&job_, &StoryPackRenderJob::succeeded, this, &StoryPackBuild::succeeded);
@@ -14,7 +14,7 @@ public:
     }
     void start() override { job_.start(); }
 
-private:
+  private:
     StoryPackRenderJob job_;
 };
 

@@ -11,28 +11,33 @@ StoryPreviewImage::StoryPreviewImage(QQuickItem* parent) : QQuickPaintedItem(par
 }
 
 void StoryPreviewImage::setSheet(ShareSheetModel* sheet) {
-    if (sheet_ == sheet) return;
-    if (sheet_) sheet_->disconnect(this);
+    if (sheet_ == sheet)
+        return;
+    if (sheet_)
+        sheet_->disconnect(this);
     sheet_ = sheet;
-    if (sheet_) connect(sheet_, &ShareSheetModel::stateChanged, this, [this] { update(); });
+    if (sheet_)
+        connect(sheet_, &ShareSheetModel::stateChanged, this, [this] { update(); });
     emit sheetChanged();
     update();
 }
 
 void StoryPreviewImage::setPage(int page) {
-    if (page_ == page) return;
+    if (page_ == page)
+        return;
     page_ = page;
     emit pageChanged();
     update();
 }
 
 void StoryPreviewImage::paint(QPainter* painter) {
-    if (!sheet_ || page_ < 0 || page_ >= sheet_->previewCount()) return;
+    if (!sheet_ || page_ < 0 || page_ >= sheet_->previewCount())
+        return;
     const QImage& image = sheet_->previewImage(page_);
     QSizeF fitted = image.size();
     fitted.scale(size(), Qt::KeepAspectRatio);
-    const QRectF target((width() - fitted.width()) / 2, (height() - fitted.height()) / 2, fitted.width(),
-                        fitted.height());
+    const QRectF target((width() - fitted.width()) / 2, (height() - fitted.height()) / 2,
+                        fitted.width(), fitted.height());
     // Drawing a 1080 × 1920 page straight into a few hundred points aliases
     // its text; a smooth scaled copy, kept until the size changes, does not.
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;

@@ -2,10 +2,10 @@
 // One built page of a share sheet, scaled to fit its item with its aspect
 // ratio kept and centred. The pages are decoded once by the sheet's state,
 // so the preview never reads the files again.
+#include <QtQml/qqmlregistration.h>
 #include <QImage>
 #include <QPointer>
 #include <QQuickPaintedItem>
-#include <QtQml/qqmlregistration.h>
 
 #include "share/share_sheet_model.h"
 
@@ -17,7 +17,7 @@ class StoryPreviewImage : public QQuickPaintedItem {
     Q_PROPERTY(vibeloom::app::ShareSheetModel* sheet READ sheet WRITE setSheet NOTIFY sheetChanged)
     Q_PROPERTY(int page READ page WRITE setPage NOTIFY pageChanged)
 
-public:
+  public:
     explicit StoryPreviewImage(QQuickItem* parent = nullptr);
 
     ShareSheetModel* sheet() const { return sheet_; }
@@ -27,11 +27,11 @@ public:
 
     void paint(QPainter* painter) override;
 
-signals:
+  signals:
     void sheetChanged();
     void pageChanged();
 
-private:
+  private:
     QPointer<ShareSheetModel> sheet_;
     int page_ = 0;
     QImage scaled_;

@@ -14,7 +14,8 @@ namespace {
 constexpr qreal kMinimumPointSize = 10.5;
 
 // Each colour role for the active and inactive groups, with a dimmed disabled group.
-void setRole(QPalette& palette, QPalette::ColorRole role, const QColor& color, const QColor& disabled) {
+void setRole(QPalette& palette, QPalette::ColorRole role, const QColor& color,
+             const QColor& disabled) {
     palette.setColor(QPalette::Active, role, color);
     palette.setColor(QPalette::Inactive, role, color);
     palette.setColor(QPalette::Disabled, role, disabled);
@@ -51,10 +52,13 @@ QPalette paletteFor(ColorScheme scheme) {
     setRole(palette, QPalette::PlaceholderText, dimmed, dimmed);
     setRole(palette, QPalette::ToolTipBase, base, base);
     setRole(palette, QPalette::ToolTipText, text, text);
-    setRole(palette, QPalette::Mid, dark ? QColor(0x48, 0x48, 0x4c) : QColor(0xd1, 0xd1, 0xd6), dimmed);
+    setRole(palette, QPalette::Mid, dark ? QColor(0x48, 0x48, 0x4c) : QColor(0xd1, 0xd1, 0xd6),
+            dimmed);
     setRole(palette, QPalette::Light, dark ? QColor(0x56, 0x56, 0x5a) : Qt::white, dimmed);
-    setRole(palette, QPalette::Midlight, dark ? QColor(0x4a, 0x4a, 0x4e) : QColor(0xe5, 0xe5, 0xea), dimmed);
-    setRole(palette, QPalette::Dark, dark ? QColor(0x10, 0x10, 0x12) : QColor(0xa0, 0xa0, 0xa5), dimmed);
+    setRole(palette, QPalette::Midlight, dark ? QColor(0x4a, 0x4a, 0x4e) : QColor(0xe5, 0xe5, 0xea),
+            dimmed);
+    setRole(palette, QPalette::Dark, dark ? QColor(0x10, 0x10, 0x12) : QColor(0xa0, 0xa0, 0xa5),
+            dimmed);
     setRole(palette, QPalette::Shadow, QColor(0, 0, 0, dark ? 160 : 60), QColor(0, 0, 0, 40));
     return palette;
 }
@@ -65,7 +69,8 @@ void applyAppearance(QGuiApplication& app) {
     useSoftwareSceneGraph();
     QFont font = QGuiApplication::font();
     font.setFamilies(appFontFamilies(QFontDatabase::families()));
-    if (font.pointSizeF() < kMinimumPointSize) font.setPointSizeF(kMinimumPointSize);
+    if (font.pointSizeF() < kMinimumPointSize)
+        font.setPointSizeF(kMinimumPointSize);
     QGuiApplication::setFont(font);
 
     QQuickStyle::setStyle(QStringLiteral("Fusion"));

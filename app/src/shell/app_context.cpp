@@ -28,11 +28,14 @@ AppContext::AppContext(const QString& preferencesFile, const QString& databaseFl
     backupOpener_.setKeyring(desktopBackupKeyring());
     // Once the window (or a test) has set up: a backup remembered from the
     // last run that needs its key asks for it in the window.
-    QMetaObject::invokeMethod(&backupOpener_, &BackupOpener::resumeRemembered, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&backupOpener_, &BackupOpener::resumeRemembered,
+                              Qt::QueuedConnection);
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive) emit applicationActivated();
-        });
+        connect(app, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) {
+                    if (state == Qt::ApplicationActive)
+                        emit applicationActivated();
+                });
     }
 }
 

@@ -2,9 +2,9 @@
 // What every screen shares: preferences, the database in force, the contacts
 // permission, the task pools, the statistics source and the clock. Created
 // by main (or a test) and handed to the window; owns no screen state.
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 #include "backup/backup_opener.h"
@@ -26,8 +26,9 @@ class AppContext : public QObject {
     Q_PROPERTY(vibeloom::app::ContactsAccess* contacts READ contacts CONSTANT)
     Q_PROPERTY(vibeloom::app::BackupOpener* backupOpener READ backupOpener CONSTANT)
 
-public:
-    AppContext(const QString& preferencesFile, const QString& databaseFlag, QObject* parent = nullptr);
+  public:
+    AppContext(const QString& preferencesFile, const QString& databaseFlag,
+               QObject* parent = nullptr);
     ~AppContext() override;
 
     Preferences* preferences() { return &preferences_; }
@@ -47,14 +48,14 @@ public:
     double now() const { return clock_(); }
     void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
 
-signals:
+  signals:
     // The application became active (QGuiApplication::applicationStateChanged).
     void applicationActivated();
     // A contact warm-up stored its names (on any thread); screens that drew
     // handles from the cache draw again.
     void contactNamesChanged();
 
-private:
+  private:
     Preferences preferences_;
     DatabaseLocation database_;
     ContactsAccess contacts_;

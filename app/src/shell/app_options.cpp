@@ -8,7 +8,9 @@ namespace {
 
 const QString kFlag = QStringLiteral("--messages-db");
 
-ParsedAppOptions failure(const QString& error) { return {std::nullopt, error}; }
+ParsedAppOptions failure(const QString& error) {
+    return {std::nullopt, error};
+}
 
 QString pathOfLoneArgument(const QString& argument) {
     const QUrl url(argument);
@@ -16,27 +18,28 @@ QString pathOfLoneArgument(const QString& argument) {
 }
 
 QString appHelp() {
-    return appUsage() + QStringLiteral(
-        "\n"
-        "       vibeloom --help | --version\n"
-        "\n"
-        "Shows group-chat statistics, personality profiles, a life analysis and story\n"
-        "packs from a Messages history (chat.db, copied from a Mac), read strictly\n"
-        "read-only.\n"
-        "\n"
-        "Options:\n"
-        "  --messages-db PATH\n"
-        "      Open this Messages database instead of the one chosen last (or\n"
-        "      ~/Library/Messages/chat.db when none was chosen).\n"
-        "  PATH\n"
-        "      The same as --messages-db PATH.\n"
-        "  -h, --help\n"
-        "      Show this help and exit.\n"
-        "  --version\n"
-        "      Show the version and exit.\n"
-        "\n"
-        "The toolkit's own options (for example -platform offscreen) are accepted too.\n"
-        "vibeloom-cli(1) offers the same statistics without a window.\n");
+    return appUsage() +
+           QStringLiteral(
+               "\n"
+               "       vibeloom --help | --version\n"
+               "\n"
+               "Shows group-chat statistics, personality profiles, a life analysis and story\n"
+               "packs from a Messages history (chat.db, copied from a Mac), read strictly\n"
+               "read-only.\n"
+               "\n"
+               "Options:\n"
+               "  --messages-db PATH\n"
+               "      Open this Messages database instead of the one chosen last (or\n"
+               "      ~/Library/Messages/chat.db when none was chosen).\n"
+               "  PATH\n"
+               "      The same as --messages-db PATH.\n"
+               "  -h, --help\n"
+               "      Show this help and exit.\n"
+               "  --version\n"
+               "      Show the version and exit.\n"
+               "\n"
+               "The toolkit's own options (for example -platform offscreen) are accepted too.\n"
+               "vibeloom-cli(1) offers the same statistics without a window.\n");
 }
 
 }  // namespace
@@ -48,7 +51,8 @@ ParsedAppOptions parseAppOptions(const QStringList& arguments) {
         const QString& argument = arguments.at(i);
         QString value;
         if (argument == kFlag) {
-            if (i + 1 >= arguments.size()) return failure(kFlag + QStringLiteral(" needs a path"));
+            if (i + 1 >= arguments.size())
+                return failure(kFlag + QStringLiteral(" needs a path"));
             value = arguments.at(++i);
         } else if (argument.startsWith(kFlag + QLatin1Char('='))) {
             value = argument.mid(kFlag.size() + 1);
@@ -57,8 +61,10 @@ ParsedAppOptions parseAppOptions(const QStringList& arguments) {
         } else {
             value = pathOfLoneArgument(argument);
         }
-        if (seen) return failure(QStringLiteral("Only one Messages database can be opened"));
-        if (value.isEmpty()) return failure(kFlag + QStringLiteral(" needs a path"));
+        if (seen)
+            return failure(QStringLiteral("Only one Messages database can be opened"));
+        if (value.isEmpty())
+            return failure(kFlag + QStringLiteral(" needs a path"));
         seen = true;
         options.messagesDatabase = value;
     }
@@ -79,6 +85,8 @@ std::optional<QString> informationRequested(int argc, const char* const* argv) {
     return std::nullopt;
 }
 
-QString appUsage() { return QStringLiteral("Usage: vibeloom [--messages-db PATH | PATH]"); }
+QString appUsage() {
+    return QStringLiteral("Usage: vibeloom [--messages-db PATH | PATH]");
+}
 
 }  // namespace vibeloom::app

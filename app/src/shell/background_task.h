@@ -45,7 +45,8 @@ void runInBackground(QThreadPool& pool, QObject* receiver, Work work, Deliver de
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [guard, deliver, outcome]() {
-                if (guard) deliver(outcome);
+                if (guard)
+                    deliver(outcome);
             },
             Qt::QueuedConnection);
     });

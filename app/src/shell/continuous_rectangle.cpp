@@ -10,25 +10,29 @@ ContinuousRectangle::ContinuousRectangle(QQuickItem* parent) : QQuickPaintedItem
 }
 
 void ContinuousRectangle::setColor(const QColor& color) {
-    if (color == color_) return;
+    if (color == color_)
+        return;
     color_ = color;
     changed();
 }
 
 void ContinuousRectangle::setBorderColor(const QColor& color) {
-    if (color == borderColor_) return;
+    if (color == borderColor_)
+        return;
     borderColor_ = color;
     changed();
 }
 
 void ContinuousRectangle::setBorderWidth(qreal width) {
-    if (width == borderWidth_) return;
+    if (width == borderWidth_)
+        return;
     borderWidth_ = width;
     changed();
 }
 
 void ContinuousRectangle::setRadius(qreal radius) {
-    if (radius == radius_) return;
+    if (radius == radius_)
+        return;
     radius_ = radius;
     changed();
 }
@@ -44,7 +48,8 @@ void ContinuousRectangle::paint(QPainter* painter) {
     const QRectF rect = QRectF(0, 0, width(), height()).adjusted(inset, inset, -inset, -inset);
     const QPainterPath path = continuousRoundedRect(rect, radius_ - inset);
     painter->fillPath(path, color_);
-    if (borderWidth_ > 0 && borderColor_.alpha() > 0) painter->strokePath(path, QPen(borderColor_, borderWidth_));
+    if (borderWidth_ > 0 && borderColor_.alpha() > 0)
+        painter->strokePath(path, QPen(borderColor_, borderWidth_));
 }
 
 }  // namespace vibeloom::app

@@ -2,9 +2,9 @@
 // A rounded rectangle with continuous ("squircle") corners: the curvature
 // eases into the straight edges instead of starting abruptly as a circular
 // arc does.
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QQuickPaintedItem>
-#include <QtQml/qqmlregistration.h>
 
 #include "continuous_corners.h"
 
@@ -18,7 +18,7 @@ class ContinuousRectangle : public QQuickPaintedItem {
     Q_PROPERTY(qreal borderWidth READ borderWidth WRITE setBorderWidth NOTIFY appearanceChanged)
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY appearanceChanged)
 
-public:
+  public:
     explicit ContinuousRectangle(QQuickItem* parent = nullptr);
 
     QColor color() const { return color_; }
@@ -32,10 +32,10 @@ public:
 
     void paint(QPainter* painter) override;
 
-signals:
+  signals:
     void appearanceChanged();
 
-private:
+  private:
     void changed();
 
     QColor color_ = Qt::white;

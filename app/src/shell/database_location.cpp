@@ -16,7 +16,8 @@ namespace {
 std::shared_ptr<const backup::Backup> openWithoutKey(const QString& folder) {
     try {
         const backup::LockedBackup locked = backup::LockedBackup::read(toFilesystemPath(folder));
-        if (!locked.encrypted()) return backup::Backup::open(locked);
+        if (!locked.encrypted())
+            return backup::Backup::open(locked);
     } catch (const std::exception&) {
         // Said by the backup sheet when it tries again.
     }
@@ -33,23 +34,29 @@ QString fromFilesystemPath(const std::filesystem::path& path) {
     return QFile::decodeName(QByteArray::fromStdString(path.string()));
 }
 
-DatabaseLocation::DatabaseLocation(Preferences* preferences, const QString& flagPath, QObject* parent)
+DatabaseLocation::DatabaseLocation(Preferences* preferences, const QString& flagPath,
+                                   QObject* parent)
     : QObject(parent), preferences_(preferences) {
-    const QString backupFolder = flagPath.isEmpty() ? preferences_->messagesBackupFolder() : QString();
+    const QString backupFolder =
+        flagPath.isEmpty() ? preferences_->messagesBackupFolder() : QString();
     const QString chosen = flagPath.isEmpty() ? preferences_->messagesDatabasePath() : flagPath;
     path_ = resolveMessagesDatabasePath(toFilesystemPath(chosen));
     if (!backupFolder.isEmpty()) {
         backup_ = openWithoutKey(backupFolder);
-        if (!backup_) pendingBackup_ = backupFolder;
+        if (!backup_)
+            pendingBackup_ = backupFolder;
     }
 }
 
 MessagesSource DatabaseLocation::source() const {
-    if (backup_) return MessagesSource(backup_);
+    if (backup_)
+        return MessagesSource(backup_);
     return MessagesSource(path_);
 }
 
-QString DatabaseLocation::pathText() const { return fromFilesystemPath(path_); }
+QString DatabaseLocation::pathText() const {
+    return fromFilesystemPath(path_);
+}
 
 QString DatabaseLocation::backupFolderText() const {
     return backup_ ? fromFilesystemPath(backup_->summary().folder) : pendingBackup_;
@@ -60,12 +67,16 @@ QUrl DatabaseLocation::folderUrl() const {
     return QUrl::fromLocalFile(folder.isDir() ? folder.absoluteFilePath() : QDir::homePath());
 }
 
-bool DatabaseLocation::canRead() const { return pendingBackup_.isEmpty() && canReadMessagesStore(source()); }
+bool DatabaseLocation::canRead() const {
+    return pendingBackup_.isEmpty() && canReadMessagesStore(source());
+}
 
 QString DatabaseLocation::problem() const {
-    if (backup_ || !pendingBackup_.isEmpty()) return {};
+    if (backup_ || !pendingBackup_.isEmpty())
+        return {};
     std::error_code ec;
-    if (!std::filesystem::exists(path_, ec)) return {};
+    if (!std::filesystem::exists(path_, ec))
+        return {};
     try {
         openMessagesStore(ErrorCode::unreported, "unable to open database file", path_);
         return {};
@@ -76,7 +87,8 @@ QString DatabaseLocation::problem() const {
 
 void DatabaseLocation::choose(const QUrl& file) {
     const QString local = file.isLocalFile() ? file.toLocalFile() : file.toString();
-    if (local.isEmpty()) return;
+    if (local.isEmpty())
+        return;
     preferences_->setMessagesDatabasePath(local);
     preferences_->setMessagesBackupFolder(QString());
     path_ = resolveMessagesDatabasePath(toFilesystemPath(local));
@@ -86,7 +98,8 @@ void DatabaseLocation::choose(const QUrl& file) {
 }
 
 void DatabaseLocation::useBackup(std::shared_ptr<const backup::Backup> backup) {
-    if (!backup) return;
+    if (!backup)
+        return;
     preferences_->setMessagesBackupFolder(fromFilesystemPath(backup->summary().folder));
     backup_ = std::move(backup);
     pendingBackup_.clear();

@@ -2,10 +2,10 @@
 // Which history the app reads: the --messages-db flag, else the iPhone backup
 // or the chat.db chosen in the app (a preference; the later choice wins),
 // else ~/Library/Messages/chat.db.
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 #include <filesystem>
 #include <memory>
 
@@ -24,7 +24,7 @@ class DatabaseLocation : public QObject {
     Q_PROPERTY(bool isBackup READ isBackup NOTIFY pathChanged)
     Q_PROPERTY(QString backupFolder READ backupFolderText NOTIFY pathChanged)
 
-public:
+  public:
     DatabaseLocation(Preferences* preferences, const QString& flagPath, QObject* parent = nullptr);
 
     // What every core call gets as its `database` argument: the open backup,
@@ -58,10 +58,10 @@ public:
     // when it can be read or does not exist (the gate says enough then).
     QString problem() const;
 
-signals:
+  signals:
     void pathChanged();
 
-private:
+  private:
     Preferences* preferences_;
     std::filesystem::path path_;
     std::shared_ptr<const backup::Backup> backup_;

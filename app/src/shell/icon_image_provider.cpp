@@ -25,9 +25,11 @@ bool isHexColor(const QString& hex) {
 IconImageProvider::IconImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
 
 QByteArray tintedIconSvg(const QString& name, const QString& hexColor) {
-    if (!isIconName(name)) return {};
+    if (!isIconName(name))
+        return {};
     QFile file(QStringLiteral(":/Vibeloom/icons/") + name + QStringLiteral(".svg"));
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
     QByteArray svg = file.readAll();
     // QML writes colours with alpha as #aarrggbb; SVG wants #rrggbb.
     const QString rgb = isHexColor(hexColor) ? hexColor.right(6) : QStringLiteral("000000");
@@ -49,7 +51,8 @@ QImage IconImageProvider::requestImage(const QString& id, QSize* size, const QSi
         painter.setRenderHint(QPainter::Antialiasing);
         renderer.render(&painter);
     }
-    if (size) *size = target;
+    if (size)
+        *size = target;
     return image;
 }
 

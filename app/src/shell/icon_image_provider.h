@@ -6,7 +6,7 @@
 namespace vibeloom::app {
 
 class IconImageProvider : public QQuickImageProvider {
-public:
+  public:
     IconImageProvider();
     QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
 };

@@ -6,7 +6,7 @@
 namespace vibeloom::app {
 
 class TaskPools {
-public:
+  public:
     TaskPools();
     ~TaskPools();
     TaskPools(const TaskPools&) = delete;
@@ -15,9 +15,11 @@ public:
     QThreadPool& userInitiated() { return userInitiated_; }
     QThreadPool& utility() { return utility_; }
     // True while any task is still running or queued.
-    bool busy() const { return userInitiated_.activeThreadCount() > 0 || utility_.activeThreadCount() > 0; }
+    bool busy() const {
+        return userInitiated_.activeThreadCount() > 0 || utility_.activeThreadCount() > 0;
+    }
 
-private:
+  private:
     QThreadPool userInitiated_;
     QThreadPool utility_;
 };
