@@ -13,8 +13,9 @@ namespace vibeloom::inline contacts {
 namespace {
 
 constexpr int kBusyTimeoutMs = 1500;
+// ABMultiValue's property: 3 a phone number, 4 an e-mail address (the only
+// other kind the statement below lets through).
 constexpr int kPhoneProperty = 3;
-constexpr int kEmailProperty = 4;
 
 constexpr const char* kPeopleSql =
     "SELECT ROWID, First, Last, Nickname, Organization FROM ABPerson ORDER BY ROWID";

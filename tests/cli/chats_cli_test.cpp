@@ -85,9 +85,9 @@ TEST_F(ChatsCli, UnreadableContactsAndUnknownChatsAreErrors) {
         EXPECT_EQ(run.err.rfind("Error: " + (dir_.path() / source).string(), 0), 0u) << run.err;
         EXPECT_TRUE(run.out.empty()) << source;
     }
-    for (const std::vector<std::string> command : {std::vector<std::string>{"stats", "999"},
-                                                   {"stats", "999", "--json"},
-                                                   {"profiles", "999", "--prompt-only"}}) {
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"stats", "999"},
+                                                    {"stats", "999", "--json"},
+                                                    {"profiles", "999", "--prompt-only"}}) {
         const CliRun run = cli(command);
         EXPECT_EQ(run.exitCode, 1) << command[0];
         EXPECT_EQ(run.err, "Error: no chat with id 999\n");
