@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/loopback_http_server.h"
+#include "support/repeated_text.h"
 
 namespace vibeloom {
 namespace {
@@ -34,11 +35,7 @@ std::string answerWithText(const std::string& text) {
         .dump();
 }
 
-std::string repeat(std::string_view piece, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) out += piece;
-    return out;
-}
+using testing::repeat;
 
 class AnthropicClientTest : public ::testing::Test {
   protected:

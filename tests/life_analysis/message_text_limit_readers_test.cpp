@@ -9,16 +9,12 @@
 #include "store/message_text_limit.h"
 #include "support/chat_db_fixture.h"
 #include "support/fake_address_book.h"
+#include "support/repeated_text.h"
 
 namespace vibeloom {
 namespace {
 
-std::string repeat(const std::string& piece, std::size_t times) {
-    std::string out;
-    out.reserve(piece.size() * times);
-    for (std::size_t i = 0; i < times; ++i) out += piece;
-    return out;
-}
+using testing::repeat;
 
 // One character of 2,001 bytes: a letter under a thousand combining marks.
 const std::string kHeavy = "a" + repeat("\u0301", 1000);

@@ -4,15 +4,12 @@
 
 #include <string>
 
+#include "support/repeated_text.h"
+
 namespace vibeloom {
 namespace {
 
-std::string repeat(const std::string& piece, std::size_t times) {
-    std::string out;
-    out.reserve(piece.size() * times);
-    for (std::size_t i = 0; i < times; ++i) out += piece;
-    return out;
-}
+using testing::repeat;
 
 const std::string kAccent = "e\u0301";                                     // one character, 3 bytes
 const std::string kFamily = "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // one, 18 bytes

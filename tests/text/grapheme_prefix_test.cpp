@@ -4,14 +4,12 @@
 
 #include <string>
 
+#include "support/repeated_text.h"
+
 namespace vibeloom::text {
 namespace {
 
-std::string repeat(const std::string& piece, std::size_t times) {
-    std::string out;
-    for (std::size_t i = 0; i < times; ++i) out += piece;
-    return out;
-}
+using testing::repeat;
 
 TEST(GraphemePrefix, KeepsWholeClustersWithinBothLimits) {
     const std::string accent = "e\u0301";  // 3 bytes, one character
