@@ -51,7 +51,7 @@ DatabaseLocation::DatabaseLocation(Preferences* preferences, const QString& flag
 MessagesSource DatabaseLocation::source() const {
     if (backup_)
         return MessagesSource(backup_);
-    return MessagesSource(path_);
+    return MessagesSource::chatDb(path_);
 }
 
 QString DatabaseLocation::pathText() const {
@@ -78,7 +78,8 @@ QString DatabaseLocation::problem() const {
     if (!std::filesystem::exists(path_, ec))
         return {};
     try {
-        openMessagesStore(ErrorCode::unreported, "unable to open database file", path_);
+        openMessagesStore(ErrorCode::unreported, "unable to open database file",
+                          MessagesSource::chatDb(path_));
         return {};
     } catch (const DomainError& error) {
         return QString::fromStdString(error.what());
