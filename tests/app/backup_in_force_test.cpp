@@ -126,10 +126,10 @@ class BackupInForceTest : public QObject {
             "profiles", std::function([](int64_t, const PersonalitySource::Database&) {
                 return std::vector<PersonalityProfile>{};
             }));
-        personality.lifeAnalysis = sources.watch(
-            "life analysis", std::function([](const PersonalitySource::Database&) {
-                return std::optional<LifeAnalysis>{};
-            }));
+        personality.lifeAnalysis =
+            sources.watch("life analysis", std::function([](const PersonalitySource::Database&) {
+                              return std::optional<LifeAnalysis>{};
+                          }));
         context->setPersonalitySource(personality);
 
         // The list: the backup's 18 rows, not the chat.db's 11.
@@ -185,8 +185,7 @@ class BackupInForceTest : public QObject {
         }
 
         const auto seen = sources.seen();
-        for (const char* name :
-             {"statistics", "years", "activity", "profiles", "life analysis"}) {
+        for (const char* name : {"statistics", "years", "activity", "profiles", "life analysis"}) {
             QVERIFY2(seen.contains(name), name);
             for (const MessagesSource& source : seen.at(name)) {
                 QVERIFY2(source.isBackup(), name);
