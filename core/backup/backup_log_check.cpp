@@ -15,13 +15,13 @@ class VfsFile {
   public:
     VfsFile(sqlite3_vfs* vfs, std::string name, int kind)
         : name_(std::move(name)),
-          storage_(new std::max_align_t[static_cast<size_t>(vfs->szOsFile) /
-                                            sizeof(std::max_align_t) +
-                                        1]()) {
+          storage_(
+              new std::max_align_t[static_cast<size_t>(vfs->szOsFile) / sizeof(std::max_align_t) +
+                                   1]()) {
         file_ = reinterpret_cast<sqlite3_file*>(storage_.get());
         int flags = 0;
-        opened_ = vfs->xOpen(vfs, name_.c_str(), file_, SQLITE_OPEN_READONLY | kind, &flags) ==
-                  SQLITE_OK;
+        opened_ =
+            vfs->xOpen(vfs, name_.c_str(), file_, SQLITE_OPEN_READONLY | kind, &flags) == SQLITE_OK;
     }
     ~VfsFile() {
         if (file_->pMethods)
@@ -77,20 +77,20 @@ void refuseDamagedLog(const BackupVfs& vfs, const std::string& database,
     const std::optional<uint64_t> size = wal.size();
     if (size == uint64_t{0})
         return;
-    const sqlite::LogState state =
-        size ? sqlite::inspectLog(
-                   *size,
-                   [&wal](uint64_t offset, std::span<unsigned char> out) {
-                       return wal.read(offset, out);
-                   },
-                   *pageSize)
-             : sqlite::LogState::Damaged;
+    const sqlite::LogState state = size
+                                       ? sqlite::inspectLog(
+                                             *size,
+                                             [&wal](uint64_t offset, std::span<unsigned char> out) {
+                                                 return wal.read(offset, out);
+                                             },
+                                             *pageSize)
+                                       : sqlite::LogState::Damaged;
     if (state == sqlite::LogState::Damaged) {
         const std::string file = relativePath.substr(relativePath.rfind('/') + 1);
-        throw BackupError(BackupError::Kind::Damaged,
-                          "the backup is damaged: " + relativePath + "-wal (" +
-                              log->path.string() + ") is not a valid log of " + file +
-                              ", so its newest changes cannot be read");
+        throw BackupError(BackupError::Kind::Damaged, "the backup is damaged: " + relativePath +
+                                                          "-wal (" + log->path.string() +
+                                                          ") is not a valid log of " + file +
+                                                          ", so its newest changes cannot be read");
     }
 }
 
