@@ -144,7 +144,8 @@ Outcome readBackup(const fs::path& chatDb, const fs::path& folder,
             std::string text = *password;
             key = locked.deriveKey(backup::SecretBytes::takeString(text));
         }
-        return readChats(store::MessagesSource(backup::Backup::open(locked, key ? &*key : nullptr)));
+        return readChats(
+            store::MessagesSource(backup::Backup::open(locked, key ? &*key : nullptr)));
     } catch (const backup::BackupError& e) {
         return {e.what(), -1};
     }
@@ -209,11 +210,14 @@ TEST(DamagedLog, DamageThatDropsACommitIsAnErrorForEverySource) {
             Outcome outcome;
             std::vector<std::string> errorParts;
         } sources[] = {
-            {"chat.db", readChats(store::MessagesSource(db)),
+            {"chat.db",
+             readChats(store::MessagesSource(db)),
              {db.string() + "-wal is damaged: it is not a valid log of chat.db"}},
-            {"plain backup", readBackup(db, dir.path() / "plain", std::nullopt),
+            {"plain backup",
+             readBackup(db, dir.path() / "plain", std::nullopt),
              {"the backup is damaged: Library/SMS/sms.db-wal (", "is not a valid log of sms.db"}},
-            {"encrypted backup", readBackup(db, dir.path() / "encrypted", kPassword),
+            {"encrypted backup",
+             readBackup(db, dir.path() / "encrypted", kPassword),
              {"the backup is damaged: Library/SMS/sms.db-wal (", "is not a valid log of sms.db"}},
         };
         for (const auto& source : sources) {

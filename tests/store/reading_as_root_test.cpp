@@ -108,7 +108,8 @@ TEST(ReadingAsRoot, ChangesNoOwnerModeOrTimeOfAnyFile) {
         std::string error;
         size_t chats = 0;
         try {
-            chats = ChatRepository::loadChats(200, store::MessagesSource(c.folder / "chat.db")).size();
+            chats =
+                ChatRepository::loadChats(200, store::MessagesSource(c.folder / "chat.db")).size();
         } catch (const DomainError& e) {
             error = e.message();
         }
