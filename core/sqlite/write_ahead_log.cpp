@@ -101,7 +101,8 @@ class FrameWalk {
         accumulate(header_.bigEndianWords, next, frame, 8);
         accumulate(header_.bigEndianWords, next, frame + kFrameHeaderBytes, pageSize);
         const bool chained = next == stored(frame + 16);
-        if (salts && chained) {
+        // SQLite also ends the log at a frame for page 0, which no writer makes.
+        if (salts && chained && bigEndian(frame) != 0) {
             chain_ = next;
             ++valid_;
             return true;

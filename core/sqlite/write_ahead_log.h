@@ -6,8 +6,8 @@
 // without a word and reads an older history.
 //
 // What SQLite reads: the frames from the first on while each checks out (the
-// header's salts and the cumulative checksum), up to the last commit frame
-// among them. A log is damaged when that is not what its writer committed:
+// header's salts, the cumulative checksum, a page number), up to the last
+// commit frame among them. A log is damaged when that is not what its writer committed:
 //  - the header is not a valid one of this database, or the first whole
 //    frame does not check out (a writer always follows a new header with
 //    good frames);
