@@ -44,12 +44,9 @@ std::string readingErrorMessage(sqlite3* db, int resultCode) {
         sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK) {
         const char* file = sqlite3_db_filename(db, "main");
         const std::string name = file && *file ? std::string(file) : std::string("the database");
-        return name +
-               "-journal holds a change that was never finished, and undoing it "
-               "would write to " +
-               name +
-               ": copy the database again once the program "
-               "that writes it has closed it";
+        const std::string what = name + "-journal holds a change that was never finished";
+        return what + ", and undoing it would write to " + name +
+               ": copy the database again once the program that writes it has closed it";
     }
     switch (resultCode & 0xFF) {
         case SQLITE_INTERRUPT:
