@@ -9,8 +9,10 @@
 #include <string_view>
 
 #include "backup/backup_crypto.h"
+#include "backup/backup_log_check.h"
 #include "backup/file_record.h"
 #include "backup/property_list.h"
+#include "errors/domain_error.h"
 #include "sqlite/reading_limits.h"
 #include "sqlite/table_trust.h"
 
@@ -61,7 +63,13 @@ std::vector<ManifestRow> readManifestRows(const BackupVfs& vfs,
     if (const int rc = vfs.open(kManifestName, connection); rc != SQLITE_OK) {
         damagedManifest(folder, sqlite::readingErrorMessage(connection.get(), rc));
     }
-    if (const auto problem = sqlite::untrustedTableProblem(connection, {"Files"}))
+    std::optional<std::string> problem;
+    try {
+        problem = sqlite::untrustedTableProblem(connection, {"Files"});
+    } catch (const DomainError& error) {
+        damagedManifest(folder, error.message());
+    }
+    if (problem)
         damagedManifest(folder, *problem);
     sqlite3_stmt* raw = nullptr;
     if (const int rc = sqlite3_prepare_v2(connection.get(), kFilesSql, -1, &raw, nullptr);
@@ -194,6 +202,8 @@ std::shared_ptr<const Backup> Backup::open(const LockedBackup& locked,
                                                         " holds no Messages database (" +
                                                         std::string(kMessagesPath) + ")");
     }
+    for (const std::string_view database : {kMessagesPath, kAddressBookPath})
+        refuseDamagedLog(backup->vfs_, vfsNameOf(database), std::string(database));
     return backup;
 }
 

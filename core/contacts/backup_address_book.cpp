@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "errors/domain_error.h"
 #include "sqlite/reading_limits.h"
 #include "sqlite/table_trust.h"
 #include "text/unicode_text.h"
@@ -12,7 +13,6 @@
 namespace vibeloom::inline contacts {
 namespace {
 
-constexpr int kBusyTimeoutMs = 1500;
 // ABMultiValue's property: 3 a phone number, 4 an e-mail address (the only
 // other kind the statement below lets through).
 constexpr int kPhoneProperty = 3;
@@ -40,11 +40,12 @@ class Reader {
             rc != SQLITE_OK) {
             fail(sqlite::readingErrorMessage(connection_.get(), rc));
         }
-        sqlite3_busy_timeout(connection_.get(), kBusyTimeoutMs);
-        if (const auto problem =
-                sqlite::untrustedTableProblem(connection_, {"ABPerson", "ABMultiValue"})) {
+        std::optional<std::string> problem;
+        reported([&] {
+            problem = sqlite::untrustedTableProblem(connection_, {"ABPerson", "ABMultiValue"});
+        });
+        if (problem)
             fail("not an address book: " + *problem);
-        }
     }
 
     std::unordered_map<int64_t, Values> values() {
@@ -83,23 +84,25 @@ class Reader {
 
   private:
     Statement prepare(const char* sql) {
-        sqlite3_stmt* raw = nullptr;
-        if (const int rc = sqlite3_prepare_v2(connection_.get(), sql, -1, &raw, nullptr);
-            rc != SQLITE_OK) {
-            sqlite3_finalize(raw);
-            fail(sqlite::readingErrorMessage(connection_.get(), rc));
-        }
-        return Statement::adopt(raw, ErrorCode::unreported);
+        Statement statement;
+        reported([&] { statement = Statement::prepare(connection_, sql, ErrorCode::unreported); });
+        return statement;
     }
 
     // A walk cut short is reported, never passed off as a smaller address book.
     bool step(Statement& statement) {
-        const int rc = sqlite3_step(statement.get());
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        fail(sqlite::readingErrorMessage(connection_.get(), rc));
+        bool row = false;
+        reported([&] { row = statement.step(); });
+        return row;
+    }
+
+    template <typename Read>
+    void reported(Read read) const {
+        try {
+            read();
+        } catch (const DomainError& error) {
+            fail(error.message());
+        }
     }
 
     [[noreturn]] void fail(const std::string& message) const {

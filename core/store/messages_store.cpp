@@ -13,8 +13,6 @@
 namespace vibeloom::inline store {
 namespace {
 
-constexpr int kBusyTimeoutMs = 1500;
-
 std::filesystem::path homeDirectory() {
     if (const char* home = std::getenv("HOME"); home && *home)
         return home;
@@ -28,7 +26,8 @@ constexpr const char* kWhat = "Messages database";
 void refuseUntrustedTables(const Connection& connection, ErrorCode openErrorCode,
                            const std::string& path) {
     const std::optional<std::string> problem = sqlite::untrustedTableProblem(
-        connection, {"chat", "handle", "message", "chat_message_join", "chat_handle_join"});
+        connection, {"chat", "handle", "message", "chat_message_join", "chat_handle_join"},
+        openErrorCode);
     if (problem)
         throw DomainError(openErrorCode, path + " is not a " + kWhat + ": " + *problem);
 }
@@ -42,7 +41,6 @@ Connection openBackupMessagesStore(ErrorCode openErrorCode, const std::string& f
             message = fallbackMessage;
         throw DomainError(openErrorCode, message);
     }
-    sqlite3_busy_timeout(connection.get(), kBusyTimeoutMs);
     refuseUntrustedTables(connection, openErrorCode,
                           source.describe(backup::BackupDatabase::Messages));
     return connection;
@@ -60,12 +58,13 @@ std::filesystem::path resolveMessagesDatabasePath(const std::filesystem::path& o
 }
 
 Connection openMessagesStore(ErrorCode openErrorCode, const std::string& fallbackMessage,
-                             const MessagesSource& database) {
+                             const MessagesSource& database,
+                             const sqlite::ReadingSettings& settings) {
     if (database.isBackup())
         return openBackupMessagesStore(openErrorCode, fallbackMessage, *database.backup());
     const std::filesystem::path path = resolveMessagesDatabasePath(database.file());
     Connection connection;
-    const sqlite::OpenOutcome outcome = sqlite::openReadOnlyDatabase(path, connection);
+    const sqlite::OpenOutcome outcome = sqlite::openReadOnlyDatabase(path, connection, settings);
     if (outcome.refusal) {
         throw DomainError(openErrorCode, sqlite::refusalMessage(outcome, kWhat));
     }
@@ -76,7 +75,6 @@ Connection openMessagesStore(ErrorCode openErrorCode, const std::string& fallbac
         connection.close();
         throw DomainError(openErrorCode, message);
     }
-    sqlite3_busy_timeout(connection.get(), kBusyTimeoutMs);
     refuseUntrustedTables(connection, openErrorCode, path.string());
     return connection;
 }

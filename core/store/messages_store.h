@@ -5,6 +5,7 @@
 #include <string>
 
 #include "errors/error_code.h"
+#include "sqlite/reading_limits.h"
 #include "sqlite/sqlite_handles.h"
 #include "store/messages_source.h"
 
@@ -23,16 +24,20 @@ std::filesystem::path messagesDatabasePath();
 // absolute where possible (openMessagesStore refuses a path that is not).
 std::filesystem::path resolveMessagesDatabasePath(const std::filesystem::path& override = {});
 
-// Opens read-only with a 1500 ms busy timeout, or throws DomainError(openErrorCode, ...).
+// Opens read-only with the settings' busy timeout (1500 ms unless a test
+// asks for less), or throws DomainError(openErrorCode, ...).
 // An empty path means messagesDatabasePath(). Nothing beside the file is ever
 // created or changed (see sqlite/read_only_database.h); a file that is not an
 // SQLite database, or whose message tables are not plain tables (views,
 // virtual tables, generated or hidden columns), is refused with a message
-// that names it. The connection is held to sqlite/reading_limits.h.
-// A backup's sms.db opens through the backup's own read-only layer, with
-// the same timeout, limits and checks.
+// that names it; a database still locked after the busy timeout while those
+// tables are checked is DomainError(openErrorCode, "database is locked").
+// The connection is held to sqlite/reading_limits.h. A backup's sms.db opens
+// through the backup's own read-only layer (which has no locks), with the
+// same limits and checks.
 Connection openMessagesStore(ErrorCode openErrorCode, const std::string& fallbackMessage,
-                             const MessagesSource& database = {});
+                             const MessagesSource& database = {},
+                             const sqlite::ReadingSettings& settings = {});
 
 // True when, and only when, a read-only open of the database succeeds.
 bool canReadMessagesStore(const MessagesSource& database = {});

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "errors/domain_error.h"
+#include "sqlite/reading_limits.h"
 #include "sqlite/sqlite_handles.h"
 #include "store/chat_repository.h"
 #include "store/messages_store.h"
@@ -174,18 +175,44 @@ TEST(MessagesStore, OpeningNeverChangesTheFile) {
     EXPECT_EQ(folderListing(dir.path()), listing);
 }
 
-TEST(MessagesStore, LockedByAWriterGivesThePrepareErrorAfterTheBusyTimeout) {
+// A writer holding the lock is one "database is locked" after one busy
+// timeout: from the table checks of the open (which once waited and passed,
+// check after check), or from the first step of a statement prepared before
+// the lock (which once ended reading early, as if the history were short).
+// Ten waits of the timeout would take two seconds.
+TEST(MessagesStore, ALockedDatabaseIsOneErrorAfterOneBusyTimeout) {
+    using namespace std::chrono_literals;
+    const sqlite::ReadingSettings settings{.busyTimeout = 200ms};
     TempDir dir;
     ChatDbFixture fixture(dir.path());
-    fixture.addMessages(fixture.addChat("c"), fixture.addHandle("+1555"), false, 1);
+    fixture.addMessages(fixture.addChat("c"), fixture.addHandle("+1555"), false, 3);
+
+    const Connection early = openMessagesStore(ErrorCode::reactionStatsOpen, "Unknown SQLite error",
+                                               fixture.path(), settings);
+    Statement statement =
+        Statement::prepare(early, "SELECT ROWID FROM message", ErrorCode::totalMessagesPrepare);
     fixture.exec("BEGIN EXCLUSIVE");
-    const auto started = std::chrono::steady_clock::now();
-    const DomainError error =
-        captureDomainError([&] { ChatRepository::loadChats(200, fixture.source()); });
-    const auto waited = std::chrono::steady_clock::now() - started;
-    EXPECT_EQ(error.numericCode(), 2);
-    EXPECT_EQ(error.message(), "database is locked");
-    EXPECT_GE(waited, std::chrono::milliseconds(1400));
+    const struct {
+        const char* name;
+        std::function<void()> read;
+        int code;
+    } cases[] = {
+        {"opening",
+         [&] {
+             openMessagesStore(ErrorCode::chatCatalogueOpen, "Unknown SQLite error", fixture.path(),
+                               settings);
+         },
+         1},
+        {"stepping", [&] { statement.step(); }, 121},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto started = std::chrono::steady_clock::now();
+        const DomainError error = captureDomainError(c.read);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+        EXPECT_EQ(error.numericCode(), c.code);
+        EXPECT_EQ(error.message(), "database is locked");
+    }
     fixture.exec("COMMIT");
 }
 

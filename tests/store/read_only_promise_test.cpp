@@ -397,7 +397,8 @@ TEST(ReadOnlyPromise, AReadPastItsDeadlineEndsWithAnError) {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
     Connection connection(raw);
-    ASSERT_EQ(sqlite::configureForReading(connection, std::chrono::milliseconds{-1}), SQLITE_OK);
+    ASSERT_EQ(sqlite::configureForReading(connection, {.deadline = std::chrono::milliseconds{-1}}),
+              SQLITE_OK);
     Statement statement = Statement::prepare(connection,
                                              "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x "
                                              "+ 1 FROM n LIMIT 100000000) SELECT COUNT(*) FROM n",
