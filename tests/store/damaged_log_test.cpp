@@ -211,7 +211,7 @@ TEST(DamagedLog, DamageThatDropsACommitIsAnErrorForEverySource) {
             std::vector<std::string> errorParts;
         } sources[] = {
             {"chat.db",
-             readChats(store::MessagesSource(db)),
+             readChats(store::MessagesSource::chatDb(db)),
              {db.string() + "-wal is damaged: it is not a valid log of chat.db"}},
             {"plain backup",
              readBackup(db, dir.path() / "plain", std::nullopt),

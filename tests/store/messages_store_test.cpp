@@ -188,7 +188,7 @@ TEST(MessagesStore, ALockedDatabaseIsOneErrorAfterOneBusyTimeout) {
     fixture.addMessages(fixture.addChat("c"), fixture.addHandle("+1555"), false, 3);
 
     const Connection early = openMessagesStore(ErrorCode::reactionStatsOpen, "Unknown SQLite error",
-                                               fixture.path(), settings);
+                                               fixture.source(), settings);
     Statement statement =
         Statement::prepare(early, "SELECT ROWID FROM message", ErrorCode::totalMessagesPrepare);
     fixture.exec("BEGIN EXCLUSIVE");
@@ -199,8 +199,8 @@ TEST(MessagesStore, ALockedDatabaseIsOneErrorAfterOneBusyTimeout) {
     } cases[] = {
         {"opening",
          [&] {
-             openMessagesStore(ErrorCode::chatCatalogueOpen, "Unknown SQLite error", fixture.path(),
-                               settings);
+             openMessagesStore(ErrorCode::chatCatalogueOpen, "Unknown SQLite error",
+                               fixture.source(), settings);
          },
          1},
         {"stepping", [&] { statement.step(); }, 121},

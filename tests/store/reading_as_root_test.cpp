@@ -109,11 +109,12 @@ TEST(ReadingAsRoot, ChangesNoOwnerModeOrTimeOfAnyFile) {
         size_t chats = 0;
         try {
             chats =
-                ChatRepository::loadChats(200, store::MessagesSource(c.folder / "chat.db")).size();
+                ChatRepository::loadChats(200, store::MessagesSource::chatDb(c.folder / "chat.db"))
+                    .size();
         } catch (const DomainError& e) {
             error = e.message();
         }
-        EXPECT_TRUE(canReadMessagesStore(store::MessagesSource(c.folder / "chat.db")));
+        EXPECT_TRUE(canReadMessagesStore(store::MessagesSource::chatDb(c.folder / "chat.db")));
         EXPECT_EQ(inodes(c.folder), before);
         EXPECT_EQ(chats, c.chats);
         if (*c.error) {
