@@ -14,6 +14,7 @@
 
 #include "attributed_body_writer.h"
 #include "chatdb_schema.h"
+#include "contacts/vcard_reader.h"
 #include "history_generator.h"
 #include "sqlite_writer.h"
 #include "stats/reaction_stats_repository.h"
@@ -578,6 +579,21 @@ TEST(HistoryGenerator, RealShapesAreTheRowsACurrentMacKeeps) {
         }
     }
     EXPECT_GE(bothInOneChat, 3);
+
+    // The vCard file holds the same cards, each name once.
+    history::writeVCardFile(dir.path() / "contacts.vcf", cards);
+    std::vector<contacts::ContactRecord> read;
+    contacts::readVCardFile(dir.path() / "contacts.vcf",
+                            [&](const contacts::ContactRecord& record) { read.push_back(record); });
+    ASSERT_EQ(read.size(), cards.size());
+    std::set<std::string> names;
+    for (size_t i = 0; i < cards.size(); ++i) {
+        EXPECT_EQ(read[i].givenName, cards[i].firstName);
+        EXPECT_EQ(read[i].familyName, cards[i].lastName);
+        EXPECT_EQ(read[i].phoneNumbers, cards[i].phones);
+        EXPECT_EQ(read[i].emailAddresses, cards[i].emails);
+        EXPECT_TRUE(names.insert(cards[i].firstName + " " + cards[i].lastName).second);
+    }
 }
 
 TEST(HistoryGenerator, PeopleWriteDifferently) {

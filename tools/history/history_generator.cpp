@@ -1766,6 +1766,7 @@ std::string capitalized(std::string_view name) {
 
 std::vector<ContactCard> contactCards(const Plan& plan, uint64_t seed) {
     std::vector<ContactCard> cards;
+    std::set<std::string> taken;
     for (size_t i = 6; i < plan.people.size(); ++i) {  // the first six are short codes and such
         Random names(mix64(seed ^ 0xC0DE'CA4D'0000'0000ULL ^ mix64(i)));
         if (names.chance(0.15)) {
@@ -1773,8 +1774,14 @@ std::vector<ContactCard> contactCards(const Plan& plan, uint64_t seed) {
         }
         const Person& person = plan.people[i];
         ContactCard card;
-        card.firstName = capitalized(randomFirstName(names));
-        card.lastName = capitalized(randomLastName(names));
+        // Names are keys of members: two people never share one.
+        do {
+            card.firstName = capitalized(randomFirstName(names));
+            card.lastName = capitalized(randomLastName(names));
+            if (taken.contains(card.firstName + " " + card.lastName)) {
+                card.lastName += "-" + capitalized(randomLastName(names));
+            }
+        } while (!taken.insert(card.firstName + " " + card.lastName).second);
         for (const Address* address :
              {&person.primary, person.secondary ? &*person.secondary : nullptr}) {
             if (address) {
