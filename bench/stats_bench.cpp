@@ -108,7 +108,7 @@ StatsPeriod lastYearOf(const fs::path& path, int64_t chatId) {
     if (sqlite3_step(statement.get()) != SQLITE_ROW)
         throw std::runtime_error("no messages");
     // Just past the newest message, so it counts too.
-    const Instant end = messageDateToInstant(sqlite3_column_int64(statement.get(), 0)) +
+    const Instant end = messageDateToInstant(sqlite3_column_int64(statement.get(), 0)).value() +
                         std::chrono::duration<double>(1);
     return PeriodCalendar("UTC").lastTwelveMonths(end);
 }

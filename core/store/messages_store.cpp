@@ -89,16 +89,4 @@ bool canReadMessagesStore(const MessagesSource& database) {
                .code == SQLITE_OK;
 }
 
-double messageDateToReferenceSeconds(int64_t value) {
-    return value > 1'000'000'000 ? static_cast<double>(value) / 1e9 : static_cast<double>(value);
-}
-
-double messageDateToUnixSeconds(int64_t value) {
-    return messageDateToReferenceSeconds(value) + kMessagesEpochOffsetSeconds;
-}
-
-Instant messageDateToInstant(int64_t value) {
-    return Instant(std::chrono::duration<double>(messageDateToUnixSeconds(value)));
-}
-
 }  // namespace vibeloom::inline store

@@ -1,5 +1,4 @@
 #pragma once
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -7,14 +6,10 @@
 #include "errors/error_code.h"
 #include "sqlite/reading_limits.h"
 #include "sqlite/sqlite_handles.h"
+#include "store/message_date.h"
 #include "store/messages_source.h"
 
 namespace vibeloom::inline store {
-
-using Instant = std::chrono::time_point<std::chrono::system_clock, std::chrono::duration<double>>;
-
-// Seconds between 1970-01-01 and the Messages reference date 2001-01-01 (UTC).
-inline constexpr double kMessagesEpochOffsetSeconds = 978307200.0;
 
 // ~/Library/Messages/chat.db under the current user's home directory.
 std::filesystem::path messagesDatabasePath();
@@ -41,10 +36,5 @@ Connection openMessagesStore(ErrorCode openErrorCode, const std::string& fallbac
 
 // True when, and only when, a read-only open of the database succeeds.
 bool canReadMessagesStore(const MessagesSource& database = {});
-
-// message.date to seconds since 2001-01-01: nanoseconds above 1e9, seconds otherwise.
-double messageDateToReferenceSeconds(int64_t value);
-Instant messageDateToInstant(int64_t value);
-double messageDateToUnixSeconds(int64_t value);
 
 }  // namespace vibeloom::inline store

@@ -102,7 +102,7 @@ TEST(PeriodStatistics, CountWhatTheTestsOwnQueryFindsInEachPeriod) {
             SCOPED_TRACE(period.label());
             int64_t messages = 0, reactionRows = 0;
             for (const ChatRow& row : rows.at(chat)) {
-                if (!period.contains(messageDateToInstant(row.date)))
+                if (!period.contains(messageDateToInstant(row.date).value()))
                     continue;
                 (row.isReaction ? reactionRows : messages) += 1;
             }

@@ -11,6 +11,7 @@
 #include "sqlite/reading_limits.h"
 #include "sqlite/sqlite_handles.h"
 #include "store/chat_repository.h"
+#include "store/message_date.h"
 #include "store/messages_store.h"
 #include "support/chat_db_fixture.h"
 
@@ -40,21 +41,82 @@ DomainError captureDomainError(F&& f) {
     return DomainError(ErrorCode::unreported, "");
 }
 
-TEST(MessageDate, ConvertsSecondsAndNanosecondsAtTheThreshold) {
+// Dates lie from 2001-01-01 through 2100-12-31 UTC; every other value,
+// including the ones the seconds rule would read as the far past, is none.
+TEST(MessageDate, ConvertsSecondsAndNanosecondsAtTheThresholdWithinTheCentury) {
     const struct {
         int64_t value;
-        double unixSeconds;
+        std::optional<double> unixSeconds;
     } cases[] = {
         {0, 978307200.0},
         {1'000'000'000, 978307200.0 + 1e9},  // 2032-09-09 01:46:40 UTC, read as seconds
         {1'000'000'001, 978307200.0 + 1.000000001},
         {700'000'000'000'000'000, 978307200.0 + 700'000'000.0},
-        {-5, 978307200.0 - 5},
+        {kLastMessageDateValue, 4133980799.0},  // 2100-12-31 23:59:59 UTC
+        {kLastMessageDateValue + 1, std::nullopt},
+        {-1, std::nullopt},
+        {-5, std::nullopt},
+        {INT64_MIN, std::nullopt},
+        {-9'223'369'968'742'718'400, std::nullopt},
+        {-9'223'371'349'151'716'800, std::nullopt},
+        {INT64_MAX, std::nullopt},  // 2293 in nanoseconds
     };
     for (const auto& c : cases) {
-        EXPECT_DOUBLE_EQ(messageDateToUnixSeconds(c.value), c.unixSeconds) << c.value;
-        EXPECT_DOUBLE_EQ(messageDateToInstant(c.value).time_since_epoch().count(), c.unixSeconds);
+        const std::optional<Instant> date = messageDateToInstant(c.value);
+        ASSERT_EQ(date.has_value(), c.unixSeconds.has_value()) << c.value;
+        if (date) {
+            EXPECT_DOUBLE_EQ(date->time_since_epoch().count(), *c.unixSeconds) << c.value;
+        }
     }
+}
+
+// Whatever a hostile file stores in message.date, the statements' condition
+// and ordering read it exactly as C++ does: the same rows are dates, at the
+// same instants to the last bit.
+TEST(MessageDate, StatementsAndCodeReadEveryStoredValueAlike) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
+    const Connection db(raw);
+    // Real histories declare date INTEGER; a crafted one may declare nothing,
+    // so REALs and texts stay as stored.
+    ASSERT_EQ(
+        sqlite3_exec(raw,
+                     "CREATE TABLE typed (date INTEGER);"
+                     "CREATE TABLE untyped (date);"
+                     "CREATE TABLE v (x);"
+                     "INSERT INTO v VALUES (0), (1000000000), (1000000001),"
+                     " (-1), (-9223372036854775808), (9223372036854775807),"
+                     " (3155673599000000000), (3155673599000000001),"
+                     " (1000000000.5), (500000000.25), (-0.5), (1e300), (-1e300),"
+                     " (7e17), ('500000000'), ('abc'), (x'01'), (NULL);"
+                     "INSERT INTO typed SELECT x FROM v; INSERT INTO untyped SELECT x FROM v;",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    int dates = 0;
+    for (const std::string table : {"typed", "untyped"}) {
+        Statement rows = Statement::prepare(
+            db,
+            "SELECT date, " + messageDateCondition("date") +
+                ", CASE WHEN date > 1000000000 THEN date / 1e9 ELSE date END + 978307200.0"
+                " FROM " +
+                table,
+            ErrorCode::unreported);
+        while (rows.step()) {
+            const std::optional<Instant> date = columnMessageDate(rows, 0);
+            const bool sqlDate = rows.columnInt(1) == 1;
+            const char* shown = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 0));
+            SCOPED_TRACE(table + " " + (shown ? shown : "NULL"));
+            ASSERT_EQ(date.has_value(), sqlDate);
+            if (!date)
+                continue;
+            ++dates;
+            EXPECT_EQ(date->time_since_epoch().count(), sqlite3_column_double(rows.get(), 2));
+        }
+    }
+    // 0, 1e9, 1e9 + 1 and the last date in both; 7e17 and '500000000' only
+    // where the column's affinity stores them as integers.
+    EXPECT_EQ(dates, 2 * 4 + 2);
+    EXPECT_EQ(messageDateCondition("m.date"), VIBELOOM_MESSAGE_DATE_CONDITION("m.date"));
 }
 
 TEST(MessagesStore, DefaultPathIsUnderTheHomeDirectory) {
