@@ -71,7 +71,8 @@ std::string monthsAndMembers(const ChatActivity& activity) {
 }
 
 std::string lifeAnalysisPromptOf(const std::filesystem::path& path) {
-    const auto inputs = PersonalityStatsRepository::gatherLifeAnalysisInputs(path);
+    const auto inputs =
+        PersonalityStatsRepository::gatherLifeAnalysisInputs(MessagesSource::chatDb(path));
     return inputs ? PersonalityStatsRepository::lifeAnalysisPrompt(*inputs) : "(none)";
 }
 
@@ -110,7 +111,7 @@ TEST_F(HostileDates, AreLeftOutOfEveryDatedFigure) {
     const int64_t chat = real.chatId();
     const std::string activity = monthsAndMembers(real.activity());
     const std::string prompt = lifeAnalysisPromptOf(real.path());
-    const int64_t messages = ReactionStatsRepository::totalMessages(chat, real.path());
+    const int64_t messages = ReactionStatsRepository::totalMessages(chat, real.source());
     ASSERT_NE(prompt, "(none)");
     const bool cli = testing::cliAvailable();
     const testing::CliRun realJson =
@@ -122,18 +123,18 @@ TEST_F(HostileDates, AreLeftOutOfEveryDatedFigure) {
         History hostile;
         addRealRows(hostile);
         addHostileRows(hostile, c);
-        const auto& path = hostile.path();
+        const auto source = hostile.source();
         EXPECT_EQ(monthsAndMembers(hostile.activity()), activity);
-        EXPECT_EQ(chatMessageYears(chat, calendar, path), std::vector<int>{2024});
-        EXPECT_EQ(ReactionStatsRepository::totalMessages(chat, path, calendar.calendarYear(2024)),
+        EXPECT_EQ(chatMessageYears(chat, calendar, source), std::vector<int>{2024});
+        EXPECT_EQ(ReactionStatsRepository::totalMessages(chat, source, calendar.calendarYear(2024)),
                   messages);
-        EXPECT_EQ(ReactionStatsRepository::totalMessages(chat, path, calendar.calendarYear(1999)),
+        EXPECT_EQ(ReactionStatsRepository::totalMessages(chat, source, calendar.calendarYear(1999)),
                   0);
-        EXPECT_EQ(ReactionStatsRepository::totalMessages(chat, path),
+        EXPECT_EQ(ReactionStatsRepository::totalMessages(chat, source),
                   messages + static_cast<int64_t>(c.dates.size()));
-        EXPECT_EQ(lifeAnalysisPromptOf(path), prompt);
+        EXPECT_EQ(lifeAnalysisPromptOf(hostile.path()), prompt);
         if (cli) {
-            const testing::CliRun run = activityJson({"--db", path.string()}, chat);
+            const testing::CliRun run = activityJson({"--db", hostile.path().string()}, chat);
             EXPECT_EQ(run.exitCode, 0) << run.err;
             EXPECT_EQ(run.out, realJson.out);
         }
