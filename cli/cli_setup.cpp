@@ -48,8 +48,8 @@ std::unique_ptr<contacts::AddressBook> chosenAddressBook(const GlobalOptions& op
 }  // namespace
 
 void configureProcess(GlobalOptions& options) {
-    if (!options.backupFolder.empty())
-        options.database = MessagesSource(openBackup(options.backupFolder));
+    if (options.backupFolder)
+        options.database = MessagesSource(openBackup(*options.backupFolder));
     std::unique_ptr<contacts::AddressBook> chosen = chosenAddressBook(options);
     if (!chosen)
         return;

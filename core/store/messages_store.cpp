@@ -8,6 +8,7 @@
 
 #include "errors/domain_error.h"
 #include "sqlite/read_only_database.h"
+#include "sqlite/reading_limits.h"
 #include "sqlite/table_trust.h"
 
 namespace vibeloom::inline store {
@@ -33,18 +34,37 @@ void refuseUntrustedTables(const Connection& connection, ErrorCode openErrorCode
         throw DomainError(openErrorCode, path + " is not a " + kWhat + ": " + *problem);
 }
 
+// An empty file opens as an empty database, and another kind of file fails
+// only at the first statement: both are refused, naming the file, as a
+// chat.db is before SQLite sees it.
+void refuseNonDatabase(const Connection& connection, ErrorCode openErrorCode,
+                       const std::string& what) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(connection.get(), "PRAGMA page_count", -1, &raw, nullptr);
+    const Statement statement = Statement::adopt(raw, ErrorCode::unreported);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(raw);
+    if (rc == SQLITE_ROW && sqlite3_column_int64(raw, 0) > 0)
+        return;
+    if (rc == SQLITE_ROW || rc == SQLITE_NOTADB)
+        throw DomainError(openErrorCode, what + " is not a " + kWhat);
+    throw DomainError(openErrorCode,
+                      what + ": " + sqlite::readingErrorMessage(connection.get(), rc));
+}
+
 Connection openBackupMessagesStore(ErrorCode openErrorCode, const std::string& fallbackMessage,
                                    const backup::Backup& source) {
+    const std::string what = source.describe(backup::BackupDatabase::Messages);
     Connection connection;
     if (source.openDatabase(backup::BackupDatabase::Messages, connection) != SQLITE_OK) {
         std::string message = connection.errorMessage();
         if (message.empty())
             message = fallbackMessage;
-        throw DomainError(openErrorCode, message);
+        throw DomainError(openErrorCode, what + ": " + message);
     }
     sqlite3_busy_timeout(connection.get(), kBusyTimeoutMs);
-    refuseUntrustedTables(connection, openErrorCode,
-                          source.describe(backup::BackupDatabase::Messages));
+    refuseNonDatabase(connection, openErrorCode, what);
+    refuseUntrustedTables(connection, openErrorCode, what);
     return connection;
 }
 
