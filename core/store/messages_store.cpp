@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "errors/domain_error.h"
 #include "sqlite/read_only_database.h"
-#include "sqlite/reading_limits.h"
 #include "sqlite/table_trust.h"
 
 namespace vibeloom::inline store {
@@ -34,22 +34,23 @@ void refuseUntrustedTables(const Connection& connection, ErrorCode openErrorCode
         throw DomainError(openErrorCode, path + " is not a " + kWhat + ": " + *problem);
 }
 
-// An empty file opens as an empty database, and another kind of file fails
-// only at the first statement: both are refused, naming the file, as a
-// chat.db is before SQLite sees it.
+// An empty file would open as an empty database, and another kind of file
+// (with the backup's log beside it) fails only later and in other words:
+// both are refused by their first bytes, as a chat.db is, read through the
+// backup's own file layer.
 void refuseNonDatabase(const Connection& connection, ErrorCode openErrorCode,
                        const std::string& what) {
-    sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(connection.get(), "PRAGMA page_count", -1, &raw, nullptr);
-    const Statement statement = Statement::adopt(raw, ErrorCode::unreported);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_step(raw);
-    if (rc == SQLITE_ROW && sqlite3_column_int64(raw, 0) > 0)
-        return;
-    if (rc == SQLITE_ROW || rc == SQLITE_NOTADB)
+    static constexpr char kHeader[] = "SQLite format 3";  // 16 bytes with its NUL
+    sqlite3_file* file = nullptr;
+    char header[sizeof kHeader] = {};
+    const bool sqlite =
+        sqlite3_file_control(connection.get(), "main", SQLITE_FCNTL_FILE_POINTER, &file) ==
+            SQLITE_OK &&
+        file && file->pMethods &&
+        file->pMethods->xRead(file, header, sizeof header, 0) == SQLITE_OK &&
+        std::memcmp(header, kHeader, sizeof kHeader) == 0;
+    if (!sqlite)
         throw DomainError(openErrorCode, what + " is not a " + kWhat);
-    throw DomainError(openErrorCode,
-                      what + ": " + sqlite::readingErrorMessage(connection.get(), rc));
 }
 
 Connection openBackupMessagesStore(ErrorCode openErrorCode, const std::string& fallbackMessage,

@@ -3,6 +3,9 @@
 // Each is refused as damaged, at once, naming what is wrong.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -12,6 +15,7 @@
 #include "backup/backup.h"
 #include "backup/backup_folder.h"
 #include "backup_writer.h"
+#include "contacts/backup_address_book.h"
 #include "support/backup_layout.h"
 #include "support/chat_db_fixture.h"
 #include "support/hostile_plists.h"
@@ -46,7 +50,11 @@ class HostileBackup : public ::testing::Test {
         {
             testing::ChatDbFixture fixture(shared_->path());
             const int64_t chat = fixture.addChat("chat-1", std::string("Group"));
-            fixture.addMessages(chat, fixture.addHandle("+15550100"), false, 3);
+            for (int i = 0; i < 5; ++i) {
+                const int64_t handle = fixture.addHandle("+1555010000" + std::to_string(i));
+                fixture.addParticipant(chat, handle);
+                fixture.addMessages(chat, handle, false, 3);
+            }
         }
         history::BackupOptions options;
         options.passwordRounds = 3;
@@ -174,6 +182,36 @@ TEST_F(HostileBackup, ADamagedClassKeyIsDamageNotAWrongPassword) {
     const SecretBytes wrong = locked.deriveKey(secret("Correct horse"));
     EXPECT_EQ(errorOf([&] { Backup::open(locked, &wrong); }).kind(),
               BackupError::Kind::WrongPassword);
+}
+
+TEST_F(HostileBackup, AddressBookValuesLongerThanAnyHandleAreNotKept) {
+    // Held until their person is read, a hundred values of megabytes each
+    // would take gigabytes; no handle is longer than 64 KiB.
+    const fs::path backup = copyOf("plain");
+    const std::string path = "Library/AddressBook/AddressBook.sqlitedb";
+    const fs::path stored = testing::storedFile(backup, path);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(stored.c_str(), &db), SQLITE_OK);
+        const std::string sql = "PRAGMA journal_mode = DELETE; UPDATE ABMultiValue SET value = '" +
+                                std::string(70'000, '5') +
+                                "' WHERE ROWID = (SELECT MIN(ROWID) FROM ABMultiValue)";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    testing::setFileRecord(backup, path, testing::fileRecord(fs::file_size(stored)));
+    const auto opened = Backup::open(LockedBackup::read(backup));
+    std::size_t values = 0, longest = 0;
+    readBackupAddressBook(*opened, [&](const ContactRecord& record) {
+        for (const auto* list : {&record.phoneNumbers, &record.emailAddresses}) {
+            for (const std::string& value : *list) {
+                ++values;
+                longest = std::max(longest, value.size());
+            }
+        }
+    });
+    EXPECT_GT(values, 0u);
+    EXPECT_LT(longest, 70'000u);
 }
 
 }  // namespace

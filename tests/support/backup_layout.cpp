@@ -7,6 +7,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "support/hostile_plists.h"
+
 namespace vibeloom::testing {
 
 std::filesystem::path storedFile(const std::filesystem::path& backup,
@@ -21,6 +23,24 @@ std::filesystem::path storedFile(const std::filesystem::path& backup,
         id += "0123456789abcdef"[digest[i] & 15];
     }
     return backup / id.substr(0, 2) / id;
+}
+
+std::string fileRecord(uint64_t size) {
+    std::string sizeObject = "\x13";
+    for (int shift = 56; shift >= 0; shift -= 8) sizeObject += static_cast<char>(size >> shift);
+    return binaryPlist({
+        "\xD2" + binaryRef(1) + binaryRef(2) + binaryRef(3) + binaryRef(4),  // the archive
+        binaryAscii("$top"),
+        binaryAscii("$objects"),
+        "\xD1" + binaryRef(5) + binaryRef(6),  // $top: {root: UID 1}
+        binaryArray({7, 8}),                   // $objects: [$null, the root]
+        binaryAscii("root"),
+        std::string("\x80\x01", 2),
+        binaryAscii("$null"),
+        "\xD1" + binaryRef(9) + binaryRef(10),  // {Size: size}
+        binaryAscii("Size"),
+        sizeObject,
+    });
 }
 
 void setKeybagNumber(const std::filesystem::path& backup, const std::string& tag, uint32_t value) {

@@ -15,6 +15,10 @@ std::filesystem::path storedFile(const std::filesystem::path& backup,
 // as they are. Every occurrence of the tag changes.
 void setKeybagNumber(const std::filesystem::path& backup, const std::string& tag, uint32_t value);
 
+// A file record as Manifest.db holds one in an unencrypted backup: a keyed
+// archive whose root object holds the plain size.
+std::string fileRecord(uint64_t size);
+
 // Replaces the Manifest.db record of a HomeDomain file in an unencrypted backup.
 void setFileRecord(const std::filesystem::path& backup, const std::string& relativePath,
                    const std::string& record);
