@@ -15,6 +15,7 @@
 #include "backup/backup_keyring.h"
 #include "backup/backup_opener.h"
 #include "backup_writer.h"
+#include "support/backup_layout.h"
 #include "list/content_view_model.h"
 #include "shell/app_engine.h"
 #include "shell/database_location.h"
@@ -312,6 +313,31 @@ class BackupChoiceTest : public QObject {
         click(app.root(), "chooseAnotherBackup");
         QTRY_VERIFY(app.backupDialog()->property("visible").toBool());
         QCOMPARE(opener.phase(), BackupOpener::Closed);
+    }
+
+    // A keybag asking for the most rounds any backup may: seconds of work,
+    // which Cancel stops, freeing the pool's thread for other tasks.
+    void cancellingAnUnlockFreesItsThread() {
+        AppTestEnvironment environment;
+        const QString folder = environment.path("backup");
+        history::writeBackup(toFilesystemPath(folder), toFilesystemPath(writeHistory(environment)),
+                             backupOptions(kPassword, "Ann's iPhone", 1751328000));
+        testing::setKeybagNumber(toFilesystemPath(folder), "DPIC",
+                                 backup::Keybag::kMostPasswordIterations);
+        auto context = environment.makeContext(environment.path("absent/chat.db"));
+        BackupOpener& opener = *context->backupOpener();
+        QThreadPool& pool = context->pools().userInitiated();
+
+        opener.chooseFolder(QUrl::fromLocalFile(folder));
+        QTRY_COMPARE(opener.phase(), BackupOpener::Password);
+        QTRY_COMPARE(pool.activeThreadCount(), 0);
+        opener.unlock(QString::fromStdString(kPassword), false);
+        QCOMPARE(opener.phase(), BackupOpener::Unlocking);
+        QCOMPARE(pool.activeThreadCount(), 1);
+        opener.cancel();
+        QCOMPARE(opener.phase(), BackupOpener::Closed);
+        QTRY_COMPARE(pool.activeThreadCount(), 0);
+        QVERIFY(!context->database()->isBackup());
     }
 
     // Without a keyring service, remembering fails with a message while the
