@@ -43,12 +43,11 @@ void refuseNonDatabase(const Connection& connection, ErrorCode openErrorCode,
     static constexpr char kHeader[] = "SQLite format 3";  // 16 bytes with its NUL
     sqlite3_file* file = nullptr;
     char header[sizeof kHeader] = {};
-    const bool sqlite =
-        sqlite3_file_control(connection.get(), "main", SQLITE_FCNTL_FILE_POINTER, &file) ==
-            SQLITE_OK &&
-        file && file->pMethods &&
-        file->pMethods->xRead(file, header, sizeof header, 0) == SQLITE_OK &&
-        std::memcmp(header, kHeader, sizeof kHeader) == 0;
+    const bool sqlite = sqlite3_file_control(connection.get(), "main", SQLITE_FCNTL_FILE_POINTER,
+                                             &file) == SQLITE_OK &&
+                        file && file->pMethods &&
+                        file->pMethods->xRead(file, header, sizeof header, 0) == SQLITE_OK &&
+                        std::memcmp(header, kHeader, sizeof kHeader) == 0;
     if (!sqlite)
         throw DomainError(openErrorCode, what + " is not a " + kWhat);
 }

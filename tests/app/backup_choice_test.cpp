@@ -15,10 +15,10 @@
 #include "backup/backup_keyring.h"
 #include "backup/backup_opener.h"
 #include "backup_writer.h"
-#include "support/backup_layout.h"
 #include "list/content_view_model.h"
 #include "shell/app_engine.h"
 #include "shell/database_location.h"
+#include "support/backup_layout.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
 

@@ -166,7 +166,8 @@ TEST_F(HostileBackup, ADamagedClassKeyIsDamageNotAWrongPassword) {
     const fs::path backup = copyOf("encrypted");
     {
         // The eleventh class key's wrapped bytes, one of them flipped.
-        std::fstream file(backup / "Manifest.plist", std::ios::binary | std::ios::in | std::ios::out);
+        std::fstream file(backup / "Manifest.plist",
+                          std::ios::binary | std::ios::in | std::ios::out);
         std::string bytes((std::istreambuf_iterator<char>(file)), {});
         const std::size_t at = bytes.rfind("WPKY");
         ASSERT_NE(at, std::string::npos);

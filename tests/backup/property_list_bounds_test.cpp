@@ -66,8 +66,9 @@ TEST(PropertyListBounds, AcceptsUpToEachLimitAndRefusesOneBeyond) {
          nestedXml(1, "<true/><false/><key>k</key><string>s</string><data/><integer>1</integer>"),
          kXml},
         {"XML with 9 elements",
-         nestedXml(1, "<true/><false/><key>k</key><string>s</string><data/><integer>1</integer>"
-                      "<real>1</real>"),
+         nestedXml(1,
+                   "<true/><false/><key>k</key><string>s</string><data/><integer>1</integer>"
+                   "<real>1</real>"),
          std::nullopt},
         {"an array holding itself", binaryPlist({binaryArray({0})}), std::nullopt},
     };
@@ -135,16 +136,14 @@ TEST(PropertyListBounds, ListsAsApplesToolsWriteThemParse) {
         "</dict>\n</plist>\n";
     const std::optional<PropertyList> info = PropertyList::parse(bytesOf(xml));
     ASSERT_TRUE(info);
-    EXPECT_EQ(stringValue(dictItem(info->root(), "Device Name")),
-              "Ann & Ben\xE2\x80\x99s iPhone");
+    EXPECT_EQ(stringValue(dictItem(info->root(), "Device Name")), "Ann & Ben\xE2\x80\x99s iPhone");
 
-    const std::string binary = binaryPlist({
-        "\xD3" + binaryRef(1) + binaryRef(2) + binaryRef(3) + binaryRef(4) + binaryRef(5) +
-            binaryRef(6),
-        binaryAscii("Name"), binaryAscii("Size"), binaryAscii("Key"),
-        std::string("\x62\x00\x41\x00\xE9", 5),  // two UTF-16 units
-        std::string("\x11\x10\x00", 3),
-        std::string("\x80\x07", 2)});
+    const std::string binary =
+        binaryPlist({"\xD3" + binaryRef(1) + binaryRef(2) + binaryRef(3) + binaryRef(4) +
+                         binaryRef(5) + binaryRef(6),
+                     binaryAscii("Name"), binaryAscii("Size"), binaryAscii("Key"),
+                     std::string("\x62\x00\x41\x00\xE9", 5),  // two UTF-16 units
+                     std::string("\x11\x10\x00", 3), std::string("\x80\x07", 2)});
     ASSERT_EQ(checkPropertyListBounds(bytesOf(binary)), PropertyListFormat::Binary);
     const std::optional<PropertyList> record = PropertyList::parse(bytesOf(binary));
     ASSERT_TRUE(record);

@@ -68,8 +68,8 @@ void setFileRecord(const std::filesystem::path& backup, const std::string& relat
     sqlite3_stmt* statement = nullptr;
     const bool done =
         sqlite3_open((backup / "Manifest.db").c_str(), &db) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, "UPDATE Files SET file = ?1 WHERE relativePath = ?2", -1,
-                           &statement, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "UPDATE Files SET file = ?1 WHERE relativePath = ?2", -1, &statement,
+                           nullptr) == SQLITE_OK &&
         sqlite3_bind_blob(statement, 1, record.data(), static_cast<int>(record.size()),
                           SQLITE_TRANSIENT) == SQLITE_OK &&
         sqlite3_bind_text(statement, 2, relativePath.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
