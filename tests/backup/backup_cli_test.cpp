@@ -2,10 +2,11 @@
 // them: the same answers as the plain database, names from the backup's
 // address book, errors that name the problem, and nothing written anywhere.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -118,7 +119,7 @@ class BackupCli : public ::testing::Test {
     CliRun cli(const std::vector<std::string>& args, const std::string& input = "",
                std::vector<std::string> environment = {}) {
         return testing::runCli(args, home_.path(),
-                               testing::CliInput{input, std::move(environment)});
+                               testing::CliInput{input, std::move(environment), {}});
     }
 
     // A copy of a backup for one case to change.
@@ -370,6 +371,40 @@ TEST_F(BackupCli, ErrorsNameTheProblemAndPrintNoResults) {
     fs::create_directories(single);
     fs::copy(root() / "plain", single / "00008110-000A", fs::copy_options::recursive);
     EXPECT_EQ(cli({"--backup", single.string(), "chats"}).exitCode, 0);
+}
+
+// Root may read anything, so as root the program runs as nobody.
+TEST_F(BackupCli, PermissionProblemsAreSaidAndNameTheFile) {
+    std::vector<std::string> runThrough;
+    if (::geteuid() == 0) {
+        if (::access("/usr/bin/setpriv", X_OK) != 0)
+            GTEST_SKIP() << "as root without setpriv nothing is unreadable";
+        runThrough = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    fs::permissions(work_.path(), fs::perms::owner_all | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read |
+                                      fs::perms::others_exec);
+    const struct {
+        const char* name;
+        std::function<fs::path(const fs::path&)> lock;  // the file made unreadable
+    } cases[] = {
+        {"Manifest.plist", [](const fs::path& b) { return b / "Manifest.plist"; }},
+        {"Manifest.db", [](const fs::path& b) { return b / "Manifest.db"; }},
+        {"sms.db", [](const fs::path& b) { return storedFile(b, "Library/SMS/sms.db"); }},
+        {"the backup folder", [](const fs::path& b) { return b; }},
+    };
+    for (const auto& c : cases) {
+        const fs::path backup = copyOf("plain", std::string("locked ") + c.name);
+        const fs::path locked = c.lock(backup);
+        fs::permissions(locked, fs::perms::none);
+        const CliRun run = testing::runCli({"--backup", backup.string(), "chats"}, home_.path(),
+                                           testing::CliInput{"", {}, runThrough});
+        fs::permissions(locked, fs::perms::owner_all);
+        EXPECT_EQ(run.exitCode, 1) << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find("Error: permission denied: "), std::string::npos)
+            << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find(locked.string()), std::string::npos) << c.name << ": " << run.err;
+    }
 }
 
 TEST_F(BackupCli, BackupTogetherWithDbIsAUsageError) {

@@ -8,7 +8,8 @@
 #include "backup/file_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const auto record = vibeloom::backup::parseFileRecord(std::span<const unsigned char>(data, size));
+    const auto record =
+        vibeloom::backup::parseFileRecord(std::span<const unsigned char>(data, size));
     if (!record)
         return 0;
     if (record->encryptionKey.size() > size)
