@@ -23,7 +23,7 @@ contacts::AuthorizationStatus authorized() {
 
 std::shared_ptr<const backup::Backup> openBackup(const std::filesystem::path& folder) {
     const backup::LockedBackup locked =
-        backup::LockedBackup::read(backup::findSingleBackup(folder).folder);
+        backup::LockedBackup::read(backup::findSingleBackup(folder));
     if (!locked.encrypted())
         return backup::Backup::open(locked);
     const backup::SecretBytes key = locked.deriveKey(readBackupPassword());

@@ -3,7 +3,7 @@
 // steps, so that a screen can ask for the password between them and keep the
 // derived key (never the password) to open the backup again later:
 //
-//   LockedBackup locked = LockedBackup::read(findSingleBackup(dir).folder);
+//   LockedBackup locked = LockedBackup::read(findSingleBackup(dir));
 //   SecretBytes key = locked.deriveKey(password);   // seconds: millions of rounds
 //   std::shared_ptr<const Backup> backup = Backup::open(locked, &key);
 //   backup->openDatabase(BackupDatabase::Messages, connection);

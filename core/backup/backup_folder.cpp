@@ -97,7 +97,11 @@ BackupSummary readBackupSummary(const std::filesystem::path& folder) {
                            tolerant([&] { return readManifestPlist(folder); }));
 }
 
-std::vector<BackupSummary> findBackups(const std::filesystem::path& folder) {
+namespace {
+
+// `folder` itself or the backup folders directly inside it, in name order,
+// without reading any of their files.
+std::vector<std::filesystem::path> backupFolders(const std::filesystem::path& folder) {
     if (!isFolder(folder)) {
         // An empty name would otherwise be the start of a sentence.
         throw BackupError(BackupError::Kind::NotABackup,
@@ -106,7 +110,7 @@ std::vector<BackupSummary> findBackups(const std::filesystem::path& folder) {
     }
     refuseWithoutPermission(folder);
     if (looksLikeBackup(folder))
-        return {readBackupSummary(folder)};
+        return {folder};
     std::vector<std::filesystem::path> inside;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
@@ -125,8 +129,15 @@ std::vector<BackupSummary> findBackups(const std::filesystem::path& folder) {
                               "nor a backup folder that does");
     }
     std::sort(inside.begin(), inside.end());
+    return inside;
+}
+
+}  // namespace
+
+std::vector<BackupSummary> findBackups(const std::filesystem::path& folder) {
     std::vector<BackupSummary> summaries;
-    for (const std::filesystem::path& path : inside) summaries.push_back(readBackupSummary(path));
+    for (const std::filesystem::path& path : backupFolders(folder))
+        summaries.push_back(readBackupSummary(path));
     return summaries;
 }
 
@@ -137,13 +148,14 @@ std::string describeBackup(const BackupSummary& summary) {
                                    : std::string("date unknown"));
 }
 
-BackupSummary findSingleBackup(const std::filesystem::path& folder) {
-    std::vector<BackupSummary> backups = findBackups(folder);
-    if (backups.size() == 1)
-        return std::move(backups.front());
-    std::string message = folder.string() + " holds " + std::to_string(backups.size()) +
+std::filesystem::path findSingleBackup(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> folders = backupFolders(folder);
+    if (folders.size() == 1)
+        return std::move(folders.front());
+    std::string message = folder.string() + " holds " + std::to_string(folders.size()) +
                           " backups; name the one to read:";
-    for (const BackupSummary& backup : backups) {
+    for (const std::filesystem::path& path : folders) {
+        const BackupSummary backup = readBackupSummary(path);
         message +=
             "\n  " + visible(backup.folder.string()) + " (" + visible(describeBackup(backup)) + ")";
     }

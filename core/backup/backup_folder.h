@@ -44,8 +44,9 @@ BackupSummary summarizeBackup(const std::filesystem::path& folder,
 // "date unknown"), the wording of the several-backups error.
 std::string describeBackup(const BackupSummary& summary);
 
-// The one backup in `folder`; several are an error that lists each with its
-// device name and last backup date.
-BackupSummary findSingleBackup(const std::filesystem::path& folder);
+// The folder of the one backup in `folder`, found without reading its files;
+// several are an error that lists each with its device name and last backup
+// date.
+std::filesystem::path findSingleBackup(const std::filesystem::path& folder);
 
 }  // namespace vibeloom::backup
