@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -14,6 +15,7 @@
 
 #include "backup/backup.h"
 #include "backup/backup_folder.h"
+#include "backup/backup_vfs.h"
 #include "backup_writer.h"
 #include "contacts/backup_address_book.h"
 #include "support/backup_layout.h"
@@ -213,6 +215,28 @@ TEST_F(HostileBackup, AddressBookValuesLongerThanAnyHandleAreNotKept) {
     });
     EXPECT_GT(values, 0u);
     EXPECT_LT(longest, 70'000u);
+}
+
+// SQLite calls the VFS from C: an exception thrown inside may not unwind
+// through it, and must come back as an error code.
+TEST(BackupVfsCallbacks, AFailureInsideIsAnErrorCodeNotAnException) {
+    const BackupVfs vfs;
+    sqlite3_vfs* registered = sqlite3_vfs_find(vfs.vfsName().c_str());
+    ASSERT_NE(registered, nullptr);
+    std::vector<unsigned char> slot(static_cast<std::size_t>(registered->szOsFile));
+    auto* file = reinterpret_cast<sqlite3_file*>(slot.data());
+    int flags = 0;
+    ASSERT_EQ(
+        registered->xOpen(registered, nullptr, file,
+                          SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &flags),
+        SQLITE_OK);
+    // A write ending past what any buffer can hold: the resize throws.
+    const unsigned char byte = 1;
+    EXPECT_EQ(file->pMethods->xWrite(file, &byte, 1, INT64_MAX) & 0xFF, SQLITE_IOERR);
+    sqlite3_int64 size = -1;
+    EXPECT_EQ(file->pMethods->xFileSize(file, &size), SQLITE_OK);
+    EXPECT_EQ(size, 0);
+    file->pMethods->xClose(file);
 }
 
 }  // namespace
