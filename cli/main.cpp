@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
         std::cerr << usage();
         return 2;
     }
-    if (databaseGiven && !options.backupFolder.empty()) {
+    if (databaseGiven && options.backupFolder) {
         std::cerr << "--db and --backup name two histories; give one of them\n" << usage();
         return 2;
     }

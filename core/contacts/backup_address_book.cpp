@@ -1,10 +1,12 @@
 #include "contacts/backup_address_book.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "contacts/contact_name_index.h"
 #include "errors/domain_error.h"
 #include "sqlite/reading_limits.h"
 #include "sqlite/table_trust.h"
@@ -16,6 +18,9 @@ namespace {
 // ABMultiValue's property: 3 a phone number, 4 an e-mail address (the only
 // other kind the statement below lets through).
 constexpr int kPhoneProperty = 3;
+// The longest key the name index keeps, and what a kept value costs beside its bytes.
+constexpr int kLongestKey = std::numeric_limits<uint16_t>::max();
+constexpr std::size_t kValueOverhead = sizeof(std::string) + 16;
 
 constexpr const char* kPeopleSql =
     "SELECT ROWID, First, Last, Nickname, Organization FROM ABPerson ORDER BY ROWID";
@@ -48,13 +53,20 @@ class Reader {
             fail("not an address book: " + *problem);
     }
 
+    // The values wait here for their person, so they are held to the name
+    // index's limits: none longer than a key it keeps, and no more memory in
+    // all than it would use.
     std::unordered_map<int64_t, Values> values() {
         std::unordered_map<int64_t, Values> byPerson;
+        std::size_t budget = ContactNameLimits{}.bytes;
         Statement statement = prepare(kValuesSql);
         while (step(statement)) {
-            std::string value = statement.columnText(2);
-            if (value.empty())
+            const int size = sqlite3_column_bytes(statement.get(), 2);
+            const std::size_t cost = static_cast<std::size_t>(size) + kValueOverhead;
+            if (size == 0 || size > kLongestKey || cost > budget)
                 continue;
+            budget -= cost;
+            std::string value = statement.columnText(2);
             Values& values = byPerson[statement.columnInt64(0)];
             (statement.columnInt(1) == kPhoneProperty ? values.phones : values.emails)
                 .push_back(std::move(value));

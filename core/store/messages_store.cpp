@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "errors/domain_error.h"
@@ -32,17 +33,36 @@ void refuseUntrustedTables(const Connection& connection, ErrorCode openErrorCode
         throw DomainError(openErrorCode, path + " is not a " + kWhat + ": " + *problem);
 }
 
+// An empty file would open as an empty database, and another kind of file
+// (with the backup's log beside it) fails only later and in other words:
+// both are refused by their first bytes, as a chat.db is, read through the
+// backup's own file layer.
+void refuseNonDatabase(const Connection& connection, ErrorCode openErrorCode,
+                       const std::string& what) {
+    static constexpr char kHeader[] = "SQLite format 3";  // 16 bytes with its NUL
+    sqlite3_file* file = nullptr;
+    char header[sizeof kHeader] = {};
+    const bool sqlite = sqlite3_file_control(connection.get(), "main", SQLITE_FCNTL_FILE_POINTER,
+                                             &file) == SQLITE_OK &&
+                        file && file->pMethods &&
+                        file->pMethods->xRead(file, header, sizeof header, 0) == SQLITE_OK &&
+                        std::memcmp(header, kHeader, sizeof kHeader) == 0;
+    if (!sqlite)
+        throw DomainError(openErrorCode, what + " is not a " + kWhat);
+}
+
 Connection openBackupMessagesStore(ErrorCode openErrorCode, const std::string& fallbackMessage,
                                    const backup::Backup& source) {
+    const std::string what = source.describe(backup::BackupDatabase::Messages);
     Connection connection;
     if (source.openDatabase(backup::BackupDatabase::Messages, connection) != SQLITE_OK) {
         std::string message = connection.errorMessage();
         if (message.empty())
             message = fallbackMessage;
-        throw DomainError(openErrorCode, message);
+        throw DomainError(openErrorCode, what + ": " + message);
     }
-    refuseUntrustedTables(connection, openErrorCode,
-                          source.describe(backup::BackupDatabase::Messages));
+    refuseNonDatabase(connection, openErrorCode, what);
+    refuseUntrustedTables(connection, openErrorCode, what);
     return connection;
 }
 

@@ -4,6 +4,7 @@
 // key can be kept in the keyring so the next start needs no password.
 #include <QQmlComponent>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtTest>
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "list/content_view_model.h"
 #include "shell/app_engine.h"
 #include "shell/database_location.h"
+#include "support/backup_layout.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
 
@@ -357,7 +359,9 @@ class BackupChoiceTest : public QObject {
             QTRY_COMPARE(opener.phase(), BackupOpener::Failed);
             QQuickItem* message = apptest::findItem(app.root(), "backupMessage");
             QVERIFY(message);
-            QVERIFY2(message->property("text").toString().contains("Manifest.plist"),
+            // Both lists are hostile; whichever is read first is named.
+            QVERIFY2(message->property("text").toString().contains(
+                         QRegularExpression("backup is damaged: .*(Manifest|Info)\\.plist")),
                      qPrintable(message->property("text").toString()));
             QVERIFY(apptest::findItem(app.root(), "chooseAnotherBackup"));
             QVERIFY(apptest::findItem(app.root(), "accessGate"));
@@ -409,6 +413,31 @@ class BackupChoiceTest : public QObject {
         QTRY_COMPARE(opener.phase(), BackupOpener::Failed);  // an empty Manifest.plist
         QVERIFY(opener.message().contains("device-0007"));
         QCOMPARE(opener.backups()->count(), 1);
+    }
+
+    // A keybag asking for the most rounds any backup may: seconds of work,
+    // which Cancel stops, freeing the pool's thread for other tasks.
+    void cancellingAnUnlockFreesItsThread() {
+        AppTestEnvironment environment;
+        const QString folder = environment.path("backup");
+        history::writeBackup(toFilesystemPath(folder), toFilesystemPath(writeHistory(environment)),
+                             backupOptions(kPassword, "Ann's iPhone", 1751328000));
+        testing::setKeybagNumber(toFilesystemPath(folder), "DPIC",
+                                 backup::Keybag::kMostPasswordIterations);
+        auto context = environment.makeContext(environment.path("absent/chat.db"));
+        BackupOpener& opener = *context->backupOpener();
+        QThreadPool& pool = context->pools().userInitiated();
+
+        opener.chooseFolder(QUrl::fromLocalFile(folder));
+        QTRY_COMPARE(opener.phase(), BackupOpener::Password);
+        QTRY_COMPARE(pool.activeThreadCount(), 0);
+        opener.unlock(QString::fromStdString(kPassword), false);
+        QCOMPARE(opener.phase(), BackupOpener::Unlocking);
+        QCOMPARE(pool.activeThreadCount(), 1);
+        opener.cancel();
+        QCOMPARE(opener.phase(), BackupOpener::Closed);
+        QTRY_COMPARE(pool.activeThreadCount(), 0);
+        QVERIFY(!context->database()->isBackup());
     }
 
     // Without a keyring service, remembering fails with a message while the

@@ -70,6 +70,10 @@ BackupOpener::BackupOpener(Preferences* preferences, DatabaseLocation* database,
     connect(database_, &DatabaseLocation::pathChanged, this, &BackupOpener::keyringChanged);
 }
 
+BackupOpener::~BackupOpener() {
+    stopDerivation();
+}
+
 void BackupOpener::setKeyring(std::unique_ptr<BackupKeyring> keyring) {
     keyring_ = std::move(keyring);
 }
@@ -161,10 +165,13 @@ void BackupOpener::unlock(const QString& password, bool remember) {
     const uint64_t generation = ++generation_;
     passwordRejected_ = false;
     setPhase(Unlocking);
+    stopDerivation();
+    stopDerivation_ = std::make_shared<std::atomic<bool>>(false);
     runInBackground(
         pools_.userInitiated(), this,
-        [locked = locked_, secret = secretFrom(password)] {
-            auto key = std::make_shared<backup::SecretBytes>(locked->deriveKey(*secret));
+        [locked = locked_, secret = secretFrom(password), stop = stopDerivation_] {
+            auto key = std::make_shared<backup::SecretBytes>(
+                locked->deriveKey(*secret, [stop] { return stop->load(); }));
             return tryOpen(*locked, std::move(key));
         },
         [this, generation, remember](const Outcome<Attempt>& outcome) {
@@ -251,9 +258,16 @@ void BackupOpener::forgetRememberedKey() {
 
 void BackupOpener::cancel() {
     ++generation_;
+    stopDerivation();
     found_.clear();
     locked_.reset();
     setPhase(Closed);
+}
+
+void BackupOpener::stopDerivation() {
+    if (stopDerivation_)
+        stopDerivation_->store(true);
+    stopDerivation_.reset();
 }
 
 void BackupOpener::fail(const QString& message) {

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -50,6 +51,7 @@ class BackupOpener : public QObject {
 
     BackupOpener(Preferences* preferences, DatabaseLocation* database, TaskPools& pools,
                  QObject* parent = nullptr);
+    ~BackupOpener() override;
 
     // Tests put an in-memory keyring here; the desktop's by default.
     void setKeyring(std::unique_ptr<BackupKeyring> keyring);
@@ -69,7 +71,8 @@ class BackupOpener : public QObject {
     Q_INVOKABLE void select(int index);
     // Derives the key and opens the backup; `remember` keeps the derived key.
     Q_INVOKABLE void unlock(const QString& password, bool remember);
-    // Closes the sheet; a derivation still running is ignored when it ends.
+    // Closes the sheet and stops a derivation still running, which frees
+    // its pool thread within a few thousand rounds.
     Q_INVOKABLE void cancel();
     Q_INVOKABLE void forgetRememberedKey();
 
@@ -91,6 +94,7 @@ class BackupOpener : public QObject {
     void remember(const QString& folder, const backup::SecretBytes& key);
     void fail(const QString& message);
     void setPhase(Phase phase);
+    void stopDerivation();
 
     Preferences* preferences_;
     DatabaseLocation* database_;
@@ -105,6 +109,8 @@ class BackupOpener : public QObject {
     QString keyringProblem_;
     // Only the newest step may move the sheet on.
     uint64_t generation_ = 0;
+    // Set to stop the derivation of the last unlock.
+    std::shared_ptr<std::atomic<bool>> stopDerivation_;
 };
 
 // "iPhone of Ann" or, without a name, the folder's name.
