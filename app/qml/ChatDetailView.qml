@@ -29,6 +29,7 @@ Page {
     readonly property bool canGoBack: (StackView.status === StackView.Active || StackView.status === StackView.Activating)
                                       && !detail.showingShare
                                       && !profilesPreview.active
+                                      && !profilesConsent.active
     Shortcut {
         // Not StandardKey.Back: on Linux it holds Backspace too, which would
         // make the two shortcuts ambiguous.
@@ -73,6 +74,41 @@ Page {
                 feature: "profiles"
                 chatId: page.chat.id
                 onCloseRequested: previewPopup.close()
+            }
+        }
+    }
+
+    // The yes the profiles wait for before their first request.
+    Loader {
+        id: profilesConsent
+        objectName: "profilesConsentLoader"
+        active: false
+        sourceComponent: SheetPopup {
+            id: consentPopup
+            objectName: "profilesConsentSheet"
+            minimumHeight: 420
+            idealHeight: 480
+            onClosed: profilesConsent.active = false
+            Flickable {
+                id: consentScroll
+                anchors.fill: parent
+                anchors.margins: 16
+                contentHeight: consentContent.implicitHeight
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+                ModelConsentSheet {
+                    id: consentContent
+                    width: consentScroll.width
+                    feature: "profiles"
+                    gatewayHost: page.appContext.modelConsent.gatewayHost
+                    onAllowed: {
+                        page.appContext.modelConsent.profilesAllowed = true
+                        consentPopup.close()
+                    }
+                    onDeclined: consentPopup.close()
+                    onPreviewRequested: profilesPreview.active = true
+                }
             }
         }
     }
@@ -392,6 +428,8 @@ Page {
                 isLoading: detail.personality.loadingPersonality
                 hasError: detail.personality.hasPersonalityError
                 error: detail.personality.personalityError
+                awaitingConsent: detail.personality.awaitingConsent
+                onStartRequested: profilesConsent.active = true
                 periodChosen: detail.periodIndex > 0
                 onPreviewRequested: profilesPreview.active = true
             }

@@ -113,8 +113,8 @@ Page {
             ToolbarButton {
                 objectName: "contactsSettings"
                 iconName: "book-user"
-                accessibleName: "Contacts Settings"
-                tooltip: "Contacts settings: choose a vCard file or an AddressBook folder for names"
+                accessibleName: "Settings"
+                tooltip: "Settings: where names come from, and what may be sent to the language model"
                 onClicked: page.viewModel.contactsBanner.openContactsPrivacySettings()
             }
             ToolbarButton {
@@ -144,6 +144,12 @@ Page {
                 hasError: lifePopup.entry.hasError
                 error: lifePopup.entry.yourProfileError
                 subtitle: lifePopup.entry.subtitle
+                awaitingConsent: lifePopup.entry.awaitingConsent
+                gatewayHost: page.viewModel.context.modelConsent.gatewayHost
+                onConsentGiven: {
+                    page.viewModel.context.modelConsent.lifeAnalysisAllowed = true
+                    lifePopup.entry.loadYourProfile()
+                }
                 onRegenerate: lifePopup.entry.loadYourProfile()
                 onPreviewRequested: lifePreview.active = true
                 onCloseRequested: lifePopup.close()

@@ -94,6 +94,7 @@ ApplicationWindow {
         id: contactsSettings
         contacts: window.appContext.contacts
         backupOpener: window.appContext.backupOpener
+        modelConsent: window.appContext.modelConsent
         onChooseVCardFile: vCardDialog.open()
         onChooseAddressBookFolder: addressBookDialog.open()
     }

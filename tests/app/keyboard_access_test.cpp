@@ -438,9 +438,8 @@ class KeyboardAccessTest : public QObject {
         QTRY_VERIFY(app.find("contactsNudgeBanner"));
         AccessibleWalk walked = walkWindow(app.window.get());
         QVERIFY2(walked.unnamed.isEmpty(), qPrintable(walked.unnamed.join("\n")));
-        for (const char* name :
-             {"Search chats", "Your Profile", "Demo", "Retry", "Choose Messages Database",
-              "Contacts Settings", "Chats", "Not now"}) {
+        for (const char* name : {"Search chats", "Your Profile", "Demo", "Retry",
+                                 "Choose Messages Database", "Settings", "Chats", "Not now"}) {
             QVERIFY2(walked.names.contains(name), name);
         }
         QVERIFY(walked.focusable >= 10);
