@@ -306,10 +306,18 @@ Page {
             Label {
                 objectName: "detailError"
                 visible: detail.hasError
-                text: "Error: " + detail.error
+                text: "Error: " + ErrorText.summary(detail.error)
                 color: Theme.red
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
+                Layout.fillWidth: true
+            }
+            SecondaryLabel {
+                objectName: "detailErrorDetail"
+                visible: detail.hasError && text !== ""
+                text: ErrorText.detail(detail.error)
+                font.pointSize: Theme.caption
+                wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
 
@@ -320,6 +328,7 @@ Page {
                     objectName: "totalMessagesCard"
                     title: "Total messages"
                     value: detail.totalMessagesText
+                    isLoading: detail.loadingSummary
                     Layout.fillWidth: true
                 }
                 ShareSquareButton {
@@ -333,6 +342,7 @@ Page {
                     objectName: "totalReactionsCard"
                     title: "Total reactions"
                     value: detail.totalReactionsText
+                    isLoading: detail.loadingSummary
                     Layout.fillWidth: true
                 }
             }
@@ -340,7 +350,12 @@ Page {
             SectionBox {
                 title: "Message dynamics"
                 SecondaryLabel {
-                    visible: detail.messageShare.count === 0
+                    objectName: "messageShareLoading"
+                    visible: detail.loadingSummary && detail.messageShare.count === 0
+                    text: "Loading…"
+                }
+                SecondaryLabel {
+                    visible: !detail.loadingSummary && detail.messageShare.count === 0
                     text: "No data yet."
                 }
                 Label {
@@ -472,6 +487,7 @@ Page {
                         title: kindSection.emoji + " Given per message"
                         rows: kindSection.given
                         error: detail.givenError
+                        isLoading: detail.loadingGiven
                     }
                     Rectangle {
                         Layout.fillWidth: true
@@ -483,6 +499,7 @@ Page {
                         title: kindSection.emoji + " Received per message"
                         rows: kindSection.received
                         error: detail.receivedError
+                        isLoading: detail.loadingReceived
                     }
                 }
             }

@@ -12,6 +12,8 @@ ColumnLayout {
     property var rows: []
     // Why the ranking could not be computed; shown instead of the empty text.
     property string error
+    // While the ranking is computed, "No data yet." would read as a result.
+    property bool isLoading: false
 
     spacing: 10
     Layout.fillWidth: true
@@ -23,7 +25,12 @@ ColumnLayout {
         textFormat: Text.PlainText
     }
     SecondaryLabel {
-        visible: list.rows.length === 0 && list.error === ""
+        objectName: "rankingLoading"
+        visible: list.isLoading && list.rows.length === 0 && list.error === ""
+        text: "Loading…"
+    }
+    SecondaryLabel {
+        visible: !list.isLoading && list.rows.length === 0 && list.error === ""
         text: "No data yet."
     }
     Label {

@@ -90,7 +90,9 @@ class ContentViewTest : public QObject {
         QTRY_VERIFY(apptest::runningSpinners(view.get()).isEmpty());
     }
 
-    void searchWithoutMatchShowsTheEmptyState() {
+    // A search that hides every chat says so; the empty state is for a
+    // history without group chats.
+    void searchWithoutMatchSaysSo() {
         AppTestEnvironment environment;
         const QString database =
             apptest::writeChatDatabase(environment.path(""), apptest::groupChats(3));
@@ -106,12 +108,27 @@ class ContentViewTest : public QObject {
         model->setSearchText("no such chat");
         QCOMPARE(model->chatList()->chats().size(), size_t(3));  // still loaded
         QVERIFY(model->showEmptyState());
-        QVERIFY(apptest::findItem(view.get(), "emptyState"));
-        QVERIFY(apptest::visibleTexts(view.get()).contains("No chats found."));
+        QVERIFY(model->searchMatchesNothing());
+        QVERIFY(!apptest::findItem(view.get(), "emptyState"));
+        QVERIFY(apptest::visibleTexts(view.get()).contains("No chats match “no such chat”."));
+        QVERIFY(!apptest::visibleTexts(view.get()).contains("No chats found."));
 
         model->setSearchText("group 2");
         QCOMPARE(rowTitles(model->chatList()), QStringList{"Group 2"});
-        QVERIFY(!apptest::findItem(view.get(), "emptyState"));
+        QVERIFY(!apptest::findItem(view.get(), "noSearchMatch"));
+        model->setSearchText("nothing again");
+        QMetaObject::invokeMethod(apptest::findItem(view.get(), "clearSearchButton"), "clicked");
+        QCOMPARE(model->searchText(), QString());
+        QCOMPARE(model->chatList()->count(), 3);
+
+        AppTestEnvironment other;
+        auto noGroups = other.makeContext(
+            apptest::writeChatDatabase(other.path(""), {{"Pair", {"+15550101", "+15550102"}}}));
+        auto emptyView = apptest::createQmlItem(
+            engine, "ContentView.qml", {{"appContext", QVariant::fromValue(noGroups.get())}});
+        QTRY_VERIFY(apptest::findItem(emptyView.get(), "emptyState"));
+        QVERIFY(!apptest::findItem(emptyView.get(), "noSearchMatch"));
+        QVERIFY(apptest::visibleTexts(emptyView.get()).contains("No chats found."));
     }
 
     void loadingShowsProgressNotTheEmptyState() {
@@ -314,9 +331,18 @@ class ContentViewTest : public QObject {
         QCOMPARE(rowTitles(model.chatList()), QStringList{"World Leaders Summit 🌍"});
         QVERIFY(!model.isLoadingChats());
 
+        QVERIFY(model.showingDemo());
         emit context->applicationActivated();
         QTRY_COMPARE(model.chatList()->count(), 2);
         QVERIFY(!rowTitles(model.chatList()).contains("World Leaders Summit 🌍"));
+        QVERIFY(!model.showingDemo());
+
+        // The way back the demo banner offers.
+        model.loadDemo();
+        model.leaveDemo();
+        QVERIFY(!model.showingDemo());
+        QVERIFY(!rowTitles(model.chatList()).contains("World Leaders Summit 🌍"));
+        QTRY_COMPARE(model.chatList()->count(), 2);
 
         model.setSearchText("zzz");  // the demo keeps the search text
         model.loadDemo();
