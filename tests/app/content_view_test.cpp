@@ -79,7 +79,7 @@ class ContentViewTest : public QObject {
                                            {{"appContext", QVariant::fromValue(context.get())}});
         QVERIFY(apptest::findItem(view.get(), "accessGate"));
         QVERIFY(!apptest::findItem(view.get(), "chatListPage"));
-        QVERIFY(apptest::visibleTexts(view.get()).contains("I've Enabled Access — Retry"));
+        QVERIFY(apptest::visibleTexts(view.get()).contains("I've Copied chat.db — Retry"));
 
         apptest::writeChatDatabase(folder, apptest::groupChats(2));
         emit context->applicationActivated();
