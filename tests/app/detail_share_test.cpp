@@ -297,6 +297,63 @@ class DetailShareTest : public QObject {
         QTRY_COMPARE(builds, 2);  // everything is there: it builds at once
     }
 
+    // Saving into a folder that already holds pages of the same names asks
+    // first; No keeps them, Replace overwrites them and says where they went.
+    void savingOverSameNamesAsksFirst() {
+        AppTestEnvironment environment;
+        auto context = environment.makeContext(environment.path("x.db"));
+        SlowSecondWave wave;
+        for (Latch* latch : {&wave.summary, &wave.given, &wave.received, &wave.advanced})
+            latch->release();
+        context->setStatsSource(wave.source());
+        DetailWindow screen(context.get());
+        screen.detail->loadDetail();
+        QTRY_VERIFY(!screen.detail->loadingPremium());
+        screen.detail->setShowingShare(true);
+        ShareSheetModel* sheet = screen.sheetModel();
+        QPointer<StoryPackBuild> build;
+        sheet->setBuilder([&build](const SharePackPayload&) -> std::unique_ptr<StoryPackBuild> {
+            auto made = std::make_unique<FakeBuild>();
+            build = made.get();
+            return made;
+        });
+        QTRY_VERIFY(build);
+        QTemporaryDir pack, chosen;
+        QImage page(9, 16, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QVERIFY(page.save(pack.filePath("Book Club-01-Cover.png")));
+        emit build->succeeded({pack.filePath("Book Club-01-Cover.png")});
+        QTRY_VERIFY(sheet->canShare());
+        apptest::writeTextFile(chosen.filePath("Book Club-01-Cover.png"), "an earlier save");
+        auto* chooser = screen.sheet()->findChild<QObject*>("saveFolderChooser");
+        QVERIFY(chooser);
+        auto choose = [&] {
+            QMetaObject::invokeMethod(chooser, "folderChosen",
+                                      Q_ARG(QUrl, QUrl::fromLocalFile(chosen.path())));
+        };
+        auto savedBytes = [&] {
+            QFile file(chosen.filePath("Book Club-01-Cover.png"));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+
+        choose();
+        QQuickItem* keep = nullptr;
+        QTRY_VERIFY((keep = apptest::findItem(screen.window.contentItem(), "keepFilesButton")));
+        QVERIFY(apptest::visibleTexts(screen.window.contentItem()).contains("Replace 1 file?"));
+        QMetaObject::invokeMethod(keep, "clicked");
+        QTRY_VERIFY(!apptest::findItem(screen.window.contentItem(), "keepFilesButton"));
+        QCOMPARE(savedBytes(), QByteArray("an earlier save"));
+        QCOMPARE(sheet->statusText(), QString("Ready."));
+
+        choose();
+        QQuickItem* replace = nullptr;
+        QTRY_VERIFY(
+            (replace = apptest::findItem(screen.window.contentItem(), "replaceFilesButton")));
+        QMetaObject::invokeMethod(replace, "clicked");
+        QTRY_VERIFY(savedBytes() != QByteArray("an earlier save"));
+        QCOMPARE(sheet->statusText(), "Saved 1 page to " + chosen.path() + ".");
+    }
+
     void escapeClosesTheSheet() {
         AppTestEnvironment environment;
         auto context = environment.makeContext(environment.path("x.db"));

@@ -188,7 +188,10 @@ QString ShareSheetModel::statusText() const {
     if (isExporting_ || previewImages_.empty())
         return QStringLiteral("Generating story pack…");
     if (!savedFolder_.isEmpty())
-        return QStringLiteral("Saved %1 pages to %2.").arg(renderedPaths_.size()).arg(savedFolder_);
+        return QStringLiteral("Saved %1 to %2.")
+            .arg(renderedPaths_.size() == 1 ? QStringLiteral("1 page")
+                                            : QStringLiteral("%1 pages").arg(renderedPaths_.size()),
+                 savedFolder_);
     return QStringLiteral("Ready.");
 }
 
