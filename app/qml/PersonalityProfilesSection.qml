@@ -46,7 +46,7 @@ SectionBox {
                     spacing: 4
                     Layout.fillWidth: true
                     Label {
-                        text: "Personality profiles"
+                        text: "Written by a language model"
                         font.pointSize: Theme.headline
                         font.bold: true
                     }
