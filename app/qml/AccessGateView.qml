@@ -66,11 +66,22 @@ Item {
             Label {
                 objectName: "databaseProblem"
                 visible: gate.problem.length > 0
-                text: gate.problem
+                text: ErrorText.summary(gate.problem)
                 color: Theme.red
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
+                Layout.maximumWidth: 520
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignHCenter
+            }
+            SecondaryLabel {
+                objectName: "databaseProblemDetail"
+                visible: gate.problem.length > 0 && text !== ""
+                text: ErrorText.detail(gate.problem)
+                font.pointSize: Theme.caption
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
                 Layout.maximumWidth: 520
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignHCenter

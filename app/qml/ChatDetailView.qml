@@ -429,10 +429,17 @@ Page {
                 Label {
                     objectName: "premiumError"
                     visible: !detail.loadingPremium && detail.premiumError !== ""
-                    text: "Error: " + detail.premiumError
+                    text: "Error: " + ErrorText.summary(detail.premiumError)
                     color: Theme.red
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
+                    Layout.fillWidth: true
+                }
+                SecondaryLabel {
+                    visible: !detail.loadingPremium && text !== ""
+                    text: ErrorText.detail(detail.premiumError)
+                    font.pointSize: Theme.caption
+                    wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
             }

@@ -36,10 +36,17 @@ ColumnLayout {
     Label {
         objectName: "rankingError"
         visible: list.error !== ""
-        text: "Error: " + list.error
+        text: "Error: " + ErrorText.summary(list.error)
         color: Theme.red
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
+        Layout.fillWidth: true
+    }
+    SecondaryLabel {
+        visible: list.error !== "" && text !== ""
+        text: ErrorText.detail(list.error)
+        font.pointSize: Theme.caption
+        wrapMode: Text.Wrap
         Layout.fillWidth: true
     }
     Repeater {

@@ -131,6 +131,32 @@ class ContentViewTest : public QObject {
         QVERIFY(apptest::visibleTexts(emptyView.get()).contains("No chats found."));
     }
 
+    // SQLite's words alone mean little: a damaged history gets a sentence,
+    // with them below it.
+    void aDamagedDatabaseIsExplained() {
+        AppTestEnvironment environment;
+        const QString database =
+            apptest::writeChatDatabase(environment.path(""), apptest::groupChats(3));
+        QFile file(database);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const qint64 pageSize = 4096;
+        QVERIFY(file.size() > 2 * pageSize);
+        file.seek(pageSize);  // every page after the schema's
+        file.write(QByteArray(int(file.size() - pageSize), char(0xAB)));
+        file.close();
+        auto context = environment.makeContext(database);
+        QQmlEngine engine;
+        configureEngine(engine);
+        auto view = apptest::createQmlItem(engine, "ContentView.qml",
+                                           {{"appContext", QVariant::fromValue(context.get())}});
+        QTRY_VERIFY(apptest::visibleTexts(view.get()).join('\n').contains("malformed"));
+        const QStringList texts = apptest::visibleTexts(view.get());
+        QVERIFY2(texts.join('\n').contains("The Messages database is damaged, so it can’t be read. "
+                                           "Copy it from the Mac again, or choose another "
+                                           "chat.db or an iPhone backup."),
+                 qPrintable(texts.join('\n')));
+    }
+
     void loadingShowsProgressNotTheEmptyState() {
         AppTestEnvironment environment;
         const QString database =
