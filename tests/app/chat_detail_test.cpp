@@ -289,7 +289,10 @@ class ChatDetailTest : public QObject {
         QVERIFY(!detail->sharePackPayload().payload().advancedStatsLoaded);
 
         const QStringList texts = apptest::visibleTexts(view.get());
-        QVERIFY(texts.contains("Error: disk I/O error"));
+        QVERIFY(
+            texts.contains("Error: The Messages database couldn’t be read from the disk. "
+                           "Check that its drive is still there, then try again."));
+        QVERIFY(texts.contains("disk I/O error"));
         QVERIFY(!texts.contains("Not enough data yet."));
         QCOMPARE(texts.count("Error: no such table: message"), 6);  // every Given list
         QCOMPARE(texts.count("No data yet."), 5);                   // Received lists without laughs
