@@ -16,6 +16,7 @@
 #include "personality/request_preview_model.h"
 #include "personality/text_pieces.h"
 #include "shell/app_engine.h"
+#include "store/demo_chat_thread.h"
 #include "support/chat_db_fixture.h"
 #include "support/loopback_http_server.h"
 
@@ -325,10 +326,17 @@ class RequestPreviewTest : public QObject {
         QCOMPARE(server_->requests().back().header("X-Endpoint").value_or(""),
                  std::string("life-analysis"));
 
-        // Taken back: the next visit waits again.
+        // Taken back: the next visit waits again; the demo's fixed profiles need no yes.
         context->modelConsent()->setProfilesAllowed(false);
         detail->loadDetail();
         QTRY_VERIFY(detail->personality()->awaitingConsent());
+        ChatDetailViewModel demo;
+        demo.setContext(context.get());
+        demo.setChat(ChatValue(store::demoChatThread()));
+        demo.loadDetail();
+        QTRY_VERIFY(!demo.personality()->loadingPersonality());
+        QVERIFY(!demo.personality()->awaitingConsent());
+        QVERIFY(!demo.personality()->personalityProfiles().isEmpty());
         QTest::qWait(300);
         QCOMPARE(server_->requests().size(), before + 3);
     }

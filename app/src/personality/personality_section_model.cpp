@@ -1,6 +1,7 @@
 #include "personality/personality_section_model.h"
 
 #include "contacts/contact_name_cache.h"
+#include "demo/demo_data.h"
 #include "personality/personality_for_qml.h"
 #include "shell/app_context.h"
 #include "shell/background_task.h"
@@ -27,7 +28,8 @@ void PersonalitySectionModel::load(AppContext* context, int64_t chatId) {
                 &PersonalitySectionModel::startWhenAllowed);
     }
     chatId_ = chatId;
-    if (!context->modelConsent()->profilesAllowed()) {
+    // The demo's profiles are fixed text: nothing would be sent.
+    if (chatId != demo::kDemoChatId && !context->modelConsent()->profilesAllowed()) {
         awaitingConsent_ = true;
         loading_ = false;
         emit changed();
