@@ -52,7 +52,7 @@ Dialog {
     contentItem: ColumnLayout {
         spacing: 14
         SecondaryLabel {
-            text: "Vibeloom shows names from a vCard file, or from the AddressBook folder copied from your Mac (Library/Application Support/AddressBook). Names stay on this computer; only the life analysis sends some of them to the model gateway, and only once you agree (below)."
+            text: "Vibeloom shows names from a vCard file, or from the AddressBook folder copied from a Mac (Library/Application Support/AddressBook). Names stay on this computer; only the life analysis sends some of them to the model gateway, and only once you agree (below)."
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }

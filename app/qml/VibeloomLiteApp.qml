@@ -108,7 +108,7 @@ ApplicationWindow {
 
     FolderDialog {
         id: addressBookDialog
-        title: "Choose the AddressBook folder copied from your Mac"
+        title: "Choose the AddressBook folder copied from a Mac"
         onAccepted: window.appContext.contacts.chooseSource(selectedFolder)
     }
 
