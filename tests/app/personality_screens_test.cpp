@@ -570,6 +570,31 @@ class PersonalityScreensTest : public QObject {
         QCoreApplication::processEvents();
     }
 
+    // The settings take back each feature's yes on its own.
+    void settingsTakeBackEachConsent() {
+        AppTestEnvironment environment;
+        auto context = environment.makeContext(environment.path("x.db"));
+        apptest::allowLanguageModel(*context);
+        QQmlEngine engine;
+        configureEngine(engine);
+        QQmlComponent component(&engine, QUrl("qrc:/Vibeloom/qml/VibeloomLiteApp.qml"));
+        std::unique_ptr<QObject> window(component.createWithInitialProperties(
+            {{"appContext", QVariant::fromValue(context.get())}}));
+        QVERIFY2(window, qPrintable(component.errorString()));
+        auto* root = qobject_cast<QQuickWindow*>(window.get())->contentItem();
+        emit context->contacts()->settingsRequested();
+        QQuickItem* profilesRow = nullptr;
+        QTRY_VERIFY((profilesRow = apptest::findItem(root, "profilesConsentRow")));
+        QVERIFY(apptest::visibleTexts(profilesRow).contains("Personality profiles: may send"));
+        QMetaObject::invokeMethod(apptest::findItem(profilesRow, "takeBackButton"), "clicked");
+        QVERIFY(!context->modelConsent()->profilesAllowed());
+        QVERIFY(context->modelConsent()->lifeAnalysisAllowed());
+        QTRY_VERIFY(!apptest::findItem(profilesRow, "takeBackButton"));
+        QQuickItem* lifeRow = apptest::findItem(root, "lifeAnalysisConsentRow");
+        QMetaObject::invokeMethod(apptest::findItem(lifeRow, "takeBackButton"), "clicked");
+        QVERIFY(!environment.makeContext(QString())->modelConsent()->lifeAnalysisAllowed());
+    }
+
     void missingGatewayNamesTheFileAndBothKeys() {
         // The real pipeline on a chat with one qualifying member, without vibeloom.conf.
         AppTestEnvironment environment;
