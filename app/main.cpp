@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/quit_signals.h"
 #include "shell/app_appearance.h"
 #include "shell/app_context.h"
 #include "shell/app_engine.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
         std::fputs(qPrintable(*information), stdout);
         return 0;
     }
+    vibeloom::app::holdQuitSignals();
     // Story pages and preferences are the only files the app writes: no
     // compiled-QML cache under ~/.cache.
     qputenv("QML_DISABLE_DISK_CACHE", "1");
@@ -35,6 +37,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    vibeloom::app::quitOnSignals(app);
     vibeloom::app::applyAppearance(app);
     vibeloom::app::AppContext context(vibeloom::app::Preferences::defaultFileName(),
                                       parsed.options->messagesDatabase);

@@ -47,7 +47,7 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
             }
             SecondaryLabel {
-                text: "To analyze your group chats, Vibeloom needs Full Disk Access to read your Messages database."
+                text: "To analyze your group chats, Vibeloom needs to read your Messages database: a chat.db copied from a Mac, or an iPhone backup."
                 font.pointSize: Theme.title3
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -56,7 +56,7 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
             }
             SecondaryLabel {
-                text: "Your messages never leave your Mac. Everything runs locally."
+                text: "Your messages stay on this computer. Only the personality profiles and the life analysis send some of them to a language model, and only after you agree."
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 Layout.maximumWidth: 520
@@ -66,7 +66,7 @@ Item {
             Label {
                 objectName: "databaseProblem"
                 visible: gate.problem.length > 0
-                text: gate.problem
+                text: ErrorText.summary(gate.problem)
                 color: Theme.red
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -75,9 +75,20 @@ Item {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignHCenter
             }
+            SecondaryLabel {
+                objectName: "databaseProblemDetail"
+                visible: gate.problem.length > 0 && text !== ""
+                text: ErrorText.detail(gate.problem)
+                font.pointSize: Theme.caption
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                Layout.maximumWidth: 520
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignHCenter
+            }
             ProminentButton {
                 objectName: "openSettingsButton"
-                text: "Open System Settings"
+                text: "Choose chat.db…"
                 font.pointSize: Theme.headline
                 padding: 12
                 leftPadding: 28
@@ -98,7 +109,7 @@ Item {
             }
             PlainButton {
                 objectName: "retryButton"
-                text: "I've Enabled Access — Retry"
+                text: "I've Copied chat.db — Retry"
                 font.pointSize: Theme.headline
                 padding: 12
                 leftPadding: 28
@@ -108,7 +119,7 @@ Item {
             }
             Item { Layout.fillHeight: true }
             SecondaryLabel {
-                text: "System Settings → Privacy & Security → Full Disk Access → Enable Vibeloom"
+                text: "Copy ~/Library/Messages from the Mac → ~/Library/Messages here → Retry"
                 font.pointSize: Theme.caption
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap

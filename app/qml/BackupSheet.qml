@@ -119,7 +119,8 @@ Dialog {
         }
         Label {
             objectName: "wrongPassword"
-            visible: sheet.phase === BackupOpener.Password && sheet.opener.passwordRejected
+            // Typing the next try makes the last refusal stale.
+            visible: sheet.phase === BackupOpener.Password && sheet.opener.passwordRejected && password.length === 0
             text: "Wrong password"
             color: Theme.red
             textFormat: Text.PlainText

@@ -29,6 +29,7 @@ Page {
     readonly property bool canGoBack: (StackView.status === StackView.Active || StackView.status === StackView.Activating)
                                       && !detail.showingShare
                                       && !profilesPreview.active
+                                      && !profilesConsent.active
     Shortcut {
         // Not StandardKey.Back: on Linux it holds Backspace too, which would
         // make the two shortcuts ambiguous.
@@ -73,6 +74,41 @@ Page {
                 feature: "profiles"
                 chatId: page.chat.id
                 onCloseRequested: previewPopup.close()
+            }
+        }
+    }
+
+    // The yes the profiles wait for before their first request.
+    Loader {
+        id: profilesConsent
+        objectName: "profilesConsentLoader"
+        active: false
+        sourceComponent: SheetPopup {
+            id: consentPopup
+            objectName: "profilesConsentSheet"
+            minimumHeight: 420
+            idealHeight: 480
+            onClosed: profilesConsent.active = false
+            Flickable {
+                id: consentScroll
+                anchors.fill: parent
+                anchors.margins: 16
+                contentHeight: consentContent.implicitHeight
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+                ModelConsentSheet {
+                    id: consentContent
+                    width: consentScroll.width
+                    feature: "profiles"
+                    gatewayHost: page.appContext.modelConsent.gatewayHost
+                    onAllowed: {
+                        page.appContext.modelConsent.profilesAllowed = true
+                        consentPopup.close()
+                    }
+                    onDeclined: consentPopup.close()
+                    onPreviewRequested: profilesPreview.active = true
+                }
             }
         }
     }
@@ -270,10 +306,18 @@ Page {
             Label {
                 objectName: "detailError"
                 visible: detail.hasError
-                text: "Error: " + detail.error
+                text: "Error: " + ErrorText.summary(detail.error)
                 color: Theme.red
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
+                Layout.fillWidth: true
+            }
+            SecondaryLabel {
+                objectName: "detailErrorDetail"
+                visible: detail.hasError && text !== ""
+                text: ErrorText.detail(detail.error)
+                font.pointSize: Theme.caption
+                wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
 
@@ -284,6 +328,7 @@ Page {
                     objectName: "totalMessagesCard"
                     title: "Total messages"
                     value: detail.totalMessagesText
+                    isLoading: detail.loadingSummary
                     Layout.fillWidth: true
                 }
                 ShareSquareButton {
@@ -297,6 +342,7 @@ Page {
                     objectName: "totalReactionsCard"
                     title: "Total reactions"
                     value: detail.totalReactionsText
+                    isLoading: detail.loadingSummary
                     Layout.fillWidth: true
                 }
             }
@@ -304,7 +350,12 @@ Page {
             SectionBox {
                 title: "Message dynamics"
                 SecondaryLabel {
-                    visible: detail.messageShare.count === 0
+                    objectName: "messageShareLoading"
+                    visible: detail.loadingSummary && detail.messageShare.count === 0
+                    text: "Loading…"
+                }
+                SecondaryLabel {
+                    visible: !detail.loadingSummary && detail.messageShare.count === 0
                     text: "No data yet."
                 }
                 Label {
@@ -378,10 +429,17 @@ Page {
                 Label {
                     objectName: "premiumError"
                     visible: !detail.loadingPremium && detail.premiumError !== ""
-                    text: "Error: " + detail.premiumError
+                    text: "Error: " + ErrorText.summary(detail.premiumError)
                     color: Theme.red
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
+                    Layout.fillWidth: true
+                }
+                SecondaryLabel {
+                    visible: !detail.loadingPremium && text !== ""
+                    text: ErrorText.detail(detail.premiumError)
+                    font.pointSize: Theme.caption
+                    wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
             }
@@ -392,6 +450,8 @@ Page {
                 isLoading: detail.personality.loadingPersonality
                 hasError: detail.personality.hasPersonalityError
                 error: detail.personality.personalityError
+                awaitingConsent: detail.personality.awaitingConsent
+                onStartRequested: profilesConsent.active = true
                 periodChosen: detail.periodIndex > 0
                 onPreviewRequested: profilesPreview.active = true
             }
@@ -434,6 +494,7 @@ Page {
                         title: kindSection.emoji + " Given per message"
                         rows: kindSection.given
                         error: detail.givenError
+                        isLoading: detail.loadingGiven
                     }
                     Rectangle {
                         Layout.fillWidth: true
@@ -445,6 +506,7 @@ Page {
                         title: kindSection.emoji + " Received per message"
                         rows: kindSection.received
                         error: detail.receivedError
+                        isLoading: detail.loadingReceived
                     }
                 }
             }

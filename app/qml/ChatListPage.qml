@@ -92,7 +92,7 @@ Page {
             ToolbarButton {
                 objectName: "retry"
                 text: "Retry"
-                tooltip: "Re-check permissions and reload"
+                tooltip: "Read the Messages database again and reload"
                 onClicked: page.viewModel.recheckAndReload()
             }
             ToolbarButton {
@@ -113,8 +113,8 @@ Page {
             ToolbarButton {
                 objectName: "contactsSettings"
                 iconName: "book-user"
-                accessibleName: "Contacts Settings"
-                tooltip: "Contacts settings: choose a vCard file or an AddressBook folder for names"
+                accessibleName: "Settings"
+                tooltip: "Settings: where names come from, and what may be sent to the language model"
                 onClicked: page.viewModel.contactsBanner.openContactsPrivacySettings()
             }
             ToolbarButton {
@@ -144,6 +144,12 @@ Page {
                 hasError: lifePopup.entry.hasError
                 error: lifePopup.entry.yourProfileError
                 subtitle: lifePopup.entry.subtitle
+                awaitingConsent: lifePopup.entry.awaitingConsent
+                gatewayHost: page.viewModel.context.modelConsent.gatewayHost
+                onConsentGiven: {
+                    page.viewModel.context.modelConsent.lifeAnalysisAllowed = true
+                    lifePopup.entry.loadYourProfile()
+                }
                 onRegenerate: lifePopup.entry.loadYourProfile()
                 onPreviewRequested: lifePreview.active = true
                 onCloseRequested: lifePopup.close()
@@ -240,13 +246,42 @@ Page {
                 }
                 SecondaryLabel { text: "Loading chats…" }
             }
+            // The demo replaces the user's chats until they ask for them back.
+            RowLayout {
+                objectName: "demoBanner"
+                visible: page.viewModel.showingDemo
+                spacing: 10
+                Layout.leftMargin: 20
+                Layout.rightMargin: 20
+                Layout.maximumWidth: Theme.contentMaxWidth
+                SecondaryLabel {
+                    text: "🎬 Showing the demo chat, not your own."
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                PlainButton {
+                    objectName: "leaveDemoButton"
+                    text: "Back to My Chats"
+                    onClicked: page.viewModel.leaveDemo()
+                }
+            }
             Label {
                 objectName: "chatLoadError"
                 visible: page.viewModel.hasChatLoadError
-                text: "Error: " + page.viewModel.chatLoadError
+                text: "Error: " + ErrorText.summary(page.viewModel.chatLoadError)
                 color: Theme.red
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
+                Layout.leftMargin: 20
+                Layout.rightMargin: 20
+                Layout.fillWidth: true
+            }
+            SecondaryLabel {
+                objectName: "chatLoadErrorDetail"
+                visible: page.viewModel.hasChatLoadError && text !== ""
+                text: ErrorText.detail(page.viewModel.chatLoadError)
+                font.pointSize: Theme.caption
+                wrapMode: Text.Wrap
                 Layout.leftMargin: 20
                 Layout.rightMargin: 20
                 Layout.fillWidth: true
@@ -260,8 +295,35 @@ Page {
                 onClicked: page.viewModel.openFullDiskAccessSettings()
             }
             ColumnLayout {
+                objectName: "noSearchMatch"
+                visible: page.viewModel.searchMatchesNothing
+                spacing: 8
+                Layout.leftMargin: 20
+                Layout.rightMargin: 20
+                Layout.topMargin: 12
+                Label {
+                    text: "No chats match “" + page.viewModel.searchText + "”."
+                    font.pointSize: Theme.headline
+                    font.bold: true
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                }
+                SecondaryLabel {
+                    text: "Try another name or word, or clear the search to see every group chat."
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                PlainButton {
+                    objectName: "clearSearchButton"
+                    text: "Clear Search"
+                    Layout.topMargin: 6
+                    onClicked: search.text = ""
+                }
+            }
+            ColumnLayout {
                 objectName: "emptyState"
-                visible: page.viewModel.showEmptyState
+                visible: page.viewModel.showEmptyState && !page.viewModel.searchMatchesNothing
                 spacing: 8
                 Layout.leftMargin: 20
                 Layout.rightMargin: 20
@@ -272,7 +334,7 @@ Page {
                     font.bold: true
                 }
                 SecondaryLabel {
-                    text: "If this seems wrong, double-check Full Disk Access and click Retry."
+                    text: "If this seems wrong, check that you chose the right chat.db or iPhone backup, and click Retry."
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }

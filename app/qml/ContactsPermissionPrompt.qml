@@ -33,7 +33,7 @@ Dialog {
             Layout.fillWidth: true
         }
         SecondaryLabel {
-            text: "Names from your address book replace phone numbers and e-mail addresses in chat titles and statistics. They never leave this computer."
+            text: "Names from your address book replace phone numbers and e-mail addresses in chat titles and statistics. They stay on this computer, unless you agree to the life analysis, whose request names the people you text most."
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             Layout.fillWidth: true

@@ -10,6 +10,7 @@ Dialog {
     required property ContactsAccess contacts
     // Absent where the dialog is shown without the window.
     property BackupOpener backupOpener: null
+    property ModelConsent modelConsent: null
     signal chooseVCardFile()
     signal chooseAddressBookFolder()
 
@@ -19,11 +20,31 @@ Dialog {
     width: Math.min(560, parent ? parent.width - 40 : 560)
     padding: 24
     header: Label {
-        text: "Contacts"
+        text: "Settings"
         font.pointSize: Theme.title3
         font.bold: true
         padding: 24
         bottomPadding: 0
+    }
+
+    component ConsentRow: RowLayout {
+        id: row
+        property string feature
+        property bool allowed
+        signal takenBack()
+        spacing: 8
+        Layout.fillWidth: true
+        Label {
+            text: row.feature + ": " + (row.allowed ? "may send" : "sends nothing until you agree")
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        PlainButton {
+            objectName: "takeBackButton"
+            visible: row.allowed
+            text: "Take Back"
+            onClicked: row.takenBack()
+        }
     }
 
     readonly property var statusTexts: ["Not asked yet", "Restricted", "Not allowed", "Allowed"]
@@ -31,7 +52,7 @@ Dialog {
     contentItem: ColumnLayout {
         spacing: 14
         SecondaryLabel {
-            text: "Vibeloom shows names from a vCard file, or from the AddressBook folder copied from your Mac (Library/Application Support/AddressBook). Names never leave this computer."
+            text: "Vibeloom shows names from a vCard file, or from the AddressBook folder copied from a Mac (Library/Application Support/AddressBook). Names stay on this computer; only the life analysis sends some of them to the model gateway, and only once you agree (below)."
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
@@ -103,6 +124,35 @@ Dialog {
                 objectName: "forgetBackupKey"
                 text: "Forget"
                 onClicked: dialog.backupOpener.forgetRememberedKey()
+            }
+        }
+        // The yes each language-model feature asked for, taken back here.
+        ColumnLayout {
+            objectName: "modelConsentSettings"
+            visible: dialog.modelConsent !== null
+            spacing: 8
+            Layout.topMargin: 6
+            Layout.fillWidth: true
+            Label {
+                text: "Sent to the language model"
+                font.bold: true
+            }
+            SecondaryLabel {
+                text: "Personality profiles and the life analysis send messages to the model gateway only after you agree. Taking it back stops their next requests; they ask again when used."
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            ConsentRow {
+                objectName: "profilesConsentRow"
+                feature: "Personality profiles"
+                allowed: dialog.modelConsent !== null && dialog.modelConsent.profilesAllowed
+                onTakenBack: dialog.modelConsent.profilesAllowed = false
+            }
+            ConsentRow {
+                objectName: "lifeAnalysisConsentRow"
+                feature: "Life analysis"
+                allowed: dialog.modelConsent !== null && dialog.modelConsent.lifeAnalysisAllowed
+                onTakenBack: dialog.modelConsent.lifeAnalysisAllowed = false
             }
         }
         Label {

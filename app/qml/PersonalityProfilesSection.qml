@@ -11,11 +11,14 @@ SectionBox {
     property bool isLoading: false
     property bool hasError: false
     property string error
+    // Nothing is sent until the user says yes; the card offers to start.
+    property bool awaitingConsent: false
     // A period is chosen for the statistics; the profiles ignore it.
     property bool periodChosen: false
     signal previewRequested()
+    signal startRequested()
 
-    readonly property int body: PersonalityScreenRules.bodyFor(isLoading, hasError, profiles.length === 0)
+    readonly property int body: awaitingConsent ? -1 : PersonalityScreenRules.bodyFor(isLoading, hasError, profiles.length === 0)
 
     title: "Personality Profiles"
 
@@ -32,6 +35,34 @@ SectionBox {
             font.pointSize: Theme.caption
             wrapMode: Text.Wrap
             Layout.fillWidth: true
+        }
+        PersonalityCardFrame {
+            objectName: "personalityOffer"
+            visible: section.awaitingConsent
+            RowLayout {
+                spacing: 12
+                Layout.fillWidth: true
+                ColumnLayout {
+                    spacing: 4
+                    Layout.fillWidth: true
+                    Label {
+                        text: "Written by a language model"
+                        font.pointSize: Theme.headline
+                        font.bold: true
+                    }
+                    SecondaryLabel {
+                        text: "A language model can describe each member in two or three sentences. It reads a sample of their messages, which leave this computer only after you agree."
+                        font.pointSize: Theme.caption
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+                }
+                ProminentButton {
+                    objectName: "startProfilesButton"
+                    text: "Write Profiles…"
+                    onClicked: section.startRequested()
+                }
+            }
         }
         PersonalityLoadingCard {
             objectName: "personalityLoadingCard"

@@ -12,6 +12,8 @@ ColumnLayout {
     property var rows: []
     // Why the ranking could not be computed; shown instead of the empty text.
     property string error
+    // While the ranking is computed, "No data yet." would read as a result.
+    property bool isLoading: false
 
     spacing: 10
     Layout.fillWidth: true
@@ -23,16 +25,28 @@ ColumnLayout {
         textFormat: Text.PlainText
     }
     SecondaryLabel {
-        visible: list.rows.length === 0 && list.error === ""
+        objectName: "rankingLoading"
+        visible: list.isLoading && list.rows.length === 0 && list.error === ""
+        text: "Loading…"
+    }
+    SecondaryLabel {
+        visible: !list.isLoading && list.rows.length === 0 && list.error === ""
         text: "No data yet."
     }
     Label {
         objectName: "rankingError"
         visible: list.error !== ""
-        text: "Error: " + list.error
+        text: "Error: " + ErrorText.summary(list.error)
         color: Theme.red
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
+        Layout.fillWidth: true
+    }
+    SecondaryLabel {
+        visible: list.error !== "" && text !== ""
+        text: ErrorText.detail(list.error)
+        font.pointSize: Theme.caption
+        wrapMode: Text.Wrap
         Layout.fillWidth: true
     }
     Repeater {

@@ -248,6 +248,8 @@ Popup {
                 objectName: "statusText"
                 text: sheetState.statusText
                 font.pointSize: Theme.caption
+                elide: Text.ElideMiddle
+                Layout.fillWidth: true
             }
             SecondaryLabel {
                 objectName: "progressText"
@@ -263,6 +265,14 @@ Popup {
                 font.pointSize: Theme.caption
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
+                Layout.fillWidth: true
+            }
+            SecondaryLabel {
+                objectName: "lastErrorDetail"
+                visible: sheetState.hasLastError && sheetState.lastErrorDetail !== ""
+                text: sheetState.lastErrorDetail
+                font.pointSize: Theme.caption
+                wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
         }
@@ -305,7 +315,65 @@ Popup {
         acceptText: "Save Here"
         onFolderChosen: folder => {
             lastFolder = folder
-            sheetState.saveTo(folder)
+            const clashes = sheetState.namesAlreadyIn(folder)
+            if (clashes.length > 0)
+                replaceQuestion.ask(folder, clashes)
+            else
+                sheetState.saveTo(folder)
         }
+    }
+
+    // Pages of an earlier save (or other files of the same names) are never
+    // overwritten without a yes.
+    Dialog {
+        id: replaceQuestion
+        objectName: "replaceQuestion"
+        property url folder
+        property var names: []
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        width: Math.min(460, parent ? parent.width - 40 : 460)
+        padding: 24
+        closePolicy: Popup.CloseOnEscape
+        title: names.length === 1 ? "Replace 1 file?" : "Replace " + names.length + " files?"
+        function ask(chosen, clashes) {
+            folder = chosen
+            names = clashes
+            open()
+        }
+        header: Label {
+            text: replaceQuestion.title
+            font.pointSize: Theme.headline
+            font.bold: true
+            padding: 24
+            bottomPadding: 0
+        }
+        contentItem: SecondaryLabel {
+            objectName: "replaceQuestionText"
+            text: (replaceQuestion.names.length === 1
+                   ? "“" + replaceQuestion.names[0] + "” is already in this folder."
+                   : "Files with the names of these pages, such as “" + replaceQuestion.names[0] + "”, are already in this folder.")
+                  + " Saving replaces them."
+            wrapMode: Text.Wrap
+        }
+        footer: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            PlainButton {
+                objectName: "keepFilesButton"
+                text: "Cancel"
+                Layout.bottomMargin: 20
+                onClicked: replaceQuestion.reject()
+            }
+            ProminentButton {
+                objectName: "replaceFilesButton"
+                text: "Replace"
+                Layout.rightMargin: 20
+                Layout.bottomMargin: 20
+                onClicked: replaceQuestion.accept()
+            }
+        }
+        onAccepted: sheetState.saveTo(folder)
     }
 }

@@ -7,11 +7,13 @@ Item {
     id: card
     property string title
     property string value
+    // Until the value is known it is not shown as a zero.
+    property bool isLoading: false
 
     implicitWidth: 200
     // Read as one: "Total messages, 1,770".
     Accessible.role: Accessible.StaticText
-    Accessible.name: card.title + ", " + card.value
+    Accessible.name: card.title + ", " + (card.isLoading ? "loading" : card.value)
     implicitHeight: column.implicitHeight + 30
 
     ContinuousRectangle {
@@ -33,8 +35,24 @@ Item {
             text: card.title
             font.pointSize: Theme.caption
         }
+        RowLayout {
+            visible: card.isLoading
+            spacing: 6
+            BusyIndicator {
+                objectName: "statSpinner"
+                running: card.isLoading
+                implicitWidth: 16
+                implicitHeight: 16
+                padding: 0
+            }
+            SecondaryLabel {
+                text: "Loading…"
+                font.pointSize: Theme.headline
+            }
+        }
         Label {
             objectName: "statValue"
+            visible: !card.isLoading
             text: card.value
             font.pointSize: Theme.headline
             font.bold: true

@@ -94,6 +94,7 @@ ApplicationWindow {
         id: contactsSettings
         contacts: window.appContext.contacts
         backupOpener: window.appContext.backupOpener
+        modelConsent: window.appContext.modelConsent
         onChooseVCardFile: vCardDialog.open()
         onChooseAddressBookFolder: addressBookDialog.open()
     }
@@ -107,7 +108,7 @@ ApplicationWindow {
 
     FolderDialog {
         id: addressBookDialog
-        title: "Choose the AddressBook folder copied from your Mac"
+        title: "Choose the AddressBook folder copied from a Mac"
         onAccepted: window.appContext.contacts.chooseSource(selectedFolder)
     }
 

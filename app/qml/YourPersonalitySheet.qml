@@ -15,11 +15,15 @@ Item {
     property bool hasError: false
     property string error
     property string subtitle: "Built from your messages across all chats and DMs."
+    // Nothing is sent until the user says yes here.
+    property bool awaitingConsent: false
+    property string gatewayHost
+    signal consentGiven()
     signal regenerate()
     signal previewRequested()
     signal closeRequested()
 
-    readonly property int body: PersonalityScreenRules.bodyFor(isLoading, hasError, !hasAnalysis)
+    readonly property int body: awaitingConsent ? -1 : PersonalityScreenRules.bodyFor(isLoading, hasError, !hasAnalysis)
 
     implicitWidth: 700
     implicitHeight: 820
@@ -68,6 +72,16 @@ Item {
                 }
             }
 
+            ModelConsentSheet {
+                objectName: "lifeConsent"
+                visible: sheet.awaitingConsent
+                feature: "lifeAnalysis"
+                gatewayHost: sheet.gatewayHost
+                Layout.fillWidth: true
+                onAllowed: sheet.consentGiven()
+                onDeclined: sheet.closeRequested()
+                onPreviewRequested: sheet.previewRequested()
+            }
             // Created anew each time, so its counter starts again at 0.
             Loader {
                 objectName: "lifeLoadingLoader"
@@ -141,6 +155,7 @@ Item {
             }
             PreviewRequestButton {
                 objectName: "previewLifeAnalysisButton"
+                visible: !sheet.awaitingConsent
                 onClicked: sheet.previewRequested()
             }
         }

@@ -18,6 +18,7 @@ namespace vibeloom::app {
 struct StoryPackRenderJob::State {
     SharePackPayload payload;
     std::filesystem::path directory;
+    bool ownsDirectory = false;
     std::vector<StoryPage> plan;
     std::unique_ptr<StoryPageRenderer> renderer;
     QStringList paths;
@@ -43,6 +44,10 @@ StoryPackRenderJob::StoryPackRenderJob(SharePackPayload payload,
 
 StoryPackRenderJob::~StoryPackRenderJob() {
     state_->writer.waitForDone();
+    if (state_->ownsDirectory) {
+        std::error_code ignored;  // nothing left to tell: the sheet or the app is going
+        std::filesystem::remove_all(state_->directory, ignored);
+    }
 }
 
 void StoryPackRenderJob::start() {
@@ -51,8 +56,10 @@ void StoryPackRenderJob::start() {
     state_->started = true;
     QTimer::singleShot(0, this, [this] {
         try {
-            if (state_->directory.empty())
+            if (state_->directory.empty()) {
                 state_->directory = storypack::makePackDirectory();
+                state_->ownsDirectory = true;
+            }
             state_->plan = storypack::makePagePlan(state_->payload, storypack::kinds);
             state_->paths.resize(static_cast<qsizetype>(state_->plan.size()));
             const auto size = storypack::storySize;
@@ -85,43 +92,45 @@ void StoryPackRenderJob::renderNextPage() {
     QPointer<StoryPackRenderJob> self(this);
     // The job waits for the writer before its state goes, so the flag outlives the task.
     std::atomic<bool>* writeFailed = &state_->writeFailed;
-    state_->writer.start([self, image = std::move(image), directory = state_->directory,
-                          fileName = page.fileName, index, writeFailed] {
-        if (writeFailed->load())
-            return;
-        QString error;
-        QString path;
-        try {
-            const QByteArray png = encodePNG(image);
-            path = QString::fromStdString(
-                files::writeFileReplacing(directory, fileName,
-                                          std::string_view(png.constData(), png.size()))
-                    .string());
-        } catch (const std::exception& e) {
-            error = QString::fromStdString(e.what());
-            writeFailed->store(true);
-        }
-        if (!self)
-            return;
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, error, path, index] {
-                if (!self || self->state_->finished)
-                    return;
-                if (!error.isEmpty()) {
-                    self->finishWithError(error);
-                    return;
-                }
-                self->state_->paths[static_cast<qsizetype>(index)] = path;
-                if (++self->state_->pagesWritten == self->state_->plan.size()) {
-                    self->state_->finished = true;
-                    self->state_->renderer.reset();
-                    emit self->progress(QString::fromLatin1(storypack::doneProgressText));
-                    emit self->succeeded(self->state_->paths);
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    state_->writer.start(
+        [self, image = std::move(image), directory = state_->directory, fileName = page.fileName,
+         index, writeFailed,
+         mode = state_->ownsDirectory ? files::kPrivateFileMode : files::kSharedFileMode] {
+            if (writeFailed->load())
+                return;
+            QString error;
+            QString path;
+            try {
+                const QByteArray png = encodePNG(image);
+                path = QString::fromStdString(
+                    files::writeFileReplacing(directory, fileName,
+                                              std::string_view(png.constData(), png.size()), mode)
+                        .string());
+            } catch (const std::exception& e) {
+                error = QString::fromStdString(e.what());
+                writeFailed->store(true);
+            }
+            if (!self)
+                return;
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, error, path, index] {
+                    if (!self || self->state_->finished)
+                        return;
+                    if (!error.isEmpty()) {
+                        self->finishWithError(error);
+                        return;
+                    }
+                    self->state_->paths[static_cast<qsizetype>(index)] = path;
+                    if (++self->state_->pagesWritten == self->state_->plan.size()) {
+                        self->state_->finished = true;
+                        self->state_->renderer.reset();
+                        emit self->progress(QString::fromLatin1(storypack::doneProgressText));
+                        emit self->succeeded(self->state_->paths);
+                    }
+                },
+                Qt::QueuedConnection);
+        });
     // Let the event loop breathe (progress shows, the UI stays live) before the next page.
     QTimer::singleShot(0, this, &StoryPackRenderJob::renderNextPage);
 }

@@ -15,10 +15,13 @@ namespace vibeloom::app {
 class StoryPackRenderJob : public QObject {
     Q_OBJECT
   public:
-    // outputDirectory empty: a fresh makePackDirectory(); else pages go straight into it.
+    // outputDirectory empty: a fresh makePackDirectory() that only its owner
+    // may read, removed with the job (it holds member names); else pages go
+    // straight into outputDirectory and stay.
     explicit StoryPackRenderJob(SharePackPayload payload,
                                 std::filesystem::path outputDirectory = {},
                                 QObject* parent = nullptr);
+    // Waits for the pages being written, then removes a folder it made.
     ~StoryPackRenderJob() override;
 
     // Starts once; the signals arrive on later turns of the event loop.

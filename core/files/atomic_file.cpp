@@ -83,15 +83,16 @@ bool canLinkUnnamedFiles() {
 // again unless it has been renamed into place.
 class PendingFile {
   public:
-    PendingFile(const fs::path& directory, const std::string& fileName)
+    PendingFile(const fs::path& directory, const std::string& fileName,
+                unsigned mode = kSharedFileMode)
         : directory_(directory), fileName_(fileName), destination_(directory / fileName) {
         removeStalePendingFiles(directory_, fileName_);
         if (canLinkUnnamedFiles())
-            fd_ = UniqueFd(::open(directory_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+            fd_ = UniqueFd(::open(directory_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
         if (!fd_.valid()) {
             namedPath_ = directory_ / pendingName(fileName_);
             fd_ = UniqueFd(::open(namedPath_.c_str(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
             if (!fd_.valid()) {
                 const int error = errno;
                 namedPath_.clear();
@@ -162,8 +163,8 @@ class PendingFile {
 }  // namespace
 
 fs::path writeFileReplacing(const fs::path& directory, const std::string& fileName,
-                            std::string_view bytes) {
-    PendingFile pending(directory, fileName);
+                            std::string_view bytes, unsigned mode) {
+    PendingFile pending(directory, fileName, mode);
     pending.write(bytes);
     pending.commit();
     return directory / fileName;

@@ -24,9 +24,15 @@ namespace vibeloom::files {
 inline constexpr std::size_t kPendingNameExtraBytes = 46;
 inline constexpr std::size_t kMaxReplaceableNameBytes = 255 - kPendingNameExtraBytes;
 
+// Access bits a new file is made with (the umask still applies); 0600 for
+// files only their owner may read.
+inline constexpr unsigned kSharedFileMode = 0666;
+inline constexpr unsigned kPrivateFileMode = 0600;
+
 // Writes bytes to directory/fileName and returns that path.
 std::filesystem::path writeFileReplacing(const std::filesystem::path& directory,
-                                         const std::string& fileName, std::string_view bytes);
+                                         const std::string& fileName, std::string_view bytes,
+                                         unsigned mode = kSharedFileMode);
 
 // Copies the regular file source (following a symlink at source) to
 // directory/fileName, same rules as above, and returns that path.

@@ -19,6 +19,11 @@ std::unique_ptr<app::AppContext> AppTestEnvironment::makeContext(
     return std::make_unique<app::AppContext>(preferencesFile(), databasePath);
 }
 
+void allowLanguageModel(app::AppContext& context) {
+    context.modelConsent()->setProfilesAllowed(true);
+    context.modelConsent()->setLifeAnalysisAllowed(true);
+}
+
 QString writeChatDatabase(const QString& folder, const std::vector<FixtureChat>& chats) {
     QDir().mkpath(folder);
     testing::ChatDbFixture fixture(app::toFilesystemPath(folder));

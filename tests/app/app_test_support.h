@@ -29,6 +29,9 @@ class AppTestEnvironment {
     QTemporaryDir dir_;
 };
 
+// The user's yes to both language-model features, as after the consent sheets.
+void allowLanguageModel(app::AppContext& context);
+
 struct FixtureChat {
     std::string displayName;
     std::vector<std::string> handles;  // participants besides the user

@@ -194,6 +194,7 @@ class BackupChoiceTest : public QObject {
             QVERIFY(apptest::findItem(app.root(), "accessGate"));
 
             setField(app.root(), "backupPassword", "text", QString::fromStdString(kPassword));
+            QVERIFY(!apptest::findItem(app.root(), "wrongPassword"));  // stale once retyped
             setField(app.root(), "rememberBackupKey", "checked", true);
             click(app.root(), "unlockBackupButton");
             QTRY_COMPARE(apptest::visibleTexts(app.root()).count("Group 1"), 1);

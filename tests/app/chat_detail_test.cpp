@@ -234,12 +234,21 @@ class ChatDetailTest : public QObject {
         ChatDetailViewModel* detail = modelOf(view.get());
         detail->loadDetail();
         QVERIFY(!apptest::runningSpinners(view.get()).isEmpty());  // the first wave is running
+        // Nothing known yet reads as a result: no zero totals, no empty rankings.
+        const QStringList loading = apptest::visibleTexts(view.get());
+        QCOMPARE(loading.count("No data yet."), 0);
+        QVERIFY(!loading.contains("0"));
+        QCOMPARE(loading.count("Loading…"), 2 + 1 + 12);  // totals, share group, rankings
         QTRY_VERIFY(detail->hasError());
         QCOMPARE(detail->error(), QString("unable to open database file"));
         QVERIFY(!anyLoading(*detail));
         QVERIFY(apptest::runningSpinners(view.get()).isEmpty());
         const QStringList texts = apptest::visibleTexts(view.get());
-        QVERIFY(texts.contains("Error: unable to open database file"));
+        // A sentence first, SQLite's own words below it.
+        QVERIFY(
+            texts.contains("Error: The Messages database can’t be opened: it was moved, "
+                           "deleted or may not be read. Choose it again, or another one."));
+        QVERIFY(texts.contains("unable to open database file"));
         QVERIFY(texts.contains("Not enough data yet."));
         QCOMPARE(texts.count("No data yet."),
                  1 + 12);  // the share group and both lists of six kinds
@@ -280,7 +289,10 @@ class ChatDetailTest : public QObject {
         QVERIFY(!detail->sharePackPayload().payload().advancedStatsLoaded);
 
         const QStringList texts = apptest::visibleTexts(view.get());
-        QVERIFY(texts.contains("Error: disk I/O error"));
+        QVERIFY(
+            texts.contains("Error: The Messages database couldn’t be read from the disk. "
+                           "Check that its drive is still there, then try again."));
+        QVERIFY(texts.contains("disk I/O error"));
         QVERIFY(!texts.contains("Not enough data yet."));
         QCOMPARE(texts.count("Error: no such table: message"), 6);  // every Given list
         QCOMPARE(texts.count("No data yet."), 5);                   // Received lists without laughs

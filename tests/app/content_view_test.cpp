@@ -79,7 +79,7 @@ class ContentViewTest : public QObject {
                                            {{"appContext", QVariant::fromValue(context.get())}});
         QVERIFY(apptest::findItem(view.get(), "accessGate"));
         QVERIFY(!apptest::findItem(view.get(), "chatListPage"));
-        QVERIFY(apptest::visibleTexts(view.get()).contains("I've Enabled Access — Retry"));
+        QVERIFY(apptest::visibleTexts(view.get()).contains("I've Copied chat.db — Retry"));
 
         apptest::writeChatDatabase(folder, apptest::groupChats(2));
         emit context->applicationActivated();
@@ -90,7 +90,9 @@ class ContentViewTest : public QObject {
         QTRY_VERIFY(apptest::runningSpinners(view.get()).isEmpty());
     }
 
-    void searchWithoutMatchShowsTheEmptyState() {
+    // A search that hides every chat says so; the empty state is for a
+    // history without group chats.
+    void searchWithoutMatchSaysSo() {
         AppTestEnvironment environment;
         const QString database =
             apptest::writeChatDatabase(environment.path(""), apptest::groupChats(3));
@@ -106,12 +108,53 @@ class ContentViewTest : public QObject {
         model->setSearchText("no such chat");
         QCOMPARE(model->chatList()->chats().size(), size_t(3));  // still loaded
         QVERIFY(model->showEmptyState());
-        QVERIFY(apptest::findItem(view.get(), "emptyState"));
-        QVERIFY(apptest::visibleTexts(view.get()).contains("No chats found."));
+        QVERIFY(model->searchMatchesNothing());
+        QVERIFY(!apptest::findItem(view.get(), "emptyState"));
+        QVERIFY(apptest::visibleTexts(view.get()).contains("No chats match “no such chat”."));
+        QVERIFY(!apptest::visibleTexts(view.get()).contains("No chats found."));
 
         model->setSearchText("group 2");
         QCOMPARE(rowTitles(model->chatList()), QStringList{"Group 2"});
-        QVERIFY(!apptest::findItem(view.get(), "emptyState"));
+        QVERIFY(!apptest::findItem(view.get(), "noSearchMatch"));
+        model->setSearchText("nothing again");
+        QMetaObject::invokeMethod(apptest::findItem(view.get(), "clearSearchButton"), "clicked");
+        QCOMPARE(model->searchText(), QString());
+        QCOMPARE(model->chatList()->count(), 3);
+
+        AppTestEnvironment other;
+        auto noGroups = other.makeContext(
+            apptest::writeChatDatabase(other.path(""), {{"Pair", {"+15550101", "+15550102"}}}));
+        auto emptyView = apptest::createQmlItem(
+            engine, "ContentView.qml", {{"appContext", QVariant::fromValue(noGroups.get())}});
+        QTRY_VERIFY(apptest::findItem(emptyView.get(), "emptyState"));
+        QVERIFY(!apptest::findItem(emptyView.get(), "noSearchMatch"));
+        QVERIFY(apptest::visibleTexts(emptyView.get()).contains("No chats found."));
+    }
+
+    // SQLite's words alone mean little: a damaged history gets a sentence,
+    // with them below it.
+    void aDamagedDatabaseIsExplained() {
+        AppTestEnvironment environment;
+        const QString database =
+            apptest::writeChatDatabase(environment.path(""), apptest::groupChats(3));
+        QFile file(database);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const qint64 pageSize = 4096;
+        QVERIFY(file.size() > 2 * pageSize);
+        file.seek(pageSize);  // every page after the schema's
+        file.write(QByteArray(int(file.size() - pageSize), char(0xAB)));
+        file.close();
+        auto context = environment.makeContext(database);
+        QQmlEngine engine;
+        configureEngine(engine);
+        auto view = apptest::createQmlItem(engine, "ContentView.qml",
+                                           {{"appContext", QVariant::fromValue(context.get())}});
+        QTRY_VERIFY(apptest::visibleTexts(view.get()).join('\n').contains("malformed"));
+        const QStringList texts = apptest::visibleTexts(view.get());
+        QVERIFY2(texts.join('\n').contains("The Messages database is damaged, so it can’t be read. "
+                                           "Copy it from the Mac again, or choose another "
+                                           "chat.db or an iPhone backup."),
+                 qPrintable(texts.join('\n')));
     }
 
     void loadingShowsProgressNotTheEmptyState() {
@@ -314,9 +357,18 @@ class ContentViewTest : public QObject {
         QCOMPARE(rowTitles(model.chatList()), QStringList{"World Leaders Summit 🌍"});
         QVERIFY(!model.isLoadingChats());
 
+        QVERIFY(model.showingDemo());
         emit context->applicationActivated();
         QTRY_COMPARE(model.chatList()->count(), 2);
         QVERIFY(!rowTitles(model.chatList()).contains("World Leaders Summit 🌍"));
+        QVERIFY(!model.showingDemo());
+
+        // The way back the demo banner offers.
+        model.loadDemo();
+        model.leaveDemo();
+        QVERIFY(!model.showingDemo());
+        QVERIFY(!rowTitles(model.chatList()).contains("World Leaders Summit 🌍"));
+        QTRY_COMPARE(model.chatList()->count(), 2);
 
         model.setSearchText("zzz");  // the demo keeps the search text
         model.loadDemo();

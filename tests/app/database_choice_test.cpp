@@ -97,6 +97,28 @@ class DatabaseChoiceTest : public QObject {
         }
     }
 
+    // The chat.db read a moment ago disappears: the gate says it is gone.
+    void aDatabaseRemovedWhileOpenIsNamed() {
+        AppTestEnvironment environment;
+        const QString database =
+            apptest::writeChatDatabase(environment.path("elsewhere"), apptest::groupChats(1));
+        auto context = environment.makeContext(database);
+        QQmlEngine engine;
+        configureEngine(engine);
+        auto view = apptest::createQmlItem(engine, "ContentView.qml",
+                                           {{"appContext", QVariant::fromValue(context.get())}});
+        QTRY_VERIFY(apptest::findItem(view.get(), "chatListPage"));
+        QVERIFY(QFile::remove(database));
+        emit context->applicationActivated();
+        QTRY_VERIFY(apptest::findItem(view.get(), "accessGate"));
+        QQuickItem* problem = apptest::findItem(view.get(), "databaseProblem");
+        QVERIFY(problem);
+        QCOMPARE(problem->property("text").toString(),
+                 database +
+                     " is gone: it was moved or deleted while Vibeloom was open. Put it "
+                     "back and click Retry, or choose another chat.db.");
+    }
+
     void theListsErrorLeadsToAnotherDatabase() {
         AppTestEnvironment environment;
         auto context = environment.makeContext(writeOtherSqliteFile(environment.path("wrong")));

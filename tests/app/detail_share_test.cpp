@@ -1,6 +1,7 @@
 // The detail screen's share buttons and the story pack payload: the buttons
 // wait for the summary, the payload follows the screen's results, and an
 // open sheet sees results that arrive after it opened.
+#include <sys/stat.h>
 #include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtTest>
@@ -10,6 +11,7 @@
 #include "detail/chat_detail_view_model.h"
 #include "share/share_sheet_model.h"
 #include "shell/app_engine.h"
+#include "story_page_renderer.h"
 #include "storypack/story_pack_config.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
@@ -69,6 +71,16 @@ ChatValue bookClub() {
     return ChatValue(makeChatThread(42, "chat42", std::string("Book Club"), 100, 4, {"+15550101"}));
 }
 
+// Story pack folders left in the temporary folder.
+QStringList packFolders(const QTemporaryDir& temp) {
+    return QDir(temp.path()).entryList({"VibeloomStoryPack-*"}, QDir::Dirs | QDir::Hidden);
+}
+
+unsigned modeOf(const QString& path) {
+    struct stat status {};
+    return ::lstat(path.toLocal8Bit().constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
 SharePackPayload payloadOf(const ChatDetailViewModel& detail) {
     return detail.sharePackPayload().payload();
 }
@@ -109,7 +121,69 @@ struct DetailWindow {
 class DetailShareTest : public QObject {
     Q_OBJECT
 
+    // Real packs go to a temporary folder of this test's own.
+    QTemporaryDir temp_;
+
   private slots:
+    void initTestCase() {
+        QVERIFY(temp_.isValid());
+        qputenv("TMPDIR", temp_.path().toUtf8());
+        useSoftwareSceneGraph();
+    }
+
+    // The pack folder holds the members' names: only its owner may read it,
+    // and it goes with the sheet, also when the sheet closes mid-build.
+    void packFolderGoesWhenTheSheetCloses() {
+        AppTestEnvironment environment;
+        auto context = environment.makeContext(environment.path("x.db"));
+        SlowSecondWave wave;
+        for (Latch* latch : {&wave.summary, &wave.given, &wave.received, &wave.advanced})
+            latch->release();
+        context->setStatsSource(wave.source());
+        DetailWindow screen(context.get());
+        screen.detail->loadDetail();
+        QTRY_VERIFY(!screen.detail->loadingPremium());
+
+        screen.detail->setShowingShare(true);
+        ShareSheetModel* sheet = screen.sheetModel();
+        QVERIFY(sheet);
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->canShare(), 60000);
+        const QString folder = QFileInfo(sheet->renderedPaths().first()).absolutePath();
+        QCOMPARE(packFolders(temp_), QStringList{QFileInfo(folder).fileName()});
+        QCOMPARE(modeOf(folder), 0700u);
+        for (const QString& page : sheet->renderedPaths()) QCOMPARE(modeOf(page), 0600u);
+        QMetaObject::invokeMethod(screen.sheet(), "close");
+        QTRY_VERIFY(!screen.sheet());
+        QTRY_VERIFY(packFolders(temp_).isEmpty());
+
+        screen.detail->setShowingShare(true);  // closed again while it builds
+        QTRY_VERIFY(!packFolders(temp_).isEmpty());
+        screen.detail->setShowingShare(false);
+        QTRY_VERIFY(!screen.sheet());
+        QTRY_VERIFY_WITH_TIMEOUT(packFolders(temp_).isEmpty(), 60000);
+    }
+
+    // Quitting with the sheet open leaves no pack behind either.
+    void packFoldersGoWhenTheAppQuits() {
+        AppTestEnvironment environment;
+        auto context = environment.makeContext(environment.path("x.db"));
+        SlowSecondWave wave;
+        for (Latch* latch : {&wave.summary, &wave.given, &wave.received, &wave.advanced})
+            latch->release();
+        context->setStatsSource(wave.source());
+        DetailWindow screen(context.get());
+        screen.detail->loadDetail();
+        QTRY_VERIFY(!screen.detail->loadingPremium());
+
+        screen.detail->setShowingShare(true);
+        QTRY_VERIFY_WITH_TIMEOUT(screen.sheetModel()->canShare(), 60000);
+        QCOMPARE(packFolders(temp_).size(), 1);
+
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+        QVERIFY(packFolders(temp_).isEmpty());
+    }
+
     void init() { ContactNameCache::shared().invalidate(); }
 
     void payloadFollowsTheScreensResults() {
@@ -221,6 +295,63 @@ class DetailShareTest : public QObject {
             return std::make_unique<FakeBuild>();
         });
         QTRY_COMPARE(builds, 2);  // everything is there: it builds at once
+    }
+
+    // Saving into a folder that already holds pages of the same names asks
+    // first; No keeps them, Replace overwrites them and says where they went.
+    void savingOverSameNamesAsksFirst() {
+        AppTestEnvironment environment;
+        auto context = environment.makeContext(environment.path("x.db"));
+        SlowSecondWave wave;
+        for (Latch* latch : {&wave.summary, &wave.given, &wave.received, &wave.advanced})
+            latch->release();
+        context->setStatsSource(wave.source());
+        DetailWindow screen(context.get());
+        screen.detail->loadDetail();
+        QTRY_VERIFY(!screen.detail->loadingPremium());
+        screen.detail->setShowingShare(true);
+        ShareSheetModel* sheet = screen.sheetModel();
+        QPointer<StoryPackBuild> build;
+        sheet->setBuilder([&build](const SharePackPayload&) -> std::unique_ptr<StoryPackBuild> {
+            auto made = std::make_unique<FakeBuild>();
+            build = made.get();
+            return made;
+        });
+        QTRY_VERIFY(build);
+        QTemporaryDir pack, chosen;
+        QImage page(9, 16, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QVERIFY(page.save(pack.filePath("Book Club-01-Cover.png")));
+        emit build->succeeded({pack.filePath("Book Club-01-Cover.png")});
+        QTRY_VERIFY(sheet->canShare());
+        apptest::writeTextFile(chosen.filePath("Book Club-01-Cover.png"), "an earlier save");
+        auto* chooser = screen.sheet()->findChild<QObject*>("saveFolderChooser");
+        QVERIFY(chooser);
+        auto choose = [&] {
+            QMetaObject::invokeMethod(chooser, "folderChosen",
+                                      Q_ARG(QUrl, QUrl::fromLocalFile(chosen.path())));
+        };
+        auto savedBytes = [&] {
+            QFile file(chosen.filePath("Book Club-01-Cover.png"));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+
+        choose();
+        QQuickItem* keep = nullptr;
+        QTRY_VERIFY((keep = apptest::findItem(screen.window.contentItem(), "keepFilesButton")));
+        QVERIFY(apptest::visibleTexts(screen.window.contentItem()).contains("Replace 1 file?"));
+        QMetaObject::invokeMethod(keep, "clicked");
+        QTRY_VERIFY(!apptest::findItem(screen.window.contentItem(), "keepFilesButton"));
+        QCOMPARE(savedBytes(), QByteArray("an earlier save"));
+        QCOMPARE(sheet->statusText(), QString("Ready."));
+
+        choose();
+        QQuickItem* replace = nullptr;
+        QTRY_VERIFY(
+            (replace = apptest::findItem(screen.window.contentItem(), "replaceFilesButton")));
+        QMetaObject::invokeMethod(replace, "clicked");
+        QTRY_VERIFY(savedBytes() != QByteArray("an earlier save"));
+        QCOMPARE(sheet->statusText(), "Saved 1 page to " + chosen.path() + ".");
     }
 
     void escapeClosesTheSheet() {

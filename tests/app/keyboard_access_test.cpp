@@ -428,8 +428,8 @@ class KeyboardAccessTest : public QObject {
             QTRY_VERIFY(gate.find("accessGate"));
             const AccessibleWalk walked = walkWindow(gate.window.get());
             QVERIFY2(walked.unnamed.isEmpty(), qPrintable(walked.unnamed.join("\n")));
-            QVERIFY(walked.names.contains("Open System Settings"));
-            QVERIFY(walked.names.contains("I've Enabled Access — Retry"));
+            QVERIFY(walked.names.contains("Choose chat.db…"));
+            QVERIFY(walked.names.contains("I've Copied chat.db — Retry"));
         }
 
         AppWindow app(3);
@@ -438,9 +438,8 @@ class KeyboardAccessTest : public QObject {
         QTRY_VERIFY(app.find("contactsNudgeBanner"));
         AccessibleWalk walked = walkWindow(app.window.get());
         QVERIFY2(walked.unnamed.isEmpty(), qPrintable(walked.unnamed.join("\n")));
-        for (const char* name :
-             {"Search chats", "Your Profile", "Demo", "Retry", "Choose Messages Database",
-              "Contacts Settings", "Chats", "Not now"}) {
+        for (const char* name : {"Search chats", "Your Profile", "Demo", "Retry",
+                                 "Choose Messages Database", "Settings", "Chats", "Not now"}) {
             QVERIFY2(walked.names.contains(name), name);
         }
         QVERIFY(walked.focusable >= 10);

@@ -328,6 +328,7 @@ class PersonalityScreensTest : public QObject {
     void everyPressOfYourProfileRunsAnAnalysis() {
         AppTestEnvironment environment;
         auto context = environment.makeContext(environment.path("x.db"));
+        apptest::allowLanguageModel(*context);
         apptest::Latch firstRun;
         auto releaseOnExit = qScopeGuard([&firstRun] { firstRun.release(); });
         std::atomic<int> runs{0};
@@ -375,6 +376,7 @@ class PersonalityScreensTest : public QObject {
         AppTestEnvironment environment;
         auto context = environment.makeContext(
             apptest::writeChatDatabase(environment.path("messages"), apptest::groupChats(2)));
+        apptest::allowLanguageModel(*context);
         std::atomic<int> runs{0};
         PersonalitySource source;
         source.lifeAnalysis =
@@ -407,6 +409,7 @@ class PersonalityScreensTest : public QObject {
     void yourProfileShowsFailureOrNothing() {
         AppTestEnvironment environment;
         auto context = environment.makeContext(environment.path("x.db"));
+        apptest::allowLanguageModel(*context);
         bool fail = true;
         PersonalitySource source;
         source.lifeAnalysis =
@@ -437,6 +440,7 @@ class PersonalityScreensTest : public QObject {
     void aPeriodChoiceLoadsTheProfilesOnceAndKeepsThem() {
         AppTestEnvironment environment;
         auto context = environment.makeContext(environment.path("x.db"));
+        apptest::allowLanguageModel(*context);
         context->setStatsSource(quickStats());
         std::atomic<int> runs{0};
         context->setPersonalitySource(profilesAnswering([&runs] {
@@ -462,6 +466,7 @@ class PersonalityScreensTest : public QObject {
     void detailScreenShowsProfilesThenTheirFailure() {
         AppTestEnvironment environment;
         auto context = environment.makeContext(environment.path("x.db"));
+        apptest::allowLanguageModel(*context);
         context->setStatsSource(quickStats());
         bool fail = false;
         context->setPersonalitySource(
@@ -497,6 +502,7 @@ class PersonalityScreensTest : public QObject {
     void firstWaveFailureEndsThePersonalityLoading() {
         AppTestEnvironment environment;
         auto context = environment.makeContext(environment.path("x.db"));
+        apptest::allowLanguageModel(*context);
         ChatStatsSource stats = quickStats();
         stats.summary = [](int64_t, const ChatStatsSource::Database&) -> ChatSummary {
             throw DomainError(ErrorCode::reactionStatsOpen, "unable to open database file");
@@ -521,6 +527,7 @@ class PersonalityScreensTest : public QObject {
     void profilesForAGoneOrEarlierScreenAreDropped() {
         AppTestEnvironment environment;
         auto context = environment.makeContext(environment.path("x.db"));
+        apptest::allowLanguageModel(*context);
         context->setStatsSource(quickStats());
         apptest::Latch slow;
         auto releaseOnExit = qScopeGuard([&slow] { slow.release(); });
@@ -563,6 +570,31 @@ class PersonalityScreensTest : public QObject {
         QCoreApplication::processEvents();
     }
 
+    // The settings take back each feature's yes on its own.
+    void settingsTakeBackEachConsent() {
+        AppTestEnvironment environment;
+        auto context = environment.makeContext(environment.path("x.db"));
+        apptest::allowLanguageModel(*context);
+        QQmlEngine engine;
+        configureEngine(engine);
+        QQmlComponent component(&engine, QUrl("qrc:/Vibeloom/qml/VibeloomLiteApp.qml"));
+        std::unique_ptr<QObject> window(component.createWithInitialProperties(
+            {{"appContext", QVariant::fromValue(context.get())}}));
+        QVERIFY2(window, qPrintable(component.errorString()));
+        auto* root = qobject_cast<QQuickWindow*>(window.get())->contentItem();
+        emit context->contacts()->settingsRequested();
+        QQuickItem* profilesRow = nullptr;
+        QTRY_VERIFY((profilesRow = apptest::findItem(root, "profilesConsentRow")));
+        QVERIFY(apptest::visibleTexts(profilesRow).contains("Personality profiles: may send"));
+        QMetaObject::invokeMethod(apptest::findItem(profilesRow, "takeBackButton"), "clicked");
+        QVERIFY(!context->modelConsent()->profilesAllowed());
+        QVERIFY(context->modelConsent()->lifeAnalysisAllowed());
+        QTRY_VERIFY(!apptest::findItem(profilesRow, "takeBackButton"));
+        QQuickItem* lifeRow = apptest::findItem(root, "lifeAnalysisConsentRow");
+        QMetaObject::invokeMethod(apptest::findItem(lifeRow, "takeBackButton"), "clicked");
+        QVERIFY(!environment.makeContext(QString())->modelConsent()->lifeAnalysisAllowed());
+    }
+
     void missingGatewayNamesTheFileAndBothKeys() {
         // The real pipeline on a chat with one qualifying member, without vibeloom.conf.
         AppTestEnvironment environment;
@@ -574,6 +606,7 @@ class PersonalityScreensTest : public QObject {
         fixture.addMessages(chat, ada, false, 6, "see you at eight");
         fixture.close();
         auto context = environment.makeContext(QString::fromStdString(fixture.path().string()));
+        apptest::allowLanguageModel(*context);
         context->setStatsSource(quickStats());
         ChatDetailViewModel detail;
         detail.setContext(context.get());

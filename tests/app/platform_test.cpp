@@ -1,10 +1,13 @@
-// What the app keeps on the desktop and reads from it: the preferences and
-// the settings portal's colour scheme.
+// What the app keeps on the desktop and reads from it: the preferences, the
+// settings portal's colour scheme, and termination requests.
 #include <QtTest>
+#include <csignal>
 
 #include "app_test_support.h"
 #include "platform/portal_color_scheme.h"
 #include "platform/preferences.h"
+#include "platform/quit_signals.h"
+#include "share/pack_sharing.h"
 #include "shell/app_appearance.h"
 
 using namespace vibeloom;
@@ -48,6 +51,32 @@ class PlatformTest : public QObject {
         QFETCH(int, fallback);
         QFETCH(int, scheme);
         QCOMPARE(int(colorSchemeFromPortalValue(value, ColorScheme(fallback))), scheme);
+    }
+
+    // A termination request quits through the event loop, so the app's
+    // clean-up on quit runs; programs the app starts still get such requests.
+    void terminationRequestsQuitThroughTheEventLoop() {
+        holdQuitSignals();
+        quitOnSignals(*QCoreApplication::instance());
+        QObject scope;
+        bool quitSeen = false;
+        connect(qApp, &QCoreApplication::aboutToQuit, &scope, [&quitSeen] { quitSeen = true; });
+        QTimer::singleShot(0, &scope, [] { std::raise(SIGTERM); });
+        QTimer::singleShot(10000, &scope, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(quitSeen);
+
+        QStringList reasons;
+        const ProcessLauncher launch = watchedProcessLauncher();
+        QVERIFY(launch("sh", {"-c", "grep SigBlk /proc/self/status >&2; exit 1"},
+                       [&reasons](const QString& reason) { reasons << reason; }));
+        QTRY_COMPARE(reasons.size(), 1);
+        bool parsed = false;
+        const qulonglong blocked =
+            reasons.first().section(':', 1).trimmed().toULongLong(&parsed, 16);
+        QVERIFY2(parsed, qPrintable(reasons.first()));
+        for (int request : {SIGTERM, SIGINT, SIGHUP})
+            QCOMPARE(blocked & (1ull << (request - 1)), 0ull);
     }
 };
 

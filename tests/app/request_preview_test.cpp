@@ -9,11 +9,14 @@
 
 #include "app_test_support.h"
 #include "contacts/contact_name_cache.h"
+#include "detail/chat_detail_view_model.h"
+#include "list/content_view_model.h"
 #include "personality/personality_source.h"
 #include "personality/request_preview.h"
 #include "personality/request_preview_model.h"
 #include "personality/text_pieces.h"
 #include "shell/app_engine.h"
+#include "store/demo_chat_thread.h"
 #include "support/chat_db_fixture.h"
 #include "support/loopback_http_server.h"
 
@@ -37,6 +40,14 @@ std::string answerWithText(const std::string& text) {
         .dump();
 }
 
+// A button of the window or of a sheet over it, once it is on screen.
+QQuickItem* waitForItem(QQuickWindow& window, const QString& name) {
+    QQuickItem* item = nullptr;
+    [[maybe_unused]] const bool shown =
+        QTest::qWaitFor([&] { return (item = apptest::findItem(window.contentItem(), name)); });
+    return item;
+}
+
 // The prompt a recorded request carried.
 std::string promptOf(const test_support::RecordedRequest& request) {
     return nlohmann::json::parse(request.body)
@@ -45,6 +56,25 @@ std::string promptOf(const test_support::RecordedRequest& request) {
         .at("content")
         .get<std::string>();
 }
+
+// A QML item of the module inside a shown window, so layouts run.
+struct Shown {
+    QQuickWindow window;
+    QQmlEngine engine;
+    std::unique_ptr<QQuickItem> item;
+
+    Shown(const QString& file, const QVariantMap& properties) {
+        configureEngine(engine);
+        item = apptest::createQmlItem(engine, file, properties);
+        window.resize(1000, 800);
+        item->setParentItem(window.contentItem());
+        item->setSize(QSizeF(1000, 800));
+        window.show();
+    }
+    ~Shown() { item.reset(); }
+
+    QQuickItem* find(const QString& name) { return apptest::findItem(window.contentItem(), name); }
+};
 
 }  // namespace
 
@@ -224,6 +254,91 @@ class RequestPreviewTest : public QObject {
         QVERIFY(close->mapToItem(sheet.get(), QPointF(0, 0)).y() >= 0);
         QQuickItem* list = apptest::findItem(sheet.get(), "previewList");
         QCOMPARE(list->property("contentY").toReal(), list->property("originY").toReal());
+    }
+
+    // Each feature sends nothing before the user's yes in its sheet, which
+    // names where the messages go; the yes is kept, and taken back in the
+    // settings it stops the next requests.
+    void nothingIsSentBeforeTheUserSaysYes() {
+        apptest::AppTestEnvironment environment;
+        auto context = environment.makeContext(QString::fromStdString(database_.string()));
+        const size_t before = server_->requests().size();
+        QQmlEngine engine;
+        configureEngine(engine);
+        QQuickWindow window;
+        window.resize(900, 800);
+        const ChatValue trio(makeChatThread(chatId_, "chat1", std::string("Trio"), 13, 2,
+                                            {"+15550101", "+15550102"}));
+        auto view = apptest::createQmlItem(engine, "ChatDetailView.qml",
+                                           {{"appContext", QVariant::fromValue(context.get())},
+                                            {"chat", QVariant::fromValue(trio)}});
+        view->setParentItem(window.contentItem());
+        view->setSize(QSizeF(900, 800));
+        window.show();
+        auto* detail = view->property("viewModel").value<ChatDetailViewModel*>();
+        detail->loadDetail();
+        QTRY_VERIFY(!detail->loadingSummary());
+        QTRY_VERIFY(detail->personality()->awaitingConsent());
+        QVERIFY(!detail->personality()->loadingPersonality());
+
+        ContentViewModel list;
+        list.setContext(context.get());
+        list.yourProfile()->showYourProfile();
+        QVERIFY(list.yourProfile()->awaitingConsent());
+        QVERIFY(!list.yourProfile()->loadingYourProfile());
+        QTest::qWait(300);  // a request on its way would have arrived by now
+        QCOMPARE(server_->requests().size(), before);
+
+        QMetaObject::invokeMethod(waitForItem(window, "startProfilesButton"), "clicked");
+        QQuickItem* allow = waitForItem(window, "consentAllowButton");
+        QVERIFY(allow);
+        const QString sheetText = apptest::visibleTexts(window.contentItem()).join('\n');
+        for (const char* told :
+             {"127.0.0.1", "up to 80 of their messages", "Preview what will be sent"})
+            QVERIFY2(sheetText.contains(told), told);
+        QCOMPARE(server_->requests().size(), before);
+        server_->enqueue(ScriptedReply::json(answerWithText("Punctual.")));
+        server_->enqueue(ScriptedReply::json(answerWithText("Always late.")));
+        QMetaObject::invokeMethod(allow, "clicked");
+        QTRY_VERIFY(!detail->personality()->loadingPersonality());
+        QCOMPARE(detail->personality()->personalityProfiles().size(), 2);
+        QCOMPARE(server_->requests().size(), before + 2);
+        QVERIFY(list.yourProfile()->awaitingConsent());  // each feature asks for itself
+        QVERIFY(environment.makeContext(QString())->modelConsent()->profilesAllowed());
+
+        // The life analysis asks in its own sheet: Not Now sends nothing, yes sends one request.
+        Shown content("ContentView.qml", {{"appContext", QVariant::fromValue(context.get())}});
+        QTRY_VERIFY(content.find("yourProfile"));
+        QMetaObject::invokeMethod(content.find("yourProfile"), "clicked");
+        QTRY_VERIFY(content.find("lifeConsent"));
+        QVERIFY(apptest::visibleTexts(content.window.contentItem())
+                    .join('\n')
+                    .contains("with the names of the people who wrote"));
+        QMetaObject::invokeMethod(content.find("consentDeclineButton"), "clicked");
+        QTRY_VERIFY(!content.find("lifeConsent"));
+        QCOMPARE(server_->requests().size(), before + 2);
+        server_->enqueue(ScriptedReply::json(
+            answerWithText("[ARCHETYPE]\nThe Planner\n[PERSONALITY]\nOn time.")));
+        QMetaObject::invokeMethod(content.find("yourProfile"), "clicked");
+        QTRY_VERIFY(content.find("consentAllowButton"));
+        QMetaObject::invokeMethod(content.find("consentAllowButton"), "clicked");
+        QTRY_COMPARE(server_->requests().size(), before + 3);
+        QCOMPARE(server_->requests().back().header("X-Endpoint").value_or(""),
+                 std::string("life-analysis"));
+
+        // Taken back: the next visit waits again; the demo's fixed profiles need no yes.
+        context->modelConsent()->setProfilesAllowed(false);
+        detail->loadDetail();
+        QTRY_VERIFY(detail->personality()->awaitingConsent());
+        ChatDetailViewModel demo;
+        demo.setContext(context.get());
+        demo.setChat(ChatValue(store::demoChatThread()));
+        demo.loadDetail();
+        QTRY_VERIFY(!demo.personality()->loadingPersonality());
+        QVERIFY(!demo.personality()->awaitingConsent());
+        QVERIFY(!demo.personality()->personalityProfiles().isEmpty());
+        QTest::qWait(300);
+        QCOMPARE(server_->requests().size(), before + 3);
     }
 
     void demoChatSendsNothing() {

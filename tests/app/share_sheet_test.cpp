@@ -376,6 +376,21 @@ class ShareSheetTest : public QObject {
         QTRY_VERIFY(!build);  // and gone once it ends
     }
 
+    // A closed sheet's build still running when the app quits goes then,
+    // taking its pack folder with it.
+    void quittingEndsABuildLeftRunning() {
+        QPointer<FakeBuild> build;
+        {
+            Sheet sheet(completePayload());
+            sheet.appear();
+            build = sheet.fake.last();
+        }
+        QVERIFY(build);
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+        QVERIFY(!build);
+    }
+
     // The build has ended and its previews are decoding when the sheet goes:
     // nothing is left waiting for signals that have already come.
     void closingWhilePreviewsDecodeFreesTheBuild() {
@@ -462,9 +477,28 @@ class ShareSheetTest : public QObject {
         QVERIFY(sheet.model.lastError().startsWith("Couldn’t replace “S-02-Advanced.png”"));
         QDir(chosen.path()).rmdir("S-02-Advanced.png");
         sheet.model.saveTo(QUrl::fromLocalFile(chosen.path()));
+        QVERIFY(!sheet.model.hasLastError());  // the next try clears the stale error
         sheet.model.saveTo(QUrl::fromLocalFile(chosen.path()));  // twice into the same folder
         QVERIFY(QFile::exists(chosen.filePath("S-02-Advanced.png")));
-        QVERIFY(sheet.model.hasLastError());  // a successful save leaves the earlier error
+        QCOMPARE(sheet.model.statusText(), "Saved 2 pages to " + chosen.path() + ".");
+    }
+
+    // What a save would replace, so the sheet can ask first: files and links
+    // of the pages' names, never other files.
+    void namesAlreadyInTheFolder() {
+        Sheet sheet(completePayload());
+        QTemporaryDir pack, chosen;
+        const QStringList files =
+            writePages(pack, {"S-01-Cover.png", "S-02-Advanced.png", "S-03-Haha.png"});
+        sheet.appear();
+        sheet.succeed(files);
+        const fs::path folder = chosen.path().toStdString();
+        QCOMPARE(sheet.model.namesAlreadyIn(QUrl::fromLocalFile(chosen.path())), QStringList());
+        writeFile(folder / "S-03-Haha.png", "old");
+        writeFile(folder / "Other.png", "mine");
+        fs::create_symlink(folder / "missing", folder / "S-01-Cover.png");
+        QCOMPARE(sheet.model.namesAlreadyIn(QUrl::fromLocalFile(chosen.path())),
+                 (QStringList{"S-01-Cover.png", "S-03-Haha.png"}));
     }
 
     void shareMenuRunsProgramsWithArgumentLists() {
@@ -498,15 +532,22 @@ class ShareSheetTest : public QObject {
         // Started, then failed: no program for the folder or for e-mail.
         sheet.model.openPackFolder();
         lastFailure("xdg-open: no method available for opening '" + pack.path() + "'");
+        // A sentence first, the tool's own words below it.
         QCOMPARE(sheet.model.lastError(),
-                 "Couldn’t open the pack folder: xdg-open: no method available for opening '" +
-                     pack.path() + "'");
+                 QString("Couldn’t open the pack folder. No program on this computer is set up to "
+                         "open folders. Install a file manager, or use Copy File Paths."));
+        QCOMPARE(sheet.model.lastErrorDetail(),
+                 "xdg-open: no method available for opening '" + pack.path() + "'");
+        sheet.model.copyFilePaths();  // the next action clears the stale error
+        QVERIFY(!sheet.model.hasLastError());
         sheet.model.attachToEmail();
         if (sheet.model.canAttachToEmail()) {
             lastFailure("xdg-email ended with status 3");
-            QCOMPARE(
-                sheet.model.lastError(),
-                QString("Couldn’t attach the pages to an e-mail: xdg-email ended with status 3"));
+            QCOMPARE(sheet.model.lastError(),
+                     QString("Couldn’t attach the pages to an e-mail. No e-mail program on this "
+                             "computer could take the pages. Save them instead and attach them "
+                             "by hand."));
+            QCOMPARE(sheet.model.lastErrorDetail(), QString("xdg-email ended with status 3"));
         }
         launchWorks = false;
         sheet.model.openPackFolder();

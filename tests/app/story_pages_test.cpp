@@ -305,9 +305,47 @@ class StoryPagesTest : public QObject {
         const bool done = succeeded.wait(60000);
         qputenv("TMPDIR", saved);
         QVERIFY(done);
-        const QString first = succeeded.first().at(0).toStringList().first();
-        QVERIFY2(first.startsWith(tmp.path() + QStringLiteral("/VibeloomStoryPack-")),
-                 qPrintable(first));
+        const QStringList pages = succeeded.first().at(0).toStringList();
+        QVERIFY2(pages.first().startsWith(tmp.path() + QStringLiteral("/VibeloomStoryPack-")),
+                 qPrintable(pages.first()));
+        // Member names are in the file names: only the owner may read them.
+        for (const QString& page : pages)
+            QCOMPARE(QFileInfo(page).permissions() & 0x0777, QFile::ReadUser | QFile::WriteUser);
+    }
+
+    // A folder the job made goes with the job, built or not; one it was
+    // given stays.
+    void packJobRemovesOnlyTheFolderItMade() {
+        QTemporaryDir tmp, given;
+        const QByteArray saved = qgetenv("TMPDIR");
+        qputenv("TMPDIR", tmp.path().toUtf8());
+        auto packs = [&tmp] {
+            return QDir(tmp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        };
+        {
+            StoryPackRenderJob job(samplePayload());
+            QSignalSpy succeeded(&job, &StoryPackRenderJob::succeeded);
+            job.start();
+            QVERIFY(succeeded.wait(60000));
+            QCOMPARE(packs().size(), 1);
+        }
+        QVERIFY(packs().isEmpty());
+        {
+            StoryPackRenderJob job(samplePayload());
+            QSignalSpy progress(&job, &StoryPackRenderJob::progress);
+            job.start();
+            QVERIFY(progress.wait(60000));  // under way
+            QTRY_COMPARE(packs().size(), 1);
+        }
+        QVERIFY(packs().isEmpty());
+        {
+            StoryPackRenderJob job(samplePayload(), given.path().toStdString());
+            QSignalSpy succeeded(&job, &StoryPackRenderJob::succeeded);
+            job.start();
+            QVERIFY(succeeded.wait(60000));
+        }
+        qputenv("TMPDIR", saved);
+        QCOMPARE(QDir(given.path()).entryList(QDir::Files).size(), 8);
     }
 
     void packJobStopsAtTheFirstFailureAndKeepsEarlierPages() {

@@ -50,6 +50,7 @@ void ContentViewModel::setSearchText(const QString& searchText) {
     searchText_ = searchText;
     chatList_.setSearchText(searchText);
     emit searchTextChanged();
+    emit listStateChanged();  // whether the search alone hides every chat
 }
 
 void ContentViewModel::recheckAndReload() {
@@ -91,8 +92,10 @@ void ContentViewModel::loadChatList() {
 void ContentViewModel::showLoadedChats(uint64_t generation, std::vector<ChatThread> chats) {
     if (generation != loadGeneration_)
         return;
+    showingDemo_ = false;
     chatList_.setChats(std::move(chats));
     setLoadState(false, QString());
+    emit listStateChanged();
     warmContactNames();
 }
 
@@ -137,8 +140,20 @@ void ContentViewModel::openBackupChooser() {
 
 void ContentViewModel::loadDemo() {
     ++loadGeneration_;  // a load still running must not replace the demo
+    showingDemo_ = true;
     chatList_.setChats({store::demoChatThread()});
     setLoadState(false, QString());
+    emit listStateChanged();
+}
+
+void ContentViewModel::leaveDemo() {
+    if (!showingDemo_)
+        return;
+    showingDemo_ = false;
+    // The demo's row must not stay while the real chats load (or fail to).
+    chatList_.setChats({});
+    emit listStateChanged();
+    recheckAndReload();
 }
 
 void ContentViewModel::setHasMessagesAccess(bool value) {

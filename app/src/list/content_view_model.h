@@ -30,6 +30,10 @@ class ContentViewModel : public QObject {
     Q_PROPERTY(QString chatLoadError READ chatLoadError NOTIFY listStateChanged)
     Q_PROPERTY(bool hasChatLoadError READ hasChatLoadError NOTIFY listStateChanged)
     Q_PROPERTY(bool showEmptyState READ showEmptyState NOTIFY listStateChanged)
+    // The empty state is the search's doing: chats were loaded, none matches.
+    Q_PROPERTY(bool searchMatchesNothing READ searchMatchesNothing NOTIFY listStateChanged)
+    // The list holds the demo chat instead of the user's own.
+    Q_PROPERTY(bool showingDemo READ showingDemo NOTIFY listStateChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(vibeloom::app::ChatListModel* chatList READ chatList CONSTANT)
     // The contacts nudge banner and the toolbar's contacts button.
@@ -53,6 +57,8 @@ class ContentViewModel : public QObject {
     bool hasChatLoadError() const { return !chatLoadError_.isNull(); }
     // No row passes the filter and nothing is loading or failed.
     bool showEmptyState() const;
+    bool searchMatchesNothing() const { return showEmptyState() && !chatList_.chats().empty(); }
+    bool showingDemo() const { return showingDemo_; }
     QString searchText() const { return searchText_; }
     void setSearchText(const QString& searchText);
     ChatListModel* chatList() { return &chatList_; }
@@ -67,6 +73,8 @@ class ContentViewModel : public QObject {
     // The other way in: a local iPhone backup; the window opens a folder chooser.
     Q_INVOKABLE void openBackupChooser();
     Q_INVOKABLE void loadDemo();
+    // Leaves the demo: the user's own chats load again.
+    Q_INVOKABLE void leaveDemo();
 
   signals:
     void contextChanged();
@@ -93,6 +101,7 @@ class ContentViewModel : public QObject {
     QString databaseProblem_;
     int contactsRevision_ = 0;
     bool isLoadingChats_ = false;
+    bool showingDemo_ = false;
     QString chatLoadError_;
     QString searchText_;
     // Only the newest load (or the demo) may set the chats.

@@ -1,6 +1,7 @@
 #include "personality/personality_section_model.h"
 
 #include "contacts/contact_name_cache.h"
+#include "demo/demo_data.h"
 #include "personality/personality_for_qml.h"
 #include "shell/app_context.h"
 #include "shell/background_task.h"
@@ -14,12 +15,29 @@ void PersonalitySectionModel::reset() {
     profiles_.clear();
     error_ = QString();
     loading_ = true;
+    awaitingConsent_ = false;
     emit changed();
 }
 
 void PersonalitySectionModel::load(AppContext* context, int64_t chatId) {
     if (!context)
         return;
+    if (context_ != context) {
+        context_ = context;
+        connect(context->modelConsent(), &ModelConsent::changed, this,
+                &PersonalitySectionModel::startWhenAllowed);
+    }
+    chatId_ = chatId;
+    // The demo's profiles are fixed text: nothing would be sent.
+    if (chatId != demo::kDemoChatId && !context->modelConsent()->profilesAllowed()) {
+        awaitingConsent_ = true;
+        loading_ = false;
+        emit changed();
+        return;
+    }
+    awaitingConsent_ = false;
+    loading_ = true;
+    emit changed();
     const uint64_t generation = generation_;
     const auto profiles = context->personalitySource().profiles;
     const auto database = context->database()->source();
@@ -54,11 +72,17 @@ void PersonalitySectionModel::reloadIfNamesChanged(AppContext* context, int64_t 
     load(context, chatId);
 }
 
+void PersonalitySectionModel::startWhenAllowed() {
+    if (awaitingConsent_ && context_ && context_->modelConsent()->profilesAllowed())
+        load(context_, chatId_);
+}
+
 void PersonalitySectionModel::stopLoading() {
     ++generation_;
-    if (!loading_)
+    if (!loading_ && !awaitingConsent_)
         return;
     loading_ = false;
+    awaitingConsent_ = false;
     emit changed();
 }
 

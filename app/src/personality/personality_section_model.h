@@ -22,6 +22,9 @@ class PersonalitySectionModel : public QObject {
     Q_PROPERTY(bool loadingPersonality READ loadingPersonality NOTIFY changed)
     Q_PROPERTY(QString personalityError READ personalityError NOTIFY changed)
     Q_PROPERTY(bool hasPersonalityError READ hasPersonalityError NOTIFY changed)
+    // The profiles wait for the user's yes to sending (ModelConsent); they
+    // start once it is given.
+    Q_PROPERTY(bool awaitingConsent READ awaitingConsent NOTIFY changed)
 
   public:
     explicit PersonalitySectionModel(QObject* parent = nullptr);
@@ -30,10 +33,12 @@ class PersonalitySectionModel : public QObject {
     bool loadingPersonality() const { return loading_; }
     QString personalityError() const { return error_; }
     bool hasPersonalityError() const { return !error_.isNull(); }
+    bool awaitingConsent() const { return awaitingConsent_; }
 
     // No profiles, no error, loading; drops whatever an earlier load delivers.
     void reset();
-    // Starts personalityProfiles(chatId) on the utility pool.
+    // Starts personalityProfiles(chatId) on the utility pool, or waits for
+    // the user's consent and sends nothing.
     void load(AppContext* context, int64_t chatId);
     // Profiles drawn before the contact names changed are computed again.
     void reloadIfNamesChanged(AppContext* context, int64_t chatId);
@@ -44,6 +49,11 @@ class PersonalitySectionModel : public QObject {
     void changed();
 
   private:
+    void startWhenAllowed();
+
+    QPointer<AppContext> context_;
+    int64_t chatId_ = 0;
+    bool awaitingConsent_ = false;
     uint64_t generation_ = 0;
     uint64_t namesVersion_ = 0;
     QVariantList profiles_;

@@ -30,9 +30,10 @@ void YourProfileModel::showYourProfile() {
 void YourProfileModel::loadYourProfile() {
     analysis_.clear();
     error_ = QString();
-    loading_ = true;
+    awaitingConsent_ = context_ && !context_->modelConsent()->lifeAnalysisAllowed();
+    loading_ = !awaitingConsent_;
     emit stateChanged();
-    if (!context_)
+    if (!context_ || awaitingConsent_)
         return;
 
     const uint64_t generation = ++generation_;

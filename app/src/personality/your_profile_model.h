@@ -26,6 +26,8 @@ class YourProfileModel : public QObject {
     Q_PROPERTY(QString yourProfileError READ yourProfileError NOTIFY stateChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY stateChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY stateChanged)
+    // No analysis runs until the user says yes to sending (ModelConsent).
+    Q_PROPERTY(bool awaitingConsent READ awaitingConsent NOTIFY stateChanged)
 
   public:
     explicit YourProfileModel(QObject* parent = nullptr);
@@ -40,10 +42,12 @@ class YourProfileModel : public QObject {
     QString yourProfileError() const { return error_; }
     bool hasError() const { return !error_.isNull(); }
     QString subtitle() const;
+    bool awaitingConsent() const { return awaitingConsent_; }
 
     // Shows the sheet and starts a new analysis.
     Q_INVOKABLE void showYourProfile();
-    // Forgets the last analysis and error and starts a new analysis.
+    // Forgets the last analysis and error and starts a new analysis, or,
+    // without the user's consent, waits for it and sends nothing.
     Q_INVOKABLE void loadYourProfile();
 
   signals:
@@ -57,6 +61,7 @@ class YourProfileModel : public QObject {
     QVariantMap analysis_;
     // True from the start, so the sheet opens in its loading state.
     bool loading_ = true;
+    bool awaitingConsent_ = false;
     QString error_;
 };
 

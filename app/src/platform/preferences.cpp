@@ -12,6 +12,7 @@ const QString kContactsSourceKey = QStringLiteral("contactsSource");
 const QString kBackupKey = QStringLiteral("messagesBackupFolder");
 const QString kRememberedKeysKey = QStringLiteral("rememberedBackupKeys");
 const QString kContactsFromBackupKey = QStringLiteral("contactsFromBackup");
+const QString kConsentGroup = QStringLiteral("languageModelConsent/");
 
 }  // namespace
 
@@ -97,6 +98,22 @@ QString Preferences::contactsSource() const {
 void Preferences::setContactsSource(const QString& path) {
     settings_.setValue(kContactsSourceKey, path);
     settings_.sync();
+}
+
+bool Preferences::languageModelConsent(const QString& feature) const {
+    return settings_.value(kConsentGroup + feature, false).toBool();
+}
+
+void Preferences::setLanguageModelConsent(const QString& feature, bool given) {
+    if (languageModelConsent(feature) == given)
+        return;
+    if (given) {
+        settings_.setValue(kConsentGroup + feature, true);
+    } else {
+        settings_.remove(kConsentGroup + feature);
+    }
+    settings_.sync();
+    emit languageModelConsentChanged();
 }
 
 }  // namespace vibeloom::app

@@ -53,8 +53,14 @@ class Preferences : public QObject {
     QString contactsSource() const;
     void setContactsSource(const QString& path);
 
+    // Whether the user agreed to send messages to the model gateway for one
+    // language-model feature ("profiles", "lifeAnalysis"). Default false.
+    bool languageModelConsent(const QString& feature) const;
+    void setLanguageModelConsent(const QString& feature, bool given);
+
   signals:
     void contactsNudgeDismissedUntilEpochChanged();
+    void languageModelConsentChanged();
 
   private:
     QSettings settings_;

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QUrl>
 
+#include "platform/quit_signals.h"
+
 namespace vibeloom::app {
 
 namespace {
@@ -35,6 +37,8 @@ ProcessLauncher watchedProcessLauncher() {
         process->setArguments(arguments);
         process->setStandardInputFile(QProcess::nullDevice());
         process->setStandardOutputFile(QProcess::nullDevice());
+        // The app holds back termination requests; a file manager must not.
+        process->setChildProcessModifier(&releaseQuitSignalsInChild);
         process->start();
         if (!process->waitForStarted()) {
             delete process;

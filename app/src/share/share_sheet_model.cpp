@@ -10,11 +10,14 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 #include "share/pack_saving.h"
 #include "share/story_pack_render_build.h"
 #include "shell/background_task.h"
+#include "shell/database_location.h"
+#include "shell/error_explanation.h"
 #include "storypack/story_pack_config.h"
 #include "storypack/story_pack_readiness.h"
 
@@ -70,18 +73,32 @@ ShareSheetModel::ShareSheetModel(QObject* parent)
     advancedTimer_.setInterval(kAdvancedTimeout);
     connect(&advancedTimer_, &QTimer::timeout, this, &ShareSheetModel::fireAdvancedTimeout);
     decodePool_.setMaxThreadCount(1);
+    if (QCoreApplication::instance()) {
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                &ShareSheetModel::discardPack);
+    }
 }
 
 ShareSheetModel::~ShareSheetModel() {
     // A closed sheet never cancels its build: the build finishes on its own
-    // and then goes away, and its outcome has no effect. A build that has
-    // already ended (its previews still decoding) goes with the sheet.
+    // and then goes away with its folder, and its outcome has no effect. A
+    // build that has already ended (its previews still decoding) goes with
+    // the sheet, and its folder with it.
     if (build_ && buildRunning_) {
         StoryPackBuild* orphan = build_.release();
         orphan->disconnect(this);
         connect(orphan, &StoryPackBuild::succeeded, orphan, &QObject::deleteLater);
         connect(orphan, &StoryPackBuild::failed, orphan, &QObject::deleteLater);
+        if (QCoreApplication::instance()) {
+            connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, orphan,
+                    &QObject::deleteLater);
+        }
     }
+}
+
+void ShareSheetModel::discardPack() {
+    build_.reset();
+    buildRunning_ = false;
 }
 
 void ShareSheetModel::setPayload(const SharePackPayloadValue& value) {
@@ -170,6 +187,11 @@ QString ShareSheetModel::statusText() const {
         return QStringLiteral("Still collecting advanced stats…");
     if (isExporting_ || previewImages_.empty())
         return QStringLiteral("Generating story pack…");
+    if (!savedFolder_.isEmpty())
+        return QStringLiteral("Saved %1 to %2.")
+            .arg(renderedPaths_.size() == 1 ? QStringLiteral("1 page")
+                                            : QStringLiteral("%1 pages").arg(renderedPaths_.size()),
+                 savedFolder_);
     return QStringLiteral("Ready.");
 }
 
@@ -285,9 +307,16 @@ void ShareSheetModel::failBuild(const QString& message) {
     emit stateChanged();
 }
 
-void ShareSheetModel::setLastError(const QString& text) {
+void ShareSheetModel::setLastError(const QString& text, const QString& detail) {
     lastError_ = text;
+    lastErrorDetail_ = detail;
     emit stateChanged();
+}
+
+void ShareSheetModel::clearLastError() {
+    if (lastError_.isNull() && lastErrorDetail_.isEmpty())
+        return;
+    setLastError(QString());
 }
 
 void ShareSheetModel::showPreviousPage() {
@@ -298,43 +327,73 @@ void ShareSheetModel::showNextPage() {
     setSelectedPage(selectedPage_ + 1);
 }
 
+QStringList ShareSheetModel::namesAlreadyIn(const QVariant& folder) const {
+    const QString path = localPath(folder);
+    QStringList names;
+    if (path.isEmpty())
+        return names;
+    for (const QString& file : renderedPaths_) {
+        const QString name = QFileInfo(file).fileName();
+        std::error_code ignored;
+        // A dangling symlink is in the way too.
+        if (std::filesystem::symlink_status(toFilesystemPath(QDir(path).filePath(name)), ignored)
+                .type() != std::filesystem::file_type::not_found)
+            names.append(name);
+    }
+    return names;
+}
+
 void ShareSheetModel::saveTo(const QVariant& folder) {
     if (!canShare())
         return;
     const QString path = localPath(folder);
     if (path.isEmpty())
         return;
-    // A successful save leaves an earlier error in place.
+    clearLastError();  // an earlier failure is stale once the user acts again
     const QString failure = savePackFiles(renderedPaths_, path);
-    if (!failure.isNull())
+    if (!failure.isNull()) {
+        savedFolder_.clear();
         setLastError(failure);
+        return;
+    }
+    savedFolder_ = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    emit stateChanged();
 }
 
 void ShareSheetModel::openPackFolder() {
     if (!canShare())
         return;
+    clearLastError();
     launch(showFolderCommand(packFolderOf(renderedPaths_)),
-           QStringLiteral("Couldn’t open the pack folder: "));
+           QStringLiteral("Couldn’t open the pack folder"));
 }
 
 void ShareSheetModel::copyFilePaths() {
     if (!canShare())
         return;
+    clearLastError();
     QGuiApplication::clipboard()->setMimeData(fileListMimeData(renderedPaths_).release());
 }
 
 void ShareSheetModel::attachToEmail() {
     if (!canShare() || !canAttachToEmail_)
         return;
+    clearLastError();
     launch(emailWithAttachmentsCommand(renderedPaths_),
-           QStringLiteral("Couldn’t attach the pages to an e-mail: "));
+           QStringLiteral("Couldn’t attach the pages to an e-mail"));
 }
 
 void ShareSheetModel::launch(const DesktopCommand& command, const QString& failurePrefix) {
     QPointer<ShareSheetModel> sheet(this);
     auto onFailure = [sheet, failurePrefix](const QString& reason) {
-        if (sheet)
-            sheet->setLastError(failurePrefix + reason);
+        if (!sheet)
+            return;
+        const ExplainedError explained = explainError(reason);
+        if (explained.detail.isEmpty())
+            sheet->setLastError(failurePrefix + QStringLiteral(": ") + reason);
+        else
+            sheet->setLastError(failurePrefix + QStringLiteral(". ") + explained.summary,
+                                explained.detail);
     };
     if (!launcher_ || !launcher_(command.program, command.arguments, onFailure)) {
         setLastError(QStringLiteral("Couldn’t start ") + command.program + ".");

@@ -34,6 +34,8 @@ class ShareSheetModel : public QObject {
     Q_PROPERTY(bool hasProgressText READ hasProgressText NOTIFY stateChanged)
     Q_PROPERTY(QString lastError READ lastError NOTIFY stateChanged)
     Q_PROPERTY(bool hasLastError READ hasLastError NOTIFY stateChanged)
+    // The technical text behind lastError when lastError explains it in plain words.
+    Q_PROPERTY(QString lastErrorDetail READ lastErrorDetail NOTIFY stateChanged)
     Q_PROPERTY(QList<QUrl> renderedURLs READ renderedURLs NOTIFY stateChanged)
     Q_PROPERTY(int previewCount READ previewCount NOTIFY stateChanged)
     Q_PROPERTY(int selectedPage READ selectedPage WRITE setSelectedPage NOTIFY selectedPageChanged)
@@ -82,6 +84,7 @@ class ShareSheetModel : public QObject {
     bool hasProgressText() const { return !progressText_.isNull(); }
     QString lastError() const { return lastError_; }
     bool hasLastError() const { return !lastError_.isNull(); }
+    QString lastErrorDetail() const { return lastErrorDetail_; }
     // The written files in page order.
     QList<QUrl> renderedURLs() const;
     const QStringList& renderedPaths() const { return renderedPaths_; }
@@ -111,6 +114,8 @@ class ShareSheetModel : public QObject {
     Q_INVOKABLE void appear();
     Q_INVOKABLE void showPreviousPage();
     Q_INVOKABLE void showNextPage();
+    // The built files' names that folder already holds, which a save would replace.
+    Q_INVOKABLE QStringList namesAlreadyIn(const QVariant& folder) const;
     // Copies the built files into folder (a local file URL or path).
     Q_INVOKABLE void saveTo(const QVariant& folder);
     Q_INVOKABLE void openPackFolder();
@@ -133,7 +138,11 @@ class ShareSheetModel : public QObject {
     void decodePreviews(const QStringList& files);
     void finishBuild(const QStringList& files, std::vector<QImage> previews);
     void failBuild(const QString& message);
-    void setLastError(const QString& text);
+    void setLastError(const QString& text, const QString& detail = QString());
+    void clearLastError();
+    // The pack folder holds member names: it goes when the app quits, even
+    // with the sheet open or a build running.
+    void discardPack();
     void launch(const DesktopCommand& command, const QString& failurePrefix);
 
     SharePackPayload payload_;
@@ -141,6 +150,8 @@ class ShareSheetModel : public QObject {
     bool isExporting_ = false;
     QString progressText_;
     QString lastError_;
+    QString lastErrorDetail_;
+    QString savedFolder_;  // where the last save put the pages
     QStringList renderedPaths_;
     std::vector<QImage> previewImages_;
     int selectedPage_ = 0;

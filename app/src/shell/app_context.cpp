@@ -15,6 +15,7 @@ AppContext::AppContext(const QString& preferencesFile, const QString& databaseFl
       database_(&preferences_, databaseFlag, this),
       contacts_(&preferences_, &database_, this),
       backupOpener_(&preferences_, &database_, pools_, this),
+      modelConsent_(&preferences_, this),
       statsSource_(coreChatStatsSource()),
       personalitySource_(corePersonalitySource()),
       clock_([] { return QDateTime::currentMSecsSinceEpoch() / 1000.0; }) {

@@ -10,6 +10,7 @@
 #include "backup/backup_opener.h"
 #include "contacts/contacts_access.h"
 #include "detail/chat_stats_source.h"
+#include "personality/model_consent.h"
 #include "personality/personality_source.h"
 #include "platform/preferences.h"
 #include "shell/database_location.h"
@@ -25,6 +26,7 @@ class AppContext : public QObject {
     Q_PROPERTY(vibeloom::app::DatabaseLocation* database READ database CONSTANT)
     Q_PROPERTY(vibeloom::app::ContactsAccess* contacts READ contacts CONSTANT)
     Q_PROPERTY(vibeloom::app::BackupOpener* backupOpener READ backupOpener CONSTANT)
+    Q_PROPERTY(vibeloom::app::ModelConsent* modelConsent READ modelConsent CONSTANT)
 
   public:
     AppContext(const QString& preferencesFile, const QString& databaseFlag,
@@ -35,6 +37,7 @@ class AppContext : public QObject {
     DatabaseLocation* database() { return &database_; }
     ContactsAccess* contacts() { return &contacts_; }
     BackupOpener* backupOpener() { return &backupOpener_; }
+    ModelConsent* modelConsent() { return &modelConsent_; }
     TaskPools& pools() { return pools_; }
 
     const ChatStatsSource& statsSource() const { return statsSource_; }
@@ -60,6 +63,7 @@ class AppContext : public QObject {
     DatabaseLocation database_;
     ContactsAccess contacts_;
     BackupOpener backupOpener_;
+    ModelConsent modelConsent_;
     ChatStatsSource statsSource_;
     PersonalitySource personalitySource_;
     std::function<double()> clock_;

@@ -50,15 +50,23 @@ QUrl DatabaseLocation::folderUrl() const {
 }
 
 bool DatabaseLocation::canRead() const {
-    return pendingBackup_.isEmpty() && canReadMessagesStore(source());
+    const bool readable = pendingBackup_.isEmpty() && canReadMessagesStore(source());
+    if (readable && !backup_)
+        wasReadable_ = true;
+    return readable;
 }
 
 QString DatabaseLocation::problem() const {
     if (backup_ || !pendingBackup_.isEmpty())
         return {};
     std::error_code ec;
-    if (!std::filesystem::exists(path_, ec))
-        return {};
+    if (!std::filesystem::exists(path_, ec)) {
+        if (!wasReadable_)
+            return {};
+        return pathText() + QStringLiteral(
+                                " is gone: it was moved or deleted while Vibeloom was open. Put it "
+                                "back and click Retry, or choose another chat.db.");
+    }
     try {
         openMessagesStore(ErrorCode::unreported, "unable to open database file",
                           MessagesSource::chatDb(path_));
@@ -75,6 +83,7 @@ void DatabaseLocation::choose(const QUrl& file) {
     preferences_->setMessagesDatabasePath(local);
     preferences_->setMessagesBackupFolder(QString());
     path_ = resolveMessagesDatabasePath(toFilesystemPath(local));
+    wasReadable_ = false;
     backup_.reset();
     pendingBackup_.clear();
     emit pathChanged();

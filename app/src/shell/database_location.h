@@ -55,8 +55,9 @@ class DatabaseLocation : public QObject {
     // Whether the history in force can be read (the access probe).
     bool canRead() const;
     // The store's refusal of a path that exists but cannot be read as a
-    // Messages database ("… is a folder, not a Messages database"); empty
-    // when it can be read or does not exist (the gate says enough then).
+    // Messages database ("… is a folder, not a Messages database"), or that
+    // the file read earlier in this run is gone; empty when it can be read
+    // or has never existed (the gate says enough then).
     QString problem() const;
 
   signals:
@@ -67,6 +68,8 @@ class DatabaseLocation : public QObject {
     std::filesystem::path path_;
     std::shared_ptr<const backup::Backup> backup_;
     QString pendingBackup_;
+    // The chat.db in force was read in this run, so its absence is news.
+    mutable bool wasReadable_ = false;
 };
 
 std::filesystem::path toFilesystemPath(const QString& path);
