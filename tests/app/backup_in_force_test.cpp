@@ -108,6 +108,7 @@ class BackupInForceTest : public QObject {
         QVERIFY(QDir(environment.path("phone")).removeRecursively());
 
         auto context = environment.makeContext(QString());
+        apptest::allowLanguageModel(*context);
         context->database()->choose(QUrl::fromLocalFile(chatDb));
         context->backupOpener()->chooseFolder(QUrl::fromLocalFile(folder));
         QTRY_VERIFY(context->database()->isBackup());

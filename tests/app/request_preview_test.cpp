@@ -261,7 +261,7 @@ class RequestPreviewTest : public QObject {
     // settings it stops the next requests.
     void nothingIsSentBeforeTheUserSaysYes() {
         apptest::AppTestEnvironment environment;
-        auto context = environment.makeContext(QString::fromStdString(database_.string()));
+        auto context = environment.makeContext(QString::fromStdString(database_.file().string()));
         const size_t before = server_->requests().size();
         QQmlEngine engine;
         configureEngine(engine);
