@@ -12,6 +12,7 @@
 #include "store/message_text_limit.h"
 #include "store/personality_database.h"
 #include "text/blank_text.h"
+#include "store/message_row_filter.h"
 
 namespace vibeloom::PersonalityStatsRepository {
 namespace {
@@ -71,7 +72,9 @@ void readChats(const MessagesSource& database, ConversationSnippetStore& store,
                const std::function<void()>& chatDone) {
     const Connection connection = openDatabase(database);
     Statement statement =
-        Statement::prepare(connection, readingEffectiveText(connection, kConversationSnippetsSql),
+        Statement::prepare(connection,
+                           MessageRowFilter(connection).statement(
+                               readingEffectiveText(connection, kConversationSnippetsSql)),
                            ErrorCode::conversationSnippetsPrepare);
     std::optional<life_analysis::ChatSnippetBuilder> chat;
     int64_t chatId = 0;

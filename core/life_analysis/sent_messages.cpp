@@ -4,15 +4,17 @@
 #include "store/message_text_limit.h"
 #include "store/personality_database.h"
 #include "text/blank_text.h"
+#include "store/message_row_filter.h"
 
 namespace vibeloom::PersonalityStatsRepository {
 
 void readYourSentMessages(const std::function<void(SentMessage&&)>& take,
                           const MessagesSource& database) {
     const Connection connection = openDatabase(database);
-    Statement statement =
-        Statement::prepare(connection, readingEffectiveText(connection, kSentMessagesSql),
-                           ErrorCode::sentMessagesPrepare);
+    Statement statement = Statement::prepare(
+        connection,
+        MessageRowFilter(connection).statement(readingEffectiveText(connection, kSentMessagesSql)),
+        ErrorCode::sentMessagesPrepare);
     while (statement.step()) {
         std::optional<std::string> text = statement.columnOptionalText(0);
         if (!text || text::isBlank(*text))

@@ -6,6 +6,7 @@
 
 #include "demo/demo_data.h"
 #include "store/messages_store.h"
+#include "store/message_row_filter.h"
 
 namespace vibeloom::inline stats {
 namespace {
@@ -47,7 +48,8 @@ std::vector<int> chatMessageYears(int64_t chatId, const PeriodCalendar& calendar
     Connection connection =
         openMessagesStore(ErrorCode::reactionStatsOpen, "Unknown SQLite error", database);
     Statement statement =
-        Statement::prepare(connection, kMessageDates, ErrorCode::messageYearsPrepare);
+        Statement::prepare(connection, MessageRowFilter(connection).statement(kMessageDates),
+                           ErrorCode::messageYearsPrepare);
     statement.bindInt64(1, chatId);
     YearLookup lookup(calendar);
     std::set<int, std::greater<>> years;
