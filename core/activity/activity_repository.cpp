@@ -11,8 +11,8 @@
 #include "stats/display_name_memo.h"
 #include "stats/period_filter.h"
 #include "store/attributed_body.h"
-#include "store/messages_store.h"
 #include "store/message_row_filter.h"
+#include "store/messages_store.h"
 
 namespace vibeloom::inline activity::ActivityRepository {
 namespace {
@@ -59,10 +59,9 @@ ChatActivity readRows(const Connection& connection, const MessageRowFilter& rowF
 std::vector<EmojiCount> readEmoji(const Connection& connection, const MessageRowFilter& rowFilter,
                                   const PeriodFilter& filter, int64_t chatId) {
     EmojiTally emoji;
-    Statement texts =
-        filter.prepare(connection,
-                       rowFilter.statement(readingEffectiveText(connection, activity_sql::kTexts)),
-                       "m.date", ErrorCode::activityTextsPrepare, chatId);
+    Statement texts = filter.prepare(
+        connection, rowFilter.statement(readingEffectiveText(connection, activity_sql::kTexts)),
+        "m.date", ErrorCode::activityTextsPrepare, chatId);
     std::string scratch;
     while (texts.step()) {
         if (const auto text = texts.columnTextView(0, scratch))

@@ -35,11 +35,11 @@ struct Merged {
 
 std::vector<Raw> readRaw(const MessagesSource& database) {
     const Connection connection = openDatabase(database);
-    Statement statement = Statement::prepare(
-        connection,
-        MessageRowFilter(connection).statement(
-            readingEffectiveText(connection, kContactSummariesSql)),
-        ErrorCode::unreported);
+    Statement statement =
+        Statement::prepare(connection,
+                           MessageRowFilter(connection)
+                               .statement(readingEffectiveText(connection, kContactSummariesSql)),
+                           ErrorCode::unreported);
     std::vector<Raw> rows;
     while (statement.step()) {
         std::optional<std::string> handle = statement.columnOptionalText(0);

@@ -1,10 +1,10 @@
 #include "life_analysis/sent_messages.h"
 
 #include "store/attributed_body.h"
+#include "store/message_row_filter.h"
 #include "store/message_text_limit.h"
 #include "store/personality_database.h"
 #include "text/blank_text.h"
-#include "store/message_row_filter.h"
 
 namespace vibeloom::PersonalityStatsRepository {
 

@@ -94,8 +94,8 @@ std::vector<SenderMessages> messagesBySender(int64_t chatId, int32_t limit,
     Connection connection = openDatabase(database);
     Statement statement =
         Statement::prepare(connection,
-                           MessageRowFilter(connection).statement(
-                               readingEffectiveText(connection, kMessagesBySenderSql)),
+                           MessageRowFilter(connection)
+                               .statement(readingEffectiveText(connection, kMessagesBySenderSql)),
                            ErrorCode::messagesBySenderPrepare);
     statement.bindInt64(1, chatId);
     statement.bindInt(2, limit);

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "demo/demo_data.h"
-#include "store/messages_store.h"
 #include "store/message_row_filter.h"
+#include "store/messages_store.h"
 
 namespace vibeloom::inline stats {
 namespace {

@@ -8,8 +8,8 @@
 #include "stats/query_limits.h"
 #include "stats/stats_sql.h"
 #include "stats/target_guid.h"
-#include "store/messages_store.h"
 #include "store/message_row_filter.h"
+#include "store/messages_store.h"
 
 namespace vibeloom::inline stats::ReactionStatsRepository {
 namespace {
@@ -53,10 +53,9 @@ CountsByName messagesPerPerson(int64_t chatId, const MessagesSource& database,
     if (isDemo(chatId))
         return demo_stats::messagesPerPerson();
     Connection connection = openStore(database);
-    Statement statement =
-        PeriodFilter::within(period).prepare(
-            connection, MessageRowFilter(connection).statement(stats_sql::kMessagesPerPerson),
-            "m.date", ErrorCode::messagesPerPersonPrepare, chatId);
+    Statement statement = PeriodFilter::within(period).prepare(
+        connection, MessageRowFilter(connection).statement(stats_sql::kMessagesPerPerson), "m.date",
+        ErrorCode::messagesPerPersonPrepare, chatId);
     CountsByName counts;
     DisplayNameMemo names;
     std::string scratch;

@@ -6,8 +6,8 @@
 #include "stats/period_filter.h"
 #include "stats/stats_sql.h"
 #include "stats/target_guid.h"
-#include "store/messages_store.h"
 #include "store/message_row_filter.h"
+#include "store/messages_store.h"
 
 namespace vibeloom::inline stats {
 namespace {

@@ -53,7 +53,8 @@ std::string MessageRowFilter::condition(std::string_view alias) const {
         if (dateEdited_)
             changed = "IFNULL(" + a + ".date_edited, 0) != 0";
         if (dateRetracted_)
-            changed += (changed.empty() ? "" : " OR ") + ("IFNULL(" + a + ".date_retracted, 0) != 0");
+            changed +=
+                (changed.empty() ? "" : " OR ") + ("IFNULL(" + a + ".date_retracted, 0) != 0");
         sql += "\n  AND NOT (IFNULL(" + a + ".text, '') = ''";
         if (attributedBody_)
             sql += " AND " + a + ".attributedBody IS NULL";

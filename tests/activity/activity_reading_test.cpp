@@ -9,9 +9,9 @@
 #include "attributed_body_writer.h"
 #include "demo/demo_data.h"
 #include "errors/domain_error.h"
-#include "store/message_row_filter.h"
 #include "stats/period_calendar.h"
 #include "stats/reaction_stats_repository.h"
+#include "store/message_row_filter.h"
 #include "support/generated_history.h"
 
 namespace vibeloom {
@@ -105,10 +105,11 @@ int64_t datedOrdinaryMessages(const std::filesystem::path& path, int64_t chatId)
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* statement = nullptr;
     const Connection connection(db);
-    const std::string sql = "SELECT COUNT(*) FROM message m JOIN chat_message_join j "
-                            "ON j.message_id = m.ROWID WHERE j.chat_id = ? "
-                            "AND m.associated_message_guid IS NULL AND m.date IS NOT NULL" +
-                            MessageRowFilter(connection).condition("m");
+    const std::string sql =
+        "SELECT COUNT(*) FROM message m JOIN chat_message_join j "
+        "ON j.message_id = m.ROWID WHERE j.chat_id = ? "
+        "AND m.associated_message_guid IS NULL AND m.date IS NOT NULL" +
+        MessageRowFilter(connection).condition("m");
     sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
     sqlite3_bind_int64(statement, 1, chatId);
     const int64_t count =

@@ -9,8 +9,8 @@
 #include "stats/premium_stats_repository.h"
 #include "stats/reaction_stats_repository.h"
 #include "stats/stats_sql.h"
-#include "store/message_row_filter.h"
 #include "stats_test_support.h"
+#include "store/message_row_filter.h"
 #include "support/chat_db_fixture.h"
 #include "support/generated_history.h"
 
