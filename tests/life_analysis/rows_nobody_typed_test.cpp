@@ -44,8 +44,8 @@ struct RowKind {
     int associatedType = 0;  // non-zero: a tapback on the chat's first message
     // Columns the kind sets, as "column = value" pairs for an UPDATE.
     std::string columns = {};
-    bool deleted = false;         // listed in Recently Deleted
-    bool keptInChatJoin = true;   // deleted rows: still joined to the chat
+    bool deleted = false;        // listed in Recently Deleted
+    bool keptInChatJoin = true;  // deleted rows: still joined to the chat
 };
 
 class History {
@@ -99,11 +99,13 @@ class History {
         }
         const int64_t row = db_.addMessage(m);
         if (!kind.columns.empty())
-            db_.exec("UPDATE message SET " + kind.columns + " WHERE ROWID = " +
-                     std::to_string(row));
+            db_.exec("UPDATE message SET " + kind.columns +
+                     " WHERE ROWID = " + std::to_string(row));
         if (kind.deleted)
-            db_.exec("INSERT INTO chat_recoverable_message_join (chat_id, message_id, delete_date)"
-                     " VALUES (" + std::to_string(chat_) + ", " + std::to_string(row) + ", 1)");
+            db_.exec(
+                "INSERT INTO chat_recoverable_message_join (chat_id, message_id, delete_date)"
+                " VALUES (" +
+                std::to_string(chat_) + ", " + std::to_string(row) + ", 1)");
     }
 
     // Every number and text the features show for the chat and the history.
@@ -118,13 +120,14 @@ class History {
             out << "share " << row.name << " " << row.messages << "\n";
         for (const auto& [kind, rows] :
              stats::givenRatios(chat_, reaction_kind::displayOrder, 10, 1, source))
-            for (const auto& row : rows) out << "given " << row.name << " " << row.numerator << "\n";
+            for (const auto& row : rows)
+                out << "given " << row.name << " " << row.numerator << "\n";
         for (const auto& [kind, rows] :
              stats::receivedRatios(chat_, reaction_kind::displayOrder, 10, 1, 50000, 50000, source))
             for (const auto& row : rows)
                 out << "received " << row.name << " " << row.numerator << "\n";
-        for (const auto& stat : PremiumStatsRepository::computeAdvancedStats(chat_, 1000, 1000,
-                                                                            source))
+        for (const auto& stat :
+             PremiumStatsRepository::computeAdvancedStats(chat_, 1000, 1000, source))
             out << "verdict " << stat.subtitle << "\n";
         const ChatActivity activity = ActivityRepository::chatActivity(chat_, source, {}, "UTC");
         out << "activity " << activity.messages << " days " << activity.activeDays << " streak "
@@ -132,8 +135,8 @@ class History {
         for (const auto& member : activity.members)
             out << "member " << member.name << " " << member.messages << " started "
                 << member.conversationsStarted << " reply "
-                << member.medianReplySeconds.value_or(-1) << " streak "
-                << member.longestStreakDays << "\n";
+                << member.medianReplySeconds.value_or(-1) << " streak " << member.longestStreakDays
+                << "\n";
         for (const auto& entry :
              repo::personEntries(repo::messagesBySender(chat_, repo::kChatMessageLimit, source)))
             out << "profile " << entry.name << " " << entry.count << " first "
@@ -231,12 +234,19 @@ TEST_F(RowsNobodyTyped, CountNowhere) {
 // message, as if typed so; a row with an attachment is never an unsent one.
 TEST_F(RowsNobodyTyped, EditedMessagesAndAttachmentsStay) {
     const RowKind typed{"typed", true, std::string("fixed the typo")};
-    const RowKind edited{"edited", true, std::nullopt,
-                         history::encodeAttributedBody("fixed the typo"), 0,
+    const RowKind edited{"edited",
+                         true,
+                         std::nullopt,
+                         history::encodeAttributedBody("fixed the typo"),
+                         0,
                          "date_edited = 1, message_summary_info = X'62706C697374303001'"};
     EXPECT_EQ(numbersWith(edited), numbersWith(typed));
 
-    const RowKind photo{"photo, date_edited set", true, std::nullopt, std::nullopt, 0,
+    const RowKind photo{"photo, date_edited set",
+                        true,
+                        std::nullopt,
+                        std::nullopt,
+                        0,
                         "date_edited = 1, cache_has_attachments = 1"};
     const std::string numbers = numbersWith(photo);
     EXPECT_NE(numbers.find("messages 21 "), std::string::npos) << numbers;
@@ -248,8 +258,8 @@ TEST_F(RowsNobodyTyped, OldSchemaReadsAsBefore) {
     const std::string current = numbersWith(std::nullopt);
     History old;
     old.db().exec("DROP TABLE chat_recoverable_message_join");
-    for (const char* column : {"item_type", "date_edited", "date_retracted",
-                               "cache_has_attachments", "attributedBody"})
+    for (const char* column :
+         {"item_type", "date_edited", "date_retracted", "cache_has_attachments", "attributedBody"})
         old.db().exec(std::string("ALTER TABLE message DROP COLUMN ") + column);
     EXPECT_EQ(old.numbers(), current);
 }
