@@ -233,6 +233,15 @@ Page {
                     onClicked: page.viewModel.contactsBanner.openContactsPrivacySettings()
                 }
             }
+            Switch {
+                objectName: "showSmallerChats"
+                text: "Show smaller chats"
+                checked: page.viewModel.showSmallerChats
+                onToggled: page.viewModel.showSmallerChats = checked
+                Accessible.name: text
+                Accessible.description: "Also list chats with one or two other people"
+                Layout.leftMargin: 14
+            }
             RowLayout {
                 objectName: "loadingChats"
                 visible: page.viewModel.isLoadingChats

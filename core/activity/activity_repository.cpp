@@ -11,6 +11,7 @@
 #include "stats/display_name_memo.h"
 #include "stats/period_filter.h"
 #include "store/attributed_body.h"
+#include "store/message_row_filter.h"
 #include "store/messages_store.h"
 
 namespace vibeloom::inline activity::ActivityRepository {
@@ -40,12 +41,12 @@ class MemberIndex {
     std::vector<std::string> ordered_;
 };
 
-ChatActivity readRows(const Connection& connection, const PeriodFilter& filter, int64_t chatId,
-                      const std::string& timeZoneId) {
+ChatActivity readRows(const Connection& connection, const MessageRowFilter& rowFilter,
+                      const PeriodFilter& filter, int64_t chatId, const std::string& timeZoneId) {
     LocalClock clock(timeZoneId);
     ActivityTally tally(clock);
     MemberIndex members;
-    Statement rows = filter.prepare(connection, activity_sql::kRows, "m.date",
+    Statement rows = filter.prepare(connection, rowFilter.statement(activity_sql::kRows), "m.date",
                                     ErrorCode::activityRowsPrepare, chatId);
     std::string scratch;
     while (rows.step()) {
@@ -58,12 +59,12 @@ ChatActivity readRows(const Connection& connection, const PeriodFilter& filter, 
     return tally.result(members.names());
 }
 
-std::vector<EmojiCount> readEmoji(const Connection& connection, const PeriodFilter& filter,
-                                  int64_t chatId) {
+std::vector<EmojiCount> readEmoji(const Connection& connection, const MessageRowFilter& rowFilter,
+                                  const PeriodFilter& filter, int64_t chatId) {
     EmojiTally emoji;
-    Statement texts =
-        filter.prepare(connection, readingEffectiveText(connection, activity_sql::kTexts), "m.date",
-                       ErrorCode::activityTextsPrepare, chatId);
+    Statement texts = filter.prepare(
+        connection, rowFilter.statement(readingEffectiveText(connection, activity_sql::kTexts)),
+        "m.date", ErrorCode::activityTextsPrepare, chatId);
     std::string scratch;
     while (texts.step()) {
         if (const auto text = texts.columnTextView(0, scratch))
@@ -81,8 +82,9 @@ ChatActivity chatActivity(int64_t chatId, const MessagesSource& database, const 
     const Connection connection =
         openMessagesStore(ErrorCode::activityOpen, "Unknown SQLite error", database);
     const PeriodFilter filter = PeriodFilter::within(period);
-    ChatActivity activity = readRows(connection, filter, chatId, timeZoneId);
-    activity.emoji = readEmoji(connection, filter, chatId);
+    const MessageRowFilter rowFilter(connection);
+    ChatActivity activity = readRows(connection, rowFilter, filter, chatId, timeZoneId);
+    activity.emoji = readEmoji(connection, rowFilter, filter, chatId);
     return activity;
 }
 

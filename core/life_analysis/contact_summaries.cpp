@@ -7,6 +7,7 @@
 #include "contacts/contact_name_cache.h"
 #include "life_analysis/life_analysis_dates.h"
 #include "store/attributed_body.h"
+#include "store/message_row_filter.h"
 #include "store/personality_database.h"
 
 namespace vibeloom::PersonalityStatsRepository {
@@ -34,8 +35,11 @@ struct Merged {
 
 std::vector<Raw> readRaw(const MessagesSource& database) {
     const Connection connection = openDatabase(database);
-    Statement statement = Statement::prepare(
-        connection, readingEffectiveText(connection, kContactSummariesSql), ErrorCode::unreported);
+    Statement statement =
+        Statement::prepare(connection,
+                           MessageRowFilter(connection)
+                               .statement(readingEffectiveText(connection, kContactSummariesSql)),
+                           ErrorCode::unreported);
     std::vector<Raw> rows;
     while (statement.step()) {
         std::optional<std::string> handle = statement.columnOptionalText(0);
@@ -49,7 +53,8 @@ std::vector<Raw> readRaw(const MessagesSource& database) {
     return rows;
 }
 
-// One entry per person, in the order people first appear.
+// One entry per person (every handle a contact name covers), in the order
+// people first appear, as the chat statistics key their members.
 std::vector<Merged> mergeByPerson(const std::vector<Raw>& rows) {
     std::vector<Merged> people;
     std::unordered_map<std::string, size_t> indexByKey;
@@ -57,8 +62,7 @@ std::vector<Merged> mergeByPerson(const std::vector<Raw>& rows) {
         std::string name = ContactNameCache::shared().displayName(raw.handle);
         if (name.empty() || name == raw.handle)
             continue;
-        const std::string& key = name.find(' ') != std::string::npos ? name : raw.handle;
-        const auto [entry, isNew] = indexByKey.try_emplace(key, people.size());
+        const auto [entry, isNew] = indexByKey.try_emplace(name, people.size());
         if (isNew) {
             people.push_back(
                 Merged{raw.total, raw.dm, raw.first, raw.last, std::move(name), raw.groupChats});

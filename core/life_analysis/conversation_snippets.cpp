@@ -9,6 +9,7 @@
 #include "life_analysis/chat_snippet_builder.h"
 #include "life_analysis/sample_candidate_filter.h"
 #include "store/attributed_body.h"
+#include "store/message_row_filter.h"
 #include "store/message_text_limit.h"
 #include "store/personality_database.h"
 #include "text/blank_text.h"
@@ -70,9 +71,11 @@ void sortByDate(std::deque<StoredSnippet>& snippets) {
 void readChats(const MessagesSource& database, ConversationSnippetStore& store,
                const std::function<void()>& chatDone) {
     const Connection connection = openDatabase(database);
-    Statement statement =
-        Statement::prepare(connection, readingEffectiveText(connection, kConversationSnippetsSql),
-                           ErrorCode::conversationSnippetsPrepare);
+    Statement statement = Statement::prepare(
+        connection,
+        MessageRowFilter(connection)
+            .statement(readingEffectiveText(connection, kConversationSnippetsSql)),
+        ErrorCode::conversationSnippetsPrepare);
     std::optional<life_analysis::ChatSnippetBuilder> chat;
     int64_t chatId = 0;
     SeenMessageIds seen;

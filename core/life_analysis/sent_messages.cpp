@@ -1,6 +1,7 @@
 #include "life_analysis/sent_messages.h"
 
 #include "store/attributed_body.h"
+#include "store/message_row_filter.h"
 #include "store/message_text_limit.h"
 #include "store/personality_database.h"
 #include "text/blank_text.h"
@@ -10,9 +11,10 @@ namespace vibeloom::PersonalityStatsRepository {
 void readYourSentMessages(const std::function<void(SentMessage&&)>& take,
                           const MessagesSource& database) {
     const Connection connection = openDatabase(database);
-    Statement statement =
-        Statement::prepare(connection, readingEffectiveText(connection, kSentMessagesSql),
-                           ErrorCode::sentMessagesPrepare);
+    Statement statement = Statement::prepare(
+        connection,
+        MessageRowFilter(connection).statement(readingEffectiveText(connection, kSentMessagesSql)),
+        ErrorCode::sentMessagesPrepare);
     while (statement.step()) {
         std::optional<std::string> text = statement.columnOptionalText(0);
         const std::optional<Instant> date = columnMessageDate(statement, 1);

@@ -1,7 +1,5 @@
 #include "personality/personality_stats_repository.h"
 
-#include "store/attributed_body.h"
-
 #include <algorithm>
 #include <stdexcept>
 #include <unordered_map>
@@ -10,6 +8,8 @@
 #include "demo/demo_data.h"
 #include "personality/demo_profiles.h"
 #include "personality/personality_descriptor.h"
+#include "store/attributed_body.h"
+#include "store/message_row_filter.h"
 #include "store/message_text_limit.h"
 #include "text/blank_text.h"
 #include "text/uuid.h"
@@ -21,6 +21,43 @@ std::string displayNameFor(const std::string& sender) {
     if (sender == kUserSender)
         return std::string(kUserProfileName);
     return ContactNameCache::shared().displayName(sender);
+}
+
+struct Member {
+    std::string name;
+    bool isUser = false;
+    std::vector<std::string> texts;  // newest first
+};
+
+// One member per display name, as the chat statistics key them: a person
+// writing from a phone number and an e-mail address is one member, their
+// texts interleaved back into the query's newest-first order.
+std::vector<Member> membersByName(const std::vector<SenderMessages>& bySender) {
+    std::vector<Member> members;
+    std::vector<std::vector<std::pair<size_t, const std::string*>>> ordered;
+    std::unordered_map<std::string, size_t> indexOf;
+    for (const SenderMessages& sender : bySender) {
+        const bool isUser = sender.sender == kUserSender;
+        std::string name = displayNameFor(sender.sender);
+        // The user's key cannot collide with a contact who happens to be named "You".
+        const auto [found, added] =
+            indexOf.try_emplace((isUser ? "\x01" : "") + name, members.size());
+        if (added) {
+            members.push_back(Member{std::move(name), isUser, {}});
+            ordered.emplace_back();
+        }
+        for (size_t i = 0; i < sender.texts.size(); ++i) {
+            const size_t row = i < sender.rows.size() ? sender.rows[i] : i;
+            ordered[found->second].emplace_back(row, &sender.texts[i]);
+        }
+    }
+    for (size_t m = 0; m < members.size(); ++m) {
+        std::stable_sort(ordered[m].begin(), ordered[m].end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        members[m].texts.reserve(ordered[m].size());
+        for (const auto& [row, text] : ordered[m]) members[m].texts.push_back(*text);
+    }
+    return members;
 }
 
 // The user first, then more messages first; equal members keep their order.
@@ -56,14 +93,16 @@ std::vector<SenderMessages> messagesBySender(int64_t chatId, int32_t limit,
         throw std::invalid_argument("The message limit must not be negative");
     Connection connection = openDatabase(database);
     Statement statement =
-        Statement::prepare(connection, readingEffectiveText(connection, kMessagesBySenderSql),
+        Statement::prepare(connection,
+                           MessageRowFilter(connection)
+                               .statement(readingEffectiveText(connection, kMessagesBySenderSql)),
                            ErrorCode::messagesBySenderPrepare);
     statement.bindInt64(1, chatId);
     statement.bindInt(2, limit);
 
     std::vector<SenderMessages> bySender;
     std::unordered_map<std::string, size_t> indexOf;
-    while (statement.step()) {
+    for (size_t row = 0; statement.step(); ++row) {
         std::optional<std::string> sender = statement.columnOptionalText(0);
         std::optional<std::string> text = statement.columnOptionalText(1);
         if (!sender || !text || text::isBlank(*text))
@@ -71,8 +110,9 @@ std::vector<SenderMessages> messagesBySender(int64_t chatId, int32_t limit,
         store::cutToMessageTextLimit(*text);
         auto [found, inserted] = indexOf.try_emplace(*sender, bySender.size());
         if (inserted)
-            bySender.push_back(SenderMessages{std::move(*sender), {}});
+            bySender.push_back(SenderMessages{std::move(*sender), {}, {}});
         bySender[found->second].texts.push_back(std::move(*text));
+        bySender[found->second].rows.push_back(row);
     }
     return bySender;
 }
@@ -80,16 +120,16 @@ std::vector<SenderMessages> messagesBySender(int64_t chatId, int32_t limit,
 std::vector<PersonEntry> personEntries(const std::vector<SenderMessages>& bySender,
                                        const personality::SentimentScorer& scorer) {
     std::vector<PersonEntry> entries;
-    for (const auto& sender : bySender) {
-        std::vector<std::string> cleaned = personality::cleanMessages(sender.texts);
+    for (const Member& member : membersByName(bySender)) {
+        std::vector<std::string> cleaned = personality::cleanMessages(member.texts);
         if (cleaned.size() < kMinimumMessagesPerPerson)
             continue;
         PersonEntry entry;
-        entry.name = displayNameFor(sender.sender);
+        entry.name = member.name;
         entry.count = static_cast<int>(cleaned.size());
         entry.traits = personality::scoreTraits(cleaned, scorer);
         entry.messages = std::move(cleaned);
-        entry.isUser = sender.sender == kUserSender;
+        entry.isUser = member.isUser;
         entries.push_back(std::move(entry));
     }
     sortEntries(entries);

@@ -51,6 +51,7 @@ struct Row {
 struct SenderMessages {
     std::string sender;  // "me", a raw handle, or "unknown"
     std::vector<std::string> texts;
+    std::vector<size_t> rows;  // each text's position among the query's rows
 };
 
 // A member who qualifies for a profile.
@@ -73,7 +74,7 @@ std::vector<SenderMessages> messagesBySender(int64_t chatId, int32_t limit,
 
 // Members with at least five cleaned texts, scored, the user first and then
 // by count (larger first), ties in sender order. The user is named "You",
-// others by the contact name cache.
+// others by the contact name cache; senders with one name are one member.
 std::vector<PersonEntry> personEntries(
     const std::vector<SenderMessages>& bySender,
     const personality::SentimentScorer& scorer = personality::defaultSentimentScorer());

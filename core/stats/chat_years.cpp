@@ -5,6 +5,7 @@
 #include <set>
 
 #include "demo/demo_data.h"
+#include "store/message_row_filter.h"
 #include "store/messages_store.h"
 
 namespace vibeloom::inline stats {
@@ -47,7 +48,8 @@ std::vector<int> chatMessageYears(int64_t chatId, const PeriodCalendar& calendar
     Connection connection =
         openMessagesStore(ErrorCode::reactionStatsOpen, "Unknown SQLite error", database);
     Statement statement =
-        Statement::prepare(connection, kMessageDates, ErrorCode::messageYearsPrepare);
+        Statement::prepare(connection, MessageRowFilter(connection).statement(kMessageDates),
+                           ErrorCode::messageYearsPrepare);
     statement.bindInt64(1, chatId);
     YearLookup lookup(calendar);
     std::set<int, std::greater<>> years;

@@ -6,6 +6,7 @@
 #include "stats/period_filter.h"
 #include "stats/stats_sql.h"
 #include "stats/target_guid.h"
+#include "store/message_row_filter.h"
 #include "store/messages_store.h"
 
 namespace vibeloom::inline stats {
@@ -23,7 +24,8 @@ SendersByGuid readMessageSenders(int64_t chatId, int32_t messageLimit, StoreErro
     // A reaction may answer any earlier message: only the end bounds targets.
     const PeriodFilter filter = PeriodFilter::untilEnd(period);
     Statement statement =
-        filter.prepare(connection, stats_sql::kSenderByGuid, "m.date", codes.prepare, chatId);
+        filter.prepare(connection, MessageRowFilter(connection).statement(stats_sql::kSenderByGuid),
+                       "m.date", codes.prepare, chatId);
     statement.bindInt(filter.position(2), messageLimit);
 
     SendersByGuid senders;

@@ -12,6 +12,7 @@
 #include "stats/reaction_stats_repository.h"
 #include "stats/stats_sql.h"
 #include "stats/target_guid.h"
+#include "store/message_row_filter.h"
 #include "store/messages_store.h"
 
 namespace vibeloom::inline stats::PremiumStatsRepository {
@@ -63,8 +64,9 @@ std::vector<DirectedEdge> laughEdges(int64_t chatId, const SendersByGuid& sender
     Connection connection =
         openMessagesStore(ErrorCode::advancedStatsOpen, "Unknown SQLite error", database);
     const PeriodFilter filter = PeriodFilter::within(period);
-    Statement statement = filter.prepare(connection, stats_sql::kLaughEdges, "r.date",
-                                         ErrorCode::laughEdgesPrepare, chatId);
+    Statement statement = filter.prepare(
+        connection, MessageRowFilter(connection).statement(stats_sql::kLaughEdges, "r"), "r.date",
+        ErrorCode::laughEdgesPrepare, chatId);
     statement.bindInt(filter.position(2), reaction_kind::rawValue(ReactionKind::laughed));
     statement.bindInt(filter.position(3), limit);
     std::unordered_map<std::string, CountsByName> links;
@@ -91,8 +93,9 @@ ReactionAggregates reactionAggregates(int64_t chatId, const SendersByGuid& sende
     Connection connection =
         openMessagesStore(ErrorCode::advancedStatsOpen, "Unknown SQLite error", database);
     const PeriodFilter filter = PeriodFilter::within(period);
-    Statement statement = filter.prepare(connection, stats_sql::reactionAggregates(), "r.date",
-                                         ErrorCode::reactionAggregatesPrepare, chatId);
+    Statement statement = filter.prepare(
+        connection, MessageRowFilter(connection).statement(stats_sql::reactionAggregates(), "r"),
+        "r.date", ErrorCode::reactionAggregatesPrepare, chatId);
     statement.bindInt(filter.position(2), limit);
     ReactionAggregates aggregates;
     DisplayNameMemo names;

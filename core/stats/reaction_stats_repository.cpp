@@ -8,6 +8,7 @@
 #include "stats/query_limits.h"
 #include "stats/stats_sql.h"
 #include "stats/target_guid.h"
+#include "store/message_row_filter.h"
 #include "store/messages_store.h"
 
 namespace vibeloom::inline stats::ReactionStatsRepository {
@@ -21,11 +22,13 @@ Connection openStore(const MessagesSource& database) {
     return openMessagesStore(ErrorCode::reactionStatsOpen, "Unknown SQLite error", database);
 }
 
-int64_t countForChat(int64_t chatId, const char* sql, const char* dateColumn, ErrorCode prepareCode,
-                     const MessagesSource& database, const StatsPeriod& period) {
+int64_t countForChat(int64_t chatId, const char* sql, const char* alias, const char* dateColumn,
+                     ErrorCode prepareCode, const MessagesSource& database,
+                     const StatsPeriod& period) {
     Connection connection = openStore(database);
-    Statement statement =
-        PeriodFilter::within(period).prepare(connection, sql, dateColumn, prepareCode, chatId);
+    Statement statement = PeriodFilter::within(period).prepare(
+        connection, MessageRowFilter(connection).statement(sql, alias), dateColumn, prepareCode,
+        chatId);
     return statement.step() ? statement.columnInt64(0) : 0;
 }
 
@@ -34,14 +37,14 @@ int64_t countForChat(int64_t chatId, const char* sql, const char* dateColumn, Er
 int64_t totalMessages(int64_t chatId, const MessagesSource& database, const StatsPeriod& period) {
     if (isDemo(chatId))
         return demo_stats::totalMessages();
-    return countForChat(chatId, stats_sql::kTotalMessages, "m.date",
+    return countForChat(chatId, stats_sql::kTotalMessages, "m", "m.date",
                         ErrorCode::totalMessagesPrepare, database, period);
 }
 
 int64_t totalReactions(int64_t chatId, const MessagesSource& database, const StatsPeriod& period) {
     if (isDemo(chatId))
         return demo_stats::totalReactions();
-    return countForChat(chatId, stats_sql::kTotalReactions, "r.date",
+    return countForChat(chatId, stats_sql::kTotalReactions, "r", "r.date",
                         ErrorCode::totalReactionsPrepare, database, period);
 }
 
@@ -50,9 +53,9 @@ CountsByName messagesPerPerson(int64_t chatId, const MessagesSource& database,
     if (isDemo(chatId))
         return demo_stats::messagesPerPerson();
     Connection connection = openStore(database);
-    Statement statement =
-        PeriodFilter::within(period).prepare(connection, stats_sql::kMessagesPerPerson, "m.date",
-                                             ErrorCode::messagesPerPersonPrepare, chatId);
+    Statement statement = PeriodFilter::within(period).prepare(
+        connection, MessageRowFilter(connection).statement(stats_sql::kMessagesPerPerson), "m.date",
+        ErrorCode::messagesPerPersonPrepare, chatId);
     CountsByName counts;
     DisplayNameMemo names;
     std::string scratch;
@@ -76,7 +79,8 @@ CountsByKind reactionsGivenByKind(int64_t chatId, const MessagesSource& database
         return demo_stats::givenByKind();
     Connection connection = openStore(database);
     Statement statement = PeriodFilter::within(period).prepare(
-        connection, stats_sql::kReactionsGiven, "r.date", ErrorCode::reactionsGivenPrepare, chatId);
+        connection, MessageRowFilter(connection).statement(stats_sql::kReactionsGiven, "r"),
+        "r.date", ErrorCode::reactionsGivenPrepare, chatId);
     CountsByKind given;
     DisplayNameMemo names;
     std::string scratch;
@@ -134,8 +138,9 @@ CountsByKind reactionsReceivedByKind(int64_t chatId, const SendersByGuid& sender
         return demo_stats::receivedByKind();
     Connection connection = openStore(database);
     const PeriodFilter filter = PeriodFilter::within(period);
-    Statement statement = filter.prepare(connection, stats_sql::kReactionsReceived, "r.date",
-                                         ErrorCode::reactionsReceivedPrepare, chatId);
+    Statement statement = filter.prepare(
+        connection, MessageRowFilter(connection).statement(stats_sql::kReactionsReceived, "r"),
+        "r.date", ErrorCode::reactionsReceivedPrepare, chatId);
     statement.bindInt(filter.position(2), reactions);
     CountsByKind received;
     std::string scratch;

@@ -6,6 +6,7 @@
 #include "stats/period_filter.h"
 #include "stats/stats_sql.h"
 #include "stats/target_guid.h"
+#include "store/message_row_filter.h"
 #include "store/messages_store.h"
 
 namespace vibeloom::inline stats {
@@ -39,8 +40,9 @@ SenderMaps readSenderMaps(int64_t chatId, SenderMapLimits limits, StoreErrorCode
                           const MessagesSource& database, const StatsPeriod& period) {
     Connection connection = openMessagesStore(codes.open, "Unknown SQLite error", database);
     const PeriodFilter filter = PeriodFilter::untilEnd(period);
-    Statement statement = filter.prepare(connection, stats_sql::kSenderByGuidWithDate, "m.date",
-                                         codes.prepare, chatId);
+    Statement statement = filter.prepare(
+        connection, MessageRowFilter(connection).statement(stats_sql::kSenderByGuidWithDate),
+        "m.date", codes.prepare, chatId);
     statement.bindInt(filter.position(2), limits.larger);
 
     SenderMaps maps{reserved(limits.larger), std::nullopt};

@@ -138,10 +138,10 @@ ChatThread makeChatThread(int64_t id, std::string chatIdentifier,
 }
 
 std::vector<ChatThread> filterChats(const std::vector<ChatThread>& chats,
-                                    std::string_view searchText) {
+                                    std::string_view searchText, ChatListScope scope) {
     std::vector<ChatThread> kept;
     for (const auto& chat : chats) {
-        if (chat.participantCount > 2)
+        if (scope == ChatListScope::everyChat || chat.participantCount > 2)
             kept.push_back(chat);
     }
     const std::string query = text::trimWhitespaceAndNewlines(searchText);

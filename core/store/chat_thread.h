@@ -34,10 +34,15 @@ ChatThread makeChatThread(int64_t id, std::string chatIdentifier,
 // Accepts a trimmed, non-empty name with a letter, or with neither letters nor digits.
 bool isMeaningfulDisplayName(std::string_view text);
 
-// The chat list's filter: more than two participants, then containment of the
-// trimmed search text in the title or the identifier.
+// Which chats the list shows: group chats (more than two participants), or
+// every chat when the user asks for smaller ones too.
+enum class ChatListScope { groupChats, everyChat };
+
+// The chat list's filter: the scope's chats, then containment of the trimmed
+// search text in the title or the identifier.
 std::vector<ChatThread> filterChats(const std::vector<ChatThread>& chats,
-                                    std::string_view searchText);
+                                    std::string_view searchText,
+                                    ChatListScope scope = ChatListScope::groupChats);
 
 // Contact names of the handles, trimmed, without empty names and "Unknown".
 std::vector<std::string> participantNames(const std::vector<std::string>& handles);

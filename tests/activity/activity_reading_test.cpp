@@ -11,6 +11,7 @@
 #include "errors/domain_error.h"
 #include "stats/period_calendar.h"
 #include "stats/reaction_stats_repository.h"
+#include "store/message_row_filter.h"
 #include "support/generated_history.h"
 
 namespace vibeloom {
@@ -103,16 +104,17 @@ int64_t datedOrdinaryMessages(const std::filesystem::path& path, int64_t chatId)
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT COUNT(*) FROM message m JOIN chat_message_join j "
-                       "ON j.message_id = m.ROWID WHERE j.chat_id = ? "
-                       "AND m.associated_message_guid IS NULL AND m.date IS NOT NULL",
-                       -1, &statement, nullptr);
+    const Connection connection(db);
+    const std::string sql =
+        "SELECT COUNT(*) FROM message m JOIN chat_message_join j "
+        "ON j.message_id = m.ROWID WHERE j.chat_id = ? "
+        "AND m.associated_message_guid IS NULL AND m.date IS NOT NULL" +
+        MessageRowFilter(connection).condition("m");
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
     sqlite3_bind_int64(statement, 1, chatId);
     const int64_t count =
         sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
     sqlite3_finalize(statement);
-    sqlite3_close(db);
     return count;
 }
 

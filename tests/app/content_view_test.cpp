@@ -1,5 +1,6 @@
 // ContentView: the gate and the list, re-checks, loading states, search,
 // the contacts nudge and the contacts stand-ins, the demo.
+#include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtTest>
 #include <filesystem>
@@ -155,6 +156,52 @@ class ContentViewTest : public QObject {
                                            "Copy it from the Mac again, or choose another "
                                            "chat.db or an iPhone backup."),
                  qPrintable(texts.join('\n')));
+    }
+
+    // Groups of two others and direct chats wait behind a switch that is
+    // off at first, works from the keyboard and is remembered.
+    void smallerChatsShowOnRequestAndStaySo() {
+        AppTestEnvironment environment;
+        const QString database = apptest::writeChatDatabase(
+            environment.path(""), {{"Big Group", {"+15550001", "+15550002", "+15550003"}},
+                                   {"Trio", {"+15550001", "+15550002"}},
+                                   {"", {"+15550003"}}});
+        {
+            auto context = environment.makeContext(database);
+            QQmlEngine engine;
+            configureEngine(engine);
+            QQuickWindow window;
+            window.resize(900, 700);
+            auto view = apptest::createQmlItem(
+                engine, "ContentView.qml", {{"appContext", QVariant::fromValue(context.get())}});
+            view->setParentItem(window.contentItem());
+            view->setSize(QSizeF(900, 700));
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            auto* model = view->property("viewModel").value<ContentViewModel*>();
+            QTRY_COMPARE(rowTitles(model->chatList()), QStringList{"Big Group"});
+
+            QQuickItem* toggle = apptest::findItem(view.get(), "showSmallerChats");
+            QVERIFY(toggle);
+            QVERIFY(!toggle->property("checked").toBool());
+            QCOMPARE(QAccessible::queryAccessibleInterface(toggle)->text(QAccessible::Name),
+                     QStringLiteral("Show smaller chats"));
+            toggle->forceActiveFocus(Qt::TabFocusReason);
+            QTest::keyClick(&window, Qt::Key_Space);
+            QTRY_COMPARE(model->chatList()->count(), 3);
+            QVERIFY(toggle->property("checked").toBool());
+            model->setSearchText("trio");  // the search still narrows every chat
+            QCOMPARE(rowTitles(model->chatList()), QStringList{"Trio"});
+        }
+        auto context = environment.makeContext(database);
+        ContentViewModel model;
+        model.setContext(context.get());
+        QVERIFY(model.showSmallerChats());
+        model.loadChatList();
+        QTRY_COMPARE(model.chatList()->count(), 3);
+        model.setShowSmallerChats(false);
+        QCOMPARE(rowTitles(model.chatList()), QStringList{"Big Group"});
+        QVERIFY(!environment.makeContext(database)->preferences()->showSmallerChats());
     }
 
     void loadingShowsProgressNotTheEmptyState() {

@@ -126,6 +126,7 @@ class DatabaseChoiceTest : public QObject {
         configureEngine(engine);
         auto view = apptest::createQmlItem(engine, "ContentView.qml",
                                            {{"appContext", QVariant::fromValue(context.get())}});
+        view->setSize(QSizeF(900, 700));  // room for the list's rows below its header
         QSignalSpy chooser(view.get(), SIGNAL(chooseDatabase()));
         QTRY_VERIFY(apptest::findItem(view.get(), "chatLoadError"));
 

@@ -56,6 +56,9 @@ struct AppWindow {
     QQuickItem* focused() const { return window->activeFocusItem(); }
     // The list is one stop: a row inside it holds the focus for it.
     QString focusedName() const {
+        // The switch above the rows sits in the list's header, inside its scope.
+        if (find("showSmallerChats") && find("showSmallerChats")->hasActiveFocus())
+            return QStringLiteral("showSmallerChats");
         if (find("chatList") && find("chatList")->hasActiveFocus())
             return QStringLiteral("chatList");
         for (QQuickItem* item = focused(); item; item = item->parentItem()) {
@@ -260,7 +263,8 @@ class KeyboardAccessTest : public QObject {
                                       "openBackupButton",
                                       "contactsSettingsButton",
                                       "contactsButton",
-                                      "chatList"};
+                                      "chatList",
+                                      "showSmallerChats"};
         // The contacts button is disabled (and skipped) once contacts are allowed.
         QStringList reachable = expected;
         if (!app.find("contacts")->property("buttonEnabled").toBool())

@@ -395,7 +395,7 @@ TEST_F(LifeAnalysisGathering, RostersStopAtFifteen) {
     EXPECT_EQ(rosters[0].name, "quartet");
 }
 
-TEST_F(LifeAnalysisGathering, ContactSummariesMergeFullNamesAcrossHandlesOnly) {
+TEST_F(LifeAnalysisGathering, ContactSummariesMergeEveryHandleOfOneName) {
     const int64_t ninaPhone = handle("+15550100001"), ninaMail = handle("nina@example.com"),
                   omar1 = handle("+15550100002"), omar2 = handle("+15550100003"),
                   stranger = handle("+19995550000");
@@ -423,24 +423,21 @@ TEST_F(LifeAnalysisGathering, ContactSummariesMergeFullNamesAcrossHandlesOnly) {
     db.addMessage(fixtureMessage(g1, "Liked “x”", false, omar2, 0, "p:0/GUID-1", 2001));
 
     const auto summaries = contactSummaries(db.source());
-    ASSERT_EQ(summaries.size(), 3u);
-    const auto& nina = summaries[0];
+    ASSERT_EQ(summaries.size(), 2u);
+    const auto& nina = summaries[1];
     EXPECT_EQ(nina.name, "Nina Park");
     EXPECT_EQ(nina.messageCount, 6);
     EXPECT_EQ(nina.dmMessageCount, 3);
     EXPECT_EQ(nina.firstSeen, "Q3 2018");
     EXPECT_EQ(nina.lastSeen, "present");
     EXPECT_EQ(nina.sharedGroupChats, 1);
-    EXPECT_EQ(summaries[1].name, "Omar");  // the second Omar handle, kept apart
-    EXPECT_EQ(summaries[1].messageCount, 4);
-    EXPECT_EQ(summaries[1].firstSeen, "Q2 2022");
-    EXPECT_EQ(summaries[1].sharedGroupChats, 1);
-    EXPECT_EQ(summaries[2].name, "Omar");
-    EXPECT_EQ(summaries[2].messageCount, 3);
-    EXPECT_EQ(summaries[2].dmMessageCount, 0);
-    EXPECT_EQ(summaries[2].sharedGroupChats, 2);
-    EXPECT_EQ(summaries[2].firstSeen, "Q1 2021");
-    EXPECT_EQ(summaries[2].lastSeen, quarterLabel(instantAt(now - 91 * day)));
+    // A one-word name is one member too, as the chat statistics count it.
+    EXPECT_EQ(summaries[0].name, "Omar");
+    EXPECT_EQ(summaries[0].messageCount, 7);
+    EXPECT_EQ(summaries[0].dmMessageCount, 0);
+    EXPECT_EQ(summaries[0].sharedGroupChats, 2);
+    EXPECT_EQ(summaries[0].firstSeen, "Q1 2021");
+    EXPECT_EQ(summaries[0].lastSeen, quarterLabel(instantAt(now - 91 * day)));
 }
 
 }  // namespace

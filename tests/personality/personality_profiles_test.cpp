@@ -199,17 +199,25 @@ TEST_F(ProfilesTest, AFailedDescriptorFailsTheWholeCall) {
     EXPECT_EQ(fake.requests.size(), 2u);  // the third member is never asked
 }
 
-TEST_F(ProfilesTest, TwoHandlesOfOneContactStayTwoProfiles) {
+// A person writing from a phone number and an e-mail address is one member,
+// as in the statistics: one profile, both handles' texts newest first.
+TEST_F(ProfilesTest, TwoHandlesOfOneContactAreOneProfile) {
     const int64_t aliceMail = db.addHandle("alice@example.com");
     cache.book().contacts[0].emailAddresses.push_back("alice@example.com");
-    sayMany(alice, 5);
-    sayMany(aliceMail, 6);
+    for (int i = 0; i < 3; ++i) {
+        say(alice, "phone " + std::to_string(i));
+        say(aliceMail, "mail " + std::to_string(i));
+    }
+    sayMany(bob, 5);
     FakeDescriptor fake;
     const auto result = profiles(fake);
     ASSERT_EQ(result.size(), 2u);
     EXPECT_EQ(result[0].name, "Alice Smith");
     EXPECT_EQ(result[0].messageCount, 6);
-    EXPECT_EQ(result[1].name, "Alice Smith");
+    EXPECT_EQ(result[1].name, "bob@example.com");
+    ASSERT_EQ(fake.requests.size(), 2u);
+    EXPECT_EQ(fake.requests[0], (std::vector<std::string>{"mail 2", "phone 2", "mail 1", "phone 1",
+                                                          "mail 0", "phone 0"}));
 }
 
 TEST_F(ProfilesTest, AContactNamedYouDoesNotTakeTheUsersPlace) {

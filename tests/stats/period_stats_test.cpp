@@ -10,6 +10,7 @@
 #include "stats/reaction_stats_repository.h"
 #include "stats/stats_sql.h"
 #include "stats_test_support.h"
+#include "store/message_row_filter.h"
 #include "support/chat_db_fixture.h"
 #include "support/generated_history.h"
 
@@ -46,11 +47,14 @@ std::map<int64_t, std::vector<ChatRow>> rowsByChat(const std::filesystem::path& 
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT cmj.chat_id, m.date, m.associated_message_guid IS NULL, "
-                       "m.associated_message_type BETWEEN 2000 AND 2005 "
-                       "FROM message m JOIN chat_message_join cmj ON cmj.message_id = m.ROWID",
-                       -1, &statement, nullptr);
+    // Rows that are no part of the history (system, unsent, deleted) count nowhere.
+    const Connection connection(db);
+    const std::string sql =
+        "SELECT cmj.chat_id, m.date, m.associated_message_guid IS NULL, "
+        "m.associated_message_type BETWEEN 2000 AND 2005 "
+        "FROM message m JOIN chat_message_join cmj ON cmj.message_id = m.ROWID WHERE 1" +
+        MessageRowFilter(connection).condition("m");
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
     std::map<int64_t, std::vector<ChatRow>> rows;
     while (sqlite3_step(statement) == SQLITE_ROW) {
         const bool ordinary = sqlite3_column_int(statement, 2) == 1;
@@ -60,7 +64,6 @@ std::map<int64_t, std::vector<ChatRow>> rowsByChat(const std::filesystem::path& 
                 {sqlite3_column_int64(statement, 1), tapback});
     }
     sqlite3_finalize(statement);
-    sqlite3_close(db);
     return rows;
 }
 

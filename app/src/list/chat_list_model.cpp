@@ -17,10 +17,17 @@ void ChatListModel::setSearchText(const QString& searchText) {
     rebuild();
 }
 
+void ChatListModel::setScope(ChatListScope scope) {
+    if (scope == scope_)
+        return;
+    scope_ = scope;
+    rebuild();
+}
+
 void ChatListModel::rebuild() {
     const int before = count();
     beginResetModel();
-    visible_ = filterChats(chats_, searchText_);
+    visible_ = filterChats(chats_, searchText_, scope_);
     endResetModel();
     if (count() != before)
         emit countChanged();

@@ -25,6 +25,7 @@ class ChatListModel : public QAbstractListModel {
     const std::vector<ChatThread>& chats() const { return chats_; }
     void setChats(std::vector<ChatThread> chats);
     void setSearchText(const QString& searchText);
+    void setScope(ChatListScope scope);
     // Rebuilds the rows from scratch (contactsRevision changed).
     void rebuild();
 
@@ -40,6 +41,7 @@ class ChatListModel : public QAbstractListModel {
     std::vector<ChatThread> chats_;
     std::vector<ChatThread> visible_;
     std::string searchText_;
+    ChatListScope scope_ = ChatListScope::groupChats;
 };
 
 }  // namespace vibeloom::app

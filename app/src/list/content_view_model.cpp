@@ -27,6 +27,8 @@ void ContentViewModel::setContext(AppContext* context) {
     hasMessagesAccess_ = context->database()->canRead();
     databaseProblem_ = context->database()->problem();
     contactsBanner_.setContext(context);
+    showSmallerChats_ = context->preferences()->showSmallerChats();
+    chatList_.setScope(showSmallerChats_ ? ChatListScope::everyChat : ChatListScope::groupChats);
 
     auto recheck = [this] { recheckAndReload(); };
     connect(context, &AppContext::applicationActivated, this, recheck);
@@ -38,6 +40,7 @@ void ContentViewModel::setContext(AppContext* context) {
             &ContentViewModel::rebuildChatsWithNames);
     emit contextChanged();
     emit hasMessagesAccessChanged();
+    emit showSmallerChatsChanged();
 }
 
 bool ContentViewModel::showEmptyState() const {
@@ -51,6 +54,16 @@ void ContentViewModel::setSearchText(const QString& searchText) {
     chatList_.setSearchText(searchText);
     emit searchTextChanged();
     emit listStateChanged();  // whether the search alone hides every chat
+}
+
+void ContentViewModel::setShowSmallerChats(bool show) {
+    if (show == showSmallerChats_)
+        return;
+    showSmallerChats_ = show;
+    chatList_.setScope(show ? ChatListScope::everyChat : ChatListScope::groupChats);
+    if (context_)
+        context_->preferences()->setShowSmallerChats(show);
+    emit showSmallerChatsChanged();
 }
 
 void ContentViewModel::recheckAndReload() {

@@ -35,6 +35,9 @@ class ContentViewModel : public QObject {
     // The list holds the demo chat instead of the user's own.
     Q_PROPERTY(bool showingDemo READ showingDemo NOTIFY listStateChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    // Chats of one or two other people listed too; remembered as a preference.
+    Q_PROPERTY(bool showSmallerChats READ showSmallerChats WRITE setShowSmallerChats NOTIFY
+                   showSmallerChatsChanged)
     Q_PROPERTY(vibeloom::app::ChatListModel* chatList READ chatList CONSTANT)
     // The contacts nudge banner and the toolbar's contacts button.
     Q_PROPERTY(vibeloom::app::ContactsBannerModel* contactsBanner READ contactsBanner CONSTANT)
@@ -61,6 +64,8 @@ class ContentViewModel : public QObject {
     bool showingDemo() const { return showingDemo_; }
     QString searchText() const { return searchText_; }
     void setSearchText(const QString& searchText);
+    bool showSmallerChats() const { return showSmallerChats_; }
+    void setShowSmallerChats(bool show);
     ChatListModel* chatList() { return &chatList_; }
     YourProfileModel* yourProfile() { return &yourProfile_; }
     ContactsBannerModel* contactsBanner() { return &contactsBanner_; }
@@ -82,6 +87,7 @@ class ContentViewModel : public QObject {
     void contactsRevisionChanged();
     void listStateChanged();
     void searchTextChanged();
+    void showSmallerChatsChanged();
     void databaseChooserRequested();
     void backupChooserRequested();
 
@@ -104,6 +110,7 @@ class ContentViewModel : public QObject {
     bool showingDemo_ = false;
     QString chatLoadError_;
     QString searchText_;
+    bool showSmallerChats_ = false;
     // Only the newest load (or the demo) may set the chats.
     uint64_t loadGeneration_ = 0;
 };

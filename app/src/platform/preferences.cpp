@@ -13,6 +13,7 @@ const QString kBackupKey = QStringLiteral("messagesBackupFolder");
 const QString kRememberedKeysKey = QStringLiteral("rememberedBackupKeys");
 const QString kContactsFromBackupKey = QStringLiteral("contactsFromBackup");
 const QString kConsentGroup = QStringLiteral("languageModelConsent/");
+const QString kSmallerChatsKey = QStringLiteral("showSmallerChats");
 
 }  // namespace
 
@@ -68,6 +69,15 @@ void Preferences::setBackupKeyRemembered(const QString& folder, bool remembered)
     if (remembered)
         folders.append(folder);
     settings_.setValue(kRememberedKeysKey, folders);
+    settings_.sync();
+}
+
+bool Preferences::showSmallerChats() const {
+    return settings_.value(kSmallerChatsKey, false).toBool();
+}
+
+void Preferences::setShowSmallerChats(bool show) {
+    settings_.setValue(kSmallerChatsKey, show);
     settings_.sync();
 }
 

@@ -49,6 +49,10 @@ class Preferences : public QObject {
     int contactsAuthorizationStatus() const;
     void setContactsAuthorizationStatus(int status);
 
+    // Whether the chat list shows chats of one or two other people too. Default false.
+    bool showSmallerChats() const;
+    void setShowSmallerChats(bool show);
+
     // The vCard file or AddressBook folder chosen in the contacts dialog.
     QString contactsSource() const;
     void setContactsSource(const QString& path);
