@@ -26,11 +26,11 @@ constexpr const char* kWhat = "Messages database";
 
 void refuseUntrustedTables(const Connection& connection, ErrorCode openErrorCode,
                            const std::string& path) {
-    const std::optional<std::string> problem = sqlite::untrustedTableProblem(
-        connection,
-        {"chat", "handle", "message", "chat_message_join", "chat_handle_join",
-         "chat_recoverable_message_join"},
-        openErrorCode);
+    const std::optional<std::string> problem =
+        sqlite::untrustedTableProblem(connection,
+                                      {"chat", "handle", "message", "chat_message_join",
+                                       "chat_handle_join", "chat_recoverable_message_join"},
+                                      openErrorCode);
     if (problem)
         throw DomainError(openErrorCode, path + " is not a " + kWhat + ": " + *problem);
 }
