@@ -134,6 +134,8 @@ Page {
         sourceComponent: SheetPopup {
             id: lifePopup
             readonly property YourProfileModel entry: page.viewModel.yourProfile
+            // A modal sheet below another eats the wheel the top one should get.
+            modal: !lifePreview.active
             onClosed: entry.showingYourProfile = false
             YourPersonalitySheet {
                 objectName: "yourPersonalitySheet"
@@ -159,6 +161,7 @@ Page {
             idealWidth: 760
             onClosed: lifePreview.active = false
             RequestPreviewSheet {
+                objectName: "lifePreviewSheet"
                 anchors.fill: parent
                 appContext: page.viewModel.context
                 feature: "lifeAnalysis"

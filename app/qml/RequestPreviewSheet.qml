@@ -22,11 +22,6 @@ Item {
         context: sheet.appContext
     }
 
-    // The header grows when the preview arrives; keep its top in view.
-    Connections {
-        target: preview
-        function onPreviewChanged() { Qt.callLater(() => list.contentY = list.originY) }
-    }
 
     Component.onCompleted: {
         if (feature === "lifeAnalysis")
@@ -39,10 +34,22 @@ Item {
         id: list
         objectName: "previewList"
         anchors.fill: parent
+        // Arrows and pages scroll the text from the moment the sheet opens.
+        focus: true
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
-        SteadyWheel { flickable: list }
+        SteadyWheel {
+            flickable: list
+            onScrolled: keeper.userScrolled()
+        }
+        // The header grows when the preview arrives; its top stays in view.
+        ScrollKeeper {
+            id: keeper
+            flickable: list
+            followTop: true
+        }
+        Keys.onPressed: event => event.accepted = keeper.handleKey(event)
         model: preview.rows
         readonly property real inset: Theme.spacing + 6
         readonly property real rowWidth: width - 2 * inset

@@ -32,10 +32,11 @@ struct AppWindow {
     std::unique_ptr<QQuickWindow> window;
 
     // `chats` group chats; none and no database file shows the access gate.
-    explicit AppWindow(int chats) {
+    explicit AppWindow(int chats) : AppWindow(apptest::groupChats(chats)) {}
+    explicit AppWindow(const std::vector<apptest::FixtureChat>& chats) {
         const QString folder = environment.path("messages");
-        if (chats > 0)
-            apptest::writeChatDatabase(folder, apptest::groupChats(chats));
+        if (!chats.empty())
+            apptest::writeChatDatabase(folder, chats);
         context = environment.makeContext(folder + "/chat.db");
         context->setClock([] { return kNow; });
         configureEngine(engine);
@@ -298,6 +299,33 @@ class KeyboardAccessTest : public QObject {
         QVERIFY(one > start);
         QCOMPARE(two - one, one - start);
         QCOMPARE(notch(120), one);
+    }
+
+    // The life-analysis preview scrolls by wheel and keys, opened over its sheet.
+    void lifeAnalysisPreviewScrollsByWheelAndKeys() {
+        std::vector<apptest::FixtureChat> chats = apptest::groupChats(2);
+        chats[0].fromMe = 60;
+        AppWindow app(chats);
+        app.window->resize(560, 620);
+        QTRY_COMPARE(app.find("chatList")->property("count").toInt(), 2);
+        QMetaObject::invokeMethod(app.find("yourProfileButton"), "clicked");
+        QTRY_VERIFY(app.find("previewLifeAnalysisButton"));
+        QMetaObject::invokeMethod(app.find("previewLifeAnalysisButton"), "clicked");
+        QTRY_VERIFY(app.find("previewList"));
+        QQuickItem* list = app.find("previewList");
+        QObject* model = app.find("lifePreviewSheet")->property("previewModel").value<QObject*>();
+        QTRY_VERIFY(!model->property("loading").toBool());
+        QTRY_VERIFY(list->property("contentHeight").toReal() > list->height());
+        const qreal top = list->property("contentY").toReal();
+        const QPointF inside = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+        QWheelEvent wheel(inside, app.window->mapToGlobal(inside), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(app.window.get(), &wheel);
+        QTRY_VERIFY(list->property("contentY").toReal() > top);
+        app.key(Qt::Key_Home);
+        QCOMPARE(list->property("contentY").toReal(), top);
+        app.key(Qt::Key_PageDown);
+        QVERIFY(list->property("contentY").toReal() > top);
     }
 
     // Left and Right page the preview like Prev and Next; Escape closes the sheet.
