@@ -24,12 +24,14 @@ Dialog {
     padding: 24
     topPadding: 20
 
+    title: sheet.phase === BackupOpener.Choosing ? "Choose a Backup"
+         : sheet.phase === BackupOpener.Failed ? "Can’t Open Backup"
+         : sheet.phase === BackupOpener.Notice ? "Backup Opened"
+         : sheet.phase === BackupOpener.Password || sheet.phase === BackupOpener.Unlocking ? "Encrypted Backup"
+         : "iPhone Backup"
     header: Label {
-        text: sheet.phase === BackupOpener.Choosing ? "Choose a Backup"
-            : sheet.phase === BackupOpener.Failed ? "Can’t Open Backup"
-            : sheet.phase === BackupOpener.Notice ? "Backup Opened"
-            : sheet.phase === BackupOpener.Password || sheet.phase === BackupOpener.Unlocking ? "Encrypted Backup"
-            : "iPhone Backup"
+        text: sheet.title
+        Accessible.role: Accessible.Heading
         font.pointSize: Theme.title3
         font.bold: true
         textFormat: Text.PlainText
@@ -199,6 +201,11 @@ Dialog {
             Layout.bottomMargin: 20
             onClicked: sheet.opener.cancel()
         }
+    }
+
+    SheetKeys {
+        sheet: sheet
+        enabled: sheet.opened && sheet.closePolicy !== Popup.NoAutoClose
     }
 
     function unlock() {

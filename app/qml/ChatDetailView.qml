@@ -47,6 +47,13 @@ Page {
 
     background: Rectangle { color: Theme.palette.window }
 
+    // Keys no control takes scroll the page, as in a browser.
+    Keys.onPressed: event => event.accepted = scroller.handleKey(event)
+    ScrollKeeper {
+        id: scroller
+        flickable: flick
+    }
+
     // The story pack sheet, a fresh one each time it opens.
     Loader {
         objectName: "shareSheetLoader"
@@ -65,6 +72,7 @@ Page {
         active: false
         sourceComponent: SheetPopup {
             id: previewPopup
+            title: "What will be sent"
             idealWidth: 760
             onClosed: profilesPreview.active = false
             RequestPreviewSheet {
@@ -148,6 +156,7 @@ Page {
                 Label {
                     objectName: "chatTitle"
                     text: detail.chat.displayTitle
+                    Accessible.role: Accessible.Heading
                     horizontalAlignment: Text.AlignLeft
                     font.pointSize: Theme.title
                     font.bold: true
@@ -310,6 +319,7 @@ Page {
                 Label {
                     visible: detail.messageShare.count > 0
                     text: "Main character (share of messages)"
+                    Accessible.role: Accessible.Heading
                     font.pointSize: Theme.headline
                     font.bold: true
                 }
@@ -426,6 +436,7 @@ Page {
                         }
                         Label {
                             text: kindSection.label
+                            Accessible.role: Accessible.Heading
                             font.pointSize: Theme.headline
                             font.bold: true
                         }

@@ -124,7 +124,20 @@ Page {
                 buttonEnabled: page.viewModel.contactsBanner.contactsButtonEnabled
                 onClicked: page.viewModel.contactsBanner.handleContactsButton()
             }
+            ToolbarButton {
+                objectName: "about"
+                iconName: "info"
+                accessibleName: "About Vibeloom"
+                tooltip: "About Vibeloom"
+                onClicked: aboutSheet.open()
+            }
         }
+    }
+
+    AboutSheet {
+        id: aboutSheet
+        objectName: "aboutSheet"
+        version: page.viewModel.context.version
     }
 
     // The life-analysis sheet of the Your Profile entry, and what it would send.
@@ -136,6 +149,8 @@ Page {
             readonly property YourProfileModel entry: page.viewModel.yourProfile
             // A modal sheet below another eats the wheel the top one should get.
             modal: !lifePreview.active
+            covered: lifePreview.active
+            title: "Your Life Analysis"
             onClosed: entry.showingYourProfile = false
             YourPersonalitySheet {
                 objectName: "yourPersonalitySheet"
@@ -158,6 +173,7 @@ Page {
         active: false
         sourceComponent: SheetPopup {
             id: previewPopup
+            title: "What will be sent"
             idealWidth: 760
             onClosed: lifePreview.active = false
             RequestPreviewSheet {
@@ -189,6 +205,8 @@ Page {
         onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
         ScrollBar.vertical: ScrollBar {}
         SteadyWheel { flickable: list }
+        // The banner's and the states' buttons sit in the header: Tab brings them into view.
+        ScrollKeeper { flickable: list }
 
         header: ColumnLayout {
             width: list.width

@@ -15,6 +15,8 @@ Dialog {
     width: 420
     closePolicy: Popup.CloseOnEscape
     padding: 24
+    title: "“Vibeloom” Would Like to Access Your Contacts"
+    SheetKeys { sheet: prompt }
 
     contentItem: ColumnLayout {
         spacing: 12
@@ -25,7 +27,8 @@ Dialog {
             Layout.alignment: Qt.AlignHCenter
         }
         Label {
-            text: "“Vibeloom” Would Like to Access Your Contacts"
+            text: prompt.title
+            Accessible.role: Accessible.Heading
             font.pointSize: Theme.headline
             font.bold: true
             horizontalAlignment: Text.AlignHCenter

@@ -18,8 +18,11 @@ Dialog {
     modal: true
     width: Math.min(560, parent ? parent.width - 40 : 560)
     padding: 24
+    title: "Contacts"
+    SheetKeys { sheet: dialog }
     header: Label {
-        text: "Contacts"
+        text: dialog.title
+        Accessible.role: Accessible.Heading
         font.pointSize: Theme.title3
         font.bold: true
         padding: 24

@@ -25,6 +25,7 @@ PersonalityCardFrame {
         }
         Label {
             text: card.title
+            Accessible.role: Accessible.Heading
             font.pointSize: Theme.headline
             font.bold: true
             color: card.color

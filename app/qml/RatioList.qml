@@ -18,6 +18,7 @@ ColumnLayout {
 
     Label {
         text: list.title
+        Accessible.role: Accessible.Heading
         font.pointSize: Theme.headline
         font.bold: true
         textFormat: Text.PlainText

@@ -67,6 +67,7 @@ Item {
                     Layout.fillWidth: true
                     Label {
                         text: "What will be sent"
+                        Accessible.role: Accessible.Heading
                         font.pointSize: Theme.title2
                         font.bold: true
                     }

@@ -15,6 +15,7 @@ ColumnLayout {
     Label {
         visible: box.title.length > 0
         text: box.title
+        Accessible.role: Accessible.Heading
         font.pointSize: Theme.headline
         font.bold: true
         textFormat: Text.PlainText

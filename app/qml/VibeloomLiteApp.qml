@@ -15,6 +15,14 @@ ApplicationWindow {
     visible: true
     title: "Vibeloom"
     color: Theme.window
+    // Sheets open over the content (SheetKeys counts them).
+    property int openSheets: 0
+
+    Shortcut {
+        sequence: "Ctrl+Q"
+        context: Qt.ApplicationShortcut
+        onActivated: Qt.quit()
+    }
 
     // Every control and popup inherits this, so all of them follow the scheme.
     palette.window: Theme.window

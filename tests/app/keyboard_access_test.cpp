@@ -261,6 +261,7 @@ class KeyboardAccessTest : public QObject {
                                       "openBackupButton",
                                       "contactsSettingsButton",
                                       "contactsButton",
+                                      "aboutButton",
                                       "chatList"};
         // The contacts button is disabled (and skipped) once contacts are allowed.
         QStringList reachable = expected;

@@ -25,6 +25,8 @@ class AppContext : public QObject {
     Q_PROPERTY(vibeloom::app::DatabaseLocation* database READ database CONSTANT)
     Q_PROPERTY(vibeloom::app::ContactsAccess* contacts READ contacts CONSTANT)
     Q_PROPERTY(vibeloom::app::BackupOpener* backupOpener READ backupOpener CONSTANT)
+    // The build's own version, for the About sheet (tests have no application version).
+    Q_PROPERTY(QString version READ version CONSTANT)
 
   public:
     AppContext(const QString& preferencesFile, const QString& databaseFlag,
@@ -36,6 +38,7 @@ class AppContext : public QObject {
     ContactsAccess* contacts() { return &contacts_; }
     BackupOpener* backupOpener() { return &backupOpener_; }
     TaskPools& pools() { return pools_; }
+    static QString version() { return QStringLiteral(VIBELOOM_VERSION); }
 
     const ChatStatsSource& statsSource() const { return statsSource_; }
     void setStatsSource(ChatStatsSource source) { statsSource_ = std::move(source); }
