@@ -41,6 +41,9 @@ Dialog {
 
     contentItem: ColumnLayout {
         spacing: 12
+        // Return anywhere in the password sheet means its default button, Unlock.
+        Keys.onReturnPressed: if (sheet.phase === BackupOpener.Password) sheet.unlock()
+        Keys.onEnterPressed: if (sheet.phase === BackupOpener.Password) sheet.unlock()
 
         // Several backups in the chosen folder.
         SecondaryLabel {
@@ -55,15 +58,38 @@ Dialog {
             spacing: 0
             Layout.fillWidth: true
             Repeater {
+                id: backupRows
                 model: sheet.opener.backups
                 delegate: ItemDelegate {
                     id: backupRow
                     objectName: "backupRow"
                     required property var modelData
                     required property int index
+                    readonly property string lastBackupText: backupRow.modelData.lastBackup.length > 0
+                                                             ? "Last backup " + backupRow.modelData.lastBackup
+                                                             : "Last backup date unknown"
                     Layout.fillWidth: true
                     padding: 10
+                    // Tab reaches the rows, the arrows move between them, Return opens one.
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: backupRow.modelData.deviceName + ", " + backupRow.lastBackupText
+                                     + (backupRow.modelData.encrypted ? ", encrypted" : "")
+                    KeyNavigation.up: backupRow.index > 0 ? backupRows.itemAt(backupRow.index - 1) : null
+                    KeyNavigation.down: backupRow.index < backupRows.count - 1 ? backupRows.itemAt(backupRow.index + 1) : null
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
                     onClicked: sheet.opener.select(backupRow.index)
+                    background: Rectangle {
+                        radius: 8
+                        color: backupRow.down ? Qt.darker(Theme.hover, 1.5)
+                                              : (backupRow.hovered || backupRow.activeFocus ? Theme.hover : "transparent")
+                        FocusRing {
+                            visible: backupRow.visualFocus
+                            inset: 1
+                            radius: 8
+                        }
+                    }
                     contentItem: RowLayout {
                         spacing: 12
                         SymbolIcon {
@@ -82,8 +108,7 @@ Dialog {
                                 Layout.fillWidth: true
                             }
                             SecondaryLabel {
-                                text: backupRow.modelData.lastBackup.length > 0 ? "Last backup " + backupRow.modelData.lastBackup
-                                                                      : "Last backup date unknown"
+                                text: backupRow.lastBackupText
                                 font.pointSize: Theme.caption
                                 Layout.fillWidth: true
                             }
@@ -219,6 +244,8 @@ Dialog {
     onPhaseChanged: {
         if (phase === BackupOpener.Password) {
             password.forceActiveFocus()
+        } else if (phase === BackupOpener.Choosing) {
+            Qt.callLater(() => { if (backupRows.count > 0) backupRows.itemAt(0).forceActiveFocus(Qt.TabFocusReason) })
         } else if (phase === BackupOpener.Closed) {
             password.clear()
             remember.checked = false
