@@ -20,13 +20,15 @@ Dialog {
     SheetKeys { sheet: about }
 
     contentItem: ColumnLayout {
+        // Qt 6.4 leaves the popup itself out of the accessibility tree: the content is the dialog.
+        Accessible.role: Accessible.Dialog
+        Accessible.name: about.title
         spacing: 10
         // Return closes it, the one button being its default.
         Keys.onReturnPressed: about.close()
         Keys.onEnterPressed: about.close()
-        Label {
+        HeadingLabel {
             text: "Vibeloom"
-            Accessible.role: Accessible.Heading
             font.pointSize: Theme.title2
             font.bold: true
             Layout.alignment: Qt.AlignHCenter

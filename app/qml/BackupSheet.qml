@@ -29,9 +29,8 @@ Dialog {
          : sheet.phase === BackupOpener.Notice ? "Backup Opened"
          : sheet.phase === BackupOpener.Password || sheet.phase === BackupOpener.Unlocking ? "Encrypted Backup"
          : "iPhone Backup"
-    header: Label {
+    header: HeadingLabel {
         text: sheet.title
-        Accessible.role: Accessible.Heading
         font.pointSize: Theme.title3
         font.bold: true
         textFormat: Text.PlainText
@@ -40,6 +39,9 @@ Dialog {
     }
 
     contentItem: ColumnLayout {
+        // Qt 6.4 leaves the popup itself out of the accessibility tree: the content is the dialog.
+        Accessible.role: Accessible.Dialog
+        Accessible.name: sheet.title
         spacing: 12
         // Return anywhere in the password sheet means its default button, Unlock.
         Keys.onReturnPressed: if (sheet.phase === BackupOpener.Password) sheet.unlock()
@@ -233,6 +235,10 @@ Dialog {
         enabled: sheet.opened && sheet.closePolicy !== Popup.NoAutoClose
     }
 
+    function focusFirstBackup() {
+        if (backupRows.count > 0) backupRows.itemAt(0).forceActiveFocus(Qt.TabFocusReason)
+    }
+
     function unlock() {
         if (password.text.length === 0) return
         const typed = password.text
@@ -245,7 +251,7 @@ Dialog {
         if (phase === BackupOpener.Password) {
             password.forceActiveFocus()
         } else if (phase === BackupOpener.Choosing) {
-            Qt.callLater(() => { if (backupRows.count > 0) backupRows.itemAt(0).forceActiveFocus(Qt.TabFocusReason) })
+            Qt.callLater(focusFirstBackup)
         } else if (phase === BackupOpener.Closed) {
             password.clear()
             remember.checked = false

@@ -135,6 +135,7 @@ Page {
 
     Flickable {
         id: flick
+        objectName: "detailFlick"
         anchors.fill: parent
         contentWidth: width
         contentHeight: column.implicitHeight + 2 * Theme.pagePadding
@@ -145,7 +146,8 @@ Page {
 
         ColumnLayout {
             id: column
-            x: Theme.pagePadding
+            // Centred in a wide window rather than leaving the right half empty.
+            x: Math.max(Theme.pagePadding, (flick.width - width) / 2)
             y: Theme.pagePadding
             width: Math.min(flick.width - 2 * Theme.pagePadding, Theme.contentMaxWidth)
             spacing: 18
@@ -153,10 +155,9 @@ Page {
             ColumnLayout {
                 spacing: 2
                 Layout.fillWidth: true
-                Label {
+                HeadingLabel {
                     objectName: "chatTitle"
                     text: detail.chat.displayTitle
-                    Accessible.role: Accessible.Heading
                     horizontalAlignment: Text.AlignLeft
                     font.pointSize: Theme.title
                     font.bold: true
@@ -316,10 +317,9 @@ Page {
                     visible: detail.messageShare.count === 0
                     text: "No data yet."
                 }
-                Label {
+                HeadingLabel {
                     visible: detail.messageShare.count > 0
                     text: "Main character (share of messages)"
-                    Accessible.role: Accessible.Heading
                     font.pointSize: Theme.headline
                     font.bold: true
                 }
@@ -434,9 +434,8 @@ Page {
                             text: kindSection.emoji
                             font.pointSize: Theme.title2
                         }
-                        Label {
+                        HeadingLabel {
                             text: kindSection.label
-                            Accessible.role: Accessible.Heading
                             font.pointSize: Theme.headline
                             font.bold: true
                         }

@@ -19,6 +19,9 @@ Dialog {
     SheetKeys { sheet: prompt }
 
     contentItem: ColumnLayout {
+        // Qt 6.4 leaves the popup itself out of the accessibility tree: the content is the dialog.
+        Accessible.role: Accessible.Dialog
+        Accessible.name: prompt.title
         spacing: 12
         SymbolIcon {
             name: "id-card"
@@ -26,9 +29,8 @@ Dialog {
             size: 44
             Layout.alignment: Qt.AlignHCenter
         }
-        Label {
+        HeadingLabel {
             text: prompt.title
-            Accessible.role: Accessible.Heading
             font.pointSize: Theme.headline
             font.bold: true
             horizontalAlignment: Text.AlignHCenter

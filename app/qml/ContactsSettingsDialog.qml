@@ -20,9 +20,8 @@ Dialog {
     padding: 24
     title: "Contacts"
     SheetKeys { sheet: dialog }
-    header: Label {
+    header: HeadingLabel {
         text: dialog.title
-        Accessible.role: Accessible.Heading
         font.pointSize: Theme.title3
         font.bold: true
         padding: 24
@@ -32,6 +31,9 @@ Dialog {
     readonly property var statusTexts: ["Not asked yet", "Restricted", "Not allowed", "Allowed"]
 
     contentItem: ColumnLayout {
+        // Qt 6.4 leaves the popup itself out of the accessibility tree: the content is the dialog.
+        Accessible.role: Accessible.Dialog
+        Accessible.name: dialog.title
         spacing: 14
         SecondaryLabel {
             text: "Vibeloom shows names from a vCard file, or from the AddressBook folder copied from your Mac (Library/Application Support/AddressBook). Names never leave this computer."

@@ -73,13 +73,15 @@ Dialog {
     }
 
     contentItem: ColumnLayout {
+        // Qt 6.4 leaves the popup itself out of the accessibility tree: the content is the dialog.
+        Accessible.role: Accessible.Dialog
+        Accessible.name: chooser.title
         spacing: 10
 
         RowLayout {
             Layout.fillWidth: true
-            Label {
+            HeadingLabel {
                 text: chooser.title
-                Accessible.role: Accessible.Heading
                 font.pointSize: Theme.headline
                 font.bold: true
                 wrapMode: Text.Wrap

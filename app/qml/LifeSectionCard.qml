@@ -23,9 +23,8 @@ PersonalityCardFrame {
             color: card.color
             size: 16
         }
-        Label {
+        HeadingLabel {
             text: card.title
-            Accessible.role: Accessible.Heading
             font.pointSize: Theme.headline
             font.bold: true
             color: card.color

@@ -16,9 +16,8 @@ ColumnLayout {
     spacing: 10
     Layout.fillWidth: true
 
-    Label {
+    HeadingLabel {
         text: list.title
-        Accessible.role: Accessible.Heading
         font.pointSize: Theme.headline
         font.bold: true
         textFormat: Text.PlainText

@@ -65,9 +65,8 @@ Item {
                 ColumnLayout {
                     spacing: 4
                     Layout.fillWidth: true
-                    Label {
+                    HeadingLabel {
                         text: "What will be sent"
-                        Accessible.role: Accessible.Heading
                         font.pointSize: Theme.title2
                         font.bold: true
                     }
@@ -173,7 +172,7 @@ Item {
                 RowLayout {
                     spacing: 8
                     Label {
-                        text: pieceRow.modelData.title
+                        text: pieceRow.modelData.displayTitle
                         font.pointSize: Theme.headline
                         font.bold: true
                         wrapMode: Text.Wrap
@@ -206,7 +205,8 @@ Item {
                         x: 12
                         width: parent.width - 24
                         // Each piece ends in the line break the next one continues after.
-                        text: pieceRow.modelData.text.endsWith("\n") ? pieceRow.modelData.text.slice(0, -1) : pieceRow.modelData.text
+                        // Copy sends `request`'s text; this is the display copy with names isolated.
+                        text: pieceRow.modelData.displayText.endsWith("\n") ? pieceRow.modelData.displayText.slice(0, -1) : pieceRow.modelData.displayText
                         readOnly: true
                         selectByMouse: true
                         wrapMode: TextEdit.Wrap

@@ -12,10 +12,9 @@ ColumnLayout {
     spacing: 8
     Layout.fillWidth: true
 
-    Label {
+    HeadingLabel {
         visible: box.title.length > 0
         text: box.title
-        Accessible.role: Accessible.Heading
         font.pointSize: Theme.headline
         font.bold: true
         textFormat: Text.PlainText

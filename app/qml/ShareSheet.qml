@@ -86,13 +86,15 @@ Dialog {
     }
 
     contentItem: ColumnLayout {
+        // Qt 6.4 leaves the popup itself out of the accessibility tree: the content is the dialog.
+        Accessible.role: Accessible.Dialog
+        Accessible.name: sheet.title
         spacing: 14
 
         RowLayout {
             Layout.fillWidth: true
-            Label {
+            HeadingLabel {
                 text: "Share"
-                Accessible.role: Accessible.Heading
                 font.pointSize: Theme.headline
                 font.bold: true
             }

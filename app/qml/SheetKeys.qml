@@ -14,7 +14,7 @@ Shortcut {
     property var window: null
     property bool counted: false
 
-    sequences: [StandardKey.Close]
+    sequence: "Ctrl+W"
     enabled: sheet.opened && !covered
     onActivated: sheet.close()
 

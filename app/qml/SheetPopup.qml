@@ -34,6 +34,12 @@ Dialog {
         border.width: 1
     }
 
+    // Qt 6.4 leaves the popup itself out of the accessibility tree: the content is the dialog.
+    contentItem: Item {
+        Accessible.role: Accessible.Dialog
+        Accessible.name: popup.title
+    }
+
     SheetKeys {
         id: keys
         sheet: popup

@@ -54,9 +54,8 @@ Item {
                     spacing: 4
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
-                    Label {
+                    HeadingLabel {
                         text: "Your Life Analysis"
-                        Accessible.role: Accessible.Heading
                         font.pointSize: Theme.title
                         font.bold: true
                     }

@@ -2,10 +2,10 @@
 // folder chooser, several backups are offered by device and date, an
 // encrypted one asks for its password (again when wrong), and its derived
 // key can be kept in the keyring so the next start needs no password.
+#include <QAccessible>
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
-#include <QAccessible>
 #include <QtTest>
 #include <algorithm>
 #include <map>
@@ -264,8 +264,7 @@ class BackupChoiceTest : public QObject {
         QQuickItem* first = apptest::findItem(app.root(), "backupRow");
         QVERIFY(first);
         QTRY_VERIFY(first->hasActiveFocus());
-        const QString name =
-            QAccessible::queryAccessibleInterface(first)->text(QAccessible::Name);
+        const QString name = QAccessible::queryAccessibleInterface(first)->text(QAccessible::Name);
         QVERIFY2(name.startsWith("Ann's iPhone, Last backup "), qPrintable(name));
         QTest::keyClick(app.window.get(), Qt::Key_Down);
         QVERIFY(!first->hasActiveFocus());
