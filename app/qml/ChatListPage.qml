@@ -170,8 +170,10 @@ Page {
         sourceComponent: SheetPopup {
             id: lifePopup
             readonly property YourProfileModel entry: page.viewModel.yourProfile
-            // A modal sheet below another eats the wheel the top one should get.
+            // A modal sheet below another eats the wheel the top one should get;
+            // its dimming stays (Qt 6.4 drops it when modal changes back).
             modal: !lifePreview.active
+            dim: true
             covered: lifePreview.active
             title: "Your Life Analysis"
             onClosed: entry.showingYourProfile = false

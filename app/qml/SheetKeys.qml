@@ -35,7 +35,7 @@ Shortcut {
         function onClosed() {
             keys.count(false)
             const back = keys.focusBefore
-            if (back && back.visible && back.enabled) back.forceActiveFocus(Qt.PopupFocusReason)
+            if (back && back.visible && back.enabled) back.forceActiveFocus(Qt.TabFocusReason)
         }
     }
     Component.onDestruction: count(false)
