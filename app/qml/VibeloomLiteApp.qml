@@ -44,16 +44,23 @@ ApplicationWindow {
     palette.dark: Theme.palette.dark
     palette.shadow: Theme.palette.shadow
 
-    ContentView {
+    // Behind an open sheet the window's content is gone for screen readers.
+    AccessibleCurtain {
         anchors.fill: parent
-        appContext: window.appContext
-        onChooseDatabase: {
-            // Set while the dialog is shut: Qt 6.4's dialog crashes when its
-            // folder changes as it closes, which a binding would do.
-            databaseDialog.currentFolder = window.appContext.database.folderUrl
-            databaseDialog.open()
+        covered: window.openSheets > 0
+        Accessible.role: Accessible.Pane
+        ContentView {
+            anchors.fill: parent
+            Accessible.role: Accessible.Client
+            appContext: window.appContext
+            onChooseDatabase: {
+                // Set while the dialog is shut: Qt 6.4's dialog crashes when its
+                // folder changes as it closes, which a binding would do.
+                databaseDialog.currentFolder = window.appContext.database.folderUrl
+                databaseDialog.open()
+            }
+            onChooseBackup: backupDialog.open()
         }
-        onChooseBackup: backupDialog.open()
     }
 
     // The Linux way of granting access to a chat.db copied from a Mac.

@@ -652,8 +652,12 @@ class KeyboardAccessTest : public QObject {
             QVERIFY2(walked.names.contains(name), name);
         QCOMPARE(walked.dialogs, QStringList{"Share"});
         QVERIFY(walked.headings.contains("Share"));
+        // What the sheet covers is out of the tree while it is open.
+        for (const char* behind : {"Back to Chats", "Message dynamics"})
+            QVERIFY2(!walked.names.contains(behind) && !walked.headings.contains(behind), behind);
         app.key(Qt::Key_Escape);
         QTRY_VERIFY(!app.find("shareSheetLoader")->property("item").value<QObject*>());
+        QVERIFY(walkWindow(app.window.get()).names.contains("Back to Chats"));
         QCOMPARE(app.find("navigation")->property("depth").toInt(),
                  2);  // Escape closed only the sheet
 
