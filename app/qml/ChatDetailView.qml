@@ -198,10 +198,18 @@ Page {
                     }
                     onClicked: periodMenu.open()
 
+                    // Below its button, scrolling when the years do not fit there,
+                    // rather than pushed up over the button.
                     Menu {
                         id: periodMenu
                         objectName: "periodMenu"
+                        property real roomBelow: 0
                         y: periodButton.height + 4
+                        height: Math.min(implicitHeight, Math.max(160, roomBelow))
+                        onAboutToShow: {
+                            const bottom = periodButton.mapToItem(null, 0, periodButton.height + 4).y
+                            roomBelow = (periodButton.Window.height || 0) - bottom - 8
+                        }
                     }
                     // One of many: radio marks, not check boxes.
                     Instantiator {
