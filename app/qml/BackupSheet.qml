@@ -24,12 +24,13 @@ Dialog {
     padding: 24
     topPadding: 20
 
-    header: Label {
-        text: sheet.phase === BackupOpener.Choosing ? "Choose a Backup"
-            : sheet.phase === BackupOpener.Failed ? "Can’t Open Backup"
-            : sheet.phase === BackupOpener.Notice ? "Backup Opened"
-            : sheet.phase === BackupOpener.Password || sheet.phase === BackupOpener.Unlocking ? "Encrypted Backup"
-            : "iPhone Backup"
+    title: sheet.phase === BackupOpener.Choosing ? "Choose a Backup"
+         : sheet.phase === BackupOpener.Failed ? "Can’t Open Backup"
+         : sheet.phase === BackupOpener.Notice ? "Backup Opened"
+         : sheet.phase === BackupOpener.Password || sheet.phase === BackupOpener.Unlocking ? "Encrypted Backup"
+         : "iPhone Backup"
+    header: HeadingLabel {
+        text: sheet.title
         font.pointSize: Theme.title3
         font.bold: true
         textFormat: Text.PlainText
@@ -38,7 +39,13 @@ Dialog {
     }
 
     contentItem: ColumnLayout {
+        // Qt 6.4 leaves the popup itself out of the accessibility tree: the content is the dialog.
+        Accessible.role: Accessible.Dialog
+        Accessible.name: sheet.title
         spacing: 12
+        // Return anywhere in the password sheet means its default button, Unlock.
+        Keys.onReturnPressed: if (sheet.phase === BackupOpener.Password) sheet.unlock()
+        Keys.onEnterPressed: if (sheet.phase === BackupOpener.Password) sheet.unlock()
 
         // Several backups in the chosen folder.
         SecondaryLabel {
@@ -49,6 +56,7 @@ Dialog {
         }
         // Only the rows on screen exist: a folder may hold thousands of backups.
         ListView {
+            id: backupRows
             objectName: "backupList"
             visible: sheet.phase === BackupOpener.Choosing
             model: sheet.opener.backups
@@ -57,6 +65,13 @@ Dialog {
             implicitHeight: Math.min(contentHeight, 360)
             Layout.fillWidth: true
             ScrollBar.vertical: ScrollBar {}
+            // The focused row is the current one, so the list keeps it in view.
+            function focusRow(row) {
+                if (row < 0 || row >= count) return
+                currentIndex = row
+                positionViewAtIndex(row, ListView.Contain)
+                if (currentItem) currentItem.forceActiveFocus(Qt.TabFocusReason)
+            }
             delegate: ItemDelegate {
                 id: backupRow
                 objectName: "backupRow"
@@ -64,9 +79,31 @@ Dialog {
                 required property string lastBackup
                 required property bool encrypted
                 required property int index
+                readonly property string lastBackupText: backupRow.lastBackup.length > 0
+                                                         ? "Last backup " + backupRow.lastBackup
+                                                         : "Last backup date unknown"
                 width: ListView.view.width
                 padding: 10
+                // Tab reaches the rows, the arrows move between them, Return opens one.
+                focusPolicy: Qt.StrongFocus
+                Accessible.role: Accessible.ListItem
+                Accessible.name: backupRow.deviceName + ", " + backupRow.lastBackupText
+                                 + (backupRow.encrypted ? ", encrypted" : "")
+                Keys.onUpPressed: backupRows.focusRow(backupRow.index - 1)
+                Keys.onDownPressed: backupRows.focusRow(backupRow.index + 1)
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 onClicked: sheet.opener.select(backupRow.index)
+                background: Rectangle {
+                    radius: 8
+                    color: backupRow.down ? Qt.darker(Theme.hover, 1.5)
+                                          : (backupRow.hovered || backupRow.activeFocus ? Theme.hover : "transparent")
+                    FocusRing {
+                        visible: backupRow.visualFocus
+                        inset: 1
+                        radius: 8
+                    }
+                }
                 contentItem: RowLayout {
                     spacing: 12
                     SymbolIcon {
@@ -85,8 +122,7 @@ Dialog {
                             Layout.fillWidth: true
                         }
                         SecondaryLabel {
-                            text: backupRow.lastBackup.length > 0 ? "Last backup " + backupRow.lastBackup
-                                                                  : "Last backup date unknown"
+                            text: backupRow.lastBackupText
                             font.pointSize: Theme.caption
                             Layout.fillWidth: true
                         }
@@ -206,6 +242,15 @@ Dialog {
         }
     }
 
+    SheetKeys {
+        sheet: sheet
+        enabled: sheet.opened && sheet.closePolicy !== Popup.NoAutoClose
+    }
+
+    function focusFirstBackup() {
+        backupRows.focusRow(0)
+    }
+
     function unlock() {
         if (password.text.length === 0) return
         const typed = password.text
@@ -217,6 +262,8 @@ Dialog {
     onPhaseChanged: {
         if (phase === BackupOpener.Password) {
             password.forceActiveFocus()
+        } else if (phase === BackupOpener.Choosing) {
+            Qt.callLater(focusFirstBackup)
         } else if (phase === BackupOpener.Closed) {
             password.clear()
             remember.checked = false

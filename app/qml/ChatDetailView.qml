@@ -48,6 +48,13 @@ Page {
 
     background: Rectangle { color: Theme.palette.window }
 
+    // Keys no control takes scroll the page, as in a browser.
+    Keys.onPressed: event => event.accepted = scroller.handleKey(event)
+    ScrollKeeper {
+        id: scroller
+        flickable: flick
+    }
+
     // The story pack sheet, a fresh one each time it opens.
     Loader {
         objectName: "shareSheetLoader"
@@ -66,6 +73,7 @@ Page {
         active: false
         sourceComponent: SheetPopup {
             id: previewPopup
+            title: "What will be sent"
             idealWidth: 760
             onClosed: profilesPreview.active = false
             RequestPreviewSheet {
@@ -163,6 +171,7 @@ Page {
 
     Flickable {
         id: flick
+        objectName: "detailFlick"
         anchors.fill: parent
         contentWidth: width
         contentHeight: column.implicitHeight + 2 * Theme.pagePadding
@@ -173,7 +182,8 @@ Page {
 
         ColumnLayout {
             id: column
-            x: Theme.pagePadding
+            // Centred in a wide window rather than leaving the right half empty.
+            x: Math.max(Theme.pagePadding, (flick.width - width) / 2)
             y: Theme.pagePadding
             width: Math.min(flick.width - 2 * Theme.pagePadding, Theme.contentMaxWidth)
             spacing: 18
@@ -181,7 +191,7 @@ Page {
             ColumnLayout {
                 spacing: 2
                 Layout.fillWidth: true
-                Label {
+                HeadingLabel {
                     objectName: "chatTitle"
                     text: detail.chat.displayTitle
                     horizontalAlignment: Text.AlignLeft
@@ -224,10 +234,18 @@ Page {
                     }
                     onClicked: periodMenu.open()
 
+                    // Below its button, scrolling when the years do not fit there,
+                    // rather than pushed up over the button.
                     Menu {
                         id: periodMenu
                         objectName: "periodMenu"
+                        property real roomBelow: 0
                         y: periodButton.height + 4
+                        height: Math.min(implicitHeight, Math.max(160, roomBelow))
+                        onAboutToShow: {
+                            const bottom = periodButton.mapToItem(null, 0, periodButton.height + 4).y
+                            roomBelow = (periodButton.Window.height || 0) - bottom - 8
+                        }
                     }
                     // One of many: radio marks, not check boxes.
                     Instantiator {
@@ -358,7 +376,7 @@ Page {
                     visible: !detail.loadingSummary && detail.messageShare.count === 0
                     text: "No data yet."
                 }
-                Label {
+                HeadingLabel {
                     visible: detail.messageShare.count > 0
                     text: "Main character (share of messages)"
                     font.pointSize: Theme.headline
@@ -484,7 +502,7 @@ Page {
                             text: kindSection.emoji
                             font.pointSize: Theme.title2
                         }
-                        Label {
+                        HeadingLabel {
                             text: kindSection.label
                             font.pointSize: Theme.headline
                             font.bold: true

@@ -58,6 +58,12 @@ Page {
                 onActiveFocusChanged: if (activeFocus) page.markFirstRow()
                 Keys.onReturnPressed: page.openCurrentChat()
                 Keys.onEnterPressed: page.openCurrentChat()
+                // Escape empties the search first; an empty field lets it through.
+                Keys.onEscapePressed: event => {
+                    event.accepted = text.length > 0
+                    if (event.accepted) clear()
+                }
+                rightPadding: clearSearch.visible ? clearSearch.width + 6 : 8
                 Layout.fillWidth: true
                 Layout.maximumWidth: 260
                 Layout.minimumWidth: 96
@@ -69,6 +75,23 @@ Page {
                     anchors.left: parent.left
                     anchors.leftMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
+                }
+                CloseIconButton {
+                    id: clearSearch
+                    objectName: "clearSearch"
+                    visible: search.text.length > 0
+                    // The field keeps the keyboard; Escape does the same from there.
+                    focusPolicy: Qt.NoFocus
+                    iconSize: 15
+                    Accessible.name: "Clear search"
+                    ToolTip.text: "Clear search (Esc)"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    onClicked: {
+                        search.clear()
+                        search.forceActiveFocus()
+                    }
                 }
             }
             ToolbarButton {
@@ -124,7 +147,20 @@ Page {
                 buttonEnabled: page.viewModel.contactsBanner.contactsButtonEnabled
                 onClicked: page.viewModel.contactsBanner.handleContactsButton()
             }
+            ToolbarButton {
+                objectName: "about"
+                iconName: "info"
+                accessibleName: "About Vibeloom"
+                tooltip: "About Vibeloom"
+                onClicked: aboutSheet.open()
+            }
         }
+    }
+
+    AboutSheet {
+        id: aboutSheet
+        objectName: "aboutSheet"
+        version: page.viewModel.context.version
     }
 
     // The life-analysis sheet of the Your Profile entry, and what it would send.
@@ -134,6 +170,12 @@ Page {
         sourceComponent: SheetPopup {
             id: lifePopup
             readonly property YourProfileModel entry: page.viewModel.yourProfile
+            // A modal sheet below another eats the wheel the top one should get;
+            // its dimming stays (Qt 6.4 drops it when modal changes back).
+            modal: !lifePreview.active
+            dim: true
+            covered: lifePreview.active
+            title: "Your Life Analysis"
             onClosed: entry.showingYourProfile = false
             YourPersonalitySheet {
                 objectName: "yourPersonalitySheet"
@@ -162,9 +204,11 @@ Page {
         active: false
         sourceComponent: SheetPopup {
             id: previewPopup
+            title: "What will be sent"
             idealWidth: 760
             onClosed: lifePreview.active = false
             RequestPreviewSheet {
+                objectName: "lifePreviewSheet"
                 anchors.fill: parent
                 appContext: page.viewModel.context
                 feature: "lifeAnalysis"
@@ -192,9 +236,16 @@ Page {
         onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
         ScrollBar.vertical: ScrollBar {}
         SteadyWheel { flickable: list }
+        // The banner's and the states' buttons sit in the header: Tab brings them into view.
+        ScrollKeeper { flickable: list }
+
+        // Rows and states share one centred column in a wide window.
+        readonly property real columnWidth: Math.min(width, Theme.contentMaxWidth + 40)
+        readonly property real columnX: (width - columnWidth) / 2
 
         header: ColumnLayout {
-            width: list.width
+            x: list.columnX
+            width: list.columnWidth
             spacing: Theme.spacing
 
             Item { implicitHeight: 6 }
@@ -362,7 +413,8 @@ Page {
 
         delegate: ChatRow {
             objectName: "chatRow"
-            width: list.width
+            x: list.columnX
+            width: list.columnWidth
             showDivider: index < list.count - 1
             keyboardCurrent: ListView.isCurrentItem && (list.activeFocus || search.activeFocus)
             onClicked: page.chatChosen(chat)

@@ -8,6 +8,9 @@ ToolButton {
     property real iconSize: 18
 
     padding: 2
+    // Return and Enter press it too, as in KDE and GNOME apps.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
     flat: true
     background: Item {
         FocusRing {

@@ -15,8 +15,13 @@ Dialog {
     width: 420
     closePolicy: Popup.CloseOnEscape
     padding: 24
+    title: "“Vibeloom” Would Like to Access Your Contacts"
+    SheetKeys { sheet: prompt }
 
     contentItem: ColumnLayout {
+        // Qt 6.4 leaves the popup itself out of the accessibility tree: the content is the dialog.
+        Accessible.role: Accessible.Dialog
+        Accessible.name: prompt.title
         spacing: 12
         SymbolIcon {
             name: "id-card"
@@ -24,8 +29,8 @@ Dialog {
             size: 44
             Layout.alignment: Qt.AlignHCenter
         }
-        Label {
-            text: "“Vibeloom” Would Like to Access Your Contacts"
+        HeadingLabel {
+            text: prompt.title
             font.pointSize: Theme.headline
             font.bold: true
             horizontalAlignment: Text.AlignHCenter

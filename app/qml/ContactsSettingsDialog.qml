@@ -19,8 +19,10 @@ Dialog {
     modal: true
     width: Math.min(560, parent ? parent.width - 40 : 560)
     padding: 24
-    header: Label {
-        text: "Settings"
+    title: "Settings"
+    SheetKeys { sheet: dialog }
+    header: HeadingLabel {
+        text: dialog.title
         font.pointSize: Theme.title3
         font.bold: true
         padding: 24
@@ -50,6 +52,9 @@ Dialog {
     readonly property var statusTexts: ["Not asked yet", "Restricted", "Not allowed", "Allowed"]
 
     contentItem: ColumnLayout {
+        // Qt 6.4 leaves the popup itself out of the accessibility tree: the content is the dialog.
+        Accessible.role: Accessible.Dialog
+        Accessible.name: dialog.title
         spacing: 14
         SecondaryLabel {
             text: "Vibeloom shows names from a vCard file, or from the AddressBook folder copied from a Mac (Library/Application Support/AddressBook). Names stay on this computer; only the life analysis sends some of them to the model gateway, and only once you agree (below)."

@@ -9,9 +9,8 @@ import Vibeloom
 // The app's own folder chooser: the folder being shown is the one chosen, so
 // an empty folder can be chosen too, and a new folder can be made on the spot.
 // Enter or a double click opens a folder of the list.
-Popup {
+Dialog {
     id: chooser
-    property string title
     property string acceptText: "Choose"
     // The folder being shown, a local file URL.
     property url folder
@@ -23,6 +22,9 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape
     padding: 16
+    header: null
+
+    SheetKeys { sheet: chooser }
     width: Math.min(560, (parent ? parent.width : 576) - 16)
     height: Math.min(520, (parent ? parent.height : 536) - 16)
 
@@ -71,11 +73,14 @@ Popup {
     }
 
     contentItem: ColumnLayout {
+        // Qt 6.4 leaves the popup itself out of the accessibility tree: the content is the dialog.
+        Accessible.role: Accessible.Dialog
+        Accessible.name: chooser.title
         spacing: 10
 
         RowLayout {
             Layout.fillWidth: true
-            Label {
+            HeadingLabel {
                 text: chooser.title
                 font.pointSize: Theme.headline
                 font.bold: true

@@ -23,7 +23,7 @@ PersonalityCardFrame {
             color: card.color
             size: 16
         }
-        Label {
+        HeadingLabel {
             text: card.title
             font.pointSize: Theme.headline
             font.bold: true

@@ -9,6 +9,9 @@ Item {
     property string title
     property bool isLoading: false
 
+    Accessible.role: Accessible.Indicator
+    Accessible.name: title + (isLoading ? ", loading" : ", loaded")
+
     implicitWidth: row.implicitWidth + 24
     implicitHeight: row.implicitHeight + 10
 

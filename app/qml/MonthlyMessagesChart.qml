@@ -28,9 +28,31 @@ ColumnLayout {
         objectName: "monthChart"
         Layout.fillWidth: true
         implicitHeight: 150
+        // The values are also a list for the keyboard and screen readers:
+        // Tab to the chart, the arrows step through the months.
+        property int keyIndex: 0
+        readonly property string keyText: activeFocus && keyIndex < chart.months.length
+                                          ? chart.months[keyIndex].tooltip : ""
+        activeFocusOnTab: chart.months.length > 0
+        Keys.onLeftPressed: keyIndex = Math.max(0, keyIndex - 1)
+        Keys.onRightPressed: keyIndex = Math.min(chart.months.length - 1, keyIndex + 1)
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Home) keyIndex = 0
+            else if (event.key === Qt.Key_End) keyIndex = chart.months.length - 1
+            else return
+            event.accepted = true
+        }
         Accessible.role: Accessible.Chart
-        Accessible.name: "Messages per month"
-        Accessible.description: chart.description
+        Accessible.name: keyText.length > 0 ? "Messages per month, " + keyText : "Messages per month"
+        Accessible.description: chart.description + " Left and Right read the months."
+        FocusRing { visible: plot.activeFocus }
+        ToolTip {
+            objectName: "monthKeyTooltip"
+            visible: plot.keyText.length > 0
+            text: plot.keyText
+            x: Math.max(0, Math.min(plot.keyIndex * plot.slot, plot.width - width))
+            y: -height - 6
+        }
 
         readonly property real slot: chart.months.length > 0 ? width / chart.months.length : width
         readonly property real gap: Math.min(6, slot * 0.25)

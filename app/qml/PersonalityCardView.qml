@@ -52,6 +52,7 @@ PersonalityCardFrame {
         id: toggle
         objectName: "signalsToggle"
         collapsedText: "Show signals"
+        owner: card.profile.name
     }
     TraitBars {
         objectName: "traitBars"

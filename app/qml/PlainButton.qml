@@ -7,6 +7,12 @@ import Vibeloom
 Button {
     id: button
     padding: 8
+    // Stated, not derived: Qt 6.8 leaves a button unnamed whose content item
+    // draws the text (the share sheet's "Save PNGs…").
+    Accessible.name: text
+    // Return and Enter press it too, as in KDE and GNOME apps.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
     leftPadding: 16
     rightPadding: 16
 

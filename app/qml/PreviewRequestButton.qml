@@ -7,6 +7,9 @@ import Vibeloom
 ToolButton {
     id: button
     padding: 2
+    // Return and Enter press it too, as in KDE and GNOME apps.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
     leftPadding: 0
     rightPadding: 4
     Accessible.name: "Preview what will be sent"

@@ -18,7 +18,7 @@ ColumnLayout {
     spacing: 10
     Layout.fillWidth: true
 
-    Label {
+    HeadingLabel {
         text: list.title
         font.pointSize: Theme.headline
         font.bold: true

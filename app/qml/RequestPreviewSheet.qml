@@ -22,11 +22,6 @@ Item {
         context: sheet.appContext
     }
 
-    // The header grows when the preview arrives; keep its top in view.
-    Connections {
-        target: preview
-        function onPreviewChanged() { Qt.callLater(() => list.contentY = list.originY) }
-    }
 
     Component.onCompleted: {
         if (feature === "lifeAnalysis")
@@ -39,10 +34,22 @@ Item {
         id: list
         objectName: "previewList"
         anchors.fill: parent
+        // Arrows and pages scroll the text from the moment the sheet opens.
+        focus: true
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
-        SteadyWheel { flickable: list }
+        SteadyWheel {
+            flickable: list
+            onScrolled: keeper.userScrolled()
+        }
+        // The header grows when the preview arrives; its top stays in view.
+        ScrollKeeper {
+            id: keeper
+            flickable: list
+            followTop: true
+        }
+        Keys.onPressed: event => event.accepted = keeper.handleKey(event)
         model: preview.rows
         readonly property real inset: Theme.spacing + 6
         readonly property real rowWidth: width - 2 * inset
@@ -58,7 +65,7 @@ Item {
                 ColumnLayout {
                     spacing: 4
                     Layout.fillWidth: true
-                    Label {
+                    HeadingLabel {
                         text: "What will be sent"
                         font.pointSize: Theme.title2
                         font.bold: true
@@ -165,7 +172,7 @@ Item {
                 RowLayout {
                     spacing: 8
                     Label {
-                        text: pieceRow.modelData.title
+                        text: pieceRow.modelData.displayTitle
                         font.pointSize: Theme.headline
                         font.bold: true
                         wrapMode: Text.Wrap
@@ -198,7 +205,8 @@ Item {
                         x: 12
                         width: parent.width - 24
                         // Each piece ends in the line break the next one continues after.
-                        text: pieceRow.modelData.text.endsWith("\n") ? pieceRow.modelData.text.slice(0, -1) : pieceRow.modelData.text
+                        // Copy sends `request`'s text; this is the display copy with names isolated.
+                        text: pieceRow.modelData.displayText.endsWith("\n") ? pieceRow.modelData.displayText.slice(0, -1) : pieceRow.modelData.displayText
                         readOnly: true
                         selectByMouse: true
                         wrapMode: TextEdit.Wrap

@@ -12,7 +12,7 @@ ColumnLayout {
     spacing: 8
     Layout.fillWidth: true
 
-    Label {
+    HeadingLabel {
         visible: box.title.length > 0
         text: box.title
         font.pointSize: Theme.headline

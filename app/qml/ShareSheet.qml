@@ -8,7 +8,7 @@ import Vibeloom
 // The story pack sheet: waits for the chat's statistics, builds the eight
 // pages once, previews them, and saves or shares the files. Created open;
 // each opening is a fresh instance with its own timer and pack folder.
-Popup {
+Dialog {
     id: sheet
     required property sharePackPayload payload
     readonly property alias sheetModel: sheetState
@@ -19,6 +19,8 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape
     padding: 16
+    title: "Share"
+    header: null
     // 780 × 620 or more when the window has room; inside a smaller window the
     // sheet takes what there is, so the window never has to grow for it.
     readonly property real roomWidth: parent ? parent.width : 780
@@ -33,6 +35,11 @@ Popup {
 
     Component.onCompleted: open()
     onOpened: sheetState.appear()
+
+    SheetKeys {
+        sheet: sheet
+        covered: folderChooser.opened
+    }
 
     // The preview pages like the Prev and Next buttons.
     Shortcut {
@@ -79,11 +86,14 @@ Popup {
     }
 
     contentItem: ColumnLayout {
+        // Qt 6.4 leaves the popup itself out of the accessibility tree: the content is the dialog.
+        Accessible.role: Accessible.Dialog
+        Accessible.name: sheet.title
         spacing: 14
 
         RowLayout {
             Layout.fillWidth: true
-            Label {
+            HeadingLabel {
                 text: "Share"
                 font.pointSize: Theme.headline
                 font.bold: true

@@ -42,5 +42,7 @@ Item {
             }
         }
         onClicked: item.clicked()
+        Keys.onReturnPressed: item.clicked()
+        Keys.onEnterPressed: item.clicked()
     }
 }

@@ -8,8 +8,13 @@ ToolButton {
     id: toggle
     property string collapsedText: "Show signals"
     property bool expanded: false
+    // Whose signals, for a screen reader among several cards.
+    property string owner
 
     padding: 2
+    // Return and Enter press it too, as in KDE and GNOME apps.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
     leftPadding: 0
     rightPadding: 4
     background: Item {
@@ -33,7 +38,8 @@ ToolButton {
             textFormat: Text.PlainText
         }
     }
-    Accessible.name: toggle.expanded ? "Hide signals" : toggle.collapsedText
+    Accessible.name: (toggle.expanded ? "Hide signals" : toggle.collapsedText)
+                     + (toggle.owner.length > 0 ? " for " + toggle.owner : "")
     Accessible.checkable: true
     Accessible.checked: toggle.expanded
     onClicked: expanded = !expanded

@@ -7,6 +7,7 @@ WheelHandler {
     id: handler
     required property Flickable flickable
     property real notch: 72
+    signal scrolled()
 
     target: null
     onWheel: event => {
@@ -17,5 +18,6 @@ WheelHandler {
         f.cancelFlick()
         f.contentY = Math.max(top, Math.min(bottom, f.contentY - delta))
         event.accepted = true
+        handler.scrolled()
     }
 }

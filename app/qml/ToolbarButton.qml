@@ -53,6 +53,9 @@ Item {
             }
         }
         onClicked: item.clicked()
+        // Return and Enter press it too, as in KDE and GNOME apps.
+        Keys.onReturnPressed: item.clicked()
+        Keys.onEnterPressed: item.clicked()
         FocusRing {
             visible: button.visualFocus
             inset: 1

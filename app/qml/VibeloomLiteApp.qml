@@ -15,6 +15,14 @@ ApplicationWindow {
     visible: true
     title: "Vibeloom"
     color: Theme.window
+    // Sheets open over the content (SheetKeys counts them).
+    property int openSheets: 0
+
+    Shortcut {
+        sequence: "Ctrl+Q"
+        context: Qt.ApplicationShortcut
+        onActivated: Qt.quit()
+    }
 
     // Every control and popup inherits this, so all of them follow the scheme.
     palette.window: Theme.window
@@ -36,16 +44,23 @@ ApplicationWindow {
     palette.dark: Theme.palette.dark
     palette.shadow: Theme.palette.shadow
 
-    ContentView {
+    // Behind an open sheet the window's content is gone for screen readers.
+    AccessibleCurtain {
         anchors.fill: parent
-        appContext: window.appContext
-        onChooseDatabase: {
-            // Set while the dialog is shut: Qt 6.4's dialog crashes when its
-            // folder changes as it closes, which a binding would do.
-            databaseDialog.currentFolder = window.appContext.database.folderUrl
-            databaseDialog.open()
+        covered: window.openSheets > 0
+        Accessible.role: Accessible.Pane
+        ContentView {
+            anchors.fill: parent
+            Accessible.role: Accessible.Client
+            appContext: window.appContext
+            onChooseDatabase: {
+                // Set while the dialog is shut: Qt 6.4's dialog crashes when its
+                // folder changes as it closes, which a binding would do.
+                databaseDialog.currentFolder = window.appContext.database.folderUrl
+                databaseDialog.open()
+            }
+            onChooseBackup: backupDialog.open()
         }
-        onChooseBackup: backupDialog.open()
     }
 
     // The Linux way of granting access to a chat.db copied from a Mac.

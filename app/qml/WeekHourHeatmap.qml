@@ -29,9 +29,40 @@ ColumnLayout {
         objectName: "hourHeatmap"
         Layout.fillWidth: true
         implicitHeight: heatmap.rows.length * heatmap.cellHeight
+        // The cells are also a table for the keyboard and screen readers:
+        // Tab to the grid, the arrows step through days and hours.
+        property int keyDay: 0
+        property int keyHour: 0
+        readonly property string keyText: activeFocus && keyDay < heatmap.rows.length
+                                          ? heatmap.rows[keyDay].cells[keyHour].tooltip : ""
+        activeFocusOnTab: heatmap.rows.length > 0
+        Keys.onLeftPressed: keyHour = Math.max(0, keyHour - 1)
+        Keys.onRightPressed: keyHour = Math.min(23, keyHour + 1)
+        Keys.onUpPressed: keyDay = Math.max(0, keyDay - 1)
+        Keys.onDownPressed: keyDay = Math.min(heatmap.rows.length - 1, keyDay + 1)
         Accessible.role: Accessible.Chart
-        Accessible.name: "Messages by weekday and hour"
-        Accessible.description: heatmap.description
+        Accessible.name: keyText.length > 0 ? "Messages by weekday and hour, " + keyText : "Messages by weekday and hour"
+        Accessible.description: heatmap.description + " The arrow keys read the days and hours."
+        FocusRing { visible: grid.activeFocus }
+        Rectangle {
+            visible: grid.activeFocus
+            x: heatmap.labelWidth + grid.keyHour * heatmap.cellWidth - 1
+            y: grid.keyDay * heatmap.cellHeight - 1
+            width: heatmap.cellWidth + 2
+            height: heatmap.cellHeight + 2
+            z: 1
+            color: "transparent"
+            border.color: Theme.focusRing
+            border.width: 2
+            radius: 3
+        }
+        ToolTip {
+            objectName: "heatmapKeyTooltip"
+            visible: grid.keyText.length > 0
+            text: grid.keyText
+            x: Math.max(0, Math.min(heatmap.labelWidth + grid.keyHour * heatmap.cellWidth, grid.width - width))
+            y: grid.keyDay * heatmap.cellHeight - height - 6
+        }
 
         Repeater {
             model: heatmap.rows

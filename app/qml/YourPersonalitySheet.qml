@@ -31,12 +31,19 @@ Item {
     Flickable {
         id: flick
         anchors.fill: parent
+        // Keys no control takes scroll the sheet, from the moment it opens.
+        focus: true
+        Keys.onPressed: event => event.accepted = scroller.handleKey(event)
         contentWidth: width
         contentHeight: column.implicitHeight + 2 * Theme.spacing
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
         SteadyWheel { flickable: flick }
+        ScrollKeeper {
+            id: scroller
+            flickable: flick
+        }
 
         ColumnLayout {
             id: column
@@ -51,7 +58,7 @@ Item {
                     spacing: 4
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
-                    Label {
+                    HeadingLabel {
                         text: "Your Life Analysis"
                         font.pointSize: Theme.title
                         font.bold: true

@@ -39,6 +39,8 @@ QString writeChatDatabase(const QString& folder, const std::vector<FixtureChat>&
             fixture.addParticipant(chatId, it->second);
         }
         fixture.addMessages(chatId, handleIds.at(chat.handles.front()), false, chat.messages);
+        for (int i = 0; i < chat.fromMe; ++i)
+            fixture.addMessages(chatId, 0, true, 1, "message " + std::to_string(i));
     }
     fixture.exec("COMMIT");
     const QString path = app::fromFilesystemPath(fixture.path());

@@ -36,6 +36,7 @@ struct FixtureChat {
     std::string displayName;
     std::vector<std::string> handles;  // participants besides the user
     int messages = 10;
+    int fromMe = 0;  // messages the user wrote, after the others
 };
 
 // Writes folder/chat.db holding the chats (each with `messages` messages from

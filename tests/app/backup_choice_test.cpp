@@ -2,6 +2,7 @@
 // folder chooser, several backups are offered by device and date, an
 // encrypted one asks for its password (again when wrong), and its derived
 // key can be kept in the keyring so the next start needs no password.
+#include <QAccessible>
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -113,6 +114,9 @@ struct AppWindow {
             {{"appContext", QVariant::fromValue(&context)}})));
         if (!window)
             qFatal("%s", qPrintable(component.errorString()));
+        window->requestActivate();
+        if (!QTest::qWaitForWindowActive(window.get()))
+            qFatal("the window never became active");
     }
     QQuickItem* root() const { return window->contentItem(); }
     QObject* backupDialog() const { return window->findChild<QObject*>("backupDialog"); }
@@ -193,10 +197,13 @@ class BackupChoiceTest : public QObject {
                      QString());
             QVERIFY(apptest::findItem(app.root(), "accessGate"));
 
+            // Return on the check box means the sheet's default button, Unlock.
             setField(app.root(), "backupPassword", "text", QString::fromStdString(kPassword));
             QVERIFY(!apptest::findItem(app.root(), "wrongPassword"));  // stale once retyped
-            setField(app.root(), "rememberBackupKey", "checked", true);
-            click(app.root(), "unlockBackupButton");
+            QQuickItem* remember = apptest::findItem(app.root(), "rememberBackupKey");
+            remember->setProperty("checked", true);
+            remember->forceActiveFocus();
+            QTest::keyClick(app.window.get(), Qt::Key_Return);
             QTRY_COMPARE(apptest::visibleTexts(app.root()).count("Group 1"), 1);
             QCOMPARE(opener.phase(), BackupOpener::Closed);
             QVERIFY(phases.count(BackupOpener::Unlocking) >= 2);  // each try showed the wait
@@ -263,9 +270,20 @@ class BackupChoiceTest : public QObject {
             QVERIFY2(texts.contains("Last backup " + lastBackupText(summary)), folder);
         }
 
+        // The keyboard starts on the first row, the arrows move, Return opens.
         QQuickItem* first = apptest::findItem(app.root(), "backupRow");
         QVERIFY(first);
-        QMetaObject::invokeMethod(first, "clicked");
+        QTRY_VERIFY(first->hasActiveFocus());
+        const QString name = QAccessible::queryAccessibleInterface(first)->text(QAccessible::Name);
+        QVERIFY2(name.startsWith("Ann's iPhone, Last backup "), qPrintable(name));
+        QTest::keyClick(app.window.get(), Qt::Key_Down);
+        QVERIFY(!first->hasActiveFocus());
+        QVERIFY(QAccessible::queryAccessibleInterface(app.window->activeFocusItem())
+                    ->text(QAccessible::Name)
+                    .endsWith(", encrypted"));
+        QTest::keyClick(app.window.get(), Qt::Key_Up);
+        QVERIFY(first->hasActiveFocus());
+        QTest::keyClick(app.window.get(), Qt::Key_Return);
         QTRY_COMPARE(apptest::visibleTexts(app.root()).count("Group 3"), 0);
         QTRY_COMPARE(apptest::visibleTexts(app.root()).count("Group 2"), 1);
         QCOMPARE(opener.phase(), BackupOpener::Closed);

@@ -32,11 +32,13 @@ struct AppWindow {
     std::unique_ptr<QQuickWindow> window;
 
     // `chats` group chats; none and no database file shows the access gate.
-    explicit AppWindow(int chats) {
+    explicit AppWindow(int chats) : AppWindow(apptest::groupChats(chats)) {}
+    explicit AppWindow(const std::vector<apptest::FixtureChat>& chats) {
         const QString folder = environment.path("messages");
-        if (chats > 0)
-            apptest::writeChatDatabase(folder, apptest::groupChats(chats));
+        if (!chats.empty())
+            apptest::writeChatDatabase(folder, chats);
         context = environment.makeContext(folder + "/chat.db");
+        apptest::allowLanguageModel(*context);
         context->setClock([] { return kNow; });
         configureEngine(engine);
         QQmlComponent component(&engine,
@@ -82,6 +84,8 @@ struct AccessibleWalk {
     int focusable = 0;
     QStringList unnamed;
     QStringList names;
+    QStringList dialogs;  // names of the sheets and dialogs shown
+    QStringList headings;
 };
 
 void walk(QAccessibleInterface* node, AccessibleWalk& out, int depth = 0) {
@@ -90,6 +94,10 @@ void walk(QAccessibleInterface* node, AccessibleWalk& out, int depth = 0) {
     const QAccessible::State state = node->state();
     if (state.invisible || state.offscreen)
         return;
+    if (node->role() == QAccessible::Dialog)
+        out.dialogs << node->text(QAccessible::Name);
+    if (node->role() == QAccessible::Heading)
+        out.headings << node->text(QAccessible::Name);
     if (state.focusable) {
         ++out.focusable;
         const QString name = node->text(QAccessible::Name).trimmed();
@@ -110,6 +118,29 @@ AccessibleWalk walkWindow(QQuickWindow* window) {
     AccessibleWalk out;
     walk(QAccessible::queryAccessibleInterface(window), out);
     return out;
+}
+
+// The focused item lies inside every scrolling view that holds it, and inside the window.
+QString focusOutOfView(QQuickWindow* window) {
+    QQuickItem* focused = window->activeFocusItem();
+    if (!focused)
+        return QStringLiteral("nothing has the focus");
+    const QRectF box = focused->mapRectToScene(focused->boundingRect());
+    QRectF view(QPointF(0, 0), window->size());
+    for (QQuickItem* item = focused->parentItem(); item; item = item->parentItem()) {
+        if (item->inherits("QQuickFlickable"))
+            view &= item->mapRectToScene(item->boundingRect());
+    }
+    if (view.contains(box.adjusted(1, 1, -1, -1)))
+        return {};
+    return QStringLiteral("%1 '%2' at %3,%4 outside %5,%6 %7x%8")
+        .arg(focused->metaObject()->className(), focused->objectName())
+        .arg(box.x())
+        .arg(box.y())
+        .arg(view.x())
+        .arg(view.y())
+        .arg(view.width())
+        .arg(view.height());
 }
 
 SharePackPayload completePayload() {
@@ -263,6 +294,7 @@ class KeyboardAccessTest : public QObject {
                                       "openBackupButton",
                                       "contactsSettingsButton",
                                       "contactsButton",
+                                      "aboutButton",
                                       "chatList",
                                       "showSmallerChats"};
         // The contacts button is disabled (and skipped) once contacts are allowed.
@@ -302,6 +334,136 @@ class KeyboardAccessTest : public QObject {
         QVERIFY(one > start);
         QCOMPARE(two - one, one - start);
         QCOMPARE(notch(120), one);
+    }
+
+    // The detail screen scrolls from the keyboard, and Tab through all of it
+    // never leaves the focus below the fold; the same in the life-analysis sheet.
+    void keysScrollAndTabKeepsTheFocusInView() {
+        std::vector<apptest::FixtureChat> chats = apptest::groupChats(2);
+        chats[0].fromMe = 60;
+        AppWindow app(chats);
+        app.window->resize(560, 620);
+        QTRY_COMPARE(app.find("chatList")->property("count").toInt(), 2);
+        app.key(Qt::Key_F, Qt::ControlModifier);
+        app.key(Qt::Key_Return);
+        QTRY_VERIFY(app.detail());
+        QTRY_VERIFY(!app.find("navigation")->property("busy").toBool());
+        QObject* detailModel = app.detail()->property("viewModel").value<QObject*>();
+        QTRY_VERIFY(!detailModel->property("loadingSummary").toBool());
+        QQuickItem* flick = apptest::findItem(app.detail(), "detailFlick");
+        QVERIFY(flick);
+        auto y = [&] { return flick->property("contentY").toReal(); };
+        QCOMPARE(y(), 0.0);
+        const QList<std::pair<Qt::Key, bool>> keys = {{Qt::Key_PageDown, true},
+                                                      {Qt::Key_Down, true},
+                                                      {Qt::Key_Space, true},
+                                                      {Qt::Key_Up, false},
+                                                      {Qt::Key_PageUp, false}};
+        for (const auto& [key, down] : keys) {
+            const qreal before = y();
+            app.key(key);
+            QVERIFY2(down ? y() > before : y() < before, qPrintable(QString::number(key, 16)));
+        }
+        app.key(Qt::Key_End);
+        QCOMPARE(y(), flick->property("contentHeight").toReal() - flick->height());
+        app.key(Qt::Key_Home);
+        QCOMPARE(y(), 0.0);
+
+        auto walkTab = [&](const QString& where) -> int {
+            QSet<QQuickItem*> seen;
+            for (int i = 0; i < 80; ++i) {
+                app.key(Qt::Key_Tab);
+                QQuickItem* focused = app.focused();
+                if (seen.contains(focused))
+                    return int(seen.size());
+                seen.insert(focused);
+                const QString problem = focusOutOfView(app.window.get());
+                if (!problem.isEmpty())
+                    qWarning("%s: %s", qPrintable(where), qPrintable(problem));
+                if (!problem.isEmpty())
+                    return -1;
+            }
+            return int(seen.size());
+        };
+        QVERIFY(walkTab("detail") > 8);
+        QVERIFY(y() > 0);  // the walk went below the first screen
+
+        app.key(Qt::Key_Escape);
+        QTRY_COMPARE(app.find("navigation")->property("depth").toInt(), 1);
+        QMetaObject::invokeMethod(app.find("yourProfileButton"), "clicked");
+        QTRY_VERIFY(app.find("previewLifeAnalysisButton"));
+        QVERIFY(walkTab("life analysis") >= 2);
+    }
+
+    // Ctrl+W and Escape close the sheet on top and give the focus back to
+    // the button that opened it; Ctrl+Q quits; About names version and licence.
+    void sheetShortcutsQuitAndAbout() {
+        AppWindow app(2);
+        QTRY_COMPARE(app.find("chatList")->property("count").toInt(), 2);
+        QQuickItem* aboutButton = app.find("aboutButton");
+        aboutButton->forceActiveFocus(Qt::TabFocusReason);
+        app.key(Qt::Key_Return);
+        QObject* about = app.window->findChild<QObject*>("aboutSheet");
+        QTRY_VERIFY(about->property("opened").toBool());
+        QVERIFY(apptest::findItem(app.root(), "aboutVersion")
+                    ->property("text")
+                    .toString()
+                    .contains(VIBELOOM_VERSION));
+        QVERIFY(apptest::findItem(app.root(), "aboutLicence")
+                    ->property("text")
+                    .toString()
+                    .contains("all rights reserved"));
+        app.key(Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!about->property("visible").toBool());
+        QTRY_VERIFY(aboutButton->hasActiveFocus());
+
+        // Two sheets: Ctrl+W closes the preview only, then Escape the life sheet.
+        QQuickItem* profileButton = app.find("yourProfileButton");
+        profileButton->forceActiveFocus(Qt::TabFocusReason);
+        app.key(Qt::Key_Return);
+        QTRY_VERIFY(app.find("previewLifeAnalysisButton"));
+        QQuickItem* previewButton = app.find("previewLifeAnalysisButton");
+        previewButton->forceActiveFocus(Qt::TabFocusReason);
+        app.key(Qt::Key_Enter);
+        QTRY_VERIFY(app.find("lifePreviewSheet"));
+        app.key(Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!app.find("lifePreviewSheet"));
+        QVERIFY(app.find("yourPersonalitySheet"));
+        QTRY_VERIFY(previewButton->hasActiveFocus());
+        app.key(Qt::Key_Escape);
+        QTRY_VERIFY(!app.find("yourPersonalitySheet"));
+        QTRY_VERIFY(profileButton->hasActiveFocus());
+
+        QSignalSpy quit(&app.engine, &QQmlEngine::quit);
+        app.key(Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(quit.count(), 1);
+    }
+
+    // The life-analysis preview scrolls by wheel and keys, opened over its sheet.
+    void lifeAnalysisPreviewScrollsByWheelAndKeys() {
+        std::vector<apptest::FixtureChat> chats = apptest::groupChats(2);
+        chats[0].fromMe = 60;
+        AppWindow app(chats);
+        app.window->resize(560, 620);
+        QTRY_COMPARE(app.find("chatList")->property("count").toInt(), 2);
+        QMetaObject::invokeMethod(app.find("yourProfileButton"), "clicked");
+        QTRY_VERIFY(app.find("previewLifeAnalysisButton"));
+        QMetaObject::invokeMethod(app.find("previewLifeAnalysisButton"), "clicked");
+        QTRY_VERIFY(app.find("previewList"));
+        QQuickItem* list = app.find("previewList");
+        QObject* model = app.find("lifePreviewSheet")->property("previewModel").value<QObject*>();
+        QTRY_VERIFY(!model->property("loading").toBool());
+        QTRY_VERIFY(list->property("contentHeight").toReal() > list->height());
+        const qreal top = list->property("contentY").toReal();
+        const QPointF inside = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+        QWheelEvent wheel(inside, app.window->mapToGlobal(inside), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(app.window.get(), &wheel);
+        QTRY_VERIFY(list->property("contentY").toReal() > top);
+        app.key(Qt::Key_Home);
+        QCOMPARE(list->property("contentY").toReal(), top);
+        app.key(Qt::Key_PageDown);
+        QVERIFY(list->property("contentY").toReal() > top);
     }
 
     // Left and Right page the preview like Prev and Next; Escape closes the sheet.
@@ -467,6 +629,17 @@ class KeyboardAccessTest : public QObject {
         QVERIFY2(walked.unnamed.isEmpty(), qPrintable(walked.unnamed.join("\n")));
         for (const char* name : {"Back to Chats", "Share"})
             QVERIFY2(walked.names.contains(name), name);
+        for (const char* heading :
+             {"Group 3", "Message dynamics", "Activity", "Personality Profiles"})
+            QVERIFY2(walked.headings.contains(heading), qPrintable(walked.headings.join("|")));
+        for (const char* chip : {"Given reactions", "Received reactions"}) {
+            QAccessibleInterface* pill = QAccessible::queryAccessibleInterface(
+                app.find(chip[0] == 'G' ? "givenPill" : "receivedPill"));
+            QCOMPARE(pill->role(), QAccessible::Indicator);
+            QVERIFY2(
+                pill->text(QAccessible::Name).startsWith(QString(chip).section(' ', 0, 0) + ", "),
+                chip);
+        }
         QAccessibleInterface* card =
             QAccessible::queryAccessibleInterface(app.find("totalMessagesCard"));
         QVERIFY(card);
@@ -481,8 +654,14 @@ class KeyboardAccessTest : public QObject {
         QVERIFY2(walked.unnamed.isEmpty(), qPrintable(walked.unnamed.join("\n")));
         for (const char* name : {"Close", "Save PNGs…"})
             QVERIFY2(walked.names.contains(name), name);
+        QCOMPARE(walked.dialogs, QStringList{"Share"});
+        QVERIFY(walked.headings.contains("Share"));
+        // What the sheet covers is out of the tree while it is open.
+        for (const char* behind : {"Back to Chats", "Message dynamics"})
+            QVERIFY2(!walked.names.contains(behind) && !walked.headings.contains(behind), behind);
         app.key(Qt::Key_Escape);
         QTRY_VERIFY(!app.find("shareSheetLoader")->property("item").value<QObject*>());
+        QVERIFY(walkWindow(app.window.get()).names.contains("Back to Chats"));
         QCOMPARE(app.find("navigation")->property("depth").toInt(),
                  2);  // Escape closed only the sheet
 
@@ -494,6 +673,8 @@ class KeyboardAccessTest : public QObject {
         QVERIFY2(walked.unnamed.isEmpty(), qPrintable(walked.unnamed.join("\n")));
         QVERIFY(walked.names.contains("Close"));
         QVERIFY(walked.names.contains("Preview what will be sent"));
+        QCOMPARE(walked.dialogs, QStringList{"Your Life Analysis"});
+        QVERIFY(walked.headings.contains("Your Life Analysis"));
     }
 };
 

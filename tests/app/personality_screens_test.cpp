@@ -1,6 +1,7 @@
 // The personality screens: what each block shows in which state, the
 // progress schedule, trait bars, Your Profile runs, profile results that
 // come too late, and the text shown when no gateway is set up.
+#include <QAccessible>
 #include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtTest>
@@ -316,9 +317,14 @@ class PersonalityScreensTest : public QObject {
         QVERIFY(texts.indexOf("\u2068You\u2069") < texts.indexOf("\u2068Ada\u2069"));
         QVERIFY(texts.indexOf("\u2068You\u2069") >= 0);
 
+        // A screen reader hears whose signals each toggle shows.
         QQuickItem* firstToggle = section.find("signalsToggle");
+        QCOMPARE(QAccessible::queryAccessibleInterface(firstToggle)->text(QAccessible::Name),
+                 QString("Show signals for You"));
         QMetaObject::invokeMethod(firstToggle, "clicked");
         QTRY_VERIFY(section.shows("traitBars"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(firstToggle)->text(QAccessible::Name),
+                 QString("Hide signals for You"));
         texts = apptest::visibleTexts(section.item.get());
         QCOMPARE(texts.count("Hide signals"), 1);
         QCOMPARE(texts.count("Show signals"), 1);

@@ -223,6 +223,30 @@ class RequestPreviewTest : public QObject {
         }
     }
 
+    // Right-to-left names are isolated in the shown copy only, so a line
+    // keeps its direction and its numbers stay beside the right words.
+    void rightToLeftRunsAreIsolatedForDisplay_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString fsi(QChar(0x2068)), pdi(QChar(0x2069));
+        const QString name = QString::fromUtf8("محمد الحسن");
+        QTest::newRow("latin only") << "Mira Dubois — 2683 DMs"
+                                    << "Mira Dubois — 2683 DMs";
+        QTest::newRow("a name then its count")
+            << name + " — 973 DMs" << fsi + name + pdi + " — 973 DMs";
+        QTest::newRow("two lines, two runs")
+            << name + "\n" + name + " x" << fsi + name + pdi + "\n" + fsi + name + pdi + " x";
+        QTest::newRow("hebrew amid latin")
+            << QString::fromUtf8("to שלום (5)")
+            << "to " + fsi + QString::fromUtf8("שלום") + pdi + " (5)";
+    }
+
+    void rightToLeftRunsAreIsolatedForDisplay() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(isolateRightToLeftRuns(text), shown);
+    }
+
     // The sheet stays at its top while the texts arrive, title and close
     // button in view, in a window as small as the app's.
     void profilesSheetOpensAtItsTop() {

@@ -52,6 +52,9 @@ size_t seal(std::vector<unsigned char>& log, size_t frames) {
     size_t sealed = 0;
     for (; sealed < frames && sealed < whole; ++sealed) {
         unsigned char* frame = log.data() + kHeaderBytes + sealed * kFrameBytes;
+        // No writer makes a frame for page 0: SQLite ends the log there.
+        if (bigEndian(frame) == 0)
+            putBigEndian(frame, 1);
         std::memcpy(frame + 8, log.data() + 16, 8);
         accumulate(s0, s1, frame, 8);
         accumulate(s0, s1, frame + 24, kPageSize);

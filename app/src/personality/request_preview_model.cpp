@@ -85,10 +85,13 @@ void RequestPreviewModel::show(const RequestPreview& preview) {
         rows_.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("title")},
                                  {QStringLiteral("request"), requests_.size()},
                                  {QStringLiteral("title"), title},
+                                 {QStringLiteral("displayTitle"), isolateRightToLeftRuns(title)},
                                  {QStringLiteral("charactersText"), charactersText(count)}});
         for (const QString& piece : textPieces(prompt))
-            rows_.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("text")},
-                                     {QStringLiteral("text"), piece}});
+            rows_.append(
+                QVariantMap{{QStringLiteral("kind"), QStringLiteral("text")},
+                            {QStringLiteral("text"), piece},
+                            {QStringLiteral("displayText"), isolateRightToLeftRuns(piece)}});
         requests_.append(QVariantMap{{QStringLiteral("title"), title},
                                      {QStringLiteral("text"), prompt},
                                      {QStringLiteral("charactersText"), charactersText(count)}});

@@ -10,4 +10,9 @@ namespace vibeloom::app {
 // long; a longer line is cut, never inside a surrogate pair.
 QStringList textPieces(const QString& text, qsizetype pieceLength = 2000);
 
+// A copy for display only: each run of right-to-left text within a line (a
+// name such as "محمد الحسن") between U+2068 and U+2069, so it neither turns
+// the line's direction nor swaps the numbers and words beside it.
+QString isolateRightToLeftRuns(const QString& text);
+
 }  // namespace vibeloom::app

@@ -27,6 +27,8 @@ class AppContext : public QObject {
     Q_PROPERTY(vibeloom::app::ContactsAccess* contacts READ contacts CONSTANT)
     Q_PROPERTY(vibeloom::app::BackupOpener* backupOpener READ backupOpener CONSTANT)
     Q_PROPERTY(vibeloom::app::ModelConsent* modelConsent READ modelConsent CONSTANT)
+    // The build's own version, for the About sheet (tests have no application version).
+    Q_PROPERTY(QString version READ version CONSTANT)
 
   public:
     AppContext(const QString& preferencesFile, const QString& databaseFlag,
@@ -39,6 +41,7 @@ class AppContext : public QObject {
     BackupOpener* backupOpener() { return &backupOpener_; }
     ModelConsent* modelConsent() { return &modelConsent_; }
     TaskPools& pools() { return pools_; }
+    static QString version() { return QStringLiteral(VIBELOOM_VERSION); }
 
     const ChatStatsSource& statsSource() const { return statsSource_; }
     void setStatsSource(ChatStatsSource source) { statsSource_ = std::move(source); }
