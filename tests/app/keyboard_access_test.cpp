@@ -629,9 +629,12 @@ class KeyboardAccessTest : public QObject {
         QVERIFY2(walked.unnamed.isEmpty(), qPrintable(walked.unnamed.join("\n")));
         for (const char* name : {"Back to Chats", "Share"})
             QVERIFY2(walked.names.contains(name), name);
+        // The sections below the totals fill in on their own time.
         for (const char* heading :
-             {"Group 3", "Message dynamics", "Activity", "Personality Profiles"})
-            QVERIFY2(walked.headings.contains(heading), qPrintable(walked.headings.join("|")));
+             {"Group 3", "Message dynamics", "Activity", "Personality Profiles"}) {
+            QTRY_VERIFY2((walked = walkWindow(app.window.get())).headings.contains(heading),
+                         qPrintable(walked.headings.join("|")));
+        }
         for (const char* chip : {"Given reactions", "Received reactions"}) {
             QAccessibleInterface* pill = QAccessible::queryAccessibleInterface(
                 app.find(chip[0] == 'G' ? "givenPill" : "receivedPill"));
