@@ -3,6 +3,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
+#include <cstdlib>
+
+#include "storypack/story_pack_config.h"
 
 namespace vibeloom::app {
 
@@ -16,8 +19,10 @@ void StoryPreviewImage::setSheet(ShareSheetModel* sheet) {
     if (sheet_)
         sheet_->disconnect(this);
     sheet_ = sheet;
-    if (sheet_)
+    if (sheet_) {
         connect(sheet_, &ShareSheetModel::stateChanged, this, [this] { update(); });
+        connect(sheet_, &ShareSheetModel::selectedPageChanged, this, [this] { update(); });
+    }
     emit sheetChanged();
     update();
 }
@@ -30,22 +35,33 @@ void StoryPreviewImage::setPage(int page) {
     update();
 }
 
+// The neighbours too: a swipe shows them before the page changes.
+bool StoryPreviewImage::nearShownPage() const {
+    return sheet_ && page_ >= 0 && page_ < sheet_->previewCount() &&
+           std::abs(page_ - sheet_->selectedPage()) <= 1;
+}
+
 void StoryPreviewImage::paint(QPainter* painter) {
-    if (!sheet_ || page_ < 0 || page_ >= sheet_->previewCount())
+    if (!nearShownPage()) {
+        scaled_ = QImage();
+        scaledIdentity_ = nullptr;
         return;
-    const QImage& image = sheet_->previewImage(page_);
-    QSizeF fitted = image.size();
+    }
+    QSizeF fitted(storypack::storySize.width, storypack::storySize.height);
     fitted.scale(size(), Qt::KeepAspectRatio);
     const QRectF target((width() - fitted.width()) / 2, (height() - fitted.height()) / 2,
                         fitted.width(), fitted.height());
-    // Drawing a 1080 × 1920 page straight into a few hundred points aliases
-    // its text; a smooth scaled copy, kept until the size changes, does not.
+    // Kept until the size or the build changes: repaints cost no decoding.
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSize pixels = (fitted * ratio).toSize();
-    if (scaled_.size() != pixels || scaledKey_ != image.cacheKey()) {
-        scaled_ = image.scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        scaledKey_ = image.cacheKey();
+    const void* identity = sheet_->previewIdentity(page_);
+    if (scaled_.isNull() || scaledSize_ != pixels || scaledIdentity_ != identity) {
+        scaled_ = sheet_->previewImage(page_, pixels);
+        scaledSize_ = pixels;
+        scaledIdentity_ = identity;
     }
+    if (scaled_.isNull())
+        return;
     // Rounded like a story on a phone, with a hairline so a white page
     // stands out from a white box.
     const qreal radius = target.width() * 0.035;

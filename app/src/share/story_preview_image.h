@@ -1,7 +1,8 @@
 #pragma once
 // One built page of a share sheet, scaled to fit its item with its aspect
-// ratio kept and centred. The pages are decoded once by the sheet's state,
-// so the preview never reads the files again.
+// ratio kept and centred. It decodes its page from the sheet's PNG bytes at
+// the size it is drawn, and only while the page is shown or next to it, so
+// an open sheet holds a few small pages rather than eight full ones.
 #include <QtQml/qqmlregistration.h>
 #include <QImage>
 #include <QPointer>
@@ -34,8 +35,11 @@ class StoryPreviewImage : public QQuickPaintedItem {
   private:
     QPointer<ShareSheetModel> sheet_;
     int page_ = 0;
+    bool nearShownPage() const;
+
     QImage scaled_;
-    qint64 scaledKey_ = 0;
+    QSize scaledSize_;  // asked for; the page's ratio may make scaled_ a pixel smaller
+    const void* scaledIdentity_ = nullptr;
 };
 
 }  // namespace vibeloom::app
