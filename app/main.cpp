@@ -9,6 +9,7 @@
 #include "shell/app_context.h"
 #include "shell/app_engine.h"
 #include "shell/app_options.h"
+#include "shell/large_buffers.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     // Story pages and preferences are the only files the app writes: no
     // compiled-QML cache under ~/.cache.
     qputenv("QML_DISABLE_DISK_CACHE", "1");
+    vibeloom::app::returnLargeBuffersWhenFreed();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Vibeloom"));
     QGuiApplication::setApplicationVersion(QStringLiteral(VIBELOOM_VERSION));
