@@ -58,6 +58,7 @@ struct AppWindow {
     std::unique_ptr<QQuickWindow> window;
     ContentViewModel* content = nullptr;
     int listReads = 0;
+    bool loading = false;
 
     explicit AppWindow(const Corpus& corpus)
         : context(home.filePath(QStringLiteral("preferences.conf")),
@@ -76,9 +77,10 @@ struct AppWindow {
         content = window->findChild<ContentViewModel*>();
         if (!content)
             throw std::runtime_error("no chat list");
+        // Counts loads that start, not every change while one runs.
         QObject::connect(content, &ContentViewModel::listStateChanged, content, [this] {
-            if (content->isLoadingChats())
-                ++listReads;
+            listReads += content->isLoadingChats() && !loading;
+            loading = content->isLoadingChats();
         });
         waitUntil([&] { return !content->isLoadingChats() && content->chatList()->count() > 0; });
     }
@@ -92,6 +94,7 @@ struct OpenTimes {
     std::map<std::string, double> sections;
     double all = 0;
     int listReads = 0;
+    bool loading = false;
 };
 
 // The listed chat with the most messages (the catalogue lists no chat of
