@@ -2,7 +2,8 @@
 // generated history to every section of its detail screen drawn (numbers,
 // rankings, verdicts, activity, profile inputs), and how often the chat list
 // is read again meanwhile. Before each open the window becomes active again,
-// as when the user comes back from another window and clicks a chat.
+// as when the user comes back from another window and clicks a chat. SQLite
+// is set up as the app sets it up.
 //
 // Histories are cached in $VIBELOOM_BENCH_DIR (default: ~/.cache/vibeloom/bench);
 // $VIBELOOM_BENCH_MESSAGES picks the size (default 5,000,000). Reports medians
@@ -29,6 +30,7 @@
 #include "shell/app_context.h"
 #include "shell/app_engine.h"
 #include "shell/database_location.h"
+#include "sqlite/concurrent_reading.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
 
@@ -197,6 +199,7 @@ void BM_ClickToEverySection(benchmark::State& state, const Corpus* corpus) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    configureForConcurrentReading();  // as the app starts
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     const int64_t messages = qEnvironmentVariableIsSet("VIBELOOM_BENCH_MESSAGES")
