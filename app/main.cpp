@@ -10,6 +10,8 @@
 #include "shell/app_context.h"
 #include "shell/app_engine.h"
 #include "shell/app_options.h"
+#include "shell/large_buffers.h"
+#include "sqlite/concurrent_reading.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
 
@@ -22,6 +24,8 @@ int main(int argc, char** argv) {
     // Story pages and preferences are the only files the app writes: no
     // compiled-QML cache under ~/.cache.
     qputenv("QML_DISABLE_DISK_CACHE", "1");
+    vibeloom::app::returnLargeBuffersWhenFreed();
+    vibeloom::configureForConcurrentReading();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Vibeloom"));
     QGuiApplication::setApplicationVersion(QStringLiteral(VIBELOOM_VERSION));

@@ -24,6 +24,10 @@ struct StoryPackRenderJob::State {
     QStringList paths;
     size_t nextPage = 0;
     size_t pagesWritten = 0;
+    // Rendered pages not yet written. Drawing outpaces PNG encoding, so
+    // without a bound every 8 MB page would wait in memory at once.
+    size_t pagesInWriting = 0;
+    bool renderScheduled = false;
     bool started = false;
     bool finished = false;
     // Set by the writer at the first failed write, so that the pages queued
@@ -89,6 +93,7 @@ void StoryPackRenderJob::renderNextPage() {
         return;
     }
 
+    ++state_->pagesInWriting;
     QPointer<StoryPackRenderJob> self(this);
     // The job waits for the writer before its state goes, so the flag outlives the task.
     std::atomic<bool>* writeFailed = &state_->writeFailed;
@@ -117,6 +122,7 @@ void StoryPackRenderJob::renderNextPage() {
                 [self, error, path, index] {
                     if (!self || self->state_->finished)
                         return;
+                    --self->state_->pagesInWriting;
                     if (!error.isEmpty()) {
                         self->finishWithError(error);
                         return;
@@ -127,12 +133,25 @@ void StoryPackRenderJob::renderNextPage() {
                         self->state_->renderer.reset();
                         emit self->progress(QString::fromLatin1(storypack::doneProgressText));
                         emit self->succeeded(self->state_->paths);
+                        return;
                     }
+                    self->renderWhenWriterHasRoom();
                 },
                 Qt::QueuedConnection);
         });
+    renderWhenWriterHasRoom();
+}
+
+void StoryPackRenderJob::renderWhenWriterHasRoom() {
+    // One page encodes while the next one draws; a write that ends calls again.
+    if (state_->pagesInWriting > 1 || state_->renderScheduled)
+        return;
+    state_->renderScheduled = true;
     // Let the event loop breathe (progress shows, the UI stays live) before the next page.
-    QTimer::singleShot(0, this, &StoryPackRenderJob::renderNextPage);
+    QTimer::singleShot(0, this, [this] {
+        state_->renderScheduled = false;
+        renderNextPage();
+    });
 }
 
 void StoryPackRenderJob::finishWithError(const QString& message) {

@@ -35,6 +35,7 @@ class StoryPackRenderJob : public QObject {
   private:
     struct State;
     void renderNextPage();
+    void renderWhenWriterHasRoom();
     void finishWithError(const QString& message);
 
     std::unique_ptr<State> state_;

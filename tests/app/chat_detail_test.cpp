@@ -10,6 +10,7 @@
 #include "contacts/contact_name_cache.h"
 #include "demo/demo_data.h"
 #include "detail/chat_detail_view_model.h"
+#include "detail/chat_stats_source.h"
 #include "errors/domain_error.h"
 #include "list/content_view_model.h"
 #include "shell/app_engine.h"
@@ -255,6 +256,39 @@ class ChatDetailTest : public QObject {
         QCOMPARE(detail->totalMessagesText(), QString("0"));
         QTest::qWait(50);
         QCOMPARE(secondWaveCalls.load(), 0);
+    }
+
+    // The load's scans start ahead of the waves that use them: the screen
+    // shows what the same calls give when each runs its scans itself, a
+    // failure of the store included.
+    void scansStartedAheadChangeNoResultNorError() {
+        AppTestEnvironment environment;
+        const QString folder = environment.path("messages");
+        const QString history = apptest::writeChatDatabase(folder, apptest::groupChats(2));
+        const QString notADatabase =
+            apptest::writeTextFile(environment.path("notes.db"), "not a database");
+        for (const QString& path : {history, notADatabase}) {
+            auto context = environment.makeContext(path);
+            const auto database = context->database()->source();
+            QString expected;
+            try {
+                const ChatSummary alone =
+                    sourceForOneLoad(context->statsSource(), 1, database).summary(1, database);
+                expected = QString::number(alone.totalMessages);
+            } catch (const DomainError& error) {
+                expected = QString::fromStdString(error.what());
+            }
+            QQmlEngine engine;
+            auto view = detailView(engine, context.get(), someChat(1));
+            ChatDetailViewModel* detail = modelOf(view.get());
+            detail->loadDetail();
+            QTRY_VERIFY(!anyLoading(*detail));
+            QCOMPARE(
+                detail->hasError() ? detail->error() : QString::number(detail->totalMessages()),
+                expected);
+            QVERIFY(expected == "11" || path == notADatabase);
+            QCOMPARE(detail->hasError(), path == notADatabase);
+        }
     }
 
     // A failed part of the second wave (or of the years) says so where its

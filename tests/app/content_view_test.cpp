@@ -423,6 +423,45 @@ class ContentViewTest : public QObject {
         QVERIFY(model.showEmptyState());
     }
 
+    // Coming back to the window re-checks everything but reads the list
+    // again only when its file changed; Retry always reads it.
+    void comingBackReadsTheListOnlyWhenItsSourceChanged() {
+        AppTestEnvironment environment;
+        const QString folder = environment.path("messages");
+        apptest::writeChatDatabase(folder, apptest::groupChats(2));
+        auto context = environment.makeContext(folder + "/chat.db");
+        ContentViewModel model;
+        model.setContext(context.get());
+        int reads = 0;
+        bool loading = false;
+        connect(&model, &ContentViewModel::listStateChanged, this, [&] {
+            reads += model.isLoadingChats() && !loading;
+            loading = model.isLoadingChats();
+        });
+        model.recheckAndReload();
+        QTRY_COMPARE(model.chatList()->count(), 2);
+        QCOMPARE(reads, 1);
+
+        context->contacts()->setAllowed(true);
+        const int revision = model.contactsRevision();
+        emit context->applicationActivated();
+        QVERIFY(!model.isLoadingChats());
+        QCOMPARE(reads, 1);
+        QVERIFY(model.contactsRevision() > revision);  // the rest of the re-check ran
+
+        model.recheckAndReload();  // "Retry"
+        QCOMPARE(reads, 2);
+        QTRY_VERIFY(!model.isLoadingChats());
+
+        QFile::remove(folder + "/chat.db");
+        apptest::writeChatDatabase(folder, apptest::groupChats(3));
+        emit context->applicationActivated();
+        QCOMPARE(reads, 3);
+        QTRY_COMPARE(model.chatList()->count(), 3);
+        emit context->applicationActivated();
+        QCOMPARE(reads, 3);
+    }
+
     void manyLongChatTitlesLoad() {
         AppTestEnvironment environment;
         std::vector<apptest::FixtureChat> chats;

@@ -92,12 +92,21 @@ void walk(QAccessibleInterface* node, AccessibleWalk& out, int depth = 0) {
     if (!node || depth > 80)
         return;
     const QAccessible::State state = node->state();
-    if (state.invisible || state.offscreen)
+    if (state.invisible)
         return;
-    if (node->role() == QAccessible::Dialog)
-        out.dialogs << node->text(QAccessible::Name);
+    // A screen reader moves by headings through the whole page, also below the view.
     if (node->role() == QAccessible::Heading)
         out.headings << node->text(QAccessible::Name);
+    if (state.offscreen) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            AccessibleWalk below;
+            walk(node->child(i), below, depth + 1);
+            out.headings << below.headings;
+        }
+        return;
+    }
+    if (node->role() == QAccessible::Dialog)
+        out.dialogs << node->text(QAccessible::Name);
     if (state.focusable) {
         ++out.focusable;
         const QString name = node->text(QAccessible::Name).trimmed();

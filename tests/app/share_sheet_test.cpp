@@ -225,6 +225,9 @@ class ShareSheetTest : public QObject {
         QCOMPARE(sheet.model.renderedPaths(), files);
         QCOMPARE(sheet.model.renderedURLs().first(), QUrl::fromLocalFile(files.first()));
         QCOMPARE(sheet.model.previewCount(), 2);
+        // Decoded at the size asked for, within it and in the page's shape.
+        QCOMPARE(sheet.model.previewImage(1, QSize(90, 320)).size(), QSize(90, 160));
+        QVERIFY(sheet.model.previewImage(2, QSize(90, 160)).isNull());
         QCOMPARE(sheet.model.selectedPage(), 0);
         QCOMPARE(sheet.model.pageText(), QString("Page 1 of 2"));
 

@@ -162,6 +162,9 @@ void ChatDetailViewModel::startLoad(bool withPersonality) {
     // One per load: its calls share their scans, and nothing outlives the load.
     const auto source = std::make_shared<const ChatStatsSource>(
         sourceForOneLoad(context_->statsSource(), chatId, database, period_));
+    for (const auto& scan : source->scansAhead) context_->pools().userInitiated().start(scan);
+    // Not one of the two waves: it needs none of their results.
+    activity_.load(context_, chatId, period_);
     runInBackground(
         context_->pools().userInitiated(), this,
         [summary = source->summary, chatId, database] {
@@ -253,7 +256,6 @@ void ChatDetailViewModel::startSecondWave(uint64_t generation, const ChatStatsSo
     if (personalityPending_)
         personality_.load(context_, chatId);
     personalityPending_ = false;
-    activity_.load(context_, chatId, period_);
 
     // A failed ranking or verdict ends its loading state with its error, which
     // its section shows instead of an empty state.

@@ -39,6 +39,25 @@ ChatStatsSource loadSource(const std::shared_ptr<ChatStatsLoad>& load) {
         return load->advancedStats(kAdvancedReactionLimit, kAdvancedMessageLimit,
                                    text::isolatedName);
     };
+    // The first wave's two scans and the second wave's sender maps: none
+    // needs another's result.
+    auto ahead = [load](auto scan) {
+        return [load, scan] {
+            try {
+                scan(*load);
+            } catch (...) {
+                // Kept by the load: the call that needs the scan reports it.
+            }
+        };
+    };
+    source.scansAhead = {
+        ahead([](ChatStatsLoad& l) { l.messagesPerPerson(); }),
+        ahead([](ChatStatsLoad& l) { l.reactionsGivenByKind(); }),
+        ahead([](ChatStatsLoad& l) {
+            l.messageSenders(kSenderMapLimits.larger,
+                             {ErrorCode::unreported, ErrorCode::unreported});
+        }),
+    };
     return source;
 }
 

@@ -33,6 +33,11 @@ struct ChatStatsSource {
     // does not see calls replaced above, so a source that replaces one unsets
     // this.
     std::function<ChatStatsSource(int64_t chatId, const Database&, const StatsPeriod&)> forOneLoad;
+    // One load's shared scans, to start on pool threads of their own as the
+    // load starts: the calls above then wait for scans already running
+    // rather than run them one after another. Results and failures stay in
+    // the load, for the calls that need them. Empty outside a load.
+    std::vector<std::function<void()>> scansAhead;
     // The years, newest first, in which the chat has messages: the period
     // picker's choices. Unset offers none.
     std::function<std::vector<int>(int64_t chatId, const Database&)> messageYears;

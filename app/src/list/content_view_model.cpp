@@ -30,11 +30,15 @@ void ContentViewModel::setContext(AppContext* context) {
     showSmallerChats_ = context->preferences()->showSmallerChats();
     chatList_.setScope(showSmallerChats_ ? ChatListScope::everyChat : ChatListScope::groupChats);
 
-    auto recheck = [this] { recheckAndReload(); };
-    connect(context, &AppContext::applicationActivated, this, recheck);
-    connect(context->contacts(), &ContactsAccess::accessAnswered, this, recheck);
-    connect(context->contacts(), &ContactsAccess::returnedFromSettings, this, recheck);
-    connect(context->database(), &DatabaseLocation::pathChanged, this, recheck);
+    auto recheckAll = [this] { recheckAndReload(); };
+    // Coming back to the window (often by clicking a chat) re-checks access
+    // and contacts, but reads the list again only when its source changed:
+    // a reload would compete with the chat being opened for nothing.
+    connect(context, &AppContext::applicationActivated, this,
+            [this] { recheck(ListReload::whenSourceChanged); });
+    connect(context->contacts(), &ContactsAccess::accessAnswered, this, recheckAll);
+    connect(context->contacts(), &ContactsAccess::returnedFromSettings, this, recheckAll);
+    connect(context->database(), &DatabaseLocation::pathChanged, this, recheckAll);
     // Also warm-ups started elsewhere (the detail screen, a lookup on a worker).
     connect(context, &AppContext::contactNamesChanged, this,
             &ContentViewModel::rebuildChatsWithNames);
@@ -67,8 +71,13 @@ void ContentViewModel::setShowSmallerChats(bool show) {
 }
 
 void ContentViewModel::recheckAndReload() {
+    recheck(ListReload::always);
+}
+
+void ContentViewModel::recheck(ListReload reload) {
     if (!context_)
         return;
+    const bool hadAccess = hasMessagesAccess_;
     setHasMessagesAccess(context_->database()->canRead());
     if (const QString problem = context_->database()->problem(); problem != databaseProblem_) {
         databaseProblem_ = problem;
@@ -79,7 +88,7 @@ void ContentViewModel::recheckAndReload() {
         bumpContactsRevision();
     }
     warmContactNames();
-    if (hasMessagesAccess_)
+    if (hasMessagesAccess_ && (reload == ListReload::always || !hadAccess || listOutdated()))
         loadChatList();
     contactsBanner_.recheckNudge();  // the clock moved on since the last check
 }
@@ -90,6 +99,8 @@ void ContentViewModel::loadChatList() {
     setLoadState(true, QString());
     const uint64_t generation = ++loadGeneration_;
     const auto database = context_->database()->source();
+    // Taken before the read: a change while it runs makes the next check read again.
+    loadingStamp_ = SourceStamp::of(database);
     runInBackground(
         context_->pools().userInitiated(), this,
         [database] { return ChatRepository::loadChats(kChatLimit, database); },
@@ -106,6 +117,7 @@ void ContentViewModel::showLoadedChats(uint64_t generation, std::vector<ChatThre
     if (generation != loadGeneration_)
         return;
     showingDemo_ = false;
+    shownStamp_ = loadingStamp_;
     chatList_.setChats(std::move(chats));
     setLoadState(false, QString());
     emit listStateChanged();
@@ -115,8 +127,16 @@ void ContentViewModel::showLoadedChats(uint64_t generation, std::vector<ChatThre
 void ContentViewModel::showLoadFailure(uint64_t generation, const QString& error) {
     if (generation != loadGeneration_)
         return;
-    // The previous chats stay.
+    // The previous chats stay, but the next check reads again.
+    shownStamp_.reset();
     setLoadState(false, error.isNull() ? QStringLiteral("") : error);
+}
+
+bool ContentViewModel::listOutdated() const {
+    const SourceStamp now = SourceStamp::of(context_->database()->source());
+    if (isLoadingChats_)
+        return !loadingStamp_ || *loadingStamp_ != now;
+    return !shownStamp_ || *shownStamp_ != now;
 }
 
 void ContentViewModel::warmContactNames() {
@@ -154,6 +174,7 @@ void ContentViewModel::openBackupChooser() {
 void ContentViewModel::loadDemo() {
     ++loadGeneration_;  // a load still running must not replace the demo
     showingDemo_ = true;
+    shownStamp_.reset();
     chatList_.setChats({store::demoChatThread()});
     setLoadState(false, QString());
     emit listStateChanged();

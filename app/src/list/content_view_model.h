@@ -7,9 +7,11 @@
 #include <QPointer>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "contacts/contacts_banner_model.h"
 #include "list/chat_list_model.h"
+#include "list/source_stamp.h"
 #include "personality/your_profile_model.h"
 
 namespace vibeloom::app {
@@ -92,6 +94,10 @@ class ContentViewModel : public QObject {
     void backupChooserRequested();
 
   private:
+    enum class ListReload { always, whenSourceChanged };
+    void recheck(ListReload reload);
+    // The list shown (or being read) may no longer be what its source holds.
+    bool listOutdated() const;
     void setHasMessagesAccess(bool value);
     void setLoadState(bool loading, const QString& error);
     void bumpContactsRevision();
@@ -113,6 +119,8 @@ class ContentViewModel : public QObject {
     bool showSmallerChats_ = false;
     // Only the newest load (or the demo) may set the chats.
     uint64_t loadGeneration_ = 0;
+    std::optional<SourceStamp> loadingStamp_;  // of the newest load
+    std::optional<SourceStamp> shownStamp_;    // of the chats shown, when a load set them
 };
 
 }  // namespace vibeloom::app

@@ -1,7 +1,9 @@
 #include "share/share_sheet_model.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -39,20 +41,32 @@ QString pageName(int page) {
 
 // A page that cannot be previewed fails the whole build: a pack whose pages
 // the user cannot see must not wait on "Generating story pack…" for ever.
-std::vector<QImage> decodeImages(const QStringList& files) {
-    std::vector<QImage> images;
+// Each page is decoded once here as the proof, one at a time, and only its
+// PNG bytes are kept.
+std::vector<QByteArray> readPreviewPages(const QStringList& files) {
+    std::vector<QByteArray> pages;
     for (qsizetype page = 0; page < files.size(); ++page) {
-        QImageReader reader(files[page]);
-        QImage image = reader.read();
-        if (image.isNull()) {
+        QFile file(files[page]);
+        QByteArray bytes;
+        QString problem;
+        if (file.open(QIODevice::ReadOnly)) {
+            bytes = file.readAll();
+            QBuffer buffer(&bytes);
+            QImageReader reader(&buffer);
+            if (reader.read().isNull())
+                problem = reader.errorString();
+        } else {
+            problem = file.errorString();
+        }
+        if (!problem.isNull()) {
             throw std::runtime_error(QStringLiteral("Couldn’t preview page %1: %2")
                                          .arg(page + 1)
-                                         .arg(reader.errorString())
+                                         .arg(problem)
                                          .toStdString());
         }
-        images.push_back(std::move(image));
+        pages.push_back(std::move(bytes));
     }
-    return images;
+    return pages;
 }
 
 QString localPath(const QVariant& folder) {
@@ -151,12 +165,31 @@ QList<QUrl> ShareSheetModel::renderedURLs() const {
     return urls;
 }
 
+QImage ShareSheetModel::previewImage(int page, QSize pixels) const {
+    if (page < 0 || page >= previewCount() || pixels.isEmpty())
+        return {};
+    QByteArray bytes = previewPages_[static_cast<size_t>(page)];  // shared, not copied
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
+    const QImage full = reader.read();
+    // Smooth scaling from the full page: a 1080 × 1920 page drawn straight
+    // into a few hundred pixels aliases its text.
+    return full.isNull() ? full
+                         : full.scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+const void* ShareSheetModel::previewIdentity(int page) const {
+    if (page < 0 || page >= previewCount())
+        return nullptr;
+    return previewPages_[static_cast<size_t>(page)].constData();
+}
+
 bool ShareSheetModel::canShare() const {
     return isReadyToRender() && !isExporting_ && !renderedPaths_.isEmpty();
 }
 
 bool ShareSheetModel::showsPages() const {
-    return isReadyToRender() && !isExporting_ && !previewImages_.empty();
+    return isReadyToRender() && !isExporting_ && !previewPages_.empty();
 }
 
 bool ShareSheetModel::showsSpinner() const {
@@ -185,7 +218,7 @@ QString ShareSheetModel::statusText() const {
         return QStringLiteral("Still collecting stats…");
     if (!payload_.advancedStatsLoaded && !advancedTimeoutFired_)
         return QStringLiteral("Still collecting advanced stats…");
-    if (isExporting_ || previewImages_.empty())
+    if (isExporting_ || previewPages_.empty())
         return QStringLiteral("Generating story pack…");
     if (!savedFolder_.isEmpty())
         return QStringLiteral("Saved %1 to %2.")
@@ -200,7 +233,7 @@ ShareSheetModel::Phase ShareSheetModel::phase() const {
         return Phase::Collecting;
     if (isExporting_)
         return Phase::Building;
-    if (!previewImages_.empty() && !renderedPaths_.isEmpty())
+    if (!previewPages_.empty() && !renderedPaths_.isEmpty())
         return Phase::Built;
     if (hasLastError())
         return Phase::Failed;
@@ -243,7 +276,7 @@ void ShareSheetModel::fireAdvancedTimeout() {
 void ShareSheetModel::generateIfNeeded() {
     if (!isReadyToRender() || isExporting_)
         return;
-    if (!previewImages_.empty() && !renderedPaths_.isEmpty())
+    if (!previewPages_.empty() && !renderedPaths_.isEmpty())
         return;  // built once, for good
     startBuild();
 }
@@ -279,8 +312,8 @@ void ShareSheetModel::decodePreviews(const QStringList& files) {
         return;
     // PNG decoding of eight full pages takes long enough to stall the sheet.
     runInBackground(
-        decodePool_, this, [files] { return decodeImages(files); },
-        [this, files](const Outcome<std::vector<QImage>>& outcome) {
+        decodePool_, this, [files] { return readPreviewPages(files); },
+        [this, files](const Outcome<std::vector<QByteArray>>& outcome) {
             if (!outcome.value) {
                 failBuild(outcome.error);
                 return;
@@ -289,11 +322,11 @@ void ShareSheetModel::decodePreviews(const QStringList& files) {
         });
 }
 
-void ShareSheetModel::finishBuild(const QStringList& files, std::vector<QImage> previews) {
+void ShareSheetModel::finishBuild(const QStringList& files, std::vector<QByteArray> previews) {
     isExporting_ = false;
     progressText_ = QStringLiteral("Ready.");
     renderedPaths_ = files;
-    previewImages_ = std::move(previews);
+    previewPages_ = std::move(previews);
     selectedPage_ = 0;
     emit stateChanged();
     emit selectedPageChanged();

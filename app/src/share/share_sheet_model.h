@@ -1,9 +1,11 @@
 #pragma once
 // The state of ShareSheet: waits until the payload's statistics are complete
 // (or the advanced ones are no longer waited for), builds the story pack once,
-// keeps the decoded previews, and saves or shares the written files.
+// keeps the pages as their encoded PNGs (a decoded page is 8 MB, its PNG a
+// fraction of that), and saves or shares the written files.
 // Every trigger runs on the UI thread as a queued attempt.
 #include <QtQml/qqmlregistration.h>
+#include <QByteArray>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -88,10 +90,12 @@ class ShareSheetModel : public QObject {
     // The written files in page order.
     QList<QUrl> renderedURLs() const;
     const QStringList& renderedPaths() const { return renderedPaths_; }
-    int previewCount() const { return static_cast<int>(previewImages_.size()); }
-    const QImage& previewImage(int page) const {
-        return previewImages_.at(static_cast<size_t>(page));
-    }
+    int previewCount() const { return static_cast<int>(previewPages_.size()); }
+    // The page decoded and scaled to `pixels` (its aspect ratio kept within
+    // them); nothing of it is kept here. Null for a page out of range.
+    QImage previewImage(int page, QSize pixels) const;
+    // Identifies the built pages: a cached decode of another build is stale.
+    const void* previewIdentity(int page) const;
     int selectedPage() const { return selectedPage_; }
     void setSelectedPage(int page);
     QString pageText() const;
@@ -136,7 +140,7 @@ class ShareSheetModel : public QObject {
     void startBuild();
     void showProgress(const QString& text);
     void decodePreviews(const QStringList& files);
-    void finishBuild(const QStringList& files, std::vector<QImage> previews);
+    void finishBuild(const QStringList& files, std::vector<QByteArray> previews);
     void failBuild(const QString& message);
     void setLastError(const QString& text, const QString& detail = QString());
     void clearLastError();
@@ -153,7 +157,7 @@ class ShareSheetModel : public QObject {
     QString lastErrorDetail_;
     QString savedFolder_;  // where the last save put the pages
     QStringList renderedPaths_;
-    std::vector<QImage> previewImages_;
+    std::vector<QByteArray> previewPages_;
     int selectedPage_ = 0;
     bool didStartTimeout_ = false;
     bool advancedTimeoutFired_ = false;

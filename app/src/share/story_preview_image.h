@@ -1,17 +1,18 @@
 #pragma once
 // One built page of a share sheet, scaled to fit its item with its aspect
-// ratio kept and centred. The pages are decoded once by the sheet's state,
-// so the preview never reads the files again.
+// ratio kept and centred. It decodes its page from the sheet's PNG bytes at
+// the size it is drawn, and holds it only while the page is shown or next to
+// it, as one texture: an open sheet holds a few small pages rather than
+// eight full ones and their painted copies.
 #include <QtQml/qqmlregistration.h>
-#include <QImage>
 #include <QPointer>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 
 #include "share/share_sheet_model.h"
 
 namespace vibeloom::app {
 
-class StoryPreviewImage : public QQuickPaintedItem {
+class StoryPreviewImage : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(vibeloom::app::ShareSheetModel* sheet READ sheet WRITE setSheet NOTIFY sheetChanged)
@@ -25,17 +26,22 @@ class StoryPreviewImage : public QQuickPaintedItem {
     int page() const { return page_; }
     void setPage(int page);
 
-    void paint(QPainter* painter) override;
-
   signals:
     void sheetChanged();
     void pageChanged();
 
+  protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
   private:
+    bool nearShownPage() const;
+
     QPointer<ShareSheetModel> sheet_;
     int page_ = 0;
-    QImage scaled_;
-    qint64 scaledKey_ = 0;
+    // What the node's texture shows; read and written while the scene syncs.
+    QSize drawnPixels_;
+    const void* drawnIdentity_ = nullptr;
 };
 
 }  // namespace vibeloom::app
