@@ -87,6 +87,7 @@ Inspection inspect(const fs::path& path) {
 struct Companion {
     fs::path path;
     bool present = false;
+    bool link = false;
     bool regular = false;
     off_t size = 0;
     dev_t device = 0;
@@ -100,6 +101,7 @@ Companion companionOf(const fs::path& database, const char* suffix) {
     if (::lstat(companion.path.c_str(), &st) != 0)
         return companion;
     companion.present = true;
+    companion.link = S_ISLNK(st.st_mode);
     if (::stat(companion.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return companion;
     companion.regular = true;
@@ -206,6 +208,13 @@ OpenOutcome openResolved(const Inspection& inspection, OpenOutcome outcome,
             outcome.companion = companion->path;
             return outcome;
         }
+        // SQLite opens companions without following links, and would fail
+        // with nothing but "unable to open database file".
+        if (companion->link) {
+            outcome.refusal = Refusal::CompanionLink;
+            outcome.companion = companion->path;
+            return outcome;
+        }
     }
     // A log beside the link is not the one SQLite reads: its newest changes would be lost.
     const Companion linkWal = companionOf(outcome.given, "-wal");
@@ -268,6 +277,10 @@ std::string refusalMessage(const OpenOutcome& outcome, const std::string& what) 
         case Refusal::CompanionNotRegularFile:
             return outcome.companion.string() + " is not a regular file, so the " + what +
                    " beside it cannot be read safely";
+        case Refusal::CompanionLink:
+            return outcome.companion.string() +
+                   " is a symbolic link, which SQLite does not follow: copy " +
+                   outcome.companion.filename().string() + " itself beside " + file;
         case Refusal::LogBesideLink: {
             const std::string link = outcome.given.filename().string();
             return name + " links to " + outcome.resolved.string() + ", but its log " + link +

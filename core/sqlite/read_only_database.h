@@ -20,6 +20,7 @@ enum class Refusal {
     NotSQLite,        // no SQLite header, or shorter than one page (SQLite would delete the log)
     MissingWalIndex,  // a non-empty -wal without its -shm: reading it would create the -shm
     CompanionNotRegularFile,  // a -wal, -shm or -journal that SQLite could hang on
+    CompanionLink,  // a -wal, -shm or -journal that is a symbolic link, which SQLite never follows
     LogBesideLink,  // the path is a link and its log lies beside the link, where SQLite never looks
     DamagedLog,     // a -wal that is not a valid log of this database
 };

@@ -52,8 +52,9 @@ class LiveHistory {
 enum class Expect { AllChats, CheckpointedOnly, Error };
 
 // How one file of the copy is there: copied as it was, emptied, replaced by
-// a FIFO, or (for the log) spoilt in the ways a careless copy spoils it.
-enum class Kind { Absent, Copy, Empty, Fifo, Garbage, HeaderOnly, BadChecksum };
+// a FIFO or by a link to a copy, or (for the log) spoilt in the ways a
+// careless copy spoils it.
+enum class Kind { Absent, Copy, Empty, Fifo, Link, Garbage, HeaderOnly, BadChecksum };
 
 // Where the files lie: in one folder; there, and reached through a link in
 // another folder; or the main file alone there under another name, linked
@@ -73,6 +74,12 @@ void place(const LiveHistory& live, const std::string& suffix, Kind kind, const 
         return;
     if (kind == Kind::Fifo) {
         ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+        return;
+    }
+    if (kind == Kind::Link) {
+        const fs::path copied = at.string() + ".copy";
+        live.copy(suffix, copied);
+        fs::create_symlink(copied.filename(), at);
         return;
     }
     live.copy(suffix, at);
@@ -119,6 +126,10 @@ TEST(ReadOnlyPromise, EveryCopyStateLeavesTheFolderUntouched) {
          "chat.db-wal is not a regular file"},
         {"a FIFO for a journal", Copy, Absent, Absent, Fifo, InPlace, Expect::Error,
          "chat.db-journal is not a regular file"},
+        {"the log a link to its copy", Copy, Link, Copy, Absent, InPlace, Expect::Error,
+         "chat.db-wal is a symbolic link"},
+        {"the index a link to its copy", Copy, Copy, Link, Absent, InPlace, Expect::Error,
+         "chat.db-shm is a symbolic link"},
         {"linked main with all beside its target", Copy, Copy, Copy, Absent, LinkToFolder,
          Expect::AllChats},
         {"linked main with log and index beside the link", Copy, Copy, Copy, Absent,

@@ -44,9 +44,10 @@ constexpr std::string_view kUsage =
     "  --attributed-body-everywhere  also store attributedBody beside every text\n"
     "  --wal                         leave the file in WAL journal mode\n"
     "  --wal-tail N                  with --wal: keep the newest N messages in the -wal file\n"
-    "  --plain                       only typed messages and tapbacks, as earlier versions wrote:\n"
-    "                                no system rows, unsent, edited or deleted messages, and\n"
-    "                                nobody writing to one group from two addresses\n"
+    "  --plain                       the rows earlier versions wrote: typed messages, tapbacks\n"
+    "                                and a rare group event; no unsent or deleted messages, no\n"
+    "                                edited text, and nobody writing to one group from two\n"
+    "                                addresses\n"
     "  --vcard PATH                  also write the people's address book as a vCard file\n"
     "  --force                       replace an existing file\n";
 
