@@ -60,6 +60,7 @@ std::size_t padLength(int fd, uint64_t cipherSize, const SecretBytes& key) {
 
 class OpenFile {
   public:
+    explicit OpenFile(std::string where = {}) : where_(std::move(where)) {}
     virtual ~OpenFile() = default;
     virtual int read(void* out, int amount, sqlite3_int64 offset) = 0;
     virtual int write(const void*, int, sqlite3_int64) { return SQLITE_READONLY; }
@@ -82,6 +83,8 @@ class OpenFile {
 
     // The errno of the last failed read, 0 when the file ended early.
     int lastErrno() const noexcept { return lastErrno_; }
+    // The file on disk, for the log; empty for files in memory.
+    const std::string& where() const noexcept { return where_; }
 
   protected:
     // SQLite wants the rest of a short read zeroed and reported.
@@ -94,9 +97,8 @@ class OpenFile {
     }
     // The bytes of [offset, offset + amount) that lie within `size`.
     static std::size_t within(uint64_t size, uint64_t offset, int amount) {
-        return offset >= size
-                   ? 0
-                   : static_cast<std::size_t>(std::min<uint64_t>(amount, size - offset));
+        return offset >= size ? 0
+                              : static_cast<std::size_t>(std::min<uint64_t>(amount, size - offset));
     }
     bool readAt(int fd, unsigned char* out, std::size_t size, uint64_t offset) {
         errno = 0;
@@ -108,12 +110,14 @@ class OpenFile {
 
   private:
     std::vector<std::unique_ptr<unsigned char[]>> shm_;
+    std::string where_;
     int lastErrno_ = 0;
 };
 
 class PlainFile final : public OpenFile {
   public:
-    PlainFile(files::UniqueFd fd, uint64_t size) : fd_(std::move(fd)), size_(size) {}
+    PlainFile(std::string where, files::UniqueFd fd, uint64_t size)
+        : OpenFile(std::move(where)), fd_(std::move(fd)), size_(size) {}
     int read(void* out, int amount, sqlite3_int64 offset) override {
         if (offset < 0 || amount < 0)
             return SQLITE_IOERR_READ;
@@ -133,8 +137,8 @@ class PlainFile final : public OpenFile {
 // Decrypts exactly the blocks a read covers, plus the one before as the IV.
 class EncryptedFile final : public OpenFile {
   public:
-    EncryptedFile(files::UniqueFd fd, const SecretBytes& key, uint64_t plainSize)
-        : fd_(std::move(fd)), decryptor_(key), size_(plainSize) {}
+    EncryptedFile(std::string where, files::UniqueFd fd, const SecretBytes& key, uint64_t plainSize)
+        : OpenFile(std::move(where)), fd_(std::move(fd)), decryptor_(key), size_(plainSize) {}
     ~EncryptedFile() override {
         if (!plain_.empty())
             OPENSSL_cleanse(plain_.data(), plain_.size());
@@ -225,7 +229,6 @@ class MemoryFile final : public OpenFile {
 struct SqliteFile {
     sqlite3_file base;
     OpenFile* file;
-    const char* name;  // SQLite's copy, alive until xClose; empty for temporary files
 };
 
 SqliteFile& slotOf(sqlite3_file* file) {
@@ -254,9 +257,8 @@ int guarded(int failure, Body body) noexcept {
 // As SQLite's own unix layer does: the failure goes to sqlite3_log with the
 // call and the file, and errno is left set for xGetLastError, which SQLite
 // asks right after on the same thread (sqlite3_system_errno).
-int failed(int rc, const char* call, const char* name, int error) noexcept {
-    sqlite3_log(rc, "backup reader: %s(%s) - %s", call, name ? name : "",
-                error ? std::strerror(error) : "");
+int failed(int rc, const char* call, const char* file, int error) noexcept {
+    sqlite3_log(rc, "backup reader: %s(%s) - %s", call, file, error ? std::strerror(error) : "");
     errno = error;
     return rc;
 }
@@ -270,8 +272,9 @@ int xClose(sqlite3_file* file) noexcept {
 }
 int xRead(sqlite3_file* file, void* out, int amount, sqlite3_int64 offset) noexcept {
     const int rc = guarded(SQLITE_IOERR_READ, [&] { return of(file).read(out, amount, offset); });
-    return rc == SQLITE_IOERR_READ ? failed(rc, "read", slotOf(file).name, of(file).lastErrno())
-                                   : rc;
+    return rc == SQLITE_IOERR_READ
+               ? failed(rc, "read", of(file).where().c_str(), of(file).lastErrno())
+               : rc;
 }
 int xWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) noexcept {
     return guarded(SQLITE_IOERR_WRITE, [&] { return of(file).write(data, amount, offset); });
@@ -356,22 +359,24 @@ int xOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags,
     SqliteFile& slot = slotOf(file);
     slot.base.pMethods = nullptr;
     slot.file = nullptr;
-    slot.name = name;
     int error = 0;
+    std::string where;  // for the log: the file on disk, else SQLite's name
     const int rc = guarded(SQLITE_CANTOPEN, [&] {
+        where = name ? name : "";
         std::unique_ptr<OpenFile> opened;
         int openedFlags = SQLITE_OPEN_READONLY;
         const std::string wanted = name ? name : "";
         if (const BackupFile* entry = name ? owner(vfs).find(wanted) : nullptr) {
+            where = entry->path.string();
             files::OpenedFile found = openForReading(entry->path);
             error = found.error;
             if (!found.regular())
                 return SQLITE_CANTOPEN;
             if (entry->key)
-                opened = std::make_unique<EncryptedFile>(std::move(found.fd), *entry->key,
+                opened = std::make_unique<EncryptedFile>(where, std::move(found.fd), *entry->key,
                                                          entry->plainSize);
             else
-                opened = std::make_unique<PlainFile>(std::move(found.fd), entry->plainSize);
+                opened = std::make_unique<PlainFile>(where, std::move(found.fd), entry->plainSize);
         } else if (name && (flags & SQLITE_OPEN_WAL) && endsWith(wanted, kWalSuffix) &&
                    owner(vfs).find(wanted.substr(0, wanted.size() - 4))) {
             opened = std::make_unique<EmptyFile>();
@@ -389,7 +394,7 @@ int xOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags,
             *outFlags = openedFlags;
         return SQLITE_OK;
     });
-    return rc == SQLITE_CANTOPEN ? failed(rc, "open", name, error) : rc;
+    return rc == SQLITE_CANTOPEN ? failed(rc, "open", where.c_str(), error) : rc;
 }
 
 int xDelete(sqlite3_vfs*, const char*, int) noexcept {

@@ -24,7 +24,8 @@ OpenedFile openRegular(const std::filesystem::path& path) noexcept {
         return opened;
     }
     if (!S_ISREG(st.st_mode)) {
-        opened.found = S_ISDIR(st.st_mode) ? OpenedFile::Found::Folder : OpenedFile::Found::NotRegular;
+        opened.found =
+            S_ISDIR(st.st_mode) ? OpenedFile::Found::Folder : OpenedFile::Found::NotRegular;
         return opened;
     }
     // Reads of the regular file that stays open are ordinary blocking ones.

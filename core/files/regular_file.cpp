@@ -19,14 +19,14 @@ std::string reason(int error) {
 RegularFile RegularFile::open(const std::filesystem::path& path, const std::string& what) {
     OpenedFile opened = openRegular(path);
     switch (opened.found) {
-    case OpenedFile::Found::Regular:
-        return RegularFile(std::move(opened.fd), path, opened.size);
-    case OpenedFile::Found::Folder:
-        throw UnreadableFile(path.string() + " is a folder, not a " + what);
-    case OpenedFile::Found::NotRegular:
-        throw UnreadableFile(path.string() + " is not a regular file, so not a " + what);
-    case OpenedFile::Found::Unreadable:
-        break;
+        case OpenedFile::Found::Regular:
+            return RegularFile(std::move(opened.fd), path, opened.size);
+        case OpenedFile::Found::Folder:
+            throw UnreadableFile(path.string() + " is a folder, not a " + what);
+        case OpenedFile::Found::NotRegular:
+            throw UnreadableFile(path.string() + " is not a regular file, so not a " + what);
+        case OpenedFile::Found::Unreadable:
+            break;
     }
     throw UnreadableFile(path.string() + " cannot be read (" + reason(opened.error) + ")");
 }

@@ -45,17 +45,17 @@ Inspection inspect(const fs::path& path) {
     Inspection result;
     const files::OpenedFile opened = files::openRegular(path);
     switch (opened.found) {
-    case files::OpenedFile::Found::Regular:
-        break;
-    case files::OpenedFile::Found::Folder:
-        result.refusal = Refusal::Folder;
-        return result;
-    case files::OpenedFile::Found::NotRegular:
-        result.refusal = Refusal::NotRegularFile;
-        return result;
-    case files::OpenedFile::Found::Unreadable:
-        result.missing = true;  // missing or unreadable: SQLite says which
-        return result;
+        case files::OpenedFile::Found::Regular:
+            break;
+        case files::OpenedFile::Found::Folder:
+            result.refusal = Refusal::Folder;
+            return result;
+        case files::OpenedFile::Found::NotRegular:
+            result.refusal = Refusal::NotRegularFile;
+            return result;
+        case files::OpenedFile::Found::Unreadable:
+            result.missing = true;  // missing or unreadable: SQLite says which
+            return result;
     }
     unsigned char header[kHeaderBytes] = {};
     const bool sqliteHeader = files::readAt(opened.fd.get(), header, sizeof header, 0) &&

@@ -21,8 +21,7 @@ int main(int argc, char* argv[]) {
         return test.run(argc - 1, rest.data());
     }
     std::fprintf(stderr, "usage: %s TEST [QtTest options]\nTESTs:", argv[0]);
-    for (const AppTest& test : kAppTests)
-        std::fprintf(stderr, " %s", test.name);
+    for (const AppTest& test : kAppTests) std::fprintf(stderr, " %s", test.name);
     std::fprintf(stderr, "\n");
     return 2;
 }
