@@ -321,8 +321,10 @@ void xShmBarrier(sqlite3_file*) noexcept {
     std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 int xShmUnmap(sqlite3_file* file, int) noexcept {
-    of(file).shmUnmap();
-    return SQLITE_OK;
+    return guarded(SQLITE_IOERR, [&] {
+        of(file).shmUnmap();
+        return SQLITE_OK;
+    });
 }
 
 const sqlite3_io_methods kIoMethods = {
