@@ -27,12 +27,9 @@ TEST(OpenRegular, KeepsOnlyRegularFilesOpenAndNeverWaitsOnAFifo) {
         int error;
     };
     const Case cases[] = {
-        {dir.path() / "file", Found::Regular, 0},
-        {dir.path() / "link", Found::Regular, 0},
-        {dir.path(), Found::Folder, 0},
-        {dir.path() / "fifo", Found::NotRegular, 0},
-        {"/dev/zero", Found::NotRegular, 0},
-        {dir.path() / "none", Found::Unreadable, ENOENT},
+        {dir.path() / "file", Found::Regular, 0}, {dir.path() / "link", Found::Regular, 0},
+        {dir.path(), Found::Folder, 0},           {dir.path() / "fifo", Found::NotRegular, 0},
+        {"/dev/zero", Found::NotRegular, 0},      {dir.path() / "none", Found::Unreadable, ENOENT},
     };
     for (const Case& c : cases) {
         const OpenedFile opened = openRegular(c.path);
