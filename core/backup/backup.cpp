@@ -15,7 +15,7 @@
 #include "backup/file_record.h"
 #include "backup/property_list.h"
 #include "errors/domain_error.h"
-#include "files/unique_fd.h"
+#include "files/open_regular.h"
 #include "sqlite/reading_limits.h"
 #include "sqlite/table_trust.h"
 
@@ -122,8 +122,8 @@ BackupFile fileFor(const ManifestRow& row, const std::filesystem::path& folder,
 }
 
 void refuseUnreadable(const std::filesystem::path& path) {
-    const files::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0 && (errno == EACCES || errno == EPERM))
+    const files::OpenedFile opened = files::openRegular(path);
+    if (opened.error == EACCES || opened.error == EPERM)
         throw BackupError(Kind::PermissionDenied, "permission denied: " + path.string());
 }
 

@@ -1,9 +1,5 @@
 #include "backup/backup_vfs.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -17,7 +13,7 @@
 
 #include "backup/backup_crypto.h"
 #include "backup/backup_error.h"
-#include "files/unique_fd.h"
+#include "files/open_regular.h"
 #include "sqlite/reading_limits.h"
 
 namespace vibeloom::backup {
@@ -28,36 +24,13 @@ constexpr int kTemporaryKinds = SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TEMP_JOURNAL |
                                 SQLITE_OPEN_TRANSIENT_DB | SQLITE_OPEN_SUBJOURNAL;
 constexpr const char* kWalSuffix = "-wal";
 
-files::UniqueFd openForReading(const std::filesystem::path& path) {
-    // O_NONBLOCK: a FIFO put in place of a backup file must not hang the open.
-    files::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    struct stat st {};
-    if (fd.get() >= 0 && (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) {
-        errno = EINVAL;  // not a permission problem
-        return files::UniqueFd();
-    }
-    return fd;
-}
-
-std::optional<uint64_t> fileSize(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return std::nullopt;
-    return static_cast<uint64_t>(st.st_size);
-}
-
-bool readFully(int fd, unsigned char* out, std::size_t size, uint64_t offset) {
-    while (size > 0) {
-        const ssize_t got = ::pread(fd, out, size, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        out += got;
-        size -= static_cast<std::size_t>(got);
-        offset += static_cast<uint64_t>(got);
-    }
-    return true;
+// A FIFO or a device put in place of a backup file is refused as EINVAL:
+// not a permission problem, and the open never blocks on it.
+files::OpenedFile openForReading(const std::filesystem::path& path) {
+    files::OpenedFile opened = files::openRegular(path);
+    if (!opened.regular() && opened.error == 0)
+        opened.error = EINVAL;
+    return opened;
 }
 
 // The PKCS#7 pad length of the file's last block, checked; 0 when invalid.
@@ -67,8 +40,8 @@ std::size_t padLength(int fd, uint64_t cipherSize, const SecretBytes& key) {
     unsigned char blocks[2 * kAesBlock] = {};
     unsigned char iv[kAesBlock] = {};
     const bool single = cipherSize == kAesBlock;
-    if (!readFully(fd, single ? blocks + kAesBlock : blocks, single ? kAesBlock : 2 * kAesBlock,
-                   cipherSize - (single ? kAesBlock : 2 * kAesBlock))) {
+    if (!files::readAt(fd, single ? blocks + kAesBlock : blocks, single ? kAesBlock : 2 * kAesBlock,
+                       cipherSize - (single ? kAesBlock : 2 * kAesBlock))) {
         return 0;
     }
     std::memcpy(iv, blocks, kAesBlock);
@@ -86,6 +59,7 @@ std::size_t padLength(int fd, uint64_t cipherSize, const SecretBytes& key) {
 
 class OpenFile {
   public:
+    explicit OpenFile(std::string where = {}) : where_(std::move(where)) {}
     virtual ~OpenFile() = default;
     virtual int read(void* out, int amount, sqlite3_int64 offset) = 0;
     virtual int write(const void*, int, sqlite3_int64) { return SQLITE_READONLY; }
@@ -104,32 +78,51 @@ class OpenFile {
         *out = shm_[index].get();
         return SQLITE_OK;
     }
-    void shmUnmap() { shm_.clear(); }
+    void shmUnmap() noexcept { shm_.clear(); }
+
+    // The errno of the last failed read, 0 when the file ended early.
+    int lastErrno() const noexcept { return lastErrno_; }
+    // The file on disk, for the log; empty for files in memory.
+    const std::string& where() const noexcept { return where_; }
+
+  protected:
+    // SQLite wants the rest of a short read zeroed and reported.
+    static int finishRead(void* out, int amount, std::size_t copied) {
+        if (copied >= static_cast<std::size_t>(amount))
+            return SQLITE_OK;
+        std::memset(static_cast<unsigned char*>(out) + copied, 0,
+                    static_cast<std::size_t>(amount) - copied);
+        return SQLITE_IOERR_SHORT_READ;
+    }
+    // The bytes of [offset, offset + amount) that lie within `size`.
+    static std::size_t within(uint64_t size, uint64_t offset, int amount) {
+        return offset >= size ? 0
+                              : static_cast<std::size_t>(std::min<uint64_t>(amount, size - offset));
+    }
+    bool readAt(int fd, unsigned char* out, std::size_t size, uint64_t offset) {
+        errno = 0;
+        if (files::readAt(fd, out, size, offset))
+            return true;
+        lastErrno_ = errno;
+        return false;
+    }
 
   private:
     std::vector<std::unique_ptr<unsigned char[]>> shm_;
+    std::string where_;
+    int lastErrno_ = 0;
 };
 
-// SQLite wants the rest of a short read zeroed and reported.
-int finishRead(void* out, int amount, std::size_t copied) {
-    if (copied >= static_cast<std::size_t>(amount))
-        return SQLITE_OK;
-    std::memset(static_cast<unsigned char*>(out) + copied, 0,
-                static_cast<std::size_t>(amount) - copied);
-    return SQLITE_IOERR_SHORT_READ;
-}
-
-class PlainFile : public OpenFile {
+class PlainFile final : public OpenFile {
   public:
-    PlainFile(files::UniqueFd fd, uint64_t size) : fd_(std::move(fd)), size_(size) {}
+    PlainFile(std::string where, files::UniqueFd fd, uint64_t size)
+        : OpenFile(std::move(where)), fd_(std::move(fd)), size_(size) {}
     int read(void* out, int amount, sqlite3_int64 offset) override {
         if (offset < 0 || amount < 0)
             return SQLITE_IOERR_READ;
         const uint64_t start = static_cast<uint64_t>(offset);
-        const std::size_t wanted =
-            start >= size_ ? 0
-                           : static_cast<std::size_t>(std::min<uint64_t>(amount, size_ - start));
-        if (wanted && !readFully(fd_.get(), static_cast<unsigned char*>(out), wanted, start))
+        const std::size_t wanted = within(size_, start, amount);
+        if (wanted && !readAt(fd_.get(), static_cast<unsigned char*>(out), wanted, start))
             return SQLITE_IOERR_READ;
         return finishRead(out, amount, wanted);
     }
@@ -141,10 +134,10 @@ class PlainFile : public OpenFile {
 };
 
 // Decrypts exactly the blocks a read covers, plus the one before as the IV.
-class EncryptedFile : public OpenFile {
+class EncryptedFile final : public OpenFile {
   public:
-    EncryptedFile(files::UniqueFd fd, const SecretBytes& key, uint64_t plainSize)
-        : fd_(std::move(fd)), decryptor_(key), size_(plainSize) {}
+    EncryptedFile(std::string where, files::UniqueFd fd, const SecretBytes& key, uint64_t plainSize)
+        : OpenFile(std::move(where)), fd_(std::move(fd)), decryptor_(key), size_(plainSize) {}
     ~EncryptedFile() override {
         if (!plain_.empty())
             OPENSSL_cleanse(plain_.data(), plain_.size());
@@ -153,9 +146,7 @@ class EncryptedFile : public OpenFile {
         if (offset < 0 || amount < 0)
             return SQLITE_IOERR_READ;
         const uint64_t start = static_cast<uint64_t>(offset);
-        const std::size_t wanted =
-            start >= size_ ? 0
-                           : static_cast<std::size_t>(std::min<uint64_t>(amount, size_ - start));
+        const std::size_t wanted = within(size_, start, amount);
         if (wanted == 0)
             return finishRead(out, amount, 0);
         const uint64_t firstBlock = start / kAesBlock;
@@ -169,10 +160,10 @@ class EncryptedFile : public OpenFile {
             plain_.resize(cipherBytes);
         unsigned char iv[kAesBlock] = {};
         if (firstBlock == 0) {
-            if (!readFully(fd_.get(), cipher_.data() + kAesBlock, cipherBytes, 0))
+            if (!readAt(fd_.get(), cipher_.data() + kAesBlock, cipherBytes, 0))
                 return SQLITE_IOERR_READ;
         } else {
-            if (!readFully(fd_.get(), cipher_.data(), withIv, (firstBlock - 1) * kAesBlock))
+            if (!readAt(fd_.get(), cipher_.data(), withIv, (firstBlock - 1) * kAesBlock))
                 return SQLITE_IOERR_READ;
             std::memcpy(iv, cipher_.data(), kAesBlock);
         }
@@ -191,23 +182,20 @@ class EncryptedFile : public OpenFile {
 };
 
 // A database's missing log: present, empty, read-only.
-class EmptyFile : public OpenFile {
+class EmptyFile final : public OpenFile {
   public:
     int read(void* out, int amount, sqlite3_int64) override { return finishRead(out, amount, 0); }
     sqlite3_int64 size() const override { return 0; }
 };
 
 // Temporary files live in memory, never on disk.
-class MemoryFile : public OpenFile {
+class MemoryFile final : public OpenFile {
   public:
     int read(void* out, int amount, sqlite3_int64 offset) override {
         if (offset < 0 || amount < 0)
             return SQLITE_IOERR_READ;
         const auto start = static_cast<uint64_t>(offset);
-        const std::size_t copied =
-            start >= bytes_.size()
-                ? 0
-                : static_cast<std::size_t>(std::min<uint64_t>(amount, bytes_.size() - start));
+        const std::size_t copied = within(bytes_.size(), start, amount);
         if (copied)
             std::memcpy(out, bytes_.data() + start, copied);
         return finishRead(out, amount, copied);
@@ -236,13 +224,17 @@ class MemoryFile : public OpenFile {
 
 // ---- the C callbacks ------------------------------------------------------
 
+// What SQLite allocates for each open file (szOsFile): its own header first.
 struct SqliteFile {
     sqlite3_file base;
     OpenFile* file;
 };
 
+SqliteFile& slotOf(sqlite3_file* file) {
+    return *reinterpret_cast<SqliteFile*>(file);
+}
 OpenFile& of(sqlite3_file* file) {
-    return *reinterpret_cast<SqliteFile*>(file)->file;
+    return *slotOf(file).file;
 }
 const BackupVfs& owner(sqlite3_vfs* vfs) {
     return *static_cast<const BackupVfs*>(vfs->pAppData);
@@ -261,13 +253,27 @@ int guarded(int failure, Body body) noexcept {
     }
 }
 
+// As SQLite's own unix layer does: the failure goes to sqlite3_log with the
+// call and the file, and errno is left set for xGetLastError, which SQLite
+// asks right after on the same thread (sqlite3_system_errno).
+int failed(int rc, const char* call, const char* file, int error) noexcept {
+    sqlite3_log(rc, "backup reader: %s(%s) - %s", call, file, error ? std::strerror(error) : "");
+    errno = error;
+    return rc;
+}
+
 int xClose(sqlite3_file* file) noexcept {
-    delete reinterpret_cast<SqliteFile*>(file)->file;
-    reinterpret_cast<SqliteFile*>(file)->file = nullptr;
-    return SQLITE_OK;
+    return guarded(SQLITE_IOERR_CLOSE, [&] {
+        delete slotOf(file).file;
+        slotOf(file).file = nullptr;
+        return SQLITE_OK;
+    });
 }
 int xRead(sqlite3_file* file, void* out, int amount, sqlite3_int64 offset) noexcept {
-    return guarded(SQLITE_IOERR_READ, [&] { return of(file).read(out, amount, offset); });
+    const int rc = guarded(SQLITE_IOERR_READ, [&] { return of(file).read(out, amount, offset); });
+    return rc == SQLITE_IOERR_READ
+               ? failed(rc, "read", of(file).where().c_str(), of(file).lastErrno())
+               : rc;
 }
 int xWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) noexcept {
     return guarded(SQLITE_IOERR_WRITE, [&] { return of(file).write(data, amount, offset); });
@@ -314,30 +320,34 @@ void xShmBarrier(sqlite3_file*) noexcept {
     std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 int xShmUnmap(sqlite3_file* file, int) noexcept {
-    of(file).shmUnmap();
-    return SQLITE_OK;
+    return guarded(SQLITE_IOERR, [&] {
+        of(file).shmUnmap();
+        return SQLITE_OK;
+    });
 }
 
 const sqlite3_io_methods kIoMethods = {
-    2,
-    xClose,
-    xRead,
-    xWrite,
-    xTruncate,
-    xSync,
-    xFileSize,
-    xLock,
-    xUnlock,
-    xCheckReservedLock,
-    xFileControl,
-    xSectorSize,
-    xDeviceCharacteristics,
-    xShmMap,
-    xShmLock,
-    xShmBarrier,
-    xShmUnmap,
-    nullptr,
-    nullptr,
+    .iVersion = 2,
+    .xClose = xClose,
+    .xRead = xRead,
+    .xWrite = xWrite,
+    .xTruncate = xTruncate,
+    .xSync = xSync,
+    .xFileSize = xFileSize,
+    .xLock = xLock,
+    .xUnlock = xUnlock,
+    .xCheckReservedLock = xCheckReservedLock,
+    .xFileControl = xFileControl,
+    .xSectorSize = xSectorSize,
+    .xDeviceCharacteristics = xDeviceCharacteristics,
+    // Version 2: the WAL index, kept in the connection's own heap.
+    .xShmMap = xShmMap,
+    .xShmLock = xShmLock,
+    .xShmBarrier = xShmBarrier,
+    .xShmUnmap = xShmUnmap,
+    // Version 3 (memory-mapped reads) is not offered.
+    .xFetch = nullptr,
+    .xUnfetch = nullptr,
 };
 
 bool endsWith(const std::string& text, const std::string& suffix) {
@@ -345,26 +355,29 @@ bool endsWith(const std::string& text, const std::string& suffix) {
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-std::unique_ptr<OpenFile> openBackupFile(const BackupFile& entry) {
-    files::UniqueFd fd = openForReading(entry.path);
-    if (fd.get() < 0)
-        return nullptr;
-    if (entry.key)
-        return std::make_unique<EncryptedFile>(std::move(fd), *entry.key, entry.plainSize);
-    return std::make_unique<PlainFile>(std::move(fd), entry.plainSize);
-}
-
 int xOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags,
           int* outFlags) noexcept {
-    auto* slot = reinterpret_cast<SqliteFile*>(file);
-    slot->base.pMethods = nullptr;
-    slot->file = nullptr;
-    return guarded(SQLITE_CANTOPEN, [&] {
+    SqliteFile& slot = slotOf(file);
+    slot.base.pMethods = nullptr;
+    slot.file = nullptr;
+    int error = 0;
+    std::string where;  // for the log: the file on disk, else SQLite's name
+    const int rc = guarded(SQLITE_CANTOPEN, [&] {
+        where = name ? name : "";
         std::unique_ptr<OpenFile> opened;
         int openedFlags = SQLITE_OPEN_READONLY;
         const std::string wanted = name ? name : "";
         if (const BackupFile* entry = name ? owner(vfs).find(wanted) : nullptr) {
-            opened = openBackupFile(*entry);
+            where = entry->path.string();
+            files::OpenedFile found = openForReading(entry->path);
+            error = found.error;
+            if (!found.regular())
+                return SQLITE_CANTOPEN;
+            if (entry->key)
+                opened = std::make_unique<EncryptedFile>(where, std::move(found.fd), *entry->key,
+                                                         entry->plainSize);
+            else
+                opened = std::make_unique<PlainFile>(where, std::move(found.fd), entry->plainSize);
         } else if (name && (flags & SQLITE_OPEN_WAL) && endsWith(wanted, kWalSuffix) &&
                    owner(vfs).find(wanted.substr(0, wanted.size() - 4))) {
             opened = std::make_unique<EmptyFile>();
@@ -372,14 +385,17 @@ int xOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags,
             opened = std::make_unique<MemoryFile>();
             openedFlags = flags;
         }
-        if (!opened)
+        if (!opened) {
+            error = ENOENT;  // not a file of this backup
             return SQLITE_CANTOPEN;
-        slot->file = opened.release();
-        slot->base.pMethods = &kIoMethods;
+        }
+        slot.file = opened.release();
+        slot.base.pMethods = &kIoMethods;
         if (outFlags)
             *outFlags = openedFlags;
         return SQLITE_OK;
     });
+    return rc == SQLITE_CANTOPEN ? failed(rc, "open", where.c_str(), error) : rc;
 }
 
 int xDelete(sqlite3_vfs*, const char*, int) noexcept {
@@ -423,8 +439,12 @@ int xCurrentTime(sqlite3_vfs* vfs, double* now) noexcept {
     sqlite3_vfs* base = owner(vfs).fallback();
     return base->xCurrentTime(base, now);
 }
-int xGetLastError(sqlite3_vfs*, int, char*) noexcept {
-    return 0;
+// errno as the failing callback left it (see failed()).
+int xGetLastError(sqlite3_vfs*, int size, char* out) noexcept {
+    const int error = errno;
+    if (size > 0 && out)
+        std::snprintf(out, static_cast<std::size_t>(size), "%s", error ? std::strerror(error) : "");
+    return error;
 }
 int xCurrentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* now) noexcept {
     sqlite3_vfs* base = owner(vfs).fallback();
@@ -446,24 +466,34 @@ BackupVfs::BackupVfs() {
     if (sqlite3_initialize() != SQLITE_OK || !(fallback_ = sqlite3_vfs_find(nullptr))) {
         throw std::runtime_error("SQLite has no default file system layer");
     }
-    vfs_.iVersion = 2;
-    vfs_.szOsFile = sizeof(SqliteFile);
-    vfs_.mxPathname = 1024;
-    vfs_.zName = vfsName_.c_str();
-    vfs_.pAppData = this;
-    vfs_.xOpen = xOpen;
-    vfs_.xDelete = xDelete;
-    vfs_.xAccess = xAccess;
-    vfs_.xFullPathname = xFullPathname;
-    vfs_.xDlOpen = xDlOpen;
-    vfs_.xDlError = xDlError;
-    vfs_.xDlSym = xDlSym;
-    vfs_.xDlClose = xDlClose;
-    vfs_.xRandomness = xRandomness;
-    vfs_.xSleep = xSleep;
-    vfs_.xCurrentTime = xCurrentTime;
-    vfs_.xGetLastError = xGetLastError;
-    vfs_.xCurrentTimeInt64 = xCurrentTimeInt64;
+    vfs_ = sqlite3_vfs{
+        .iVersion = 2,
+        .szOsFile = sizeof(SqliteFile),
+        .mxPathname = 1024,
+        .pNext = nullptr,
+        .zName = vfsName_.c_str(),
+        .pAppData = this,
+        .xOpen = xOpen,
+        .xDelete = xDelete,
+        .xAccess = xAccess,
+        .xFullPathname = xFullPathname,
+        // Loading extensions is refused.
+        .xDlOpen = xDlOpen,
+        .xDlError = xDlError,
+        .xDlSym = xDlSym,
+        .xDlClose = xDlClose,
+        // Randomness, sleep and time come from SQLite's default layer.
+        .xRandomness = xRandomness,
+        .xSleep = xSleep,
+        .xCurrentTime = xCurrentTime,
+        .xGetLastError = xGetLastError,
+        // Version 2.
+        .xCurrentTimeInt64 = xCurrentTimeInt64,
+        // Version 3 (replacing system calls) is not offered.
+        .xSetSystemCall = nullptr,
+        .xGetSystemCall = nullptr,
+        .xNextSystemCall = nullptr,
+    };
     if (sqlite3_vfs_register(&vfs_, 0) != SQLITE_OK)
         throw std::runtime_error("cannot register the backup reader");
 }
@@ -478,34 +508,32 @@ const BackupFile* BackupVfs::find(const std::string& name) const {
 }
 
 void BackupVfs::addFile(const std::string& name, BackupFile file, const std::string& what) {
-    const files::UniqueFd fd = openForReading(file.path);
-    if (fd.get() < 0 && (errno == EACCES || errno == EPERM)) {
+    const files::OpenedFile opened = openForReading(file.path);
+    if (opened.error == EACCES || opened.error == EPERM) {
         throw BackupError(BackupError::Kind::PermissionDenied,
                           "permission denied: " + what + " (" + file.path.string() + ")");
     }
-    if (fd.get() < 0) {
+    if (!opened.regular()) {
         throw BackupError(BackupError::Kind::Damaged, "the backup is incomplete: " + what + " (" +
                                                           file.path.string() + ") cannot be read");
     }
-    const std::optional<uint64_t> size = fileSize(fd.get());
+    const uint64_t size = opened.size;
     bool consistent = false;
-    if (size && file.key) {
+    if (file.key) {
         // PKCS#7 always pads, so the stored size is the plain size rounded up
         // to the next whole block, and the padding says by how much.
         const uint64_t expected = (file.plainSize / kAesBlock + 1) * kAesBlock;
-        consistent = (*size == expected &&
-                      padLength(fd.get(), *size, *file.key) == expected - file.plainSize) ||
-                     (*size == 0 && file.plainSize == 0);
-    } else if (size) {
-        consistent = *size == file.plainSize;
+        consistent = (size == expected &&
+                      padLength(opened.fd.get(), size, *file.key) == expected - file.plainSize) ||
+                     (size == 0 && file.plainSize == 0);
+    } else {
+        consistent = size == file.plainSize;
     }
     if (!consistent) {
-        throw BackupError(
-            BackupError::Kind::Damaged,
-            "the backup is damaged: " + what + " (" + file.path.string() + ") is " +
-                (size ? std::to_string(*size) + " bytes" : std::string("unreadable")) +
-                ", which does not match its recorded size of " + std::to_string(file.plainSize) +
-                " bytes");
+        throw BackupError(BackupError::Kind::Damaged,
+                          "the backup is damaged: " + what + " (" + file.path.string() + ") is " +
+                              std::to_string(size) + " bytes, which does not match its recorded " +
+                              "size of " + std::to_string(file.plainSize) + " bytes");
     }
     files_.insert_or_assign(name, std::move(file));
 }
@@ -521,16 +549,13 @@ int BackupVfs::open(const std::string& name, Connection& out) const {
 }
 
 std::optional<uint64_t> paddedPlainSize(const std::filesystem::path& path, const SecretBytes& key) {
-    const files::UniqueFd fd = openForReading(path);
-    if (fd.get() < 0)
+    const files::OpenedFile opened = openForReading(path);
+    if (!opened.regular())
         return std::nullopt;
-    const std::optional<uint64_t> size = fileSize(fd.get());
-    if (!size)
-        return std::nullopt;
-    const std::size_t pad = padLength(fd.get(), *size, key);
+    const std::size_t pad = padLength(opened.fd.get(), opened.size, key);
     if (pad == 0)
         return std::nullopt;
-    return *size - pad;
+    return opened.size - pad;
 }
 
 }  // namespace vibeloom::backup

@@ -1,15 +1,11 @@
 #include "backup/property_list.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <limits>
 
 #include "backup/backup_error.h"
 
-#include "files/unique_fd.h"
+#include "files/open_regular.h"
 
 namespace vibeloom::backup {
 namespace {
@@ -41,26 +37,15 @@ std::optional<PropertyList> PropertyList::parse(std::span<const unsigned char> b
 
 std::optional<std::vector<unsigned char>> readSmallFile(const std::filesystem::path& path,
                                                         std::uintmax_t limit) {
-    files::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0 && (errno == EACCES || errno == EPERM))
+    const files::OpenedFile opened = files::openRegular(path);
+    if (opened.error == EACCES || opened.error == EPERM)
         throw BackupError(BackupError::Kind::PermissionDenied,
                           "permission denied: " + path.string());
-    struct stat st {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<std::uintmax_t>(st.st_size) > limit) {
+    if (!opened.regular() || opened.size > limit)
         return std::nullopt;
-    }
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got =
-            ::pread(fd.get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return std::nullopt;
-        done += static_cast<std::size_t>(got);
-    }
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(opened.size));
+    if (!files::readAt(opened.fd.get(), bytes.data(), bytes.size(), 0))
+        return std::nullopt;
     return bytes;
 }
 

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "files/open_regular.h"
 #include "files/unique_fd.h"
 #include "text/uuid.h"
 
@@ -172,19 +173,14 @@ fs::path writeFileReplacing(const fs::path& directory, const std::string& fileNa
 
 fs::path copyFileReplacing(const fs::path& source, const fs::path& directory,
                            const std::string& fileName) {
-    UniqueFd input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!input.valid())
-        throwError("Cannot read", source, errno);
-    struct stat sourceStatus {};
-    if (::fstat(input.get(), &sourceStatus) != 0)
-        throwError("Cannot read", source, errno);
-    if (!S_ISREG(sourceStatus.st_mode))
-        throwError("Cannot read", source, EINVAL);
+    OpenedFile input = openRegular(source);
+    if (!input.regular())
+        throwError("Cannot read", source, input.error ? input.error : EINVAL);
 
     PendingFile pending(directory, fileName);
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t count = ::read(input.get(), buffer, sizeof buffer);
+        const ssize_t count = ::read(input.fd.get(), buffer, sizeof buffer);
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)

@@ -1,11 +1,11 @@
 #include "files/regular_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "files/open_regular.h"
 
 namespace vibeloom::files {
 namespace {
@@ -17,25 +17,18 @@ std::string reason(int error) {
 }  // namespace
 
 RegularFile RegularFile::open(const std::filesystem::path& path, const std::string& what) {
-    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!fd.valid()) {
-        const int error = errno;
-        struct stat st {};
-        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    OpenedFile opened = openRegular(path);
+    switch (opened.found) {
+        case OpenedFile::Found::Regular:
+            return RegularFile(std::move(opened.fd), path, opened.size);
+        case OpenedFile::Found::Folder:
             throw UnreadableFile(path.string() + " is a folder, not a " + what);
-        }
-        throw UnreadableFile(path.string() + " cannot be read (" + reason(error) + ")");
+        case OpenedFile::Found::NotRegular:
+            throw UnreadableFile(path.string() + " is not a regular file, so not a " + what);
+        case OpenedFile::Found::Unreadable:
+            break;
     }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        const bool folder = S_ISDIR(st.st_mode);
-        throw UnreadableFile(
-            path.string() +
-            (folder ? " is a folder, not a " : " is not a regular file, so not a ") + what);
-    }
-    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-    return RegularFile(std::move(fd), path, static_cast<std::uintmax_t>(st.st_size));
+    throw UnreadableFile(path.string() + " cannot be read (" + reason(opened.error) + ")");
 }
 
 std::size_t RegularFile::read(char* buffer, std::size_t capacity) {

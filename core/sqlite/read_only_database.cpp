@@ -1,6 +1,6 @@
 #include "sqlite/read_only_database.h"
 
-#include "files/unique_fd.h"
+#include "files/open_regular.h"
 #include "sqlite/reading_limits.h"
 #include "sqlite/write_ahead_log.h"
 
@@ -41,38 +41,27 @@ bool validPageSize(uint32_t size) {
     return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
 }
 
-// O_NONBLOCK so that a FIFO cannot block the open; it is refused right after.
 Inspection inspect(const fs::path& path) {
     Inspection result;
-    files::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0) {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    const files::OpenedFile opened = files::openRegular(path);
+    switch (opened.found) {
+        case files::OpenedFile::Found::Regular:
+            break;
+        case files::OpenedFile::Found::Folder:
             result.refusal = Refusal::Folder;
-        } else {
+            return result;
+        case files::OpenedFile::Found::NotRegular:
+            result.refusal = Refusal::NotRegularFile;
+            return result;
+        case files::OpenedFile::Found::Unreadable:
             result.missing = true;  // missing or unreadable: SQLite says which
-        }
-        return result;
-    }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        result.missing = true;
-        return result;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        result.refusal = Refusal::Folder;
-        return result;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        result.refusal = Refusal::NotRegularFile;
-        return result;
+            return result;
     }
     unsigned char header[kHeaderBytes] = {};
-    const ssize_t got = ::pread(fd.get(), header, sizeof header, 0);
-    const bool sqliteHeader = got == static_cast<ssize_t>(sizeof header) &&
+    const bool sqliteHeader = files::readAt(opened.fd.get(), header, sizeof header, 0) &&
                               std::memcmp(header, "SQLite format 3", 16) == 0 &&
                               validPageSize(pageSizeFromHeader(header));
-    if (!sqliteHeader || st.st_size < static_cast<off_t>(pageSizeFromHeader(header))) {
+    if (!sqliteHeader || opened.size < pageSizeFromHeader(header)) {
         result.refusal = Refusal::NotSQLite;
         return result;
     }

@@ -1,9 +1,5 @@
 #include "sqlite/write_ahead_log.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -11,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "files/unique_fd.h"
+#include "files/open_regular.h"
 
 namespace vibeloom::inline sqlite {
 namespace {
@@ -120,19 +116,6 @@ class FrameWalk {
     bool ended_ = false;
 };
 
-bool readFully(int fd, std::span<unsigned char> out, uint64_t offset) {
-    while (!out.empty()) {
-        const ssize_t got = ::pread(fd, out.data(), out.size(), static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        out = out.subspan(static_cast<size_t>(got));
-        offset += static_cast<uint64_t>(got);
-    }
-    return true;
-}
-
 }  // namespace
 
 LogState inspectLog(uint64_t size, const LogReader& read, uint32_t pageSize) {
@@ -176,14 +159,13 @@ LogState inspectLog(std::span<const unsigned char> log, uint32_t pageSize) {
 }
 
 LogState inspectLog(const std::filesystem::path& log, uint32_t pageSize) {
-    const files::UniqueFd fd(::open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    struct stat st {};
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    const files::OpenedFile opened = files::openRegular(log);
+    if (!opened.regular())
         return LogState::Damaged;
     return inspectLog(
-        static_cast<uint64_t>(st.st_size),
-        [&fd](uint64_t offset, std::span<unsigned char> out) {
-            return readFully(fd.get(), out, offset);
+        opened.size,
+        [&opened](uint64_t offset, std::span<unsigned char> out) {
+            return files::readAt(opened.fd.get(), out.data(), out.size(), offset);
         },
         pageSize);
 }

@@ -6,7 +6,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -237,6 +239,36 @@ TEST(BackupVfsCallbacks, AFailureInsideIsAnErrorCodeNotAnException) {
     EXPECT_EQ(file->pMethods->xFileSize(file, &size), SQLITE_OK);
     EXPECT_EQ(size, 0);
     file->pMethods->xClose(file);
+}
+
+// A backup file gone between the check and the open: sqlite3_system_errno
+// keeps the reason, and SQLite's log names the file with it.
+TEST(BackupVfsCallbacks, AFailedOpenKeepsErrnoAndNamesTheFile) {
+    std::vector<std::string> logged;
+    ASSERT_EQ(sqlite3_shutdown(), SQLITE_OK);  // the log is set only while SQLite is down
+    sqlite3_config(
+        SQLITE_CONFIG_LOG,
+        +[](void* out, int, const char* text) {
+            static_cast<std::vector<std::string>*>(out)->push_back(text);
+        },
+        &logged);
+    TempDir dir;
+    const fs::path stored = dir.path() / "3d0d7e5fb2ce288813306e4d4636395e047a3d28";
+    std::ofstream(stored) << "abc";
+    {
+        BackupVfs vfs;
+        vfs.addFile("Manifest.db", BackupFile{stored, std::nullopt, 3}, "the manifest");
+        fs::remove(stored);
+        Connection db;
+        EXPECT_EQ(vfs.open("Manifest.db", db), SQLITE_CANTOPEN);
+        EXPECT_EQ(sqlite3_system_errno(db.get()), ENOENT);
+    }
+    sqlite3_shutdown();
+    sqlite3_config(SQLITE_CONFIG_LOG, nullptr, nullptr);
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [&](const std::string& line) {
+        return line.find(stored.string()) != std::string::npos &&
+               line.find(std::strerror(ENOENT)) != std::string::npos;
+    })) << ::testing::PrintToString(logged);
 }
 
 }  // namespace
