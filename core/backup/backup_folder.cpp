@@ -16,12 +16,12 @@ namespace {
 constexpr std::uintmax_t kInfoPlistLimit = 64u << 20;
 
 bool isRegularFile(const std::filesystem::path& path) {
-    struct stat st {};
+    struct stat st = {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool isFolder(const std::filesystem::path& path) {
-    struct stat st {};
+    struct stat st = {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 

@@ -30,14 +30,14 @@ constexpr const char* kWalSuffix = "-wal";
 files::UniqueFd openForReading(const std::filesystem::path& path) {
     // O_NONBLOCK: a FIFO put in place of a backup file must not hang the open.
     files::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    struct stat st {};
+    struct stat st = {};
     if (fd.get() >= 0 && (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)))
         return files::UniqueFd();
     return fd;
 }
 
 std::optional<uint64_t> fileSize(int fd) {
-    struct stat st {};
+    struct stat st = {};
     if (::fstat(fd, &st) != 0)
         return std::nullopt;
     return static_cast<uint64_t>(st.st_size);

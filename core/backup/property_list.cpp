@@ -6,6 +6,7 @@
 
 #include <limits>
 
+#include "backup/plist_compat.h"
 #include "files/unique_fd.h"
 
 namespace vibeloom::backup {
@@ -20,8 +21,8 @@ std::optional<PropertyList> PropertyList::parse(std::span<const unsigned char> b
     if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max())
         return std::nullopt;
     plist_t root = nullptr;
-    plist_from_memory(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<uint32_t>(bytes.size()), &root);
+    plistFromMemory(reinterpret_cast<const char*>(bytes.data()),
+                    static_cast<uint32_t>(bytes.size()), &root);
     if (!root)
         return std::nullopt;
     return PropertyList(root);
@@ -30,7 +31,7 @@ std::optional<PropertyList> PropertyList::parse(std::span<const unsigned char> b
 std::optional<std::vector<unsigned char>> readSmallFile(const std::filesystem::path& path,
                                                         std::uintmax_t limit) {
     files::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    struct stat st {};
+    struct stat st = {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
         static_cast<std::uintmax_t>(st.st_size) > limit) {
         return std::nullopt;

@@ -21,13 +21,13 @@ RegularFile RegularFile::open(const std::filesystem::path& path, const std::stri
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!fd.valid()) {
         const int error = errno;
-        struct stat st {};
+        struct stat st = {};
         if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
             throw UnreadableFile(path.string() + " is a folder, not a " + what);
         }
         throw UnreadableFile(path.string() + " cannot be read (" + reason(error) + ")");
     }
-    struct stat st {};
+    struct stat st = {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         const bool folder = S_ISDIR(st.st_mode);
         throw UnreadableFile(

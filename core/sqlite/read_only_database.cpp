@@ -46,7 +46,7 @@ Inspection inspect(const fs::path& path) {
     Inspection result;
     files::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) {
-        struct stat st {};
+        struct stat st = {};
         if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
             result.refusal = Refusal::Folder;
         } else {
@@ -54,7 +54,7 @@ Inspection inspect(const fs::path& path) {
         }
         return result;
     }
-    struct stat st {};
+    struct stat st = {};
     if (::fstat(fd.get(), &st) != 0) {
         result.missing = true;
         return result;
@@ -96,7 +96,7 @@ struct Companion {
 Companion companionOf(const fs::path& database, const char* suffix) {
     Companion companion;
     companion.path = database.string() + suffix;
-    struct stat st {};
+    struct stat st = {};
     if (::lstat(companion.path.c_str(), &st) != 0)
         return companion;
     companion.present = true;

@@ -56,7 +56,7 @@ bool validHeader(const Header& header, uint32_t pageSize) {
 
 LogState inspectLog(const std::filesystem::path& log, uint32_t pageSize) {
     const files::UniqueFd fd(::open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    struct stat st {};
+    struct stat st = {};
     Header header{};
     if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
         ::pread(fd.get(), header.data(), header.size(), 0) != static_cast<ssize_t>(header.size())) {
