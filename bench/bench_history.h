@@ -27,7 +27,7 @@ inline std::filesystem::path benchDirectory() {
         dir = std::filesystem::path(home && *home ? home : ".") / ".cache" / "vibeloom" / "bench";
     }
     std::filesystem::create_directories(dir);
-    struct stat st {};
+    struct stat st = {};
     if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
         throw std::runtime_error(dir.string() + " is not a folder of this user's own");
     }

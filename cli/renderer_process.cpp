@@ -149,8 +149,8 @@ int runStoryPackRenderer(const std::filesystem::path& program, const std::string
     errWrite.close();
 
     // A renderer that exits early must not kill us with SIGPIPE.
-    struct sigaction ignore {
-    }, previous{};
+    struct sigaction ignore = {};
+    struct sigaction previous = {};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignore, &previous);
     writeAll(writeEnd.get(), payloadJson);

@@ -62,14 +62,24 @@ Dialog {
         border.width: 1
     }
 
-    FolderListModel {
-        id: folders
-        folder: chooser.folder
-        showFiles: false
-        showDirs: true
-        showDotAndDotDot: false
-        showHidden: false
-        sortCaseSensitive: false
+    // A model of its own for each folder shown: Qt 6.8's model, given a new
+    // folder while it still lists the one before, never shows the new list.
+    property FolderListModel folders: null
+    onFolderChanged: {
+        const previous = folders
+        folders = folderListing.createObject(chooser, {folder: chooser.folder})
+        if (previous)
+            previous.destroy()
+    }
+    Component {
+        id: folderListing
+        FolderListModel {
+            showFiles: false
+            showDirs: true
+            showDotAndDotDot: false
+            showHidden: false
+            sortCaseSensitive: false
+        }
     }
 
     contentItem: ColumnLayout {
@@ -100,12 +110,12 @@ Dialog {
             PlainButton {
                 objectName: "folderUp"
                 text: "Up"
-                enabled: String(folders.parentFolder).length > 0
+                enabled: chooser.folders !== null && String(chooser.folders.parentFolder).length > 0
                 Accessible.name: "Up to the enclosing folder"
                 ToolTip.visible: hovered || visualFocus
                 ToolTip.text: "The enclosing folder"
                 ToolTip.delay: 500
-                onClicked: chooser.show(folders.parentFolder)
+                onClicked: chooser.show(chooser.folders.parentFolder)
             }
             Label {
                 objectName: "folderPath"
@@ -131,7 +141,7 @@ Dialog {
                 anchors.fill: parent
                 anchors.margins: 1
                 clip: true
-                model: folders
+                model: chooser.folders
                 activeFocusOnTab: true
                 keyNavigationEnabled: true
                 highlightMoveDuration: 0
@@ -182,7 +192,8 @@ Dialog {
             }
             SecondaryLabel {
                 objectName: "noSubfolders"
-                visible: folders.status === FolderListModel.Ready && folders.count === 0
+                visible: chooser.folders !== null && chooser.folders.status === FolderListModel.Ready
+                         && chooser.folders.count === 0
                 anchors.centerIn: parent
                 width: parent.width - 32
                 horizontalAlignment: Text.AlignHCenter

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Vibeloom
 
 Label {
     color: Theme.secondaryText

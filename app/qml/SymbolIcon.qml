@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Window
+import Vibeloom
 
 // A bundled Lucide icon drawn in one colour.
 Image {

@@ -34,7 +34,7 @@ void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 void lendRuntimeFolder(const std::filesystem::path& directory) {
     if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
         return;
-    struct stat status {};
+    struct stat status = {};
     if (::stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
         status.st_uid == ::geteuid() && (status.st_mode & 07777) == 0700 && directory.is_absolute())
         qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(directory.string()));

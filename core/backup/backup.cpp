@@ -128,7 +128,7 @@ void refuseUnreadable(const std::filesystem::path& path) {
 }
 
 std::optional<uint64_t> plainFileSize(const std::filesystem::path& path) {
-    struct stat st {};
+    struct stat st = {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     return static_cast<uint64_t>(st.st_size);

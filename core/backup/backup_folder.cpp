@@ -17,12 +17,12 @@ namespace vibeloom::backup {
 namespace {
 
 bool isRegularFile(const std::filesystem::path& path) {
-    struct stat st {};
+    struct stat st = {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool isFolder(const std::filesystem::path& path) {
-    struct stat st {};
+    struct stat st = {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -56,7 +56,7 @@ std::string visible(std::string_view text) {
 }  // namespace
 
 void refuseWithoutPermission(const std::filesystem::path& folder) {
-    struct stat st {};
+    struct stat st = {};
     if (::stat((folder / "Manifest.plist").c_str(), &st) != 0 &&
         (errno == EACCES || errno == EPERM))
         throw BackupError(BackupError::Kind::PermissionDenied,

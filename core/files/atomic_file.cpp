@@ -67,7 +67,7 @@ void removeStalePendingFiles(const fs::path& directory, const std::string& fileN
     while (const dirent* entry = ::readdir(dir.get())) {
         if (!isPendingNameOf(entry->d_name, fileName))
             continue;
-        struct stat status {};
+        struct stat status = {};
         if (::fstatat(::dirfd(dir.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(status.st_mode))
             ::unlinkat(::dirfd(dir.get()), entry->d_name, 0);
@@ -121,7 +121,7 @@ class PendingFile {
 
     // rename replaces a file or a symlink itself, never the symlink's target.
     void commit() {
-        struct stat existing {};
+        struct stat existing = {};
         if (::lstat(destination_.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
             throwError("Cannot replace " + fileName_ + ": a folder of that name is in the way",
                        destination_, EISDIR);

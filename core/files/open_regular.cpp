@@ -11,7 +11,7 @@ namespace vibeloom::files {
 OpenedFile openRegular(const std::filesystem::path& path) noexcept {
     OpenedFile opened;
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    struct stat st {};
+    struct stat st = {};
     if (!fd.valid()) {
         opened.error = errno;
         // A folder that cannot be opened is still worth naming as one.

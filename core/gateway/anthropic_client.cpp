@@ -10,6 +10,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string_view>
+#include <utility>
 
 #include "gateway/curl_handles.h"
 #include "gateway/token_redaction.h"
@@ -220,6 +222,8 @@ struct Transfer {
     curl_off_t headerBytes = 0;
     bool idleExpired = false;
     bool deadlineExpired = false;
+    bool expectStatusLine = true;
+    bool malformedStatusLine = false;
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
@@ -233,9 +237,37 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-size_t onHeader(char*, size_t size, size_t count, void* user) {
-    static_cast<Transfer*>(user)->headerBytes += static_cast<curl_off_t>(size * count);
-    return size * count;
+// "HTTP/1.1 200 OK", "HTTP/2 200": a version, three digits, then a reason or
+// the line's end.
+bool isStatusLine(std::string_view line) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!line.starts_with("HTTP/") || line.size() < 6 || !digit(line[5]))
+        return false;
+    line.remove_prefix(6);
+    if (line.size() >= 2 && line[0] == '.' && digit(line[1]))
+        line.remove_prefix(2);
+    if (line.size() < 4 || line[0] != ' ' || !digit(line[1]) || !digit(line[2]) || !digit(line[3]))
+        return false;
+    line.remove_prefix(4);
+    return line.empty() || line[0] == ' ' || line[0] == '\r' || line[0] == '\n';
+}
+
+// libcurl 8 accepts some status lines that libcurl 7 refuses (a four-digit
+// code read as its first three); judged here, both versions give the same
+// error. Trailers never start with "HTTP/", later status lines always do.
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    transfer->headerBytes += static_cast<curl_off_t>(bytes);
+    const std::string_view line(data, bytes);
+    const bool first = std::exchange(transfer->expectStatusLine, false);
+    if ((first || line.starts_with("HTTP/")) && !isStatusLine(line)) {
+        transfer->malformedStatusLine = true;
+        return 0;  // makes curl stop with CURLE_WRITE_ERROR
+    }
+    if (line == "\r\n" || line == "\n")
+        transfer->expectStatusLine = true;
+    return bytes;
 }
 
 // curl's own timeouts are either total (CURLOPT_TIMEOUT) or whole-second
@@ -449,7 +481,8 @@ std::string send(const Gateway& gateway, std::string_view prompt, std::string_vi
     }
     // A reply that is not HTTP at all: libcurl refuses it as HTTP/0.9 or as a
     // malformed status line. The scheme was checked, so neither has another cause.
-    if (rc == CURLE_UNSUPPORTED_PROTOCOL || rc == CURLE_WEIRD_SERVER_REPLY) {
+    if (transfer.malformedStatusLine || rc == CURLE_UNSUPPORTED_PROTOCOL ||
+        rc == CURLE_WEIRD_SERVER_REPLY) {
         throw APIError("No HTTP response");
     }
     if (rc != CURLE_OK)

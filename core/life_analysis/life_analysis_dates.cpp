@@ -30,8 +30,10 @@ void rebuild(LabelTools& tools, std::unique_ptr<icu::TimeZone> zone) {
     const icu::Locale& locale = icu::Locale::getDefault();
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(*zone, locale, status));
-    auto monthYear =
-        std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString(u"MMM yyyy"), locale, status);
+    // With a length: ICU 76 makes a bare literal a u16string_view, which a
+    // libc++ build cannot link against Debian's libstdc++-built ICU.
+    auto monthYear = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString(u"MMM yyyy", -1),
+                                                             locale, status);
     if (U_FAILURE(status) || !calendar)
         throw std::runtime_error("ICU date formatting unavailable");
     monthYear->setTimeZone(*zone);

@@ -18,6 +18,7 @@ constexpr std::string_view kOwnPrefix = "You: ";
 constexpr std::string_view kLabelSeparator = ": ";
 
 const std::unordered_set<std::string_view>& lowInformationWords() {
+    // clang-format off: its versions measure emoji differently when aligning columns
     static const std::unordered_set<std::string_view> words = {
         "k",     "ok",     "okay",     "yes",   "no",   "ya",    "yep",    "nope", "sure", "fine",
         "haha",  "hahaha", "hahahaha", "lol",   "lmao", "lmaoo", "lmaooo", "hehe", "omg",  "omgg",
@@ -25,6 +26,7 @@ const std::unordered_set<std::string_view>& lowInformationWords() {
         "aight", "bet",    "facts",    "cap",   "💀",    "😂",     "👍",      "yea",  "yeah", "nah",
         "ikr",   "ik",     "idk",      "smh",   "bruh", "bro",
     };
+    // clang-format on
     return words;
 }
 

@@ -86,7 +86,7 @@ struct Companion {
 Companion companionOf(const fs::path& database, const char* suffix) {
     Companion companion;
     companion.path = database.string() + suffix;
-    struct stat st {};
+    struct stat st = {};
     if (::lstat(companion.path.c_str(), &st) != 0)
         return companion;
     companion.present = true;

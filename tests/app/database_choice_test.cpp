@@ -126,7 +126,8 @@ class DatabaseChoiceTest : public QObject {
         configureEngine(engine);
         auto view = apptest::createQmlItem(engine, "ContentView.qml",
                                            {{"appContext", QVariant::fromValue(context.get())}});
-        view->setSize(QSizeF(900, 700));  // room for the list's rows below its header
+        // The window's size: without one, a list makes at most one row.
+        view->setSize(QSizeF(1040, 760));
         QSignalSpy chooser(view.get(), SIGNAL(chooseDatabase()));
         QTRY_VERIFY(apptest::findItem(view.get(), "chatLoadError"));
 

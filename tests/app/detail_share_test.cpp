@@ -77,7 +77,7 @@ QStringList packFolders(const QTemporaryDir& temp) {
 }
 
 unsigned modeOf(const QString& path) {
-    struct stat status {};
+    struct stat status = {};
     return ::lstat(path.toLocal8Bit().constData(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 

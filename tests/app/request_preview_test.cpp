@@ -207,7 +207,7 @@ class RequestPreviewTest : public QObject {
         QTest::newRow("short") << "one line" << 8;
         QTest::newRow("lines") << "alpha\nbeta\ngamma\n\ndelta" << 8;
         QTest::newRow("a line longer than a piece") << "abcdefghijklmnopqrstuvwxyz\nend" << 8;
-        QTest::newRow("emoji across a cut") << QString("abcdefg") + QString::fromUtf8("😂😂😂") << 8;
+        QTest::newRow("emoji across a cut") << QString::fromUtf8("abcdefg😂😂😂") << 8;
         QTest::newRow("emoji only, tiny pieces") << QString::fromUtf8("😂😂") << 1;
     }
 

@@ -339,7 +339,7 @@ TEST(AddressBookDatabase, ExplainsAWalCopyItCannotOpen) {
 
 TEST(AddressBookDatabase, RecognisesTheSqliteHeader) {
     TempFolder folder;
-    { AddressBookDatabase db(folder / "real.abcddb"); }
+    AddressBookDatabase(folder / "real.abcddb");
     contacts_test::writeFile(folder / "short", "SQLite format");
     contacts_test::writeFile(folder / "vcard.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nEND:VCARD\r\n");
     contacts_test::writeFile(folder / "lookalike", std::string("SQLite format 4\0", 16));

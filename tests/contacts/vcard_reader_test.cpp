@@ -369,8 +369,8 @@ TEST(VCardReader, HugeInputsStayWithinTheReadersBounds) {
         SCOPED_TRACE(c.name);
         std::vector<ContactRecord> records;
         VCardReadStats stats;
-        readVCardText(
-            c.text, [&](const ContactRecord& r) { records.push_back(r); }, &stats);
+        const auto collect = [&](const ContactRecord& r) { records.push_back(r); };
+        readVCardText(c.text, collect, &stats);
         EXPECT_LE(stats.largestLineBytes, kLimit);
         EXPECT_LE(stats.largestFieldBytes, kLimit);
         ASSERT_FALSE(records.empty());

@@ -25,7 +25,7 @@ void writeText(const fs::path& path, const std::string& text) {
 }
 
 mode_t modeOf(const fs::path& path) {
-    struct stat status {};
+    struct stat status = {};
     EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
     return status.st_mode & 07777;
 }

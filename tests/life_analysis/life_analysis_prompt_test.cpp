@@ -40,8 +40,8 @@ TEST(LifeAnalysisPrompt, ContactLinesSpellOutDirectGroupAndSharedCounts) {
 }
 
 TEST(LifeAnalysisPrompt, RosterLinesQuoteTheChatName) {
-    EXPECT_EQ(rosterLine({"Climbing 🧗", {"Amy", "Ben", "Cy"}}),
-              "  \"Climbing 🧗\": Amy, Ben, Cy");
+    const std::string line = rosterLine({"Climbing 🧗", {"Amy", "Ben", "Cy"}});
+    EXPECT_EQ(line, "  \"Climbing 🧗\": Amy, Ben, Cy");
 }
 
 TEST(LifeAnalysisPrompt, PeriodBlocksIndentEverySampleLine) {

@@ -17,6 +17,7 @@ std::string words(int count, bool distinct = true) {
 }
 
 TEST(Informativeness, FollowsTheFillerLaughterEmojiAndLengthRules) {
+    // clang-format off: its versions measure emoji differently when aligning comments
     const struct {
         std::string text;
         double expected;
@@ -55,6 +56,7 @@ TEST(Informativeness, FollowsTheFillerLaughterEmojiAndLengthRules) {
         {words(81), 16.2 + 2.5},
         {words(81, false), 16.2},
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(informativeness(c.text), c.expected) << "'" << c.text << "'";
 }

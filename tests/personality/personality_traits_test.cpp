@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unicode/locid.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>

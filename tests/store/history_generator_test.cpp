@@ -722,7 +722,7 @@ TEST(EncodeAttributedBody, LengthFormsAndVerbatimBytes) {
 TEST(HistoryGenerator, RefusesToOverwriteAndRejectsBadOptions) {
     TempDir dir;
     const fs::path path = dir.path() / "chat.db";
-    { std::ofstream(path) << "keep me"; }
+    std::ofstream(path) << "keep me";
     EXPECT_THROW(history::generateHistory(path, sized(10)), fs::filesystem_error);
     EXPECT_EQ(wholeFile(path), "keep me");
 

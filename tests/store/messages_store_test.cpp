@@ -146,7 +146,7 @@ TEST(MessagesStore, MissingFileIsAnOpenFailureAndNothingIsCreated) {
 
 TEST(MessagesStore, RelativeAndUriLookingPathsAreOpenedAsPlainFiles) {
     TempDir dir;
-    { ChatDbFixture fixture(dir.path(), "file:chat.db?mode=rwc"); }
+    ChatDbFixture(dir.path(), "file:chat.db?mode=rwc");
     const fs::path odd = dir.path() / "file:chat.db?mode=rwc";
     EXPECT_TRUE(canReadMessagesStore(MessagesSource::chatDb(odd)));
     EXPECT_NO_THROW(ChatRepository::loadChats(5, MessagesSource::chatDb(odd)));

@@ -40,7 +40,7 @@ std::ostream& operator<<(std::ostream& out, const Inode& inode) {
 std::map<std::string, Inode> inodes(const fs::path& folder) {
     std::map<std::string, Inode> all;
     const auto add = [&all](const std::string& name, const fs::path& path) {
-        struct stat st {};
+        struct stat st = {};
         ::lstat(path.c_str(), &st);
         all[name] = {st.st_uid, st.st_gid, st.st_mode,
                      int64_t{st.st_ctim.tv_sec} * 1'000'000'000 + st.st_ctim.tv_nsec,

@@ -48,7 +48,7 @@ std::pair<uint32_t, uint32_t> pngSize(const fs::path& path) {
 }
 
 mode_t modeOf(const fs::path& path) {
-    struct stat status {};
+    struct stat status = {};
     EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
     return status.st_mode & 07777;
 }

@@ -10,7 +10,7 @@ namespace vibeloom::testing {
 namespace {
 
 int64_t modifiedNs(const std::filesystem::path& path) {
-    struct stat st {};
+    struct stat st = {};
     if (::lstat(path.c_str(), &st) != 0)
         return -1;
     return int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;

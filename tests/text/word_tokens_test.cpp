@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "text/word_tokens.h"
 
 namespace vibeloom::text {

@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "backup/plist_compat.h"
 #include "sqlite_writer.h"
 
 namespace vibeloom::history {
@@ -173,7 +174,7 @@ void writePlist(plist_t root, const std::filesystem::path& path, bool binary) {
         fail("cannot encode " + path.string());
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes, length);
-    binary ? plist_to_bin_free(bytes) : plist_to_xml_free(bytes);
+    backup::plistMemFree(bytes);
     if (!file.flush())
         fail("cannot write " + path.string());
 }
@@ -230,7 +231,7 @@ Bytes fileRecord(std::string_view relativePath, uint64_t size, uint32_t protecti
     uint32_t length = 0;
     plist_to_bin(root.get(), &bytes, &length);
     Bytes out(bytes, bytes + length);
-    plist_to_bin_free(bytes);
+    backup::plistMemFree(bytes);
     return out;
 }
 

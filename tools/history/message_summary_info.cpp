@@ -5,6 +5,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "backup/plist_compat.h"
+
 namespace vibeloom::history {
 namespace {
 
@@ -29,7 +31,7 @@ std::string binary(const Plist& root) {
     if (!bytes)
         throw std::runtime_error("cannot encode a message summary");
     std::string out(bytes, length);
-    plist_to_bin_free(bytes);
+    backup::plistMemFree(bytes);
     return out;
 }
 

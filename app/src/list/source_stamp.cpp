@@ -16,7 +16,7 @@ SourceStamp SourceStamp::of(const MessagesSource& source) {
 }
 
 SourceStamp::FileState SourceStamp::stateOf(const std::filesystem::path& file) {
-    struct stat st {};
+    struct stat st = {};
     if (::stat(file.c_str(), &st) != 0)
         return {};
     return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
