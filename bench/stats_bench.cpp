@@ -167,7 +167,7 @@ void detailComputation(const Corpus& corpus) {
     namespace reactions = ReactionStatsRepository;
     const auto& kinds = reaction_kind::displayOrder;
     const int64_t id = corpus.chatId;
-    const fs::path& db = corpus.path;
+    const auto db = MessagesSource::chatDb(corpus.path);
     benchmark::DoNotOptimize(reactions::totalMessages(id, db));
     benchmark::DoNotOptimize(reactions::totalReactions(id, db));
     benchmark::DoNotOptimize(reactions::messageShare(id, kShareRows, kShareMin, db));
@@ -182,7 +182,8 @@ void detailComputation(const Corpus& corpus) {
 // `waves`: the three second-wave consumers run at once, as the screen does.
 void wholeLoad(const Corpus& corpus, bool waves, const StatsPeriod& period = {}) {
     const auto& kinds = reaction_kind::displayOrder;
-    ChatStatsLoad load(corpus.chatId, corpus.path, {kReceivedLimit, kAdvancedLimit}, period);
+    ChatStatsLoad load(corpus.chatId, MessagesSource::chatDb(corpus.path),
+                       {kReceivedLimit, kAdvancedLimit}, period);
     benchmark::DoNotOptimize(load.totalMessages());
     benchmark::DoNotOptimize(load.totalReactions());
     benchmark::DoNotOptimize(load.messageShare(kShareRows, kShareMin));

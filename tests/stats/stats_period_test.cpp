@@ -159,14 +159,14 @@ TEST(ChatMessageYears, AreTheLocalYearsOfTheChatsMessagesNewestFirst) {
     ASSERT_GE(expected.size(), 4u);
     size_t multiYear = 0;
     for (const auto& [chatId, years] : expected) {
-        const std::vector<int> offered = chatMessageYears(chatId, calendar, history.path());
+        const std::vector<int> offered = chatMessageYears(chatId, calendar, history.source());
         EXPECT_EQ(offered, std::vector<int>(years.begin(), years.end())) << "chat " << chatId;
         if (years.size() > 2)
             ++multiYear;
     }
     EXPECT_GT(multiYear, 0u);
-    EXPECT_TRUE(chatMessageYears(-1, calendar, history.path()).empty());
-    EXPECT_TRUE(chatMessageYears(999999, calendar, history.path()).empty());
+    EXPECT_TRUE(chatMessageYears(-1, calendar, history.source()).empty());
+    EXPECT_TRUE(chatMessageYears(999999, calendar, history.source()).empty());
 }
 
 }  // namespace

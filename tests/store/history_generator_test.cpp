@@ -36,7 +36,8 @@ using Row = std::vector<Value>;
 class Reader {
   public:
     explicit Reader(const fs::path& path)
-        : connection_(openMessagesStore(ErrorCode::unreported, "open failed", path)) {}
+        : connection_(openMessagesStore(ErrorCode::unreported, "open failed",
+                                        MessagesSource::chatDb(path))) {}
 
     std::vector<Row> rows(const std::string& sql) const {
         Statement statement = Statement::prepare(connection_, sql, ErrorCode::unreported);

@@ -66,16 +66,18 @@ TEST(MessagesStore, DefaultPathIsUnderTheHomeDirectory) {
 TEST(MessagesStore, MissingFileIsAnOpenFailureAndNothingIsCreated) {
     TempDir dir;
     const fs::path missing = dir.path() / "Messages" / "chat.db";
-    EXPECT_FALSE(canReadMessagesStore(missing));
-    const DomainError error = captureDomainError(
-        [&] { openMessagesStore(ErrorCode::reactionStatsOpen, "Unknown SQLite error", missing); });
+    EXPECT_FALSE(canReadMessagesStore(MessagesSource::chatDb(missing)));
+    const DomainError error = captureDomainError([&] {
+        openMessagesStore(ErrorCode::reactionStatsOpen, "Unknown SQLite error",
+                          MessagesSource::chatDb(missing));
+    });
     EXPECT_EQ(error.numericCode(), 900);
     EXPECT_STREQ(DomainError::kDomain, "VibeloomLite");
     EXPECT_EQ(error.message(), "unable to open database file");
     EXPECT_TRUE(folderListing(dir.path()).empty());
 
-    const DomainError listError =
-        captureDomainError([&] { ChatRepository::loadChats(200, missing); });
+    const DomainError listError = captureDomainError(
+        [&] { ChatRepository::loadChats(200, MessagesSource::chatDb(missing)); });
     EXPECT_EQ(listError.numericCode(), 1);
 }
 
@@ -83,9 +85,9 @@ TEST(MessagesStore, RelativeAndUriLookingPathsAreOpenedAsPlainFiles) {
     TempDir dir;
     { ChatDbFixture fixture(dir.path(), "file:chat.db?mode=rwc"); }
     const fs::path odd = dir.path() / "file:chat.db?mode=rwc";
-    EXPECT_TRUE(canReadMessagesStore(odd));
-    EXPECT_NO_THROW(ChatRepository::loadChats(5, odd));
-    EXPECT_FALSE(canReadMessagesStore("file:nothing.db?mode=rwc"));
+    EXPECT_TRUE(canReadMessagesStore(MessagesSource::chatDb(odd)));
+    EXPECT_NO_THROW(ChatRepository::loadChats(5, MessagesSource::chatDb(odd)));
+    EXPECT_FALSE(canReadMessagesStore(MessagesSource::chatDb("file:nothing.db?mode=rwc")));
     EXPECT_FALSE(fs::exists("file:nothing.db?mode=rwc"));
 }
 
@@ -96,8 +98,9 @@ TEST(MessagesStore, NotADatabaseFailsAtOpenAndMissingTablesAtPrepare) {
         << "this is not a database, just some words that are long enough to fill a header";
     // Refused before SQLite sees it: SQLite would open it lazily and could
     // delete a -wal beside a file that holds no page.
-    EXPECT_FALSE(canReadMessagesStore(text));
-    DomainError error = captureDomainError([&] { ChatRepository::loadChats(200, text); });
+    EXPECT_FALSE(canReadMessagesStore(MessagesSource::chatDb(text)));
+    DomainError error =
+        captureDomainError([&] { ChatRepository::loadChats(200, MessagesSource::chatDb(text)); });
     EXPECT_EQ(error.numericCode(), 1);
     EXPECT_EQ(error.message(), text.string() + " is not a Messages database");
 
@@ -108,7 +111,8 @@ TEST(MessagesStore, NotADatabaseFailsAtOpenAndMissingTablesAtPrepare) {
         sqlite3_exec(db, "CREATE TABLE unrelated (x)", nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
-    error = captureDomainError([&] { ChatRepository::loadChats(200, empty); });
+    error =
+        captureDomainError([&] { ChatRepository::loadChats(200, MessagesSource::chatDb(empty)); });
     EXPECT_EQ(error.numericCode(), 2);
     EXPECT_EQ(error.message(), "no such table: chat");
 }
@@ -120,8 +124,8 @@ TEST(MessagesStore, AFailedBindIsAnErrorNotEmptyResults) {
     ChatDbFixture fixture(dir.path());
     const fs::path path = fixture.path();
     fixture.close();
-    Connection connection =
-        openMessagesStore(ErrorCode::chatCatalogueOpen, "unable to open database file", path);
+    Connection connection = openMessagesStore(
+        ErrorCode::chatCatalogueOpen, "unable to open database file", MessagesSource::chatDb(path));
     const struct {
         const char* name;
         std::function<void(Statement&)> bind;
@@ -163,8 +167,8 @@ TEST(MessagesStore, OpeningNeverChangesTheFile) {
     const auto before = fs::last_write_time(db);
     const auto sizeBefore = fs::file_size(db);
     const auto listing = folderListing(dir.path());
-    ChatRepository::loadChats(200, db);
-    EXPECT_TRUE(canReadMessagesStore(db));
+    ChatRepository::loadChats(200, MessagesSource::chatDb(db));
+    EXPECT_TRUE(canReadMessagesStore(MessagesSource::chatDb(db)));
     EXPECT_EQ(fs::last_write_time(db), before);
     EXPECT_EQ(fs::file_size(db), sizeBefore);
     EXPECT_EQ(folderListing(dir.path()), listing);
@@ -177,7 +181,7 @@ TEST(MessagesStore, LockedByAWriterGivesThePrepareErrorAfterTheBusyTimeout) {
     fixture.exec("BEGIN EXCLUSIVE");
     const auto started = std::chrono::steady_clock::now();
     const DomainError error =
-        captureDomainError([&] { ChatRepository::loadChats(200, fixture.path()); });
+        captureDomainError([&] { ChatRepository::loadChats(200, fixture.source()); });
     const auto waited = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(error.numericCode(), 2);
     EXPECT_EQ(error.message(), "database is locked");
@@ -220,7 +224,7 @@ TEST_F(WalCopy, WithLogAndIndexReadsRecentMessagesAndCreatesNothing) {
     TempDir dir;
     const fs::path db = copyTo(dir.path(), true, true);
     const auto listing = folderListing(dir.path());
-    const auto chats = ChatRepository::loadChats(200, db);
+    const auto chats = ChatRepository::loadChats(200, MessagesSource::chatDb(db));
     ASSERT_EQ(chats.size(), 2u);
     EXPECT_EQ(chats[0].chatIdentifier, "recent");
     EXPECT_EQ(chats[0].messageCount, 5);
@@ -230,7 +234,7 @@ TEST_F(WalCopy, WithLogAndIndexReadsRecentMessagesAndCreatesNothing) {
 TEST_F(WalCopy, WithoutLogReadsTheMainFileAndCreatesNothing) {
     TempDir dir;
     const fs::path db = copyTo(dir.path(), false, false);
-    const auto chats = ChatRepository::loadChats(200, db);
+    const auto chats = ChatRepository::loadChats(200, MessagesSource::chatDb(db));
     ASSERT_EQ(chats.size(), 1u);
     EXPECT_EQ(chats[0].chatIdentifier, "checkpointed");
     EXPECT_EQ(folderListing(dir.path()), std::vector<std::string>{"chat.db"});
@@ -242,7 +246,7 @@ TEST_F(WalCopy, ReadOnlyFolderWithoutLogStillOpens) {
     fs::create_directory(folder);
     const fs::path db = copyTo(folder, false, false);
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    const auto chats = ChatRepository::loadChats(200, db);
+    const auto chats = ChatRepository::loadChats(200, MessagesSource::chatDb(db));
     EXPECT_EQ(chats.size(), 1u);
     EXPECT_EQ(folderListing(folder), std::vector<std::string>{"chat.db"});
 }

@@ -3,7 +3,6 @@
 #include <openssl/crypto.h>
 #include <QDateTime>
 #include <QLocale>
-#include <QVariantMap>
 
 #include "platform/preferences.h"
 #include "shell/background_task.h"
@@ -75,17 +74,6 @@ void BackupOpener::setKeyring(std::unique_ptr<BackupKeyring> keyring) {
     keyring_ = std::move(keyring);
 }
 
-QVariantList BackupOpener::backups() const {
-    QVariantList list;
-    for (const backup::BackupSummary& summary : found_) {
-        list.append(QVariantMap{{QStringLiteral("deviceName"), backupDisplayName(summary)},
-                                {QStringLiteral("lastBackup"), lastBackupText(summary)},
-                                {QStringLiteral("folder"), fromFilesystemPath(summary.folder)},
-                                {QStringLiteral("encrypted"), summary.encrypted}});
-    }
-    return list;
-}
-
 bool BackupOpener::keyRemembered() const {
     return database_->isBackup() &&
            preferences_->rememberedBackupKeys().contains(database_->backupFolderText());
@@ -95,18 +83,26 @@ void BackupOpener::chooseFolder(const QUrl& folder) {
     const QString local = folder.isLocalFile() ? folder.toLocalFile() : folder.toString();
     if (local.isEmpty())
         return;
-    ++generation_;
+    const uint64_t generation = ++generation_;
+    const std::filesystem::path path = toFilesystemPath(local);
     locked_.reset();
-    // A few small plists: quick enough to read here.
-    try {
-        found_ = backup::findBackups(toFilesystemPath(local));
-    } catch (const std::exception& error) {
-        found_.clear();
-        return fail(QString::fromUtf8(error.what()));
-    }
-    if (found_.size() == 1)
-        return select(0);
-    setPhase(Choosing);
+    found_.clear();
+    passwordRejected_ = false;
+    deviceName_ = fromFilesystemPath(path.filename());
+    setPhase(Opening);
+    // Two property lists per backup, and a folder may hold thousands.
+    runInBackground(
+        pools_.userInitiated(), this, [path] { return backup::findBackups(path); },
+        [this, generation](const Outcome<std::vector<backup::BackupSummary>>& outcome) {
+            if (generation != generation_)
+                return;
+            if (!outcome.value)
+                return fail(outcome.error);
+            found_.set(*outcome.value);
+            if (found_.size() == 1)
+                return select(0);
+            setPhase(Choosing);
+        });
 }
 
 void BackupOpener::select(int index) {
