@@ -4,10 +4,10 @@
 #include <functional>
 #include <numeric>
 #include <optional>
-#include <unordered_set>
 
 #include "life_analysis/chat_snippet_builder.h"
 #include "life_analysis/sample_candidate_filter.h"
+#include "life_analysis/seen_message_ids.h"
 #include "store/attributed_body.h"
 #include "store/message_row_filter.h"
 #include "store/message_text_limit.h"
@@ -16,30 +16,6 @@
 
 namespace vibeloom::PersonalityStatsRepository {
 namespace {
-
-// Message ids already given to a chat. Ids are small dense integers in
-// practice, so a bitmap keeps a million of them in 125 KB; others fall back
-// to a hash set.
-class SeenMessageIds {
-  public:
-    // False when id was seen before.
-    bool insert(int64_t id) {
-        if (id < 0 || id >= kBitmapLimit)
-            return others_.insert(id).second;
-        const auto word = static_cast<size_t>(id / 64);
-        const uint64_t bit = uint64_t{1} << (id % 64);
-        if (word >= bits_.size())
-            bits_.resize(std::max(word + 1, bits_.size() * 3 / 2), 0);
-        const bool fresh = (bits_[word] & bit) == 0;
-        bits_[word] |= bit;
-        return fresh;
-    }
-
-  private:
-    static constexpr int64_t kBitmapLimit = int64_t{1} << 27;  // at most 16 MB of bits
-    std::vector<uint64_t> bits_;
-    std::unordered_set<int64_t> others_;
-};
 
 // Oldest first, keeping the order of equal dates, like a stable sort, but
 // through an index instead of a buffer of half the snippets.

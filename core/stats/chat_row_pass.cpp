@@ -91,7 +91,8 @@ class Labels {
             display = memo_.displayName("Me");
         } else {
             std::string scratch;
-            display = memo_.displayName(statement.columnTextView(column, scratch).value_or("Unknown"));
+            display =
+                memo_.displayName(statement.columnTextView(column, scratch).value_or("Unknown"));
         }
         const auto name = static_cast<uint32_t>(names.size());
         names.push_back(std::move(display));
@@ -161,8 +162,8 @@ ChatRowPass ChatRowPass::read(int64_t chatId, const MessagesSource& database,
         const bool inPeriod = allTime || sqlite3_column_int(s, kInPeriod) != 0;
         const std::string_view handle = rawText(s, kHandle);
         if (sqlite3_column_type(s, kAssociatedGuid) == SQLITE_NULL) {
-            const uint32_t sender =
-                labels.of(sqlEquals(s, kFromMe, 1) ? "Me" : handle, statement, kHandle, pass.names_);
+            const uint32_t sender = labels.of(sqlEquals(s, kFromMe, 1) ? "Me" : handle, statement,
+                                              kHandle, pass.names_);
             if (inPeriod)
                 ++labels[sender].messages;
             if (sqlite3_column_type(s, kGuid) != SQLITE_NULL)
@@ -176,8 +177,8 @@ ChatRowPass ChatRowPass::read(int64_t chatId, const MessagesSource& database,
         const std::optional<ReactionKind> kind =
             reaction_kind::fromRawValue(sqlite3_column_int64(s, kType));
         if (kind) {
-            addGiven(labels[labels.of(sqlEquals(s, kFromMe, 1) ? "Me" : handle, statement,
-                                      kHandle, pass.names_)],
+            addGiven(labels[labels.of(sqlEquals(s, kFromMe, 1) ? "Me" : handle, statement, kHandle,
+                                      pass.names_)],
                      type);
         }
         const uint32_t reactor = labels.of(sqlite3_column_int64(s, kFromMe) == 1 ? "Me" : handle,
@@ -279,8 +280,8 @@ std::optional<CountsByKind> ChatRowPass::reactionsReceivedByKind(const SendersBy
     return received;
 }
 
-std::optional<std::vector<PremiumStatsRepository::DirectedEdge>> ChatRowPass::laughEdges(const SendersByGuid& senders,
-                                                                 int32_t limit) const {
+std::optional<std::vector<PremiumStatsRepository::DirectedEdge>> ChatRowPass::laughEdges(
+    const SendersByGuid& senders, int32_t limit) const {
     const auto window = newest(reactionRows_, limit, laugh);
     if (!window)
         return std::nullopt;
@@ -293,8 +294,8 @@ std::optional<std::vector<PremiumStatsRepository::DirectedEdge>> ChatRowPass::la
     return PremiumStatsRepository::edgeList(links, 1);
 }
 
-std::optional<PremiumStatsRepository::ReactionAggregates> ChatRowPass::reactionAggregates(const SendersByGuid& senders,
-                                                                  int32_t limit) const {
+std::optional<PremiumStatsRepository::ReactionAggregates> ChatRowPass::reactionAggregates(
+    const SendersByGuid& senders, int32_t limit) const {
     const auto window = newest(reactionRows_, limit, mixed);
     if (!window)
         return std::nullopt;

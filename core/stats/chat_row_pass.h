@@ -36,10 +36,10 @@ class ChatRowPass {
     // As the repository functions of the same names.
     std::optional<CountsByKind> reactionsReceivedByKind(const SendersByGuid& senders,
                                                         int32_t limit) const;
-    std::optional<std::vector<PremiumStatsRepository::DirectedEdge>> laughEdges(const SendersByGuid& senders,
-                                                        int32_t limit) const;
-    std::optional<PremiumStatsRepository::ReactionAggregates> reactionAggregates(const SendersByGuid& senders,
-                                                         int32_t limit) const;
+    std::optional<std::vector<PremiumStatsRepository::DirectedEdge>> laughEdges(
+        const SendersByGuid& senders, int32_t limit) const;
+    std::optional<PremiumStatsRepository::ReactionAggregates> reactionAggregates(
+        const SendersByGuid& senders, int32_t limit) const;
 
     // A row a window may read: its date, its guid (a message's own, a
     // tapback's associated one) in texts_, and its member in names_.

@@ -442,3 +442,52 @@ TEST_F(LifeAnalysisGathering, ContactSummariesMergeEveryHandleOfOneName) {
 
 }  // namespace
 }  // namespace vibeloom::PersonalityStatsRepository
+
+namespace vibeloom::PersonalityStatsRepository {
+namespace {
+
+std::vector<std::string> described(const std::vector<ContactRow>& rows) {
+    std::vector<std::string> out;
+    for (const ContactRow& r : rows) {
+        out.push_back(r.handle + " " + std::to_string(r.total) + " " + std::to_string(r.dm) + " " +
+                      std::to_string(r.first.time_since_epoch().count()) + " " +
+                      std::to_string(r.last.time_since_epoch().count()) + " " +
+                      std::to_string(r.groupChats));
+    }
+    return out;
+}
+
+// The pass that stands in for the grouped statement gives its rows in its
+// order: more handles than it keeps, tied totals across the cut, a message in
+// a direct and a group chat at once, text only in the attributedBody, rows
+// without text or date; then a date that is no integer, which the statement
+// itself orders.
+TEST_F(LifeAnalysisGathering, ContactRowsAreThoseOfTheGroupedStatement) {
+    const int64_t first = handle("+15550100001"), second = handle("+15550100002");
+    const int64_t direct = chatWith({first});
+    const int64_t group = chatWith({first, second});
+    const int64_t both = say(direct, first, "in two chats", 1);
+    db.exec("INSERT INTO chat_message_join (chat_id, message_id) VALUES (" + std::to_string(group) +
+            ", " + std::to_string(both) + ")");
+    say(group, first, std::nullopt, 2);
+    say(group, first, "", 3);
+    FixtureMessage body = fixtureMessage(group, std::nullopt, false, second, 0);
+    body.attributedBody = history::encodeAttributedBody("only here");
+    db.addMessage(body);
+    const int64_t undated = say(group, second, "no date", 4);
+    db.exec("UPDATE message SET date = NULL WHERE ROWID = " + std::to_string(undated));
+    for (int i = 0; i < 310; ++i) {
+        const int64_t h = handle("+1555020" + std::to_string(1000 + (i * 7919) % 1000));
+        const int64_t chat = chatWith({h, second}, std::nullopt, "chat" + std::to_string(i));
+        for (int n = 0; n < 1 + i % 3; ++n) say(chat, h, "hi " + std::to_string(n), i + n);
+    }
+    const auto expected = described(groupedContactRows(db.source()));
+    ASSERT_EQ(expected.size(), 300u);
+    EXPECT_EQ(described(contactRows(db.source())), expected);
+
+    db.exec("UPDATE message SET date = 'soon' WHERE ROWID = " + std::to_string(both));
+    EXPECT_EQ(described(contactRows(db.source())), described(groupedContactRows(db.source())));
+}
+
+}  // namespace
+}  // namespace vibeloom::PersonalityStatsRepository
