@@ -1,10 +1,13 @@
 #include "life_analysis/conversation_snippets.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <functional>
 #include <numeric>
 #include <optional>
 
+#include "errors/domain_error.h"
 #include "life_analysis/chat_snippet_builder.h"
 #include "life_analysis/sample_candidate_filter.h"
 #include "life_analysis/seen_message_ids.h"
@@ -42,20 +45,63 @@ void sortByDate(std::deque<StoredSnippet>& snippets) {
     }
 }
 
+// Whether each chat's rows arrive as the sorted statement gives them: by
+// date, equal dates by message id.
+class SortedStatementOrder {
+  public:
+    bool holds(const Statement& statement) {
+        sqlite3_stmt* s = statement.get();
+        if (sqlite3_column_type(s, 2) != SQLITE_INTEGER ||
+            sqlite3_column_type(s, 5) != SQLITE_INTEGER)
+            return false;
+        const Key key{statement.columnInt64(5), statement.columnInt64(2), statement.columnInt64(0)};
+        const bool after = !previous_ || previous_->chat < key.chat ||
+                           (previous_->chat == key.chat &&
+                            (previous_->date < key.date ||
+                             (previous_->date == key.date && previous_->message < key.message)));
+        previous_ = key;
+        return after;
+    }
+
+  private:
+    struct Key {
+        int64_t chat, date, message;
+    };
+    std::optional<Key> previous_;
+};
+
 // Builds the snippets of every chat into `store`, calling chatDone after each
-// chat, whose snippets are then the last ones of `store`.
-void readChats(const MessagesSource& database, ConversationSnippetStore& store,
-               const std::function<void()>& chatDone) {
+// chat, whose snippets are then the last ones of `store`. With inIndexOrder,
+// false (and `store` partly built) when the rows left the sorted order.
+bool readChats(const MessagesSource& database, ConversationSnippetStore& store,
+               const std::function<void()>& chatDone, bool inIndexOrder) {
     const Connection connection = openDatabase(database);
-    Statement statement = Statement::prepare(
-        connection,
-        MessageRowFilter(connection)
-            .statement(readingEffectiveText(connection, kConversationSnippetsSql)),
-        ErrorCode::conversationSnippetsPrepare);
+    Statement statement;
+    if (inIndexOrder) {
+        try {
+            statement =
+                Statement::prepare(connection,
+                                   MessageRowFilter(connection)
+                                       .statement(readingEffectiveText(
+                                           connection, kConversationSnippetsInIndexOrderSql)),
+                                   ErrorCode::conversationSnippetsPrepare);
+        } catch (const DomainError&) {
+            return false;  // an older history without the join's dates
+        }
+    } else {
+        statement = Statement::prepare(
+            connection,
+            MessageRowFilter(connection)
+                .statement(readingEffectiveText(connection, kConversationSnippetsSql)),
+            ErrorCode::conversationSnippetsPrepare);
+    }
     std::optional<life_analysis::ChatSnippetBuilder> chat;
     int64_t chatId = 0;
     SeenMessageIds seen;
+    SortedStatementOrder order;
     while (statement.step()) {
+        if (inIndexOrder && !order.holds(statement))
+            return false;
         if (statement.columnIsNull(1) || !seen.insert(statement.columnInt64(0)))
             continue;
         std::string text = statement.columnText(1);
@@ -80,13 +126,26 @@ void readChats(const MessagesSource& database, ConversationSnippetStore& store,
         chat->finish();
         chatDone();
     }
+    return true;
+}
+
+// `read(inIndexOrder)` from fresh state: in index order first, sorted where
+// that fails.
+template <typename Read>
+void readEitherWay(Read&& read) {
+    if (!read(true))
+        read(false);
 }
 
 }  // namespace
 
 ConversationSnippetStore conversationSnippetStore(const MessagesSource& database) {
     ConversationSnippetStore store;
-    readChats(database, store, [] {});
+    readEitherWay([&](bool inIndexOrder) {
+        store = ConversationSnippetStore();
+        return readChats(
+            database, store, [] {}, inIndexOrder);
+    });
     sortByDate(store.snippets);
     return store;
 }
@@ -94,17 +153,24 @@ ConversationSnippetStore conversationSnippetStore(const MessagesSource& database
 ConversationSnippetStore sampleableSnippetStore(const MessagesSource& database,
                                                 const std::vector<std::string>& contactNames) {
     ConversationSnippetStore kept;
-    ConversationSnippetStore chat;  // one chat's snippets at a time
-    life_analysis::SampleCandidateFilter filter(contactNames);
-    readChats(database, chat, [&] {
-        for (size_t i = 0; i < chat.snippets.size(); ++i) {
-            const SnippetView snippet = chat.view(i);
-            if (filter.keep(snippet))
-                kept.addCopy(snippet);
-        }
-        chat = ConversationSnippetStore();
+    std::optional<life_analysis::SampleCandidateFilter> filter;
+    readEitherWay([&](bool inIndexOrder) {
+        kept = ConversationSnippetStore();
+        filter.emplace(contactNames);
+        ConversationSnippetStore chat;  // one chat's snippets at a time
+        return readChats(
+            database, chat,
+            [&] {
+                for (size_t i = 0; i < chat.snippets.size(); ++i) {
+                    const SnippetView snippet = chat.view(i);
+                    if (filter->keep(snippet))
+                        kept.addCopy(snippet);
+                }
+                chat = ConversationSnippetStore();
+            },
+            inIndexOrder);
     });
-    for (const ConversationSnippet& bound : filter.droppedBounds())
+    for (const ConversationSnippet& bound : filter->droppedBounds())
         kept.addCopy(SnippetView{bound.text, bound.date, bound.isDM, bound.partialScore});
     sortByDate(kept.snippets);
     return kept;

@@ -368,6 +368,37 @@ TEST_F(LifeAnalysisGathering, SnippetsComeOldestFirstAcrossChatsAndDateFormats) 
     EXPECT_THAT(snippetTexts(), ::testing::ElementsAre("You: 2016", "You: 2020", "You: 2021"));
 }
 
+// Read down the join's date index or sorted by the messages' own dates, the
+// snippets are the same: messages written out of date order, equal dates
+// (the earlier row first), a message in two chats, and join dates that are
+// not the messages' dates, which the index order cannot trust.
+TEST_F(LifeAnalysisGathering, SnippetsAreTheSameReadInIndexOrderOrSorted) {
+    const int64_t nina = handle("+15550100001"), omar = handle("+15550100002");
+    const int64_t direct = chatWith({nina});
+    const int64_t group = chatWith({nina, omar});
+    say(direct, 0, "third", 30);
+    say(direct, nina, "first", 10);
+    say(direct, 0, "tied one", 20);
+    say(direct, nina, "tied two", 20);
+    const int64_t both = say(group, 0, "in both", 5);
+    db.exec("INSERT INTO chat_message_join (chat_id, message_id, message_date) SELECT " +
+            std::to_string(direct) +
+            ", ROWID, date FROM message WHERE ROWID = " + std::to_string(both));
+    say(group, omar, "later", 40);
+    say(group, 0, "earlier", 1);
+    const std::vector<std::string> inIndexOrder = snippetTexts();
+    EXPECT_THAT(inIndexOrder,
+                ::testing::ElementsAre("You: earlier\nOmar: later",
+                                       "You: in both\nNina Park: first\nYou: tied one",
+                                       "You: in both\nNina Park: first\nYou: tied one\nNina Park: "
+                                       "tied two\nYou: third",
+                                       "You: tied one\nNina Park: tied two\nYou: third"));
+    db.exec("UPDATE chat_message_join SET message_date = 0");
+    EXPECT_EQ(snippetTexts(), inIndexOrder);
+    db.exec("UPDATE chat_message_join SET message_date = -message_id");
+    EXPECT_EQ(snippetTexts(), inIndexOrder);
+}
+
 TEST_F(LifeAnalysisGathering, RostersListNamedMembersOfGroupsOfThreeOrMore) {
     const int64_t amy = handle("+15550100011"), ben = handle("+15550100012"),
                   cy = handle("+15550100013"), dee = handle("+15550100014"),
