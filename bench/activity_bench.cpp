@@ -22,6 +22,7 @@
 #include "bench_history.h"
 #include "sqlite/sqlite_handles.h"
 #include "store/attributed_body.h"
+#include "store/message_row_filter.h"
 
 namespace {
 
@@ -98,8 +99,10 @@ int64_t bareStatements(const Corpus& corpus) {
     const Connection db = openBare(corpus.path);
     sqlite3_busy_timeout(db.get(), 1500);
     int64_t bytes = 0;
-    int64_t rows = runBare(db, activity_sql::kRows, corpus.chatId, &bytes);
-    rows += runBare(db, readingEffectiveText(db, activity_sql::kTexts), corpus.chatId, &bytes);
+    const MessageRowFilter filter(db);
+    int64_t rows = runBare(db, filter.statement(activity_sql::kRows), corpus.chatId, &bytes);
+    rows += runBare(db, filter.statement(readingEffectiveText(db, activity_sql::kTexts)),
+                    corpus.chatId, &bytes);
     benchmark::DoNotOptimize(bytes);
     return rows;
 }

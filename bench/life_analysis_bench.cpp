@@ -22,6 +22,7 @@
 #include "life_analysis/life_analysis.h"
 #include "life_analysis/sent_messages.h"
 #include "store/attributed_body.h"
+#include "store/message_row_filter.h"
 #include "store/messages_store.h"
 #include "support/fake_address_book.h"
 
@@ -103,9 +104,12 @@ BENCHMARK(BM_LifeAnalysisGatheringBodyShare)
 
 // Steps a statement to the end through the C API, reading every column. The
 // statement reads message text as the gathering does: through the effective
-// text function when the history has attributedBody.
+// text function when the history has attributedBody, and message rows with
+// the history's row conditions.
 size_t stepBare(const Connection& connection, const char* sql) {
-    const std::string effective = readingEffectiveText(connection, sql);
+    std::string effective = readingEffectiveText(connection, sql);
+    if (effective.find("m.associated_message_guid") != std::string::npos)
+        effective = MessageRowFilter(connection).statement(effective);
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(connection.get(), effective.c_str(), -1, &statement, nullptr);
     size_t touched = 0;

@@ -32,6 +32,7 @@
 #include "stats/premium_stats_repository.h"
 #include "stats/reaction_stats_repository.h"
 #include "stats/stats_sql.h"
+#include "store/message_row_filter.h"
 
 namespace {
 
@@ -207,22 +208,30 @@ struct Step {
     std::vector<int32_t> int32Binds;  // positions 2...
 };
 
-// The statements detailComputation runs, in its order.
-std::vector<Step> detailStatements(int64_t chatId) {
+// The statements detailComputation runs, in its order, with the history's
+// message row conditions as the product adds them.
+std::vector<Step> detailStatements(const Corpus& corpus) {
     using namespace stats_sql;
-    const Step perPerson{kMessagesPerPerson, {chatId}, {}};
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(corpus.path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const Connection connection(raw);
+    const MessageRowFilter filter(connection);
+    const auto m = [&](const std::string& sql) { return filter.statement(sql, "m"); };
+    const auto r = [&](const std::string& sql) { return filter.statement(sql, "r"); };
+    const int64_t chatId = corpus.chatId;
+    const Step perPerson{m(kMessagesPerPerson), {chatId}, {}};
     return {
-        {kTotalMessages, {chatId}, {}},
-        {kTotalReactions, {chatId}, {}},
+        {m(kTotalMessages), {chatId}, {}},
+        {r(kTotalReactions), {chatId}, {}},
         perPerson,
-        {kReactionsGiven, {chatId}, {}},
+        {r(kReactionsGiven), {chatId}, {}},
         perPerson,
-        {kSenderByGuid, {chatId}, {kReceivedLimit}},
-        {kReactionsReceived, {chatId}, {kReceivedLimit}},
+        {m(kSenderByGuid), {chatId}, {kReceivedLimit}},
+        {r(kReactionsReceived), {chatId}, {kReceivedLimit}},
         perPerson,
-        {kSenderByGuid, {chatId}, {kAdvancedLimit}},
-        {kLaughEdges, {chatId}, {2003, kAdvancedLimit}},
-        {reactionAggregates(), {chatId}, {kAdvancedLimit}},
+        {m(kSenderByGuid), {chatId}, {kAdvancedLimit}},
+        {r(kLaughEdges), {chatId}, {2003, kAdvancedLimit}},
+        {r(reactionAggregates()), {chatId}, {kAdvancedLimit}},
         perPerson,
     };
 }
@@ -253,7 +262,7 @@ int64_t runBare(const RawDb& db, const Step& step, int64_t* bytes) {
 int64_t bareStatements(const Corpus& corpus, int64_t* bytes) {
     RawDb db(corpus.path);
     int64_t rows = 0;
-    for (const Step& step : detailStatements(corpus.chatId)) rows += runBare(db, step, bytes);
+    for (const Step& step : detailStatements(corpus)) rows += runBare(db, step, bytes);
     return rows;
 }
 
@@ -275,7 +284,7 @@ int64_t singleRead(const Corpus& corpus, int64_t* bytes) {
 // The product opens a connection per query function; this isolates that cost.
 int64_t bareStatementsOwnConnections(const Corpus& corpus, int64_t* bytes) {
     int64_t rows = 0;
-    for (const Step& step : detailStatements(corpus.chatId)) {
+    for (const Step& step : detailStatements(corpus)) {
         RawDb db(corpus.path);
         sqlite3_busy_timeout(db.get(), 1500);
         rows += runBare(db, step, bytes);
@@ -287,7 +296,7 @@ void printQueryPlans(const Corpus& corpus) {
     RawDb db(corpus.path);
     std::cerr << "Query plans (" << corpus.path.filename().string() << ", chat " << corpus.chatId
               << "):\n";
-    for (const Step& step : detailStatements(corpus.chatId)) {
+    for (const Step& step : detailStatements(corpus)) {
         RawStatement plan(db, "EXPLAIN QUERY PLAN " + step.sql);
         std::cerr << "  " << step.sql.substr(0, step.sql.find('\n', 8)) << " ...\n";
         while (sqlite3_step(plan.get()) == SQLITE_ROW) {

@@ -30,6 +30,17 @@ std::unordered_set<std::string> columnsOf(const Connection& connection, const ch
     return columns;
 }
 
+// An empty Recently Deleted (the usual case) costs the statements nothing.
+bool hasRows(const Connection& connection, const char* sql) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(connection.get(), sql, -1, &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return true;  // unknown: keep the condition
+    }
+    Statement statement = Statement::adopt(raw, ErrorCode::unreported);
+    return sqlite3_step(statement.get()) != SQLITE_DONE;
+}
+
 }  // namespace
 
 MessageRowFilter::MessageRowFilter(const Connection& connection) {
@@ -40,7 +51,8 @@ MessageRowFilter::MessageRowFilter(const Connection& connection) {
     dateEdited_ = message.contains("date_edited");
     dateRetracted_ = message.contains("date_retracted");
     recoverableJoin_ = columnsOf(connection, "PRAGMA table_xinfo('chat_recoverable_message_join')")
-                           .contains("message_id");
+                           .contains("message_id") &&
+                       hasRows(connection, "SELECT 1 FROM chat_recoverable_message_join LIMIT 1");
 }
 
 std::string MessageRowFilter::condition(std::string_view alias) const {
