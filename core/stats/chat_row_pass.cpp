@@ -24,7 +24,9 @@ constexpr int kWithinParameter = 2, kUntilEndParameter = 6;
 
 // Every row any statistic reads: the ordinary messages and the tapbacks the
 // counts take (the laughs and the reaction mix are among them).
-std::string passStatement(const Connection& connection, const StatsPeriod& period) {
+}  // namespace
+
+std::string ChatRowPass::statement(const Connection& connection, const StatsPeriod& period) {
     const PeriodFilter within = PeriodFilter::within(period);
     const PeriodFilter untilEnd = PeriodFilter::untilEnd(period);
     std::string sql =
@@ -50,6 +52,8 @@ std::string passStatement(const Connection& connection, const StatsPeriod& perio
     sql += MessageRowFilter(connection).condition("m");
     return sql + ";";
 }
+
+namespace {
 
 // SQLite's "value = n" for a column read here: only numbers equal numbers.
 bool sqlEquals(sqlite3_stmt* s, int column, double n) {
@@ -136,7 +140,7 @@ ChatRowPass ChatRowPass::read(int64_t chatId, const MessagesSource& database,
                               const StatsPeriod& period) {
     Connection connection =
         openMessagesStore(ErrorCode::sharedScanOpen, "Unknown SQLite error", database);
-    Statement statement = Statement::prepare(connection, passStatement(connection, period),
+    Statement statement = Statement::prepare(connection, ChatRowPass::statement(connection, period),
                                              ErrorCode::sharedScanPrepare);
     statement.bindInt64(1, chatId);
     const bool allTime = period.isAllTime();

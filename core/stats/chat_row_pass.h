@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "sqlite/sqlite_handles.h"
 #include "stats/advanced_stat_inputs.h"
 #include "stats/count_maps.h"
 #include "stats/stats_period.h"
@@ -27,6 +28,9 @@ class ChatRowPass {
     // senders those before its end, as in the statements of each.
     static ChatRowPass read(int64_t chatId, const MessagesSource& database,
                             const StatsPeriod& period = {});
+
+    // The statement read() runs on `connection`'s history.
+    static std::string statement(const Connection& connection, const StatsPeriod& period = {});
 
     const CountsByName& messagesPerPerson() const { return messagesPerPerson_; }
     const CountsByKind& reactionsGivenByKind() const { return reactionsGivenByKind_; }
