@@ -266,6 +266,21 @@ int64_t bareStatements(const Corpus& corpus, int64_t* bytes) {
     return rows;
 }
 
+// The floor: one statement reading every row of the chat once, with the
+// join and the columns the statistics need.
+constexpr const char* kSingleRead =
+    "SELECT m.guid, m.associated_message_guid, m.associated_message_type, m.is_from_me,\n"
+    "  h.id, m.date\n"
+    "FROM message m\n"
+    "JOIN chat_message_join cmj ON cmj.message_id = m.ROWID\n"
+    "LEFT JOIN handle h ON h.ROWID = m.handle_id\n"
+    "WHERE cmj.chat_id = ?;";
+
+int64_t singleRead(const Corpus& corpus, int64_t* bytes) {
+    RawDb db(corpus.path);
+    return runBare(db, {kSingleRead, {corpus.chatId}, {}}, bytes);
+}
+
 // The product opens a connection per query function; this isolates that cost.
 int64_t bareStatementsOwnConnections(const Corpus& corpus, int64_t* bytes) {
     int64_t rows = 0;
@@ -342,7 +357,7 @@ void BM_Bare(benchmark::State& state, const Corpus* corpus) {
 // whole load runs its second wave on three threads, as the screen does, and
 // its wall time is reported beside its CPU time.
 void BM_Paired(benchmark::State& state, const Corpus* corpus) {
-    std::vector<double> product, load, loadWall, periodLoad, periodLoadWall, bare, bareOwn;
+    std::vector<double> product, load, loadWall, periodLoad, periodLoadWall, bare, bareOwn, floor;
     int64_t bytes = 0;
     for (auto _ : state) {
         product.push_back(cpuMilliseconds([&] { detailComputation(*corpus); }));
@@ -355,6 +370,7 @@ void BM_Paired(benchmark::State& state, const Corpus* corpus) {
         periodLoad.push_back(cpu);
         bare.push_back(cpuMilliseconds([&] { bareStatements(*corpus, &bytes); }));
         bareOwn.push_back(cpuMilliseconds([&] { bareStatementsOwnConnections(*corpus, &bytes); }));
+        floor.push_back(cpuMilliseconds([&] { singleRead(*corpus, &bytes); }));
     }
     state.counters["product_cpu_ms"] = median(product);
     state.counters["load_cpu_ms"] = median(load);
@@ -368,6 +384,9 @@ void BM_Paired(benchmark::State& state, const Corpus* corpus) {
     state.counters["ratio_own_conn"] = median(product) / median(bareOwn);
     state.counters["load_ratio"] = median(load) / median(bare);
     state.counters["load_ratio_own_conn"] = median(load) / median(bareOwn);
+    state.counters["single_read_cpu_ms"] = median(floor);
+    state.counters["load_floor_ratio"] = median(load) / median(floor);
+    state.counters["product_floor_ratio"] = median(product) / median(floor);
 }
 
 void BM_WholeLoad(benchmark::State& state, const Corpus* corpus) {
@@ -387,7 +406,12 @@ void BM_LastYearLoad(benchmark::State& state, const Corpus* corpus) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     std::vector<Corpus> corpora;
-    for (int64_t messages : {int64_t{100'000}, int64_t{1'000'000}}) {
+    // The larger histories take minutes to generate and gigabytes to keep:
+    // VIBELOOM_BENCH_LARGE=1 adds them.
+    std::vector<int64_t> sizes = {100'000, 1'000'000};
+    if (const char* large = std::getenv("VIBELOOM_BENCH_LARGE"); large && *large == '1')
+        sizes.insert(sizes.end(), {5'000'000, 10'000'000});
+    for (int64_t messages : sizes) {
         corpora.push_back(prepareCorpus(messages));
         int64_t bytes = 0;
         bareStatements(corpora.back(), &bytes);  // warm the page cache for both contenders
@@ -405,6 +429,9 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("LastYearLoad/" + size).c_str(), BM_LastYearLoad, &corpus)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+        benchmark::RegisterBenchmark(("SingleRead/" + size).c_str(), BM_Bare<singleRead>, &corpus)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark(("BareStatements/" + size).c_str(), BM_Bare<bareStatements>,
                                      &corpus)
             ->Unit(benchmark::kMillisecond)
@@ -415,7 +442,9 @@ int main(int argc, char** argv) {
             ->UseRealTime();
         benchmark::RegisterBenchmark(("Paired/" + size).c_str(), BM_Paired, &corpus)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(corpus.messages >= 1'000'000 ? 7 : 31);
+            ->Iterations(corpus.messages >= 5'000'000   ? 3
+                         : corpus.messages >= 1'000'000 ? 7
+                                                        : 31);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

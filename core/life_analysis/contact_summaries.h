@@ -2,6 +2,7 @@
 // The people the user exchanges messages with: how much, how directly, since
 // when and until when.
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "life_analysis/life_analysis_types.h"
@@ -37,6 +38,39 @@ WHERE m.associated_message_guid IS NULL
 GROUP BY h.id
 ORDER BY total_msgs DESC
 LIMIT 300;)sql";
+
+// What the summaries are gathered from instead, in one pass over the history
+// without sorting it: each handle's ordinary texted messages with their
+// chats, and each chat's member count (one member: a direct chat; more: a
+// group). kContactSummariesSql itself runs only where a value it compares is
+// of a kind this pass does not order (a date or chat id that is no integer,
+// a handle that is no text).
+inline constexpr const char* kContactMessagesSql = R"sql(SELECT m.ROWID, h.id, m.date, cmj.chat_id
+FROM handle h
+JOIN message m ON m.handle_id = h.ROWID
+JOIN chat_message_join cmj ON cmj.message_id = m.ROWID
+WHERE m.associated_message_guid IS NULL
+  AND COALESCE(m.text, '') != ''
+  AND )sql" VIBELOOM_MESSAGE_DATE_CONDITION("m.date") R"sql(;)sql";
+
+inline constexpr const char* kChatMemberCountsSql =
+    "SELECT chat_id, COUNT(*) FROM chat_handle_join GROUP BY chat_id;";
+
+// One row of kContactSummariesSql.
+struct ContactRow {
+    std::string handle;
+    int total = 0;
+    int dm = 0;
+    Instant first;
+    Instant last;
+    int groupChats = 0;
+};
+
+// The rows of kContactSummariesSql, in its order: from the one pass, or from
+// the statement where the pass cannot order a value. Throws DomainError.
+std::vector<ContactRow> contactRows(const MessagesSource& database);
+// The same rows, always from the statement.
+std::vector<ContactRow> groupedContactRows(const MessagesSource& database);
 
 // The 300 busiest handles that have contact names, merged into one summary
 // per person when the name has two words or more (single names may belong to

@@ -1,13 +1,16 @@
 #include "life_analysis/conversation_snippets.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <functional>
 #include <numeric>
 #include <optional>
-#include <unordered_set>
 
+#include "errors/domain_error.h"
 #include "life_analysis/chat_snippet_builder.h"
 #include "life_analysis/sample_candidate_filter.h"
+#include "life_analysis/seen_message_ids.h"
 #include "store/attributed_body.h"
 #include "store/message_row_filter.h"
 #include "store/message_text_limit.h"
@@ -16,30 +19,6 @@
 
 namespace vibeloom::PersonalityStatsRepository {
 namespace {
-
-// Message ids already given to a chat. Ids are small dense integers in
-// practice, so a bitmap keeps a million of them in 125 KB; others fall back
-// to a hash set.
-class SeenMessageIds {
-  public:
-    // False when id was seen before.
-    bool insert(int64_t id) {
-        if (id < 0 || id >= kBitmapLimit)
-            return others_.insert(id).second;
-        const auto word = static_cast<size_t>(id / 64);
-        const uint64_t bit = uint64_t{1} << (id % 64);
-        if (word >= bits_.size())
-            bits_.resize(std::max(word + 1, bits_.size() * 3 / 2), 0);
-        const bool fresh = (bits_[word] & bit) == 0;
-        bits_[word] |= bit;
-        return fresh;
-    }
-
-  private:
-    static constexpr int64_t kBitmapLimit = int64_t{1} << 27;  // at most 16 MB of bits
-    std::vector<uint64_t> bits_;
-    std::unordered_set<int64_t> others_;
-};
 
 // Oldest first, keeping the order of equal dates, like a stable sort, but
 // through an index instead of a buffer of half the snippets.
@@ -66,20 +45,63 @@ void sortByDate(std::deque<StoredSnippet>& snippets) {
     }
 }
 
+// Whether each chat's rows arrive as the sorted statement gives them: by
+// date, equal dates by message id.
+class SortedStatementOrder {
+  public:
+    bool holds(const Statement& statement) {
+        sqlite3_stmt* s = statement.get();
+        if (sqlite3_column_type(s, 2) != SQLITE_INTEGER ||
+            sqlite3_column_type(s, 5) != SQLITE_INTEGER)
+            return false;
+        const Key key{statement.columnInt64(5), statement.columnInt64(2), statement.columnInt64(0)};
+        const bool after = !previous_ || previous_->chat < key.chat ||
+                           (previous_->chat == key.chat &&
+                            (previous_->date < key.date ||
+                             (previous_->date == key.date && previous_->message < key.message)));
+        previous_ = key;
+        return after;
+    }
+
+  private:
+    struct Key {
+        int64_t chat, date, message;
+    };
+    std::optional<Key> previous_;
+};
+
 // Builds the snippets of every chat into `store`, calling chatDone after each
-// chat, whose snippets are then the last ones of `store`.
-void readChats(const MessagesSource& database, ConversationSnippetStore& store,
-               const std::function<void()>& chatDone) {
+// chat, whose snippets are then the last ones of `store`. With inIndexOrder,
+// false (and `store` partly built) when the rows left the sorted order.
+bool readChats(const MessagesSource& database, ConversationSnippetStore& store,
+               const std::function<void()>& chatDone, bool inIndexOrder) {
     const Connection connection = openDatabase(database);
-    Statement statement = Statement::prepare(
-        connection,
-        MessageRowFilter(connection)
-            .statement(readingEffectiveText(connection, kConversationSnippetsSql)),
-        ErrorCode::conversationSnippetsPrepare);
+    Statement statement;
+    if (inIndexOrder) {
+        try {
+            statement =
+                Statement::prepare(connection,
+                                   MessageRowFilter(connection)
+                                       .statement(readingEffectiveText(
+                                           connection, kConversationSnippetsInIndexOrderSql)),
+                                   ErrorCode::conversationSnippetsPrepare);
+        } catch (const DomainError&) {
+            return false;  // an older history without the join's dates
+        }
+    } else {
+        statement = Statement::prepare(
+            connection,
+            MessageRowFilter(connection)
+                .statement(readingEffectiveText(connection, kConversationSnippetsSql)),
+            ErrorCode::conversationSnippetsPrepare);
+    }
     std::optional<life_analysis::ChatSnippetBuilder> chat;
     int64_t chatId = 0;
     SeenMessageIds seen;
+    SortedStatementOrder order;
     while (statement.step()) {
+        if (inIndexOrder && !order.holds(statement))
+            return false;
         const std::optional<Instant> date = columnMessageDate(statement, 2);
         if (!date || statement.columnIsNull(1) || !seen.insert(statement.columnInt64(0)))
             continue;
@@ -105,13 +127,26 @@ void readChats(const MessagesSource& database, ConversationSnippetStore& store,
         chat->finish();
         chatDone();
     }
+    return true;
+}
+
+// `read(inIndexOrder)` from fresh state: in index order first, sorted where
+// that fails.
+template <typename Read>
+void readEitherWay(Read&& read) {
+    if (!read(true))
+        read(false);
 }
 
 }  // namespace
 
 ConversationSnippetStore conversationSnippetStore(const MessagesSource& database) {
     ConversationSnippetStore store;
-    readChats(database, store, [] {});
+    readEitherWay([&](bool inIndexOrder) {
+        store = ConversationSnippetStore();
+        return readChats(
+            database, store, [] {}, inIndexOrder);
+    });
     sortByDate(store.snippets);
     return store;
 }
@@ -119,17 +154,24 @@ ConversationSnippetStore conversationSnippetStore(const MessagesSource& database
 ConversationSnippetStore sampleableSnippetStore(const MessagesSource& database,
                                                 const std::vector<std::string>& contactNames) {
     ConversationSnippetStore kept;
-    ConversationSnippetStore chat;  // one chat's snippets at a time
-    life_analysis::SampleCandidateFilter filter(contactNames);
-    readChats(database, chat, [&] {
-        for (size_t i = 0; i < chat.snippets.size(); ++i) {
-            const SnippetView snippet = chat.view(i);
-            if (filter.keep(snippet))
-                kept.addCopy(snippet);
-        }
-        chat = ConversationSnippetStore();
+    std::optional<life_analysis::SampleCandidateFilter> filter;
+    readEitherWay([&](bool inIndexOrder) {
+        kept = ConversationSnippetStore();
+        filter.emplace(contactNames);
+        ConversationSnippetStore chat;  // one chat's snippets at a time
+        return readChats(
+            database, chat,
+            [&] {
+                for (size_t i = 0; i < chat.snippets.size(); ++i) {
+                    const SnippetView snippet = chat.view(i);
+                    if (filter->keep(snippet))
+                        kept.addCopy(snippet);
+                }
+                chat = ConversationSnippetStore();
+            },
+            inIndexOrder);
     });
-    for (const ConversationSnippet& bound : filter.droppedBounds())
+    for (const ConversationSnippet& bound : filter->droppedBounds())
         kept.addCopy(SnippetView{bound.text, bound.date, bound.isDM, bound.partialScore});
     sortByDate(kept.snippets);
     return kept;

@@ -24,6 +24,22 @@ WHERE m.text IS NOT NULL AND m.text != ''
   AND )sql" VIBELOOM_MESSAGE_DATE_CONDITION("m.date") R"sql(
 ORDER BY cmj.chat_id, m.date ASC;)sql";
 
+// The same rows in the same order without sorting the history, where the
+// chats' join rows carry their messages' dates: walked down the join's
+// (chat, date, message) index. The text is read once per row and tested in
+// C++. Used only while each chat's rows come in the order above (date, then
+// message id, as SQLite orders the ties); at the first that does not, the
+// statement above runs instead.
+inline constexpr const char* kConversationSnippetsInIndexOrderSql =
+    R"sql(SELECT m.ROWID, m.text, m.date, m.is_from_me,
+       COALESCE(h.id, '') AS sender_handle,
+       cmj.chat_id
+FROM message m
+LEFT JOIN handle h ON h.ROWID = m.handle_id
+JOIN chat_message_join cmj ON cmj.message_id = m.ROWID
+WHERE m.associated_message_guid IS NULL
+ORDER BY cmj.chat_id, cmj.message_date, cmj.message_id;)sql";
+
 // For every line of the user's in every chat (the user's messages merged
 // while within ten minutes of a line's first one), that line and up to two
 // lines either side, rendered by transcriptLine; oldest first. A message

@@ -15,11 +15,11 @@
 namespace vibeloom::PersonalityStatsRepository {
 namespace {
 
-// The user's sent texts that say something, trimmed, and the first and last
-// of their dates. Read one by one, so that the messages as stored are never
-// all held beside them.
+// The user's sent texts that say something, trimmed, tallied for their
+// traits, and the first and last of their dates. Read one by one and never
+// all held.
 struct UsableMessages {
-    std::vector<std::string> texts;
+    personality::TraitTally texts;
     std::optional<Instant> earliest;
     std::optional<Instant> latest;
 
@@ -28,8 +28,8 @@ struct UsableMessages {
         if (trimmed.empty() || trimmed == text::kAttachmentPlaceholderUtf8)
             return;
         // Texts rarely need trimming, so most move over without a copy.
-        texts.push_back(trimmed.size() == message.text.size() ? std::move(message.text)
-                                                              : std::string(trimmed));
+        texts.add(trimmed.size() == message.text.size() ? std::move(message.text)
+                                                        : std::string(trimmed));
         if (!earliest || message.date < *earliest)
             earliest = message.date;
         if (!latest || *latest < message.date)
@@ -37,10 +37,8 @@ struct UsableMessages {
     }
 };
 
-UsableMessages usableMessages(const MessagesSource& database) {
-    UsableMessages usable;
+void readUsableMessages(const MessagesSource& database, UsableMessages& usable) {
     readYourSentMessages([&](SentMessage&& message) { usable.take(std::move(message)); }, database);
-    return usable;
 }
 
 std::vector<std::string> namesOf(const std::vector<ContactSummary>& contacts) {
@@ -62,11 +60,12 @@ std::optional<LifeAnalysisInputs> gatherLifeAnalysisInputs(const MessagesSource&
     {
         // The texts already are what cleanMessages keeps (trimmed, neither
         // empty nor a lone attachment placeholder).
-        const UsableMessages usable = usableMessages(database);
-        if (usable.texts.size() < kMinimumUsableSentMessages)
+        UsableMessages usable;
+        readUsableMessages(database, usable);
+        if (usable.texts.messages() < kMinimumUsableSentMessages)
             return std::nullopt;
-        inputs.traits = personality::scoreTraits(usable.texts);
-        inputs.messageCount = static_cast<int>(usable.texts.size());
+        inputs.traits = usable.texts.traits();
+        inputs.messageCount = static_cast<int>(usable.texts.messages());
         inputs.dateRange = dateRangeText(*usable.earliest, *usable.latest);
     }
     ContactNameCache::shared().warmIfNeeded();

@@ -90,35 +90,37 @@ double warmthScore(const std::vector<std::string>& messages, const SentimentScor
 }
 
 double expressivenessScore(const std::vector<std::string>& messages) {
-    if (messages.empty())
+    TraitTally tally;
+    for (const auto& message : messages) tally.add(message);
+    return tally.expressiveness();
+}
+
+double TraitTally::expressiveness() const {
+    if (messages_ == 0)
         return 0;
-    text::CharacterCounter characters;
-    size_t totalCharacters = 0;
-    size_t emoji = 0;
-    for (const auto& message : messages) {
-        totalCharacters += static_cast<size_t>(characters.count(message));
-        emoji += static_cast<size_t>(text::emojiPresentationCount(message));
-    }
     const double emojiPart =
-        totalCharacters < 1 ? 0
-                            : std::min(static_cast<double>(emoji) /
-                                           static_cast<double>(totalCharacters) / kFullEmojiDensity,
-                                       1.0) *
-                                  kEmojiWeight;
-    const double exclaimPart =
-        std::min(static_cast<double>(countContaining(messages, '!')) /
-                     static_cast<double>(messages.size()) / kFullExclaimerShare,
-                 1.0) *
-        kExclaimWeight;
+        characters_ < 1 ? 0
+                        : std::min(static_cast<double>(emoji_) / static_cast<double>(characters_) /
+                                       kFullEmojiDensity,
+                                   1.0) *
+                              kEmojiWeight;
+    const double exclaimPart = std::min(static_cast<double>(exclaiming_) /
+                                            static_cast<double>(messages_) / kFullExclaimerShare,
+                                        1.0) *
+                               kExclaimWeight;
     return emojiPart + exclaimPart;
 }
 
 double verbosityScore(const std::vector<std::string>& messages) {
-    if (messages.empty())
+    TraitTally tally;
+    for (const auto& message : messages) tally.add(message);
+    return tally.verbosity();
+}
+
+double TraitTally::verbosity() const {
+    if (messages_ == 0)
         return 0;
-    size_t words = 0;
-    for (const auto& message : messages) words += whiteSpaceSeparatedWords(message);
-    const double average = static_cast<double>(words) / static_cast<double>(messages.size());
+    const double average = static_cast<double>(words_) / static_cast<double>(messages_);
     return clamp01((average - kVerbosityFloorWords) / kVerbositySpanWords);
 }
 
@@ -128,6 +130,30 @@ double curiosityScore(const std::vector<std::string>& messages) {
 
 double enthusiasmScore(const std::vector<std::string>& messages) {
     return share(countContaining(messages, '!'), messages.size());
+}
+
+void TraitTally::add(std::string message) {
+    characters_ += static_cast<size_t>(characterCounter_.count(message));
+    emoji_ += static_cast<size_t>(text::emojiPresentationCount(message));
+    words_ += whiteSpaceSeparatedWords(message);
+    if (message.find('!') != std::string::npos)
+        ++exclaiming_;
+    if (message.find('?') != std::string::npos)
+        ++asking_;
+    ++messages_;
+    if (first_.size() < std::max(kWarmthMessageCap, kLexicalMessageCap))
+        first_.push_back(std::move(message));
+}
+
+PersonalityTraits TraitTally::traits(const SentimentScorer& scorer) const {
+    return PersonalityTraits{
+        warmthScore(first_, scorer),
+        expressiveness(),
+        verbosity(),
+        share(asking_, messages_),
+        share(exclaiming_, messages_),
+        lexicalRichnessScore(first_),
+    };
 }
 
 double lexicalRichnessScore(const std::vector<std::string>& messages) {

@@ -46,6 +46,23 @@ double enthusiasmScore(const std::vector<std::string>& messages);
 // less, 1 at 0.8 or more; 0.5 with fewer than 11 words.
 double lexicalRichnessScore(const std::vector<std::string>& messages);
 
+// The six scores of texts handed over one at a time, keeping only the first
+// texts the warmth and lexical scores read and sums for the others.
+class TraitTally {
+  public:
+    void add(std::string message);
+    size_t messages() const { return messages_; }
+    // As scoreTraits of every text added, in order.
+    PersonalityTraits traits(const SentimentScorer& scorer = defaultSentimentScorer()) const;
+    double expressiveness() const;
+    double verbosity() const;
+
+  private:
+    text::CharacterCounter characterCounter_;
+    std::vector<std::string> first_;
+    size_t messages_ = 0, characters_ = 0, emoji_ = 0, words_ = 0, exclaiming_ = 0, asking_ = 0;
+};
+
 // All six, in field order.
 PersonalityTraits scoreTraits(const std::vector<std::string>& messages,
                               const SentimentScorer& scorer = defaultSentimentScorer());

@@ -33,6 +33,14 @@ int64_t sum(const Counts& counts) {
     return total;
 }
 
+template <typename T>
+SharedScan<T>& scanAt(std::map<int32_t, std::unique_ptr<SharedScan<T>>>& scans, int32_t limit) {
+    auto& scan = scans[limit];
+    if (!scan)
+        scan = std::make_unique<SharedScan<T>>();
+    return *scan;
+}
+
 DomainError withCodes(const DomainError& error, StoreErrorCodes codes) {
     return DomainError(error.code() == kSharedScanCodes.open ? codes.open : codes.prepare,
                        error.message());
@@ -69,12 +77,31 @@ int64_t ChatStatsLoad::totalReactions() {
     }
 }
 
+// A failed read leaves every operation to its own statements, which fail or
+// not as they would without the read.
+const ChatRowPass* ChatStatsLoad::rows() {
+    if (chatId_ == demo::kDemoChatId)
+        return nullptr;
+    const std::optional<ChatRowPass>& rows = rows_.get([&]() -> std::optional<ChatRowPass> {
+        try {
+            return ChatRowPass::read(chatId_, database_, period_);
+        } catch (const DomainError&) {
+            return std::nullopt;
+        }
+    });
+    return rows ? &*rows : nullptr;
+}
+
 const CountsByName& ChatStatsLoad::messagesPerPerson() {
+    if (const ChatRowPass* pass = rows())
+        return pass->messagesPerPerson();
     return messageCounts_.get(
         [&] { return ReactionStatsRepository::messagesPerPerson(chatId_, database_, period_); });
 }
 
 const CountsByKind& ChatStatsLoad::reactionsGivenByKind() {
+    if (const ChatRowPass* pass = rows())
+        return pass->reactionsGivenByKind();
     return reactionsGiven_.get(
         [&] { return ReactionStatsRepository::reactionsGivenByKind(chatId_, database_, period_); });
 }
@@ -91,6 +118,15 @@ const SendersByGuid& ChatStatsLoad::messageSenders(int64_t messageLimit, StoreEr
 }
 
 const SendersByGuid& ChatStatsLoad::sendersAt(int32_t limit) {
+    if (const ChatRowPass* pass = rows()) {
+        SharedScan<std::optional<SendersByGuid>>* scan = nullptr;
+        {
+            threads::MutexLock lock(ownScansMutex_);
+            scan = &scanAt(passSenders_, limit);
+        }
+        if (const auto& senders = scan->get([&] { return pass->senders(limit); }))
+            return *senders;
+    }
     if (limit == senderLimits_.larger || limit == senderLimits_.smaller) {
         const SenderMaps& maps = senderMaps_.get([&] {
             return readSenderMaps(chatId_, senderLimits_, kSharedScanCodes, database_, period_);
@@ -106,10 +142,7 @@ const SendersByGuid& ChatStatsLoad::sendersAt(int32_t limit) {
 
 SharedScan<SendersByGuid>& ChatStatsLoad::scanOfItsOwn(int32_t limit) {
     threads::MutexLock lock(ownScansMutex_);
-    auto& scan = ownScans_[limit];
-    if (!scan)
-        scan = std::make_unique<SharedScan<SendersByGuid>>();
-    return *scan;
+    return scanAt(ownScans_, limit);
 }
 
 std::vector<ShareRow> ChatStatsLoad::messageShare(int64_t maxRows, int64_t minMessages) {
@@ -134,21 +167,37 @@ RatiosByKind ChatStatsLoad::receivedRatios(std::span<const ReactionKind> kinds, 
     query_limits::nonNegative(minMessages, "minMessages");
     query_limits::sqlLimit(reactionLimit, "reactionLimit");
     const SendersByGuid& senders = messageSenders(messageLimit, kRankingSenderCodes);
-    const CountsByKind received = ReactionStatsRepository::reactionsReceivedByKind(
-        chatId_, senders, reactionLimit, database_, period_);
-    return buildRatioRankings(received, messagesPerPerson(), kinds, maxRows, minMessages,
+    std::optional<CountsByKind> received;
+    if (const ChatRowPass* pass = rows())
+        received = pass->reactionsReceivedByKind(senders, static_cast<int32_t>(reactionLimit));
+    if (!received) {
+        received = ReactionStatsRepository::reactionsReceivedByKind(chatId_, senders, reactionLimit,
+                                                                    database_, period_);
+    }
+    return buildRatioRankings(*received, messagesPerPerson(), kinds, maxRows, minMessages,
                               RatioDirection::received);
 }
 
 std::vector<PremiumStat> ChatStatsLoad::advancedStats(int64_t reactionLimit, int64_t messageLimit,
                                                       text::NameInsertion insert) {
-    query_limits::sqlLimit(reactionLimit, "reactionLimit");
+    const int32_t limit = query_limits::sqlLimit(reactionLimit, "reactionLimit");
     const SendersByGuid& senders = messageSenders(messageLimit, kAdvancedSenderCodes);
-    const auto laughs =
-        PremiumStatsRepository::laughEdges(chatId_, senders, 1, reactionLimit, database_, period_);
-    const auto aggregates = PremiumStatsRepository::reactionAggregates(
-        chatId_, senders, reactionLimit, database_, period_);
-    return advanced_stat_rules::verdicts(laughs, aggregates, messagesPerPerson(), insert);
+    const ChatRowPass* pass = rows();
+    std::optional<std::vector<PremiumStatsRepository::DirectedEdge>> laughs;
+    std::optional<PremiumStatsRepository::ReactionAggregates> aggregates;
+    if (pass)
+        laughs = pass->laughEdges(senders, limit);
+    if (!laughs) {
+        laughs = PremiumStatsRepository::laughEdges(chatId_, senders, 1, reactionLimit, database_,
+                                                    period_);
+    }
+    if (pass)
+        aggregates = pass->reactionAggregates(senders, limit);
+    if (!aggregates) {
+        aggregates = PremiumStatsRepository::reactionAggregates(chatId_, senders, reactionLimit,
+                                                                database_, period_);
+    }
+    return advanced_stat_rules::verdicts(*laughs, *aggregates, messagesPerPerson(), insert);
 }
 
 }  // namespace vibeloom::inline stats

@@ -1,20 +1,24 @@
 #pragma once
 // One load of one chat's detail statistics: the screen's operations with the
-// values and errors of the repository functions of the same names, but each
-// distinct scan they share runs once. Message counts are read once for all
-// and the reactions given once for the total and the ranking, so neither
-// total needs a count of its own; the sender map is read once at the larger limit and the smaller
-// limit is answered from it where that is the very same map. Operations may run on several threads
-// at once; one that needs a scan another is running waits for it. A failed shared scan fails every
-// operation that needs it, each with its own error code. A load keeps its results until it is
-// destroyed and never shares them with another load: make a new one for every load.
+// values and errors of the repository functions of the same names, from one
+// read of the chat's rows (ChatRowPass); a window that read cannot fix runs
+// its own statement. Should that read fail, each distinct scan the operations
+// share runs once instead, and fails as the operations would on their own. Message counts are read
+// once for all and the reactions given once for the total and the ranking, so neither total needs a
+// count of its own; the sender map is read once at the larger limit and the smaller limit is
+// answered from it where that is the very same map. Operations may run on several threads at once;
+// one that needs a scan another is running waits for it. A failed shared scan fails every operation
+// that needs it, each with its own error code. A load keeps its results until it is destroyed and
+// never shares them with another load: make a new one for every load.
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "stats/chat_row_pass.h"
 #include "stats/count_maps.h"
 #include "stats/message_senders.h"
 #include "stats/premium_stat.h"
@@ -64,6 +68,8 @@ class ChatStatsLoad {
                                            text::NameInsertion insert = text::plainName);
 
   private:
+    // nullptr for the demo chat and when the read failed.
+    const ChatRowPass* rows();
     const SendersByGuid& sendersAt(int32_t limit);
     SharedScan<SendersByGuid>& scanOfItsOwn(int32_t limit);
 
@@ -72,11 +78,14 @@ class ChatStatsLoad {
     const SenderMapLimits senderLimits_;
     const StatsPeriod period_;
     const SendersByGuid noSenders_;
+    SharedScan<std::optional<ChatRowPass>> rows_;
     SharedScan<CountsByName> messageCounts_;
     SharedScan<CountsByKind> reactionsGiven_;
     SharedScan<SenderMaps> senderMaps_;
     threads::Mutex ownScansMutex_;
     std::map<int32_t, std::unique_ptr<SharedScan<SendersByGuid>>> ownScans_
+        GUARDED_BY(ownScansMutex_);
+    std::map<int32_t, std::unique_ptr<SharedScan<std::optional<SendersByGuid>>>> passSenders_
         GUARDED_BY(ownScansMutex_);
 };
 

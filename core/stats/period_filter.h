@@ -37,6 +37,12 @@ class PeriodFilter {
     // later) goes in the filtered one.
     int position(int unfilteredPosition) const;
 
+    // The period's condition on `dateColumn` alone, with its four bounds as
+    // the numbered parameters firstParameter... (for a statement that binds
+    // by number); bindBounds binds them there. Not for all time.
+    std::string condition(std::string_view dateColumn, int firstParameter) const;
+    void bindBounds(Statement& statement, int firstParameter) const;
+
   private:
     PeriodFilter(bool allTime, MessageDateBounds bounds) : allTime_(allTime), bounds_(bounds) {}
 

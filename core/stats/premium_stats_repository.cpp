@@ -30,6 +30,8 @@ const std::string& reactorName(const Statement& statement, int fromMeColumn, int
     return names.displayName(statement.columnTextView(handleColumn, scratch).value_or("Unknown"));
 }
 
+}  // namespace
+
 std::vector<DirectedEdge> edgeList(const std::unordered_map<std::string, CountsByName>& links,
                                    int64_t minCount) {
     std::vector<DirectedEdge> edges;
@@ -41,8 +43,6 @@ std::vector<DirectedEdge> edgeList(const std::unordered_map<std::string, CountsB
     }
     return edges;
 }
-
-}  // namespace
 
 SendersByGuid messageSenderByGuid(int64_t chatId, int64_t messageLimit,
                                   const MessagesSource& database, const StatsPeriod& period) {

@@ -40,6 +40,10 @@ std::vector<DirectedEdge> laughEdges(int64_t chatId, const SendersByGuid& sender
                                      int64_t reactionLimit, const MessagesSource& database = {},
                                      const StatsPeriod& period = {});
 
+// The links laugher -> target -> count with count >= minCount as edges.
+std::vector<DirectedEdge> edgeList(const std::unordered_map<std::string, CountsByName>& links,
+                                   int64_t minCount);
+
 // The reactionLimit newest reactions whose target is in senders, summed
 // (prepare code 9210). A reaction whose target is not found counts nowhere.
 ReactionAggregates reactionAggregates(int64_t chatId, const SendersByGuid& senders,

@@ -368,6 +368,37 @@ TEST_F(LifeAnalysisGathering, SnippetsComeOldestFirstAcrossChatsAndDateFormats) 
     EXPECT_THAT(snippetTexts(), ::testing::ElementsAre("You: 2016", "You: 2020", "You: 2021"));
 }
 
+// Read down the join's date index or sorted by the messages' own dates, the
+// snippets are the same: messages written out of date order, equal dates
+// (the earlier row first), a message in two chats, and join dates that are
+// not the messages' dates, which the index order cannot trust.
+TEST_F(LifeAnalysisGathering, SnippetsAreTheSameReadInIndexOrderOrSorted) {
+    const int64_t nina = handle("+15550100001"), omar = handle("+15550100002");
+    const int64_t direct = chatWith({nina});
+    const int64_t group = chatWith({nina, omar});
+    say(direct, 0, "third", 30);
+    say(direct, nina, "first", 10);
+    say(direct, 0, "tied one", 20);
+    say(direct, nina, "tied two", 20);
+    const int64_t both = say(group, 0, "in both", 5);
+    db.exec("INSERT INTO chat_message_join (chat_id, message_id, message_date) SELECT " +
+            std::to_string(direct) +
+            ", ROWID, date FROM message WHERE ROWID = " + std::to_string(both));
+    say(group, omar, "later", 40);
+    say(group, 0, "earlier", 1);
+    const std::vector<std::string> inIndexOrder = snippetTexts();
+    EXPECT_THAT(inIndexOrder,
+                ::testing::ElementsAre("You: earlier\nOmar: later",
+                                       "You: in both\nNina Park: first\nYou: tied one",
+                                       "You: in both\nNina Park: first\nYou: tied one\nNina Park: "
+                                       "tied two\nYou: third",
+                                       "You: tied one\nNina Park: tied two\nYou: third"));
+    db.exec("UPDATE chat_message_join SET message_date = 0");
+    EXPECT_EQ(snippetTexts(), inIndexOrder);
+    db.exec("UPDATE chat_message_join SET message_date = -message_id");
+    EXPECT_EQ(snippetTexts(), inIndexOrder);
+}
+
 TEST_F(LifeAnalysisGathering, RostersListNamedMembersOfGroupsOfThreeOrMore) {
     const int64_t amy = handle("+15550100011"), ben = handle("+15550100012"),
                   cy = handle("+15550100013"), dee = handle("+15550100014"),
@@ -438,6 +469,55 @@ TEST_F(LifeAnalysisGathering, ContactSummariesMergeEveryHandleOfOneName) {
     EXPECT_EQ(summaries[0].sharedGroupChats, 2);
     EXPECT_EQ(summaries[0].firstSeen, "Q1 2021");
     EXPECT_EQ(summaries[0].lastSeen, quarterLabel(instantAt(now - 91 * day)));
+}
+
+}  // namespace
+}  // namespace vibeloom::PersonalityStatsRepository
+
+namespace vibeloom::PersonalityStatsRepository {
+namespace {
+
+std::vector<std::string> described(const std::vector<ContactRow>& rows) {
+    std::vector<std::string> out;
+    for (const ContactRow& r : rows) {
+        out.push_back(r.handle + " " + std::to_string(r.total) + " " + std::to_string(r.dm) + " " +
+                      std::to_string(r.first.time_since_epoch().count()) + " " +
+                      std::to_string(r.last.time_since_epoch().count()) + " " +
+                      std::to_string(r.groupChats));
+    }
+    return out;
+}
+
+// The pass that stands in for the grouped statement gives its rows in its
+// order: more handles than it keeps, tied totals across the cut, a message in
+// a direct and a group chat at once, text only in the attributedBody, rows
+// without text or date; then a date that is no integer, which the statement
+// itself orders.
+TEST_F(LifeAnalysisGathering, ContactRowsAreThoseOfTheGroupedStatement) {
+    const int64_t first = handle("+15550100001"), second = handle("+15550100002");
+    const int64_t direct = chatWith({first});
+    const int64_t group = chatWith({first, second});
+    const int64_t both = say(direct, first, "in two chats", 1);
+    db.exec("INSERT INTO chat_message_join (chat_id, message_id) VALUES (" + std::to_string(group) +
+            ", " + std::to_string(both) + ")");
+    say(group, first, std::nullopt, 2);
+    say(group, first, "", 3);
+    FixtureMessage body = fixtureMessage(group, std::nullopt, false, second, 0);
+    body.attributedBody = history::encodeAttributedBody("only here");
+    db.addMessage(body);
+    const int64_t undated = say(group, second, "no date", 4);
+    db.exec("UPDATE message SET date = NULL WHERE ROWID = " + std::to_string(undated));
+    for (int i = 0; i < 310; ++i) {
+        const int64_t h = handle("+1555020" + std::to_string(1000 + (i * 7919) % 1000));
+        const int64_t chat = chatWith({h, second}, std::nullopt, "chat" + std::to_string(i));
+        for (int n = 0; n < 1 + i % 3; ++n) say(chat, h, "hi " + std::to_string(n), i + n);
+    }
+    const auto expected = described(groupedContactRows(db.source()));
+    ASSERT_EQ(expected.size(), 300u);
+    EXPECT_EQ(described(contactRows(db.source())), expected);
+
+    db.exec("UPDATE message SET date = 'soon' WHERE ROWID = " + std::to_string(both));
+    EXPECT_EQ(described(contactRows(db.source())), described(groupedContactRows(db.source())));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "life_analysis/life_analysis.h"
 #include "life_analysis_test_support.h"
 #include "personality/personality_stats_repository.h"
+#include "stats/chat_stats_load.h"
 #include "stats/premium_stats_repository.h"
 #include "stats/reaction_stats_repository.h"
 #include "support/chat_db_fixture.h"
@@ -129,6 +130,7 @@ class History {
         for (const auto& stat :
              PremiumStatsRepository::computeAdvancedStats(chat_, 1000, 1000, source))
             out << "verdict " << stat.subtitle << "\n";
+        EXPECT_EQ(detailNumbers(source), out.str()) << "the detail screen's one read";
         const ChatActivity activity = ActivityRepository::chatActivity(chat_, source, {}, "UTC");
         out << "activity " << activity.messages << " days " << activity.activeDays << " streak "
             << activity.longestStreakDays << " months " << activity.months.size() << "\n";
@@ -149,6 +151,26 @@ class History {
     ChatDbFixture& db() { return db_; }
 
   private:
+    // The statistics above as the detail screen reads them, in one load.
+    std::string detailNumbers(const MessagesSource& source) const {
+        ChatStatsLoad load(chat_, source, {50000, 1000});
+        std::ostringstream out;
+        out << "messages " << load.totalMessages() << " reactions " << load.totalReactions()
+            << "\n";
+        for (const auto& row : load.messageShare(50, 1))
+            out << "share " << row.name << " " << row.messages << "\n";
+        for (const auto& [kind, rows] : load.givenRatios(reaction_kind::displayOrder, 10, 1))
+            for (const auto& row : rows)
+                out << "given " << row.name << " " << row.numerator << "\n";
+        for (const auto& [kind, rows] :
+             load.receivedRatios(reaction_kind::displayOrder, 10, 1, 50000, 50000))
+            for (const auto& row : rows)
+                out << "received " << row.name << " " << row.numerator << "\n";
+        for (const auto& stat : load.advancedStats(1000, 1000))
+            out << "verdict " << stat.subtitle << "\n";
+        return out.str();
+    }
+
     void say(int64_t handle, int day, int hour, const std::string& text, int64_t chat = 0) {
         FixtureMessage m;
         m.chatId = chat ? chat : chat_;

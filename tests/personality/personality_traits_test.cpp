@@ -263,5 +263,30 @@ TEST(Traits, ScoreTraitsFillsTheFieldsInOrder) {
     EXPECT_NE(t.curiosity, t.enthusiasm);  // so a swap would show
 }
 
+// Texts handed over one at a time score as the whole list does, past both
+// caps of the texts the warmth and lexical scores read.
+TEST(TraitTally, ScoresAsTheWholeListDoes) {
+    Texts texts;
+    for (int i = 0; i < 400; ++i) {
+        texts.push_back(i % 7 == 0   ? "why not? 😀 " + std::to_string(i)
+                        : i % 5 == 0 ? "yes! yes!"
+                                     : "plain words number " + std::to_string(i * 31 % 97));
+    }
+    const auto scorer = FixedSentimentScorer([](std::string_view text) {
+        return std::optional<std::string>(text.size() % 2 ? "0.5" : "-0.25");
+    });
+    TraitTally tally;
+    for (const std::string& text : texts) tally.add(text);
+    const PersonalityTraits whole = scoreTraits(texts, scorer);
+    const PersonalityTraits tallied = tally.traits(scorer);
+    EXPECT_EQ(tally.messages(), texts.size());
+    EXPECT_EQ(tallied.warmth, whole.warmth);
+    EXPECT_EQ(tallied.expressiveness, whole.expressiveness);
+    EXPECT_EQ(tallied.verbosity, whole.verbosity);
+    EXPECT_EQ(tallied.curiosity, whole.curiosity);
+    EXPECT_EQ(tallied.enthusiasm, whole.enthusiasm);
+    EXPECT_EQ(tallied.lexical, whole.lexical);
+}
+
 }  // namespace
 }  // namespace vibeloom::inline personality

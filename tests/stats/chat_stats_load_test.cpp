@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "demo/demo_data.h"
+#include "stats/chat_row_pass.h"
 #include "stats/chat_stats_load.h"
 #include "stats/premium_stats_repository.h"
 #include "stats/reaction_stats_repository.h"
@@ -265,6 +266,68 @@ TEST(ChatStatsLoad, WholeLoadEqualsTheOperationsOneByOneOnRealisticHistories) {
     }
 }
 
+// The one read against the statements it stands in for, window by window:
+// each window it answers is exactly what its statement reads, and it answers
+// every window but those whose limit a date tie straddles.
+void expectPassEqualsStatements(int64_t chat, const MessagesSource& db,
+                                const std::vector<int32_t>& tiedLimits, const std::string& label,
+                                const StatsPeriod& period = {}) {
+    const ChatRowPass pass = ChatRowPass::read(chat, db, period);
+    EXPECT_EQ(pass.messagesPerPerson(), reactions::messagesPerPerson(chat, db, period)) << label;
+    EXPECT_EQ(pass.reactionsGivenByKind(), reactions::reactionsGivenByKind(chat, db, period))
+        << label;
+    const auto edges = [](std::vector<premium::DirectedEdge> list) {
+        std::vector<std::string> described;
+        for (const auto& e : list)
+            described.push_back(e.fromName + ">" + e.toName + " " + std::to_string(e.count));
+        std::sort(described.begin(), described.end());
+        return described;
+    };
+    for (const int32_t limit : {0, 1, kSmaller, 33, kLarger, 50'000}) {
+        const std::string at = label + " at " + std::to_string(limit);
+        const bool tied =
+            std::find(tiedLimits.begin(), tiedLimits.end(), limit) != tiedLimits.end();
+        const SendersByGuid senders = reactions::messageSenderByGuid(chat, limit, db, period);
+        const auto fromPass = pass.senders(limit);
+        EXPECT_EQ(fromPass.has_value(), !tied) << at;
+        if (fromPass) {
+            EXPECT_EQ(*fromPass, senders) << at;
+        }
+        const auto received = pass.reactionsReceivedByKind(senders, limit);
+        ASSERT_TRUE(received) << at;
+        EXPECT_EQ(*received, reactions::reactionsReceivedByKind(chat, senders, limit, db, period))
+            << at;
+        const auto laughs = pass.laughEdges(senders, limit);
+        ASSERT_TRUE(laughs) << at;
+        EXPECT_EQ(edges(*laughs), edges(premium::laughEdges(chat, senders, 1, limit, db, period)))
+            << at;
+        const auto aggregates = pass.reactionAggregates(senders, limit);
+        const auto expected = premium::reactionAggregates(chat, senders, limit, db, period);
+        ASSERT_TRUE(aggregates) << at;
+        EXPECT_EQ(aggregates->total, expected.total) << at;
+        EXPECT_EQ(aggregates->givenByPerson, expected.givenByPerson) << at;
+        EXPECT_EQ(aggregates->receivedByPerson, expected.receivedByPerson) << at;
+        EXPECT_EQ(aggregates->givenByPersonAndKind, expected.givenByPersonAndKind) << at;
+    }
+}
+
+TEST(ChatRowPass, ReadsWhatEachStatementReads) {
+    for (const LimitCase& c : kLimitCases) {
+        TempDir dir;
+        ChatDbFixture db(dir.path());
+        const int64_t chat = buildChat(db, c);
+        expectPassEqualsStatements(chat, db.source(), c.tieRanks, c.name);
+        // A period that leaves the oldest messages out of the counts but not
+        // out of the senders.
+        StatsPeriod period;
+        period.kind = StatsPeriod::Kind::lastTwelveMonths;
+        period.from = *messageDateToInstant(700'000'000'000'000'000 + 5'000'000'000);
+        period.to = *messageDateToInstant(700'000'000'000'000'000 + 200'000'000'000);
+        expectPassEqualsStatements(chat, db.source(), c.tieRanks, std::string(c.name) + ", period",
+                                   period);
+    }
+}
+
 // The totals come from the scans the rankings group, so every row the counts
 // take (and only those) must land in some group: other associated types, a
 // fractional type inside the range, rows without a handle, chats without
@@ -306,6 +369,9 @@ TEST(ChatStatsLoad, TotalsAreThoseOfTheCountStatements) {
     }
     ChatStatsLoad load(mixed, db.source(), {50'000, 120'000});
     EXPECT_EQ(describeTotals(load.totalMessages(), load.totalReactions()), describeTotals(14, 9));
+    // Fractional and foreign types, missing handles: the one read keeps to the statements.
+    for (int64_t chat : {mixed, onlyReactions, empty})
+        expectPassEqualsStatements(chat, db.source(), {}, "chat " + std::to_string(chat));
 }
 
 // Each consumer of a failed shared scan reports what it reports on its own.

@@ -3,6 +3,7 @@
 
 #include "activity/activity_sql.h"
 #include "history_generator.h"
+#include "stats/chat_row_pass.h"
 #include "stats/period_calendar.h"
 #include "stats/period_filter.h"
 #include "stats/stats_sql.h"
@@ -28,6 +29,10 @@ std::vector<std::string> planOf(sqlite3* db, const std::string& sql) {
 // subquery. Without statistics the seek starts from the chat's join rows and
 // reaches messages and handles by rowid, so the work follows the chat's size.
 void expectSeeksOnly(sqlite3* db, bool fromTheChat) {
+    // The detail screen's one read of a chat, as it runs on this history.
+    sqlite3* ownRaw = nullptr;
+    sqlite3_open_v2(sqlite3_db_filename(db, "main"), &ownRaw, SQLITE_OPEN_READONLY, nullptr);
+    const Connection own(ownRaw);
     const std::string allTime[] = {
         stats_sql::kTotalMessages,
         stats_sql::kTotalReactions,
@@ -48,6 +53,8 @@ void expectSeeksOnly(sqlite3* db, bool fromTheChat) {
         const bool ofReactions = sql.find("FROM message r\n") != std::string::npos;
         statements.push_back(year.statement(sql, ofReactions ? "r.date" : "m.date"));
     }
+    statements.push_back(ChatRowPass::statement(own));
+    statements.push_back(ChatRowPass::statement(own, PeriodCalendar("UTC").calendarYear(2020)));
     for (const auto& sql : statements) {
         const std::vector<std::string> plan = planOf(db, sql);
         ASSERT_FALSE(plan.empty());
