@@ -48,7 +48,7 @@ class EchoOff {
             return;
         echoRestore.fd = fd;
         for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-            struct sigaction ending {};
+            struct sigaction ending = {};
             ending.sa_handler = restoreEchoAndEnd;
             sigemptyset(&ending.sa_mask);
             // A signal the caller ignores (nohup) stays ignored.

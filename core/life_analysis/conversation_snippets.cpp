@@ -144,8 +144,8 @@ ConversationSnippetStore conversationSnippetStore(const MessagesSource& database
     ConversationSnippetStore store;
     readEitherWay([&](bool inIndexOrder) {
         store = ConversationSnippetStore();
-        return readChats(
-            database, store, [] {}, inIndexOrder);
+        const auto noChatDoneStep = [] {};
+        return readChats(database, store, noChatDoneStep, inIndexOrder);
     });
     sortByDate(store.snippets);
     return store;
