@@ -108,8 +108,8 @@ int64_t bareStatements(const Corpus& corpus) {
 }
 
 void wholeActivity(const Corpus& corpus) {
-    benchmark::DoNotOptimize(
-        ActivityRepository::chatActivity(corpus.chatId, corpus.path, {}, "Europe/Berlin"));
+    benchmark::DoNotOptimize(ActivityRepository::chatActivity(
+        corpus.chatId, MessagesSource::chatDb(corpus.path), {}, "Europe/Berlin"));
 }
 
 double cpuMilliseconds(void (*f)(const Corpus&), const Corpus& corpus) {

@@ -43,8 +43,8 @@ struct Corpus {
 };
 
 void largestGroupChat(Corpus& corpus) {
-    const Connection db =
-        openMessagesStore(ErrorCode::unreported, "cannot open the history", corpus.path);
+    const Connection db = openMessagesStore(ErrorCode::unreported, "cannot open the history",
+                                            MessagesSource::chatDb(corpus.path));
     Statement statement =
         Statement::prepare(db,
                            "SELECT cmj.chat_id, COUNT(*) AS n FROM chat_message_join cmj\n"
@@ -118,7 +118,8 @@ ScreenTimes screenMilliseconds(const Corpus& corpus) {
 double bareMilliseconds(const Corpus& corpus) {
     QElapsedTimer timer;
     timer.start();
-    benchmark::DoNotOptimize(ActivityRepository::chatActivity(corpus.chatId, corpus.path));
+    benchmark::DoNotOptimize(
+        ActivityRepository::chatActivity(corpus.chatId, MessagesSource::chatDb(corpus.path)));
     return double(timer.nsecsElapsed()) / 1e6;
 }
 

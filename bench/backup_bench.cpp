@@ -8,7 +8,10 @@
 //  - unlocking (reading the plists, both key derivations, unwrapping, opening
 //    Manifest.db and checking the files) vs OpenSSL's own two PBKDF2 runs for
 //    the same counts (10,000,000 SHA-256 rounds, 10,000 SHA-1 rounds, as
-//    iOS); counters openssl_ms, unlock_ms, ratio (target <= 1.1).
+//    iOS); counters openssl_ms, unlock_ms, ratio (target <= 1.1);
+//  - the property-list bounds check vs the parse it guards, on the
+//    backup's Manifest.plist and Info.plist; counters check_ms, parse_ms,
+//    ratio (the check's share of the parse).
 // Each side runs several times in turn in this process and the medians of
 // their process CPU times are compared (the machines these run on are
 // shared, and wall time under load says more about the neighbours). Histories and the backup are
@@ -25,12 +28,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "backup/backup.h"
+#include "backup/property_list.h"
 #include "backup_writer.h"
 #include "bench_history.h"
 #include "history_generator.h"
@@ -186,7 +191,7 @@ Run measuredLoad(const MessagesSource& source, int64_t chatId) {
 void BM_DetailStatisticsBackupVsPlain(benchmark::State& state) {
     const Corpus& c = corpus();
     const std::shared_ptr<const backup::Backup> opened = unlock(c.backup);
-    const MessagesSource plain(c.plain), encrypted(opened);
+    const MessagesSource plain = MessagesSource::chatDb(c.plain), encrypted(opened);
     detailLoad(plain, c.chatId);  // both warm in the page cache
     detailLoad(encrypted, c.chatId);
     std::vector<double> plainMs, backupMs, plainPeak, backupPeak;
@@ -235,6 +240,37 @@ void BM_UnlockVsOpenSslPbkdf2(benchmark::State& state) {
     state.counters["ratio"] = median(unlocking) / median(openssl);
 }
 BENCHMARK(BM_UnlockVsOpenSslPbkdf2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The bounds check before libplist against the whole parse (which includes
+// it), on the backup's own Manifest.plist (binary) and Info.plist (XML).
+void BM_PropertyListCheckVsParse(benchmark::State& state) {
+    const Corpus& c = corpus();
+    std::vector<std::vector<unsigned char>> lists;
+    for (const char* name : {"Manifest.plist", "Info.plist"}) {
+        std::ifstream in(c.backup / name, std::ios::binary);
+        lists.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    constexpr int kRepeats = 2000;
+    std::vector<double> checking, parsing;
+    for (auto _ : state) {
+        for (int i = 0; i < kRuns; ++i) {
+            checking.push_back(timed([&] {
+                for (int n = 0; n < kRepeats; ++n)
+                    for (const auto& list : lists)
+                        benchmark::DoNotOptimize(backup::checkPropertyListBounds(list));
+            }));
+            parsing.push_back(timed([&] {
+                for (int n = 0; n < kRepeats; ++n)
+                    for (const auto& list : lists)
+                        benchmark::DoNotOptimize(backup::PropertyList::parse(list));
+            }));
+        }
+    }
+    state.counters["check_ms"] = median(checking);
+    state.counters["parse_ms"] = median(parsing);
+    state.counters["ratio"] = median(checking) / median(parsing);
+}
+BENCHMARK(BM_PropertyListCheckVsParse)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -76,7 +76,7 @@ void BM_LifeAnalysisGathering(benchmark::State& state) {
     useAddressBookFor(path);
     size_t periods = 0;
     for (auto _ : state) {
-        auto inputs = repo::gatherLifeAnalysisInputs(path);
+        auto inputs = repo::gatherLifeAnalysisInputs(MessagesSource::chatDb(path));
         periods = inputs ? inputs->periods.size() : 0;
         benchmark::DoNotOptimize(inputs);
     }
@@ -91,7 +91,7 @@ void BM_LifeAnalysisGatheringBodyShare(benchmark::State& state) {
         bench::benchHistory(state.range(0), static_cast<double>(state.range(1)) / 100.0);
     useAddressBookFor(path);
     for (auto _ : state) {
-        auto inputs = repo::gatherLifeAnalysisInputs(path);
+        auto inputs = repo::gatherLifeAnalysisInputs(MessagesSource::chatDb(path));
         benchmark::DoNotOptimize(inputs);
     }
 }
@@ -132,8 +132,8 @@ size_t stepBare(const Connection& connection, const char* sql) {
 void runBare(benchmark::State& state, std::initializer_list<const char*> statements) {
     const auto path = historyFor(state);
     for (auto _ : state) {
-        const Connection connection =
-            openMessagesStore(ErrorCode::personalityOpen, "Unknown error", path);
+        const Connection connection = openMessagesStore(ErrorCode::personalityOpen, "Unknown error",
+                                                        MessagesSource::chatDb(path));
         size_t touched = 0;
         for (const char* sql : statements) touched += stepBare(connection, sql);
         benchmark::DoNotOptimize(touched);
@@ -184,12 +184,12 @@ void BM_LifeAnalysisGatheringMemory(benchmark::State& state) {
         malloc_trim(0);  // earlier benchmarks' freed heap would otherwise hide growth
         const double before = residentMegabytes("VmRSS:");
         resetPeakResident();
-        auto inputs = repo::gatherLifeAnalysisInputs(path);
+        auto inputs = repo::gatherLifeAnalysisInputs(MessagesSource::chatDb(path));
         state.counters["peak_growth_MB"] = residentMegabytes("VmHWM:") - before;
         benchmark::DoNotOptimize(inputs);
 
         state.PauseTiming();
-        const auto sent = repo::yourSentMessages(path);
+        const auto sent = repo::yourSentMessages(MessagesSource::chatDb(path));
         double sentBytes = 0;
         for (const auto& m : sent) sentBytes += static_cast<double>(sizeof m + m.text.capacity());
         // All snippets, the lines once and each snippet a view of its run of
@@ -199,8 +199,9 @@ void BM_LifeAnalysisGatheringMemory(benchmark::State& state) {
                                        store.snippets.size() * sizeof(StoredSnippet)) /
                    (1024 * 1024);
         };
-        const auto all = repo::conversationSnippetStore(path);
-        const auto kept = repo::sampleableSnippetStore(path, contactNamesOf(*inputs));
+        const auto all = repo::conversationSnippetStore(MessagesSource::chatDb(path));
+        const auto kept =
+            repo::sampleableSnippetStore(MessagesSource::chatDb(path), contactNamesOf(*inputs));
         state.counters["sent_messages"] = static_cast<double>(sent.size());
         state.counters["sent_MB"] = sentBytes / (1024 * 1024);
         state.counters["snippets"] = static_cast<double>(all.snippets.size());

@@ -54,7 +54,8 @@ const LargestChat& largestChat() {
         LargestChat c;
         c.database = bench::benchHistory(kHistoryMessages);
         c.chatId = largestChatId(c.database);
-        for (auto& sender : repo::messagesBySender(c.chatId, repo::kChatMessageLimit, c.database)) {
+        for (auto& sender : repo::messagesBySender(c.chatId, repo::kChatMessageLimit,
+                                                   MessagesSource::chatDb(c.database))) {
             for (auto& text : sender.texts) c.latestTexts.push_back(std::move(text));
         }
         c.latestTexts = personality::cleanMessages(c.latestTexts);
@@ -160,9 +161,9 @@ void BM_ProfilePipelineLargestChat(benchmark::State& state) {
     size_t profiles = 0;
     for (auto _ : state) {
         const double start = cpuSeconds();
-        profiles =
-            repo::personalityProfiles(chat.chatId, repo::kChatMessageLimit, chat.database, stub)
-                .size();
+        profiles = repo::personalityProfiles(chat.chatId, repo::kChatMessageLimit,
+                                             MessagesSource::chatDb(chat.database), stub)
+                       .size();
         seconds += cpuSeconds() - start;
     }
     const double perRun = seconds / static_cast<double>(state.iterations());
@@ -176,8 +177,8 @@ BENCHMARK(BM_ProfilePipelineLargestChat)->Unit(benchmark::kMillisecond);
 void BM_ProfileEntriesAfterQuery(benchmark::State& state) {
     const auto& chat = largestChat();
     ContactNameCache::shared().setAddressBook(nullptr);
-    const auto bySender =
-        repo::messagesBySender(chat.chatId, repo::kChatMessageLimit, chat.database);
+    const auto bySender = repo::messagesBySender(chat.chatId, repo::kChatMessageLimit,
+                                                 MessagesSource::chatDb(chat.database));
     for (auto _ : state) benchmark::DoNotOptimize(repo::personEntries(bySender));
 }
 BENCHMARK(BM_ProfileEntriesAfterQuery)->Unit(benchmark::kMillisecond);

@@ -109,7 +109,7 @@ StatsPeriod lastYearOf(const fs::path& path, int64_t chatId) {
     if (sqlite3_step(statement.get()) != SQLITE_ROW)
         throw std::runtime_error("no messages");
     // Just past the newest message, so it counts too.
-    const Instant end = messageDateToInstant(sqlite3_column_int64(statement.get(), 0)) +
+    const Instant end = messageDateToInstant(sqlite3_column_int64(statement.get(), 0)).value() +
                         std::chrono::duration<double>(1);
     return PeriodCalendar("UTC").lastTwelveMonths(end);
 }
@@ -168,7 +168,7 @@ void detailComputation(const Corpus& corpus) {
     namespace reactions = ReactionStatsRepository;
     const auto& kinds = reaction_kind::displayOrder;
     const int64_t id = corpus.chatId;
-    const fs::path& db = corpus.path;
+    const auto db = MessagesSource::chatDb(corpus.path);
     benchmark::DoNotOptimize(reactions::totalMessages(id, db));
     benchmark::DoNotOptimize(reactions::totalReactions(id, db));
     benchmark::DoNotOptimize(reactions::messageShare(id, kShareRows, kShareMin, db));
@@ -183,7 +183,8 @@ void detailComputation(const Corpus& corpus) {
 // `waves`: the three second-wave consumers run at once, as the screen does.
 void wholeLoad(const Corpus& corpus, bool waves, const StatsPeriod& period = {}) {
     const auto& kinds = reaction_kind::displayOrder;
-    ChatStatsLoad load(corpus.chatId, corpus.path, {kReceivedLimit, kAdvancedLimit}, period);
+    ChatStatsLoad load(corpus.chatId, MessagesSource::chatDb(corpus.path),
+                       {kReceivedLimit, kAdvancedLimit}, period);
     benchmark::DoNotOptimize(load.totalMessages());
     benchmark::DoNotOptimize(load.totalReactions());
     benchmark::DoNotOptimize(load.messageShare(kShareRows, kShareMin));

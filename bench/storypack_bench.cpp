@@ -38,7 +38,8 @@ struct Corpus {
 };
 
 int64_t largestListedGroupChat(const std::filesystem::path& database) {
-    const auto chats = filterChats(ChatRepository::loadChats(200, database), "");
+    const auto chats =
+        filterChats(ChatRepository::loadChats(200, MessagesSource::chatDb(database)), "");
     if (chats.empty())
         throw std::runtime_error("no group chat");
     return chats.front().id;
@@ -150,8 +151,8 @@ int main(int argc, char** argv) {
     static std::vector<Corpus> corpora;
     corpora.reserve(2);
     corpora.push_back(makeCorpus("demo", cli::loadSharePackPayload(-1, {})));
-    corpora.push_back(
-        makeCorpus("1M", cli::loadSharePackPayload(largestListedGroupChat(history), history)));
+    corpora.push_back(makeCorpus("1M", cli::loadSharePackPayload(largestListedGroupChat(history),
+                                                                 MessagesSource::chatDb(history))));
 
     for (const Corpus& corpus : corpora) {
         std::cerr << corpus.name << ": \"" << corpus.payload.chatTitle

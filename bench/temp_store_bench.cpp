@@ -52,7 +52,8 @@ struct Step {
 };
 
 int64_t largestGroupChat(const fs::path& database) {
-    const Connection connection = openMessagesStore(ErrorCode::unreported, "cannot open", database);
+    const Connection connection =
+        openMessagesStore(ErrorCode::unreported, "cannot open", MessagesSource::chatDb(database));
     Statement statement =
         Statement::prepare(connection,
                            "SELECT cmj.chat_id FROM chat_message_join cmj "
@@ -148,8 +149,8 @@ Peak runSteps(const fs::path& database, const std::vector<Step>& steps, bool def
     const sqlite3_int64 start = current;
     const auto began = std::chrono::steady_clock::now();
     {
-        const Connection connection =
-            openMessagesStore(ErrorCode::unreported, "cannot open", database);
+        const Connection connection = openMessagesStore(ErrorCode::unreported, "cannot open",
+                                                        MessagesSource::chatDb(database));
         if (defaultTempStore)
             sqlite3_exec(connection.get(), "PRAGMA temp_store = DEFAULT", nullptr, nullptr,
                          nullptr);
@@ -225,7 +226,8 @@ void BM_DetailStatisticsProduct(benchmark::State& state) {
     const int64_t chat = largestGroupChat(database);
     productPeak(state, [&] {
         const auto& kinds = reaction_kind::displayOrder;
-        ChatStatsLoad load(chat, database, {kReceivedLimit, kAdvancedLimit}, {});
+        ChatStatsLoad load(chat, MessagesSource::chatDb(database), {kReceivedLimit, kAdvancedLimit},
+                           {});
         benchmark::DoNotOptimize(load.totalMessages());
         benchmark::DoNotOptimize(load.messageShare(50, 5));
         benchmark::DoNotOptimize(load.givenRatios(kinds, 10, 30));
@@ -238,7 +240,9 @@ BENCHMARK(BM_DetailStatisticsProduct)->Iterations(1)->Unit(benchmark::kMilliseco
 
 void BM_LifeAnalysisProduct(benchmark::State& state) {
     const fs::path database = bench::benchHistory(kMessages);
-    productPeak(state, [&] { benchmark::DoNotOptimize(repo::gatherLifeAnalysisInputs(database)); });
+    productPeak(state, [&] {
+        benchmark::DoNotOptimize(repo::gatherLifeAnalysisInputs(MessagesSource::chatDb(database)));
+    });
 }
 BENCHMARK(BM_LifeAnalysisProduct)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -1,10 +1,12 @@
 #include "cli/backup_password.h"
 
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <iostream>
+#include <iterator>
 #include <stdexcept>
 
 namespace vibeloom::cli {
@@ -12,28 +14,66 @@ namespace {
 
 constexpr std::size_t kLongestPassword = 4096;
 
-// Turns echo off for its lifetime, restoring the terminal on every path.
+// What a signal handler needs to put the terminal back. A handler can reach
+// nothing else, hence state of the file's own; set only while echo is off.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct EchoRestore {
+    int fd = -1;
+    termios saved{};
+    struct sigaction previous[std::size(kEndingSignals)] = {};
+    bool installed[std::size(kEndingSignals)] = {};
+};
+EchoRestore echoRestore;
+volatile sig_atomic_t echoIsOff = 0;
+
+// Ctrl-C or a kill at the prompt must not leave the shell without echo: put
+// the terminal back, then end as the signal would have (tcsetattr, sigaction
+// and raise are async-signal-safe).
+extern "C" void restoreEchoAndEnd(int signal) {
+    if (echoIsOff)
+        ::tcsetattr(echoRestore.fd, TCSAFLUSH, &echoRestore.saved);
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+        if (kEndingSignals[i] == signal)
+            ::sigaction(signal, &echoRestore.previous[i], nullptr);
+    }
+    ::raise(signal);
+}
+
+// Turns echo off for its lifetime, restoring the terminal on every path,
+// an ending signal included.
 class EchoOff {
   public:
-    explicit EchoOff(int fd) : fd_(fd) {
-        if (::tcgetattr(fd_, &saved_) != 0)
+    explicit EchoOff(int fd) {
+        if (::tcgetattr(fd, &echoRestore.saved) != 0)
             return;
-        termios quiet = saved_;
+        echoRestore.fd = fd;
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            struct sigaction ending {};
+            ending.sa_handler = restoreEchoAndEnd;
+            sigemptyset(&ending.sa_mask);
+            // A signal the caller ignores (nohup) stays ignored.
+            echoRestore.installed[i] =
+                ::sigaction(kEndingSignals[i], nullptr, &echoRestore.previous[i]) == 0 &&
+                echoRestore.previous[i].sa_handler != SIG_IGN &&
+                ::sigaction(kEndingSignals[i], &ending, nullptr) == 0;
+        }
+        termios quiet = echoRestore.saved;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         quiet.c_lflag |= ECHONL;
-        active_ = ::tcsetattr(fd_, TCSAFLUSH, &quiet) == 0;
+        echoIsOff = ::tcsetattr(fd, TCSAFLUSH, &quiet) == 0;
     }
     ~EchoOff() {
-        if (active_)
-            ::tcsetattr(fd_, TCSAFLUSH, &saved_);
+        if (echoIsOff)
+            ::tcsetattr(echoRestore.fd, TCSAFLUSH, &echoRestore.saved);
+        echoIsOff = 0;
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            if (echoRestore.installed[i])
+                ::sigaction(kEndingSignals[i], &echoRestore.previous[i], nullptr);
+            echoRestore.installed[i] = false;
+        }
     }
     EchoOff(const EchoOff&) = delete;
     EchoOff& operator=(const EchoOff&) = delete;
-
-  private:
-    int fd_;
-    termios saved_{};
-    bool active_ = false;
 };
 
 // Byte by byte, so nothing beyond the line is consumed and no library buffer

@@ -2,6 +2,7 @@
 // The subcommands of vibeloom-cli. Each lives in its own file and returns the
 // process exit code: 0 success, 1 failure ("Error: ..." on stderr), 2 usage.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,10 @@
 namespace vibeloom::cli {
 
 struct GlobalOptions {
-    MessagesSource database;             // empty: the default Messages path
-    std::filesystem::path backupFolder;  // --backup; configureProcess opens it as the database
-    std::filesystem::path contacts;      // empty: no authorised address book
+    MessagesSource database;  // empty: the default Messages path
+    // --backup, even an empty one; configureProcess opens it as the database.
+    std::optional<std::filesystem::path> backupFolder;
+    std::filesystem::path contacts;  // empty: no authorised address book
 };
 
 using Arguments = std::vector<std::string>;

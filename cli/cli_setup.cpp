@@ -23,7 +23,7 @@ contacts::AuthorizationStatus authorized() {
 
 std::shared_ptr<const backup::Backup> openBackup(const std::filesystem::path& folder) {
     const backup::LockedBackup locked =
-        backup::LockedBackup::read(backup::findSingleBackup(folder).folder);
+        backup::LockedBackup::read(backup::findSingleBackup(folder));
     if (!locked.encrypted())
         return backup::Backup::open(locked);
     const backup::SecretBytes key = locked.deriveKey(readBackupPassword());
@@ -48,8 +48,8 @@ std::unique_ptr<contacts::AddressBook> chosenAddressBook(const GlobalOptions& op
 }  // namespace
 
 void configureProcess(GlobalOptions& options) {
-    if (!options.backupFolder.empty())
-        options.database = MessagesSource(openBackup(options.backupFolder));
+    if (options.backupFolder)
+        options.database = MessagesSource(openBackup(*options.backupFolder));
     std::unique_ptr<contacts::AddressBook> chosen = chosenAddressBook(options);
     if (!chosen)
         return;

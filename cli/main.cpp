@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     for (; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--db" && i + 1 < argc) {
-            options.database = std::filesystem::path(argv[++i]);
+            options.database = vibeloom::MessagesSource::chatDb(argv[++i]);
             databaseGiven = true;
         } else if (arg == "--backup" && i + 1 < argc) {
             options.backupFolder = argv[++i];
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
         std::cerr << usage();
         return 2;
     }
-    if (databaseGiven && !options.backupFolder.empty()) {
+    if (databaseGiven && options.backupFolder) {
         std::cerr << "--db and --backup name two histories; give one of them\n" << usage();
         return 2;
     }

@@ -47,51 +47,55 @@ Dialog {
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
-        ColumnLayout {
+        // Only the rows on screen exist: a folder may hold thousands of backups.
+        ListView {
             objectName: "backupList"
             visible: sheet.phase === BackupOpener.Choosing
-            spacing: 0
+            model: sheet.opener.backups
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            implicitHeight: Math.min(contentHeight, 360)
             Layout.fillWidth: true
-            Repeater {
-                model: sheet.opener.backups
-                delegate: ItemDelegate {
-                    id: backupRow
-                    objectName: "backupRow"
-                    required property var modelData
-                    required property int index
-                    Layout.fillWidth: true
-                    padding: 10
-                    onClicked: sheet.opener.select(backupRow.index)
-                    contentItem: RowLayout {
-                        spacing: 12
-                        SymbolIcon {
-                            name: "smartphone"
-                            color: Theme.blue
-                            size: 22
-                        }
-                        ColumnLayout {
-                            spacing: 2
+            ScrollBar.vertical: ScrollBar {}
+            delegate: ItemDelegate {
+                id: backupRow
+                objectName: "backupRow"
+                required property string deviceName
+                required property string lastBackup
+                required property bool encrypted
+                required property int index
+                width: ListView.view.width
+                padding: 10
+                onClicked: sheet.opener.select(backupRow.index)
+                contentItem: RowLayout {
+                    spacing: 12
+                    SymbolIcon {
+                        name: "smartphone"
+                        color: Theme.blue
+                        size: 22
+                    }
+                    ColumnLayout {
+                        spacing: 2
+                        Layout.fillWidth: true
+                        Label {
+                            text: backupRow.deviceName
+                            font.bold: true
+                            elide: Text.ElideRight
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
-                            Label {
-                                text: backupRow.modelData.deviceName
-                                font.bold: true
-                                elide: Text.ElideRight
-                                textFormat: Text.PlainText
-                                Layout.fillWidth: true
-                            }
-                            SecondaryLabel {
-                                text: backupRow.modelData.lastBackup.length > 0 ? "Last backup " + backupRow.modelData.lastBackup
-                                                                      : "Last backup date unknown"
-                                font.pointSize: Theme.caption
-                                Layout.fillWidth: true
-                            }
                         }
-                        SymbolIcon {
-                            visible: backupRow.modelData.encrypted
-                            name: "shield-lock-fill"
-                            color: Theme.secondaryText
-                            size: 16
+                        SecondaryLabel {
+                            text: backupRow.lastBackup.length > 0 ? "Last backup " + backupRow.lastBackup
+                                                                  : "Last backup date unknown"
+                            font.pointSize: Theme.caption
+                            Layout.fillWidth: true
                         }
+                    }
+                    SymbolIcon {
+                        visible: backupRow.encrypted
+                        name: "shield-lock-fill"
+                        color: Theme.secondaryText
+                        size: 16
                     }
                 }
             }

@@ -50,8 +50,11 @@ ChatActivity readRows(const Connection& connection, const MessageRowFilter& rowF
                                     ErrorCode::activityRowsPrepare, chatId);
     std::string scratch;
     while (rows.step()) {
+        const std::optional<Instant> date = columnMessageDate(rows, 1);
+        if (!date)
+            continue;
         const std::string_view person = rows.columnTextView(0, scratch).value_or("Unknown");
-        tally.add(members.of(person), messageDateToUnixSeconds(rows.columnInt64(1)));
+        tally.add(members.of(person), date->time_since_epoch().count());
     }
     return tally.result(members.names());
 }

@@ -2,10 +2,13 @@
 // The two statements of a chat's activity, exactly as run, so benchmarks and
 // query-plan checks run the very same texts. Both bind the chat id (and a
 // period's date bounds after it).
+#include "store/message_date.h"
+
 namespace vibeloom::inline activity::activity_sql {
 
-// Who wrote each ordinary message and when, in the order of the instants the
-// store's date rule gives (seconds up to 1e9, nanoseconds above), then ROWID.
+// Who wrote each dated ordinary message and when, in the order of the
+// instants the store's date rule gives (seconds up to 1e9, nanoseconds
+// above), then ROWID.
 inline constexpr const char* kRows =
     "SELECT\n"
     "  CASE\n"
@@ -18,7 +21,7 @@ inline constexpr const char* kRows =
     "LEFT JOIN handle h ON h.ROWID = m.handle_id\n"
     "WHERE cmj.chat_id = ?\n"
     "  AND m.associated_message_guid IS NULL\n"
-    "  AND m.date IS NOT NULL\n"
+    "  AND " VIBELOOM_MESSAGE_DATE_CONDITION("m.date") "\n"
     "ORDER BY CASE WHEN m.date > 1000000000 THEN m.date / 1e9 ELSE m.date END + 978307200.0,\n"
     "  m.ROWID;";
 
@@ -30,6 +33,6 @@ inline constexpr const char* kTexts =
     "JOIN chat_message_join cmj ON cmj.message_id = m.ROWID\n"
     "WHERE cmj.chat_id = ?\n"
     "  AND m.associated_message_guid IS NULL\n"
-    "  AND m.date IS NOT NULL;";
+    "  AND " VIBELOOM_MESSAGE_DATE_CONDITION("m.date") ";";
 
 }  // namespace vibeloom::inline activity::activity_sql

@@ -22,6 +22,19 @@ ActivityMonth monthAt(int64_t index) {
     return month;
 }
 
+// The month's entry in `months`, which start at month `first`. The dates
+// are bounded where they are read, so a month outside is a fault here and
+// must never turn into a write out of bounds.
+ActivityMonth& monthEntry(std::vector<ActivityMonth>& months, int64_t first, int64_t month) {
+    if (month < first || month - first >= static_cast<int64_t>(months.size()))
+        throw std::logic_error("A day of the activity lies outside its months");
+    return months[static_cast<size_t>(month - first)];
+}
+
+// Message dates span a century (store/message_date.h); more months than
+// that, in any time zone, can only come from instants that were never dates.
+constexpr int64_t kMostMonths = 12 * 102;
+
 }  // namespace
 
 void ActivityTally::add(size_t member, double unixSeconds) {
@@ -94,10 +107,12 @@ void ActivityTally::addMonths(ChatActivity& activity, const std::vector<std::str
         return;
     const int64_t first = monthOfDay(chatDays.front().first);
     const int64_t last = monthOfDay(chatDays.back().first);
+    if (last < first || last - first >= kMostMonths)
+        throw std::logic_error("The activity's days span no month range it can list");
     activity.months.reserve(static_cast<size_t>(last - first + 1));
     for (int64_t index = first; index <= last; ++index) activity.months.push_back(monthAt(index));
     for (const auto& [day, messages] : chatDays)
-        activity.months[static_cast<size_t>(monthOfDay(day) - first)].total += messages;
+        monthEntry(activity.months, first, monthOfDay(day)).total += messages;
 
     // Members in the result's order, so every month lists them alike.
     std::map<std::string_view, size_t> indexByName;
@@ -109,7 +124,7 @@ void ActivityTally::addMonths(ChatActivity& activity, const std::vector<std::str
         int64_t month = -1;
         for (const auto& [day, messages] : members_[index].days.days()) {
             const int64_t m = monthOfDay(day);
-            auto& byMember = activity.months[static_cast<size_t>(m - first)].byMember;
+            auto& byMember = monthEntry(activity.months, first, m).byMember;
             if (m != month)
                 byMember.emplace_back(member.name, 0);
             byMember.back().second += messages;

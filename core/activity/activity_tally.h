@@ -24,7 +24,8 @@ class ActivityTally {
     void add(size_t member, double unixSeconds);
 
     // Everything but the emoji; names[i] names member i: every index added
-    // has a name, and no two members share one.
+    // has a name, and no two members share one. Throws std::logic_error for
+    // days that span more months than message dates can.
     ChatActivity result(const std::vector<std::string>& names);
 
   private:

@@ -1,16 +1,21 @@
 #include "backup/backup.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <map>
 #include <optional>
 #include <string_view>
 
 #include "backup/backup_crypto.h"
+#include "backup/backup_log_check.h"
 #include "backup/file_record.h"
 #include "backup/property_list.h"
+#include "errors/domain_error.h"
+#include "files/unique_fd.h"
 #include "sqlite/reading_limits.h"
 #include "sqlite/table_trust.h"
 
@@ -61,7 +66,13 @@ std::vector<ManifestRow> readManifestRows(const BackupVfs& vfs,
     if (const int rc = vfs.open(kManifestName, connection); rc != SQLITE_OK) {
         damagedManifest(folder, sqlite::readingErrorMessage(connection.get(), rc));
     }
-    if (const auto problem = sqlite::untrustedTableProblem(connection, {"Files"}))
+    std::optional<std::string> problem;
+    try {
+        problem = sqlite::untrustedTableProblem(connection, {"Files"});
+    } catch (const DomainError& error) {
+        damagedManifest(folder, error.message());
+    }
+    if (problem)
         damagedManifest(folder, *problem);
     sqlite3_stmt* raw = nullptr;
     if (const int rc = sqlite3_prepare_v2(connection.get(), kFilesSql, -1, &raw, nullptr);
@@ -110,6 +121,12 @@ BackupFile fileFor(const ManifestRow& row, const std::filesystem::path& folder,
     return file;
 }
 
+void refuseUnreadable(const std::filesystem::path& path) {
+    const files::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0 && (errno == EACCES || errno == EPERM))
+        throw BackupError(Kind::PermissionDenied, "permission denied: " + path.string());
+}
+
 std::optional<uint64_t> plainFileSize(const std::filesystem::path& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -120,31 +137,45 @@ std::optional<uint64_t> plainFileSize(const std::filesystem::path& path) {
 }  // namespace
 
 LockedBackup LockedBackup::read(const std::filesystem::path& folder) {
+    refuseWithoutPermission(folder);
     if (!looksLikeBackup(folder)) {
         throw BackupError(Kind::NotABackup,
                           folder.string() + " is not an iPhone backup: it has no Manifest.plist");
     }
-    LockedBackup locked;
-    locked.summary_ = readBackupSummary(folder);
+    const std::filesystem::path manifestPath = folder / "Manifest.plist";
+    const std::optional<InfoPlist> info = readInfoPlist(folder);
     std::optional<ManifestPlist> manifest = readManifestPlist(folder);
     if (!manifest) {
-        throw BackupError(
-            Kind::Damaged,
-            "the backup is damaged: " + (folder / "Manifest.plist").string() + " cannot be read");
+        throw BackupError(Kind::Damaged,
+                          "the backup is damaged: " + manifestPath.string() + " cannot be read");
     }
     if (manifest->encrypted && (!manifest->keybag || !splitStoredKey(manifest->manifestKey))) {
         throw BackupError(Kind::Damaged, "the backup is damaged: the keys in " +
-                                             (folder / "Manifest.plist").string() +
-                                             " cannot be read");
+                                             manifestPath.string() + " cannot be read");
     }
+    if (manifest->encrypted && !manifest->keybag->derivationWithinBounds()) {
+        const Keybag& keybag = *manifest->keybag;
+        const bool password =
+            keybag.passwordIterations().value_or(0) > Keybag::kMostPasswordIterations;
+        throw BackupError(
+            Kind::Damaged,
+            "the backup is damaged: the keybag in " + manifestPath.string() + " asks for " +
+                std::to_string(password ? *keybag.passwordIterations() : keybag.iterations()) +
+                " rounds of key derivation, far more than any iPhone backup (at most " +
+                std::to_string(password ? Keybag::kMostPasswordIterations
+                                        : Keybag::kMostIterations) +
+                ")");
+    }
+    LockedBackup locked;
+    locked.summary_ = summarizeBackup(folder, info, manifest);
     locked.manifest_ = std::move(*manifest);
     return locked;
 }
 
-SecretBytes LockedBackup::deriveKey(const SecretBytes& password) const {
+SecretBytes LockedBackup::deriveKey(const SecretBytes& password, const Cancelled& cancelled) const {
     if (!manifest_.keybag)
         throw BackupError(Kind::Damaged, "the backup is not encrypted, so it has no key");
-    return manifest_.keybag->deriveKey(password.view());
+    return manifest_.keybag->deriveKey(password.view(), cancelled);
 }
 
 std::shared_ptr<const Backup> Backup::open(const LockedBackup& locked,
@@ -153,16 +184,25 @@ std::shared_ptr<const Backup> Backup::open(const LockedBackup& locked,
     std::shared_ptr<Backup> backup(new Backup());
     backup->summary_ = locked.summary();
 
+    refuseUnreadable(folder / "Manifest.db");
     std::optional<ClassKeys> classKeys;
     if (locked.encrypted()) {
         if (!derivedKey) {
             throw BackupError(Kind::PasswordNeeded, "the backup in " + folder.string() +
                                                         " is encrypted: its password is needed");
         }
-        classKeys = locked.manifest_.keybag->unwrapClassKeys(*derivedKey);
-        if (!classKeys)
-            throw BackupError(Kind::WrongPassword,
-                              "wrong password for the backup in " + folder.string());
+        classKeys.emplace();
+        switch (locked.manifest_.keybag->unwrapClassKeys(*derivedKey, *classKeys)) {
+            case Unwrapped::Keys:
+                break;
+            case Unwrapped::WrongKey:
+                throw BackupError(Kind::WrongPassword,
+                                  "wrong password for the backup in " + folder.string());
+            case Unwrapped::Damaged:
+                throw BackupError(Kind::Damaged, "the backup is damaged: a class key in " +
+                                                     (folder / "Manifest.plist").string() +
+                                                     " cannot be unwrapped");
+        }
         const StoredKey stored = *splitStoredKey(locked.manifest_.manifestKey);
         const auto classKey = classKeys->find(stored.protectionClass);
         std::optional<SecretBytes> manifestKey = classKey == classKeys->end()
@@ -194,6 +234,8 @@ std::shared_ptr<const Backup> Backup::open(const LockedBackup& locked,
                                                         " holds no Messages database (" +
                                                         std::string(kMessagesPath) + ")");
     }
+    for (const std::string_view database : {kMessagesPath, kAddressBookPath})
+        refuseDamagedLog(backup->vfs_, vfsNameOf(database), std::string(database));
     return backup;
 }
 

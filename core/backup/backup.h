@@ -3,7 +3,7 @@
 // steps, so that a screen can ask for the password between them and keep the
 // derived key (never the password) to open the backup again later:
 //
-//   LockedBackup locked = LockedBackup::read(findSingleBackup(dir).folder);
+//   LockedBackup locked = LockedBackup::read(findSingleBackup(dir));
 //   SecretBytes key = locked.deriveKey(password);   // seconds: millions of rounds
 //   std::shared_ptr<const Backup> backup = Backup::open(locked, &key);
 //   backup->openDatabase(BackupDatabase::Messages, connection);
@@ -28,15 +28,19 @@ enum class BackupDatabase { Messages, AddressBook };
 
 class LockedBackup {
   public:
-    // Reads Info.plist and Manifest.plist of a backup folder. Throws
-    // BackupError: NotABackup, or Damaged when Manifest.plist (or the keybag
-    // of an encrypted backup) cannot be read.
+    // Reads Info.plist and Manifest.plist of a backup folder, each once.
+    // Throws BackupError: NotABackup; Damaged when either cannot be read (or
+    // is a property list beyond any real backup's), or the keybag of an
+    // encrypted backup cannot be read or asks for more rounds than any
+    // backup; PermissionDenied naming what may not be read.
     static LockedBackup read(const std::filesystem::path& folder);
 
     const BackupSummary& summary() const { return summary_; }
     bool encrypted() const { return manifest_.encrypted; }
-    // The key the password stands for; whether it is right shows in Backup::open.
-    SecretBytes deriveKey(const SecretBytes& password) const;
+    // The key the password stands for; whether it is right shows in
+    // Backup::open. `cancelled` is asked every few thousand rounds and stops
+    // the derivation with DerivationCancelled.
+    SecretBytes deriveKey(const SecretBytes& password, const Cancelled& cancelled = {}) const;
 
   private:
     friend class Backup;
@@ -48,7 +52,8 @@ class Backup {
   public:
     // `derivedKey` (from deriveKey, or kept from an earlier open) is needed
     // only when the backup is encrypted; it is not kept. Throws BackupError:
-    // PasswordNeeded, WrongPassword, NoMessagesDatabase, Damaged.
+    // PasswordNeeded, WrongPassword, NoMessagesDatabase, Damaged (a class
+    // key that does not unwrap while the others do, among others).
     static std::shared_ptr<const Backup> open(const LockedBackup& locked,
                                               const SecretBytes* derivedKey = nullptr);
 

@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 
 #include "backup/secret_bytes.h"
 
@@ -15,9 +17,21 @@ namespace vibeloom::backup {
 
 enum class Digest { Sha1, Sha256 };
 
-// PBKDF2 with HMAC over the digest (PKCS5_PBKDF2_HMAC).
+// Asked between runs of rounds; true stops the work.
+using Cancelled = std::function<bool()>;
+
+// Thrown when `cancelled` said so.
+class DerivationCancelled : public std::runtime_error {
+  public:
+    DerivationCancelled() : std::runtime_error("the key derivation was cancelled") {}
+};
+
+// PBKDF2 (RFC 8018) with libcrypto's HMAC over the digest, round by round so
+// that millions of rounds can be stopped: `cancelled` is asked every few
+// thousand. Throws DerivationCancelled.
 SecretBytes pbkdf2(Digest digest, std::span<const unsigned char> password,
-                   std::span<const unsigned char> salt, uint32_t iterations, std::size_t length);
+                   std::span<const unsigned char> salt, uint32_t iterations, std::size_t length,
+                   const Cancelled& cancelled = {});
 
 // RFC 3394 AES key unwrap with the default initial value; the key-encryption
 // key is 16, 24 or 32 bytes. Empty when the integrity check fails (a wrong

@@ -15,6 +15,7 @@ class BackupError : public std::runtime_error {
         PasswordNeeded,
         WrongPassword,
         Damaged,
+        PermissionDenied,
     };
     BackupError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
     Kind kind() const noexcept { return kind_; }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -31,8 +32,10 @@ files::UniqueFd openForReading(const std::filesystem::path& path) {
     // O_NONBLOCK: a FIFO put in place of a backup file must not hang the open.
     files::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat st {};
-    if (fd.get() >= 0 && (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)))
+    if (fd.get() >= 0 && (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) {
+        errno = EINVAL;  // not a permission problem
         return files::UniqueFd();
+    }
     return fd;
 }
 
@@ -173,11 +176,7 @@ class EncryptedFile : public OpenFile {
                 return SQLITE_IOERR_READ;
             std::memcpy(iv, cipher_.data(), kAesBlock);
         }
-        try {
-            decryptor_.decrypt(iv, cipher_.data() + kAesBlock, cipherBytes, plain_.data());
-        } catch (const std::exception&) {
-            return SQLITE_IOERR_READ;
-        }
+        decryptor_.decrypt(iv, cipher_.data() + kAesBlock, cipherBytes, plain_.data());
         std::memcpy(out, plain_.data() + (start - firstBlock * kAesBlock), wanted);
         return finishRead(out, amount, wanted);
     }
@@ -217,12 +216,8 @@ class MemoryFile : public OpenFile {
         if (offset < 0 || amount < 0)
             return SQLITE_IOERR_WRITE;
         const auto end = static_cast<std::size_t>(offset) + static_cast<std::size_t>(amount);
-        try {
-            if (bytes_.size() < end)
-                bytes_.resize(end);
-        } catch (const std::bad_alloc&) {
-            return SQLITE_IOERR_NOMEM;
-        }
+        if (bytes_.size() < end)
+            bytes_.resize(end);
         std::memcpy(bytes_.data() + offset, data, static_cast<std::size_t>(amount));
         return SQLITE_OK;
     }
@@ -253,61 +248,72 @@ const BackupVfs& owner(sqlite3_vfs* vfs) {
     return *static_cast<const BackupVfs*>(vfs->pAppData);
 }
 
-int xClose(sqlite3_file* file) {
+// SQLite's frames are C: an exception unwinding through them skips its
+// cleanup and is undefined behaviour. Every callback answers through this.
+template <typename Body>
+int guarded(int failure, Body body) noexcept {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return failure == SQLITE_CANTOPEN ? SQLITE_NOMEM : SQLITE_IOERR_NOMEM;
+    } catch (...) {
+        return failure;
+    }
+}
+
+int xClose(sqlite3_file* file) noexcept {
     delete reinterpret_cast<SqliteFile*>(file)->file;
     reinterpret_cast<SqliteFile*>(file)->file = nullptr;
     return SQLITE_OK;
 }
-int xRead(sqlite3_file* file, void* out, int amount, sqlite3_int64 offset) {
-    return of(file).read(out, amount, offset);
+int xRead(sqlite3_file* file, void* out, int amount, sqlite3_int64 offset) noexcept {
+    return guarded(SQLITE_IOERR_READ, [&] { return of(file).read(out, amount, offset); });
 }
-int xWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
-    return of(file).write(data, amount, offset);
+int xWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) noexcept {
+    return guarded(SQLITE_IOERR_WRITE, [&] { return of(file).write(data, amount, offset); });
 }
-int xTruncate(sqlite3_file* file, sqlite3_int64 size) {
-    return of(file).truncate(size);
+int xTruncate(sqlite3_file* file, sqlite3_int64 size) noexcept {
+    return guarded(SQLITE_IOERR_TRUNCATE, [&] { return of(file).truncate(size); });
 }
-int xSync(sqlite3_file*, int) {
+int xSync(sqlite3_file*, int) noexcept {
     return SQLITE_OK;
 }
-int xFileSize(sqlite3_file* file, sqlite3_int64* size) {
-    *size = of(file).size();
-    return SQLITE_OK;
+int xFileSize(sqlite3_file* file, sqlite3_int64* size) noexcept {
+    return guarded(SQLITE_IOERR_FSTAT, [&] {
+        *size = of(file).size();
+        return SQLITE_OK;
+    });
 }
 // One connection per open file and nobody else writing: locks always succeed.
-int xLock(sqlite3_file*, int) {
+int xLock(sqlite3_file*, int) noexcept {
     return SQLITE_OK;
 }
-int xUnlock(sqlite3_file*, int) {
+int xUnlock(sqlite3_file*, int) noexcept {
     return SQLITE_OK;
 }
-int xCheckReservedLock(sqlite3_file*, int* reserved) {
+int xCheckReservedLock(sqlite3_file*, int* reserved) noexcept {
     *reserved = 0;
     return SQLITE_OK;
 }
-int xFileControl(sqlite3_file*, int, void*) {
+int xFileControl(sqlite3_file*, int, void*) noexcept {
     return SQLITE_NOTFOUND;
 }
-int xSectorSize(sqlite3_file*) {
+int xSectorSize(sqlite3_file*) noexcept {
     return 4096;
 }
-int xDeviceCharacteristics(sqlite3_file*) {
+int xDeviceCharacteristics(sqlite3_file*) noexcept {
     return 0;
 }
-int xShmMap(sqlite3_file* file, int region, int regionSize, int, void volatile** out) {
-    try {
-        return of(file).shmMap(region, regionSize, out);
-    } catch (const std::bad_alloc&) {
-        return SQLITE_NOMEM;
-    }
+int xShmMap(sqlite3_file* file, int region, int regionSize, int, void volatile** out) noexcept {
+    return guarded(SQLITE_IOERR_SHMMAP, [&] { return of(file).shmMap(region, regionSize, out); });
 }
-int xShmLock(sqlite3_file*, int, int, int) {
+int xShmLock(sqlite3_file*, int, int, int) noexcept {
     return SQLITE_OK;
 }
-void xShmBarrier(sqlite3_file*) {
+void xShmBarrier(sqlite3_file*) noexcept {
     std::atomic_thread_fence(std::memory_order_seq_cst);
 }
-int xShmUnmap(sqlite3_file* file, int) {
+int xShmUnmap(sqlite3_file* file, int) noexcept {
     of(file).shmUnmap();
     return SQLITE_OK;
 }
@@ -348,13 +354,14 @@ std::unique_ptr<OpenFile> openBackupFile(const BackupFile& entry) {
     return std::make_unique<PlainFile>(std::move(fd), entry.plainSize);
 }
 
-int xOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+int xOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags,
+          int* outFlags) noexcept {
     auto* slot = reinterpret_cast<SqliteFile*>(file);
     slot->base.pMethods = nullptr;
     slot->file = nullptr;
-    std::unique_ptr<OpenFile> opened;
-    int openedFlags = SQLITE_OPEN_READONLY;
-    try {
+    return guarded(SQLITE_CANTOPEN, [&] {
+        std::unique_ptr<OpenFile> opened;
+        int openedFlags = SQLITE_OPEN_READONLY;
         const std::string wanted = name ? name : "";
         if (const BackupFile* entry = name ? owner(vfs).find(wanted) : nullptr) {
             opened = openBackupFile(*entry);
@@ -365,64 +372,61 @@ int xOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int
             opened = std::make_unique<MemoryFile>();
             openedFlags = flags;
         }
-    } catch (const std::bad_alloc&) {
-        return SQLITE_NOMEM;
-    } catch (const std::exception&) {
-        return SQLITE_CANTOPEN;
-    }
-    if (!opened)
-        return SQLITE_CANTOPEN;
-    slot->file = opened.release();
-    slot->base.pMethods = &kIoMethods;
-    if (outFlags)
-        *outFlags = openedFlags;
-    return SQLITE_OK;
+        if (!opened)
+            return SQLITE_CANTOPEN;
+        slot->file = opened.release();
+        slot->base.pMethods = &kIoMethods;
+        if (outFlags)
+            *outFlags = openedFlags;
+        return SQLITE_OK;
+    });
 }
 
-int xDelete(sqlite3_vfs*, const char*, int) {
+int xDelete(sqlite3_vfs*, const char*, int) noexcept {
     return SQLITE_IOERR_DELETE;
 }
 
-int xAccess(sqlite3_vfs* vfs, const char* name, int flags, int* result) {
+int xAccess(sqlite3_vfs* vfs, const char* name, int flags, int* result) noexcept {
     *result = 0;
-    if (flags == SQLITE_ACCESS_EXISTS || flags == SQLITE_ACCESS_READ) {
-        *result = owner(vfs).find(name) != nullptr ? 1 : 0;
-    }
-    return SQLITE_OK;
+    return guarded(SQLITE_IOERR_ACCESS, [&] {
+        if (flags == SQLITE_ACCESS_EXISTS || flags == SQLITE_ACCESS_READ)
+            *result = owner(vfs).find(name) != nullptr ? 1 : 0;
+        return SQLITE_OK;
+    });
 }
 
-int xFullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
+int xFullPathname(sqlite3_vfs*, const char* name, int size, char* out) noexcept {
     const int written = std::snprintf(out, static_cast<std::size_t>(size), "%s", name);
     return written >= 0 && written < size ? SQLITE_OK : SQLITE_CANTOPEN;
 }
 
-void* xDlOpen(sqlite3_vfs*, const char*) {
+void* xDlOpen(sqlite3_vfs*, const char*) noexcept {
     return nullptr;
 }
-void xDlError(sqlite3_vfs*, int size, char* out) {
+void xDlError(sqlite3_vfs*, int size, char* out) noexcept {
     if (size > 0)
         std::snprintf(out, static_cast<std::size_t>(size), "no extensions");
 }
-void (*xDlSym(sqlite3_vfs*, void*, const char*))(void) {
+void (*xDlSym(sqlite3_vfs*, void*, const char*) noexcept)(void) {
     return nullptr;
 }
-void xDlClose(sqlite3_vfs*, void*) {}
-int xRandomness(sqlite3_vfs* vfs, int size, char* out) {
+void xDlClose(sqlite3_vfs*, void*) noexcept {}
+int xRandomness(sqlite3_vfs* vfs, int size, char* out) noexcept {
     sqlite3_vfs* base = owner(vfs).fallback();
     return base->xRandomness(base, size, out);
 }
-int xSleep(sqlite3_vfs* vfs, int microseconds) {
+int xSleep(sqlite3_vfs* vfs, int microseconds) noexcept {
     sqlite3_vfs* base = owner(vfs).fallback();
     return base->xSleep(base, microseconds);
 }
-int xCurrentTime(sqlite3_vfs* vfs, double* now) {
+int xCurrentTime(sqlite3_vfs* vfs, double* now) noexcept {
     sqlite3_vfs* base = owner(vfs).fallback();
     return base->xCurrentTime(base, now);
 }
-int xGetLastError(sqlite3_vfs*, int, char*) {
+int xGetLastError(sqlite3_vfs*, int, char*) noexcept {
     return 0;
 }
-int xCurrentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* now) {
+int xCurrentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* now) noexcept {
     sqlite3_vfs* base = owner(vfs).fallback();
     if (base->iVersion >= 2 && base->xCurrentTimeInt64)
         return base->xCurrentTimeInt64(base, now);
@@ -475,6 +479,10 @@ const BackupFile* BackupVfs::find(const std::string& name) const {
 
 void BackupVfs::addFile(const std::string& name, BackupFile file, const std::string& what) {
     const files::UniqueFd fd = openForReading(file.path);
+    if (fd.get() < 0 && (errno == EACCES || errno == EPERM)) {
+        throw BackupError(BackupError::Kind::PermissionDenied,
+                          "permission denied: " + what + " (" + file.path.string() + ")");
+    }
     if (fd.get() < 0) {
         throw BackupError(BackupError::Kind::Damaged, "the backup is incomplete: " + what + " (" +
                                                           file.path.string() + ") cannot be read");

@@ -1,8 +1,7 @@
 #include "backup/keybag.h"
 
+#include <stdexcept>
 #include <string_view>
-
-#include "backup/backup_crypto.h"
 
 namespace vibeloom::backup {
 namespace {
@@ -29,6 +28,12 @@ std::optional<Keybag> Keybag::parse(std::span<const unsigned char> bytes) {
     std::optional<WrappedClassKey> current;
     bool valid = true;
     auto finishClassKey = [&] {
+        // The password's wrap (RFC 3394) of an AES key: 16, 24 or 32 bytes and 8 more.
+        const std::size_t size = current ? current->wrappedKey.size() : 0;
+        if (current && (current->wrap & kWrappedWithPassword) && size != 24 && size != 32 &&
+            size != 40) {
+            valid = false;
+        }
         if (current && !current->wrappedKey.empty())
             bag.classKeys_.push_back(std::move(*current));
         current.reset();
@@ -81,27 +86,39 @@ std::optional<Keybag> Keybag::parse(std::span<const unsigned char> bytes) {
     return bag;
 }
 
-SecretBytes Keybag::deriveKey(std::span<const unsigned char> password) const {
-    if (!passwordIterations_)
-        return pbkdf2(Digest::Sha1, password, salt_, iterations_, kDerivedKeySize);
-    const SecretBytes first =
-        pbkdf2(Digest::Sha256, password, passwordSalt_, *passwordIterations_, kDerivedKeySize);
-    return pbkdf2(Digest::Sha1, first.view(), salt_, iterations_, kDerivedKeySize);
+bool Keybag::derivationWithinBounds() const {
+    return iterations_ <= kMostIterations &&
+           passwordIterations_.value_or(0) <= kMostPasswordIterations;
 }
 
-std::optional<ClassKeys> Keybag::unwrapClassKeys(const SecretBytes& derivedKey) const {
-    ClassKeys keys;
+SecretBytes Keybag::deriveKey(std::span<const unsigned char> password,
+                              const Cancelled& cancelled) const {
+    if (!derivationWithinBounds())
+        throw std::invalid_argument("the keybag asks for more rounds than any backup");
+    if (!passwordIterations_)
+        return pbkdf2(Digest::Sha1, password, salt_, iterations_, kDerivedKeySize, cancelled);
+    const SecretBytes first = pbkdf2(Digest::Sha256, password, passwordSalt_, *passwordIterations_,
+                                     kDerivedKeySize, cancelled);
+    return pbkdf2(Digest::Sha1, first.view(), salt_, iterations_, kDerivedKeySize, cancelled);
+}
+
+Unwrapped Keybag::unwrapClassKeys(const SecretBytes& derivedKey, ClassKeys& keys) const {
+    ClassKeys unwrapped;
+    std::size_t failed = 0;
     for (const WrappedClassKey& classKey : classKeys_) {
         if (!(classKey.wrap & kWrappedWithPassword))
             continue;  // needs the device's own key
-        std::optional<SecretBytes> key = unwrapKey(derivedKey, classKey.wrappedKey);
-        if (!key)
-            return std::nullopt;
-        keys.insert_or_assign(classKey.protectionClass, std::move(*key));
+        if (std::optional<SecretBytes> key = unwrapKey(derivedKey, classKey.wrappedKey))
+            unwrapped.insert_or_assign(classKey.protectionClass, std::move(*key));
+        else
+            ++failed;
     }
-    if (keys.empty())
-        return std::nullopt;
-    return keys;
+    if (unwrapped.empty())
+        return Unwrapped::WrongKey;
+    if (failed > 0)
+        return Unwrapped::Damaged;
+    keys = std::move(unwrapped);
+    return Unwrapped::Keys;
 }
 
 }  // namespace vibeloom::backup

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <limits>
+
+#include "backup/backup_error.h"
 
 #include "files/unique_fd.h"
 
@@ -16,12 +19,21 @@ constexpr int64_t kAppleEpochUnixSeconds = 978307200;
 
 }  // namespace
 
-std::optional<PropertyList> PropertyList::parse(std::span<const unsigned char> bytes) {
+std::optional<PropertyList> PropertyList::parse(std::span<const unsigned char> bytes,
+                                                const PropertyListLimits& limits) {
     if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max())
         return std::nullopt;
+    const std::optional<PropertyListFormat> format = checkPropertyListBounds(bytes, limits);
+    if (!format)
+        return std::nullopt;
+    // The parser of the format checked, never one guessed from the bytes again.
     plist_t root = nullptr;
-    plist_from_memory(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<uint32_t>(bytes.size()), &root);
+    const char* data = reinterpret_cast<const char*>(bytes.data());
+    const auto size = static_cast<uint32_t>(bytes.size());
+    if (*format == PropertyListFormat::Binary)
+        plist_from_bin(data, size, &root);
+    else
+        plist_from_xml(data, size, &root);
     if (!root)
         return std::nullopt;
     return PropertyList(root);
@@ -30,6 +42,9 @@ std::optional<PropertyList> PropertyList::parse(std::span<const unsigned char> b
 std::optional<std::vector<unsigned char>> readSmallFile(const std::filesystem::path& path,
                                                         std::uintmax_t limit) {
     files::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0 && (errno == EACCES || errno == EPERM))
+        throw BackupError(BackupError::Kind::PermissionDenied,
+                          "permission denied: " + path.string());
     struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
         static_cast<std::uintmax_t>(st.st_size) > limit) {
@@ -40,6 +55,8 @@ std::optional<std::vector<unsigned char>> readSmallFile(const std::filesystem::p
     while (done < bytes.size()) {
         const ssize_t got =
             ::pread(fd.get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got <= 0)
             return std::nullopt;
         done += static_cast<std::size_t>(got);

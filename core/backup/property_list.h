@@ -12,12 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "backup/property_list_bounds.h"
+
 namespace vibeloom::backup {
 
 class PropertyList {
   public:
-    // Binary or XML. Empty when the bytes are not a property list.
-    static std::optional<PropertyList> parse(std::span<const unsigned char> bytes);
+    // Binary or XML, within the limits (checked before parsing). Empty when
+    // the bytes are not such a property list.
+    static std::optional<PropertyList> parse(std::span<const unsigned char> bytes,
+                                             const PropertyListLimits& limits = {});
     plist_t root() const noexcept { return root_.get(); }
 
   private:
@@ -29,7 +33,8 @@ class PropertyList {
 };
 
 // A regular file's bytes, at most `limit` of them; empty when it is missing,
-// not a regular file, unreadable or larger.
+// not a regular file, unreadable or larger. Throws BackupError
+// (PermissionDenied) naming the file when it may not be read.
 std::optional<std::vector<unsigned char>> readSmallFile(const std::filesystem::path& path,
                                                         std::uintmax_t limit);
 

@@ -16,8 +16,6 @@
 namespace vibeloom::inline contacts {
 namespace {
 
-constexpr int kBusyTimeoutMs = 1500;
-
 constexpr const char* kRecordsSql =
     "SELECT Z_PK, ZFIRSTNAME, ZLASTNAME, ZORGANIZATION FROM ZABCDRECORD ORDER BY Z_PK";
 constexpr const char* kPhonesSql =
@@ -30,35 +28,36 @@ using ValuesByOwner = std::unordered_map<int64_t, std::vector<std::string>>;
 
 class DatabaseReader {
   public:
-    explicit DatabaseReader(const std::filesystem::path& path) : path_(path) {
-        const sqlite::OpenOutcome outcome = sqlite::openReadOnlyDatabase(path, connection_);
+    DatabaseReader(const std::filesystem::path& path, const sqlite::ReadingSettings& settings)
+        : path_(path) {
+        const sqlite::OpenOutcome outcome =
+            sqlite::openReadOnlyDatabase(path, connection_, settings);
         if (outcome.refusal)
             throw ContactSourceError(sqlite::refusalMessage(outcome, "address book database"));
         if (outcome.code != SQLITE_OK)
             fail(connection_ ? connection_.errorMessage() : sqlite3_errstr(outcome.code));
-        sqlite3_busy_timeout(connection_.get(), kBusyTimeoutMs);
-        if (auto problem = sqlite::untrustedTableProblem(
-                connection_, {"ZABCDRECORD", "ZABCDPHONENUMBER", "ZABCDEMAILADDRESS"}))
+        std::optional<std::string> problem;
+        reported([&] {
+            problem = sqlite::untrustedTableProblem(
+                connection_, {"ZABCDRECORD", "ZABCDPHONENUMBER", "ZABCDEMAILADDRESS"});
+        });
+        if (problem)
             fail("not an address book database: " + *problem);
     }
 
     Statement prepare(const char* sql) {
-        try {
-            return Statement::prepare(connection_, sql, ErrorCode::addressBookPrepare);
-        } catch (const DomainError& error) {
-            fail(error.message());
-        }
+        Statement statement;
+        reported([&] {
+            statement = Statement::prepare(connection_, sql, ErrorCode::addressBookPrepare);
+        });
+        return statement;
     }
 
-    // Statement::step hides errors; a walk cut short must be reported, not
-    // passed off as a smaller address book.
+    // A walk cut short is reported, never passed off as a smaller address book.
     bool step(Statement& statement) {
-        const int rc = sqlite3_step(statement.get());
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        fail(sqlite::readingErrorMessage(connection_.get(), rc));
+        bool row = false;
+        reported([&] { row = statement.step(); });
+        return row;
     }
 
     ValuesByOwner phones() {
@@ -104,6 +103,15 @@ class DatabaseReader {
     }
 
   private:
+    template <typename Read>
+    void reported(Read read) const {
+        try {
+            read();
+        } catch (const DomainError& error) {
+            fail(error.message());
+        }
+    }
+
     [[noreturn]] void fail(const std::string& message) const {
         throw ContactSourceError(path_.string() + ": " +
                                  (message.empty() ? "cannot be read" : message));
@@ -115,8 +123,9 @@ class DatabaseReader {
 
 }  // namespace
 
-void readAddressBookDatabase(const std::filesystem::path& path, const ContactVisitor& visit) {
-    DatabaseReader reader(path);
+void readAddressBookDatabase(const std::filesystem::path& path, const ContactVisitor& visit,
+                             const sqlite::ReadingSettings& settings) {
+    DatabaseReader reader(path, settings);
     // Children first, so each record is visited complete in one pass.
     ValuesByOwner phones = reader.phones();
     ValuesByOwner emails = reader.emails();

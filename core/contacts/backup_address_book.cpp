@@ -1,10 +1,13 @@
 #include "contacts/backup_address_book.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "contacts/contact_name_index.h"
+#include "errors/domain_error.h"
 #include "sqlite/reading_limits.h"
 #include "sqlite/table_trust.h"
 #include "text/unicode_text.h"
@@ -12,10 +15,12 @@
 namespace vibeloom::inline contacts {
 namespace {
 
-constexpr int kBusyTimeoutMs = 1500;
 // ABMultiValue's property: 3 a phone number, 4 an e-mail address (the only
 // other kind the statement below lets through).
 constexpr int kPhoneProperty = 3;
+// The longest key the name index keeps, and what a kept value costs beside its bytes.
+constexpr int kLongestKey = std::numeric_limits<uint16_t>::max();
+constexpr std::size_t kValueOverhead = sizeof(std::string) + 16;
 
 constexpr const char* kPeopleSql =
     "SELECT ROWID, First, Last, Nickname, Organization FROM ABPerson ORDER BY ROWID";
@@ -40,20 +45,28 @@ class Reader {
             rc != SQLITE_OK) {
             fail(sqlite::readingErrorMessage(connection_.get(), rc));
         }
-        sqlite3_busy_timeout(connection_.get(), kBusyTimeoutMs);
-        if (const auto problem =
-                sqlite::untrustedTableProblem(connection_, {"ABPerson", "ABMultiValue"})) {
+        std::optional<std::string> problem;
+        reported([&] {
+            problem = sqlite::untrustedTableProblem(connection_, {"ABPerson", "ABMultiValue"});
+        });
+        if (problem)
             fail("not an address book: " + *problem);
-        }
     }
 
+    // The values wait here for their person, so they are held to the name
+    // index's limits: none longer than a key it keeps, and no more memory in
+    // all than it would use.
     std::unordered_map<int64_t, Values> values() {
         std::unordered_map<int64_t, Values> byPerson;
+        std::size_t budget = ContactNameLimits{}.bytes;
         Statement statement = prepare(kValuesSql);
         while (step(statement)) {
-            std::string value = statement.columnText(2);
-            if (value.empty())
+            const int size = sqlite3_column_bytes(statement.get(), 2);
+            const std::size_t cost = static_cast<std::size_t>(size) + kValueOverhead;
+            if (size == 0 || size > kLongestKey || cost > budget)
                 continue;
+            budget -= cost;
+            std::string value = statement.columnText(2);
             Values& values = byPerson[statement.columnInt64(0)];
             (statement.columnInt(1) == kPhoneProperty ? values.phones : values.emails)
                 .push_back(std::move(value));
@@ -83,23 +96,25 @@ class Reader {
 
   private:
     Statement prepare(const char* sql) {
-        sqlite3_stmt* raw = nullptr;
-        if (const int rc = sqlite3_prepare_v2(connection_.get(), sql, -1, &raw, nullptr);
-            rc != SQLITE_OK) {
-            sqlite3_finalize(raw);
-            fail(sqlite::readingErrorMessage(connection_.get(), rc));
-        }
-        return Statement::adopt(raw, ErrorCode::unreported);
+        Statement statement;
+        reported([&] { statement = Statement::prepare(connection_, sql, ErrorCode::unreported); });
+        return statement;
     }
 
     // A walk cut short is reported, never passed off as a smaller address book.
     bool step(Statement& statement) {
-        const int rc = sqlite3_step(statement.get());
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        fail(sqlite::readingErrorMessage(connection_.get(), rc));
+        bool row = false;
+        reported([&] { row = statement.step(); });
+        return row;
+    }
+
+    template <typename Read>
+    void reported(Read read) const {
+        try {
+            read();
+        } catch (const DomainError& error) {
+            fail(error.message());
+        }
     }
 
     [[noreturn]] void fail(const std::string& message) const {

@@ -43,11 +43,12 @@ std::vector<Raw> readRaw(const MessagesSource& database) {
     std::vector<Raw> rows;
     while (statement.step()) {
         std::optional<std::string> handle = statement.columnOptionalText(0);
-        if (!handle)
+        const std::optional<Instant> first = columnMessageDate(statement, 3);
+        const std::optional<Instant> last = columnMessageDate(statement, 4);
+        if (!handle || !first || !last)
             continue;
         rows.push_back(Raw{std::move(*handle), statement.columnInt(1), statement.columnInt(2),
-                           messageDateToInstant(statement.columnInt64(3)),
-                           messageDateToInstant(statement.columnInt64(4)), statement.columnInt(5)});
+                           *first, *last, statement.columnInt(5)});
     }
     return rows;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "life_analysis/life_analysis_types.h"
+#include "store/message_date.h"
 #include "store/messages_source.h"
 
 namespace vibeloom::PersonalityStatsRepository {
@@ -32,6 +33,7 @@ JOIN message m ON m.handle_id = h.ROWID
 JOIN chat_message_join cmj ON cmj.message_id = m.ROWID
 WHERE m.associated_message_guid IS NULL
   AND m.text IS NOT NULL AND m.text != ''
+  AND )sql" VIBELOOM_MESSAGE_DATE_CONDITION("m.date") R"sql(
 GROUP BY h.id
 ORDER BY total_msgs DESC
 LIMIT 300;)sql";

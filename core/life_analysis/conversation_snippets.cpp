@@ -80,7 +80,8 @@ void readChats(const MessagesSource& database, ConversationSnippetStore& store,
     int64_t chatId = 0;
     SeenMessageIds seen;
     while (statement.step()) {
-        if (statement.columnIsNull(1) || !seen.insert(statement.columnInt64(0)))
+        const std::optional<Instant> date = columnMessageDate(statement, 2);
+        if (!date || statement.columnIsNull(1) || !seen.insert(statement.columnInt64(0)))
             continue;
         std::string text = statement.columnText(1);
         if (text::isBlank(text))
@@ -97,7 +98,7 @@ void readChats(const MessagesSource& database, ConversationSnippetStore& store,
         }
         const bool isFromMe = statement.columnInt(3) == 1;
         chat->add(
-            std::move(text), messageDateToInstant(statement.columnInt64(2)), isFromMe,
+            std::move(text), *date, isFromMe,
             isFromMe ? std::string() : statement.columnText(4));  // the user's lines need no handle
     }
     if (chat) {

@@ -7,6 +7,7 @@
 
 #include "life_analysis/conversation_snippet_store.h"
 #include "life_analysis/life_analysis_types.h"
+#include "store/message_date.h"
 #include "store/messages_source.h"
 
 namespace vibeloom::PersonalityStatsRepository {
@@ -20,6 +21,7 @@ LEFT JOIN handle h ON h.ROWID = m.handle_id
 JOIN chat_message_join cmj ON cmj.message_id = m.ROWID
 WHERE m.text IS NOT NULL AND m.text != ''
   AND m.associated_message_guid IS NULL
+  AND )sql" VIBELOOM_MESSAGE_DATE_CONDITION("m.date") R"sql(
 ORDER BY cmj.chat_id, m.date ASC;)sql";
 
 // For every line of the user's in every chat (the user's messages merged

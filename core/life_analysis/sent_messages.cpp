@@ -17,10 +17,11 @@ void readYourSentMessages(const std::function<void(SentMessage&&)>& take,
         ErrorCode::sentMessagesPrepare);
     while (statement.step()) {
         std::optional<std::string> text = statement.columnOptionalText(0);
-        if (!text || text::isBlank(*text))
+        const std::optional<Instant> date = columnMessageDate(statement, 1);
+        if (!text || !date || text::isBlank(*text))
             continue;
         store::cutToMessageTextLimit(*text);
-        take({std::move(*text), messageDateToInstant(statement.columnInt64(1))});
+        take({std::move(*text), *date});
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "life_analysis/life_analysis_types.h"
+#include "store/message_date.h"
 #include "store/messages_source.h"
 
 namespace vibeloom::PersonalityStatsRepository {
@@ -16,6 +17,7 @@ WHERE m.is_from_me = 1
   AND m.text IS NOT NULL
   AND m.text != ''
   AND m.associated_message_guid IS NULL
+  AND )sql" VIBELOOM_MESSAGE_DATE_CONDITION("m.date") R"sql(
 ORDER BY m.date ASC;)sql";
 
 // Every sent text that is not blank (white space and line breaks only), as

@@ -150,12 +150,38 @@ std::string uri(const fs::path& path, const char* parameters) {
     return out + "?" + parameters;
 }
 
-int openWith(const std::string& name, int extraFlags, Connection& out) {
+// SQLite's unix layer fchown()s every -wal, -shm and journal it opens to the
+// database's owner when the process runs as root, to keep a root writer from
+// locking the owner out. We never write, so its fchown becomes a no-op. The
+// unix layer keeps one table of system calls for all its variants, so this
+// holds process-wide; nothing in this program writes a database.
+int keepOwner(int, uid_t, gid_t) {
+    return 0;
+}
+
+bool ownersLeftAlone() {
+    static const bool done = [] {
+        sqlite3_vfs* unix = sqlite3_vfs_find("unix");
+        return unix && unix->iVersion >= 3 && unix->xSetSystemCall &&
+               unix->xSetSystemCall(unix, "fchown",
+                                    reinterpret_cast<sqlite3_syscall_ptr>(&keepOwner)) == SQLITE_OK;
+    }();
+    return done || ::geteuid() != 0;
+}
+
+int openWith(const std::string& name, int extraFlags, const ReadingSettings& settings,
+             Connection& out) {
+    out = Connection();
+    if (!ownersLeftAlone())
+        return SQLITE_PERM;
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(name.c_str(), &raw, kOpenFlags | extraFlags, nullptr);
     out = Connection(raw);
-    if (rc == SQLITE_OK)
-        rc = configureForReading(out);
+    if (rc == SQLITE_OK) {
+        // A read-only connection never checkpoints; this says so once more.
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        rc = configureForReading(out, settings);
+    }
     return rc;
 }
 
@@ -168,7 +194,8 @@ int openWith(const std::string& name, int extraFlags, Connection& out) {
 //    rollback file an empty -wal would likewise switch SQLite to WAL and
 //    create -shm;
 //  - otherwise the plain read-only open, which writes nothing.
-OpenOutcome openResolved(const Inspection& inspection, OpenOutcome outcome, Connection& out) {
+OpenOutcome openResolved(const Inspection& inspection, OpenOutcome outcome,
+                         const ReadingSettings& settings, Connection& out) {
     const fs::path& file = outcome.resolved;
     const Companion wal = companionOf(file, "-wal");
     const Companion shm = companionOf(file, "-shm");
@@ -199,15 +226,15 @@ OpenOutcome openResolved(const Inspection& inspection, OpenOutcome outcome, Conn
             return outcome;
         }
         if (log == LogState::Readable) {
-            outcome.code = openWith(uri(file, "readonly_shm=1"), SQLITE_OPEN_URI, out);
+            outcome.code = openWith(uri(file, "readonly_shm=1"), SQLITE_OPEN_URI, settings, out);
             return outcome;
         }
     }
     if (inspection.journal == Journal::Wal || wal.present) {
-        outcome.code = openWith(uri(file, "immutable=1"), SQLITE_OPEN_URI, out);
+        outcome.code = openWith(uri(file, "immutable=1"), SQLITE_OPEN_URI, settings, out);
         return outcome;
     }
-    outcome.code = openWith(file.string(), 0, out);
+    outcome.code = openWith(file.string(), 0, settings, out);
     return outcome;
 }
 
@@ -255,7 +282,8 @@ std::string refusalMessage(const OpenOutcome& outcome, const std::string& what) 
     return name + " is not a " + what;
 }
 
-OpenOutcome openReadOnlyDatabase(const fs::path& path, Connection& out) {
+OpenOutcome openReadOnlyDatabase(const fs::path& path, Connection& out,
+                                 const ReadingSettings& settings) {
     out = Connection();
     OpenOutcome outcome;
     outcome.given = path;
@@ -280,10 +308,10 @@ OpenOutcome openReadOnlyDatabase(const fs::path& path, Connection& out) {
         return outcome;
     }
     if (inspection.missing) {
-        outcome.code = openWith(outcome.resolved.string(), 0, out);
+        outcome.code = openWith(outcome.resolved.string(), 0, settings, out);
         return outcome;
     }
-    outcome = openResolved(inspection, std::move(outcome), out);
+    outcome = openResolved(inspection, std::move(outcome), settings, out);
     if (outcome.refusal)
         outcome.code = SQLITE_CANTOPEN;
     return outcome;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "sqlite/reading_limits.h"
 #include "sqlite/sqlite_handles.h"
 
 namespace vibeloom::inline sqlite {
@@ -39,7 +40,14 @@ std::string refusalMessage(const OpenOutcome& outcome, const std::string& what);
 // exactly that file read-only and without mutex, configured for reading
 // (sqlite/reading_limits.h). A missing file is left to SQLite, which fails to
 // open it read-only. `out` receives any handle SQLite returned.
-OpenOutcome openReadOnlyDatabase(const std::filesystem::path& path, Connection& out);
+//
+// Run as root, SQLite would give the -wal, -shm and -journal it opens the
+// owner of the database (changing their owner or at least their ctime);
+// every connection this opens leaves owners alone, and a journal that would
+// have to be undone is an error of the first statement
+// (sqlite::readingErrorMessage words it).
+OpenOutcome openReadOnlyDatabase(const std::filesystem::path& path, Connection& out,
+                                 const ReadingSettings& settings = {});
 
 // The absolute form, never normalised by text, or nothing when it cannot be
 // formed (for example when the working folder was removed).

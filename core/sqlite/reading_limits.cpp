@@ -23,7 +23,7 @@ int pastDeadline(void* deadline) {
 
 }  // namespace
 
-int configureForReading(Connection& connection, std::chrono::milliseconds deadline) {
+int configureForReading(Connection& connection, const ReadingSettings& settings) {
     sqlite3* db = connection.get();
     if (!db)
         return SQLITE_MISUSE;
@@ -31,13 +31,23 @@ int configureForReading(Connection& connection, std::chrono::milliseconds deadli
     if (rc != SQLITE_OK)
         return rc;
     sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
-    const int64_t end = steadyMilliseconds() + deadline.count();
+    sqlite3_busy_timeout(db, static_cast<int>(settings.busyTimeout.count()));
+    const int64_t end = steadyMilliseconds() + settings.deadline.count();
     sqlite3_progress_handler(db, kInstructionsPerCheck, pastDeadline,
                              reinterpret_cast<void*>(static_cast<intptr_t>(end)));
     return SQLITE_OK;
 }
 
 std::string readingErrorMessage(sqlite3* db, int resultCode) {
+    // Prepares report only the primary code; the connection keeps the full one.
+    if (db && (resultCode & 0xFF) == SQLITE_READONLY &&
+        sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK) {
+        const char* file = sqlite3_db_filename(db, "main");
+        const std::string name = file && *file ? std::string(file) : std::string("the database");
+        const std::string what = name + "-journal holds a change that was never finished";
+        return what + ", and undoing it would write to " + name +
+               ": copy the database again once the program that writes it has closed it";
+    }
     switch (resultCode & 0xFF) {
         case SQLITE_INTERRUPT:
             return "reading stopped: the database took longer than " +

@@ -23,16 +23,26 @@ inline constexpr int kMaxValueBytes = 8 * 1024 * 1024;
 // join without bound) gets near this.
 inline constexpr std::chrono::seconds kReadingDeadline{300};
 
+// How long a statement waits for a writer that holds the database locked.
+// Running out is an error ("database is locked") that ends the operation, so
+// a lock that stays costs one wait, never one per statement.
+inline constexpr std::chrono::milliseconds kBusyTimeout{1500};
+
+struct ReadingSettings {
+    std::chrono::milliseconds busyTimeout = kBusyTimeout;
+    std::chrono::milliseconds deadline = kReadingDeadline;
+};
+
 // Keeps temporary tables and sort spills in memory (nothing written to
-// /var/tmp), lowers the length limit to kMaxValueBytes and makes any step
-// taken once `deadline` has passed since this call fail with
-// SQLITE_INTERRUPT. Returns SQLITE_OK, or SQLite's code when the connection
-// refused a setting.
-int configureForReading(Connection& connection,
-                        std::chrono::milliseconds deadline = kReadingDeadline);
+// /var/tmp), lowers the length limit to kMaxValueBytes, sets the busy
+// timeout and makes any step taken once the deadline has passed since this
+// call fail with SQLITE_INTERRUPT. Returns SQLITE_OK, or SQLite's code when
+// the connection refused a setting.
+int configureForReading(Connection& connection, const ReadingSettings& settings = {});
 
 // The text for a failed step or prepare: clear words when one of the limits
-// above ended it, else SQLite's own message.
+// above ended it or a rollback journal would have to be undone, else
+// SQLite's own message.
 std::string readingErrorMessage(sqlite3* db, int resultCode);
 
 }  // namespace vibeloom::inline sqlite

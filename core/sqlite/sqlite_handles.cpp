@@ -75,10 +75,9 @@ Statement Statement::prepare(const Connection& connection, std::string_view sql,
     if (rc != SQLITE_OK || stmt == nullptr) {
         if (stmt)
             sqlite3_finalize(stmt);
-        std::string message = connection.errorMessage();
-        if (rc == SQLITE_OK)
-            message = "Empty statement";
-        throw DomainError(errorCode, message);
+        throw DomainError(errorCode, rc == SQLITE_OK
+                                         ? std::string("Empty statement")
+                                         : sqlite::readingErrorMessage(connection.get(), rc));
     }
     return Statement(stmt, errorCode);
 }
@@ -108,8 +107,7 @@ bool Statement::step() {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW)
         return true;
-    const int primary = rc & 0xFF;
-    if (rc == SQLITE_DONE || primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+    if (rc == SQLITE_DONE)
         return false;
     throw DomainError(errorCode_, sqlite::readingErrorMessage(sqlite3_db_handle(stmt_), rc));
 }

@@ -43,7 +43,9 @@ class Statement {
     ~Statement() { finalize(); }
 
     // Prepares sql on the connection; on failure throws DomainError(errorCode,
-    // sqlite3_errmsg). The caller's Connection closes as the error unwinds.
+    // sqlite::readingErrorMessage), which is sqlite3_errmsg but for the
+    // reading limits' own words. The caller's Connection closes as the error
+    // unwinds.
     static Statement prepare(const Connection& connection, std::string_view sql,
                              ErrorCode errorCode);
     // Takes ownership of an already prepared statement.
@@ -56,12 +58,11 @@ class Statement {
     void bindInt(int position, int32_t value);
     void bindInt64(int position, int64_t value);
 
-    // True while a row is available; false when done, and also when the
-    // database stayed locked past the busy timeout (reading ends with the rows
-    // read so far). Any other result (a corrupt page, an I/O error, a file
-    // that is not a database, a reading limit) throws DomainError(errorCode,
-    // sqlite::readingErrorMessage): a damaged history must never look like a
-    // short one.
+    // True while a row is available, false when done. Any other result (a
+    // database still locked after the busy timeout, a corrupt page, an I/O
+    // error, a file that is not a database, a reading limit) throws
+    // DomainError(errorCode, sqlite::readingErrorMessage): a locked or
+    // damaged history must never look like a short one.
     bool step();
 
     int32_t columnInt(int column) const noexcept;

@@ -16,7 +16,12 @@ namespace vibeloom::inline sqlite {
 // as "message is not a table" or "chat.display_name is a generated column";
 // nothing when every table is plain or absent (a missing table fails the
 // reader's own statement). `tables` are the reader's own constant names.
+// A check that cannot run (the database still locked after the busy
+// timeout, a damaged schema) throws DomainError(onFailure,
+// sqlite::readingErrorMessage), since a skipped check would let any table
+// through.
 std::optional<std::string> untrustedTableProblem(const Connection& connection,
-                                                 std::initializer_list<const char*> tables);
+                                                 std::initializer_list<const char*> tables,
+                                                 ErrorCode onFailure = ErrorCode::unreported);
 
 }  // namespace vibeloom::inline sqlite

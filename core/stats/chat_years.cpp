@@ -17,7 +17,7 @@ constexpr const char* kMessageDates =
     "JOIN chat_message_join cmj ON cmj.message_id = m.ROWID\n"
     "WHERE cmj.chat_id = ?\n"
     "  AND m.associated_message_guid IS NULL\n"
-    "  AND m.date IS NOT NULL;";
+    "  AND " VIBELOOM_MESSAGE_DATE_CONDITION("m.date") ";";
 
 // Rows arrive roughly in date order, so the year of the previous row answers
 // most rows without asking the calendar.
@@ -53,8 +53,10 @@ std::vector<int> chatMessageYears(int64_t chatId, const PeriodCalendar& calendar
     statement.bindInt64(1, chatId);
     YearLookup lookup(calendar);
     std::set<int, std::greater<>> years;
-    while (statement.step())
-        years.insert(lookup.yearOf(messageDateToInstant(statement.columnInt64(0))));
+    while (statement.step()) {
+        if (const std::optional<Instant> date = columnMessageDate(statement, 0))
+            years.insert(lookup.yearOf(*date));
+    }
     return {years.begin(), years.end()};
 }
 

@@ -1,27 +1,28 @@
 #include "stats/message_date_bounds.h"
 
-#include <limits>
 #include <optional>
 
 namespace vibeloom::inline stats {
 namespace {
-
-constexpr int64_t kLastSecondsValue = 1'000'000'000;
 
 struct ValueDomain {
     int64_t lowest;
     int64_t highest;
 };
 
-constexpr ValueDomain kSecondsValues{std::numeric_limits<int64_t>::min(), kLastSecondsValue};
-constexpr ValueDomain kNanosecondsValues{kLastSecondsValue + 1,
-                                         std::numeric_limits<int64_t>::max()};
+// Only values that date a message: a period never takes in an undated row.
+constexpr ValueDomain kSecondsValues{kFirstMessageDateValue, kLastSecondsDateValue};
+constexpr ValueDomain kNanosecondsValues{kLastSecondsDateValue + 1, kLastMessageDateValue};
+
+Instant dateOf(int64_t value) {
+    return *messageDateToInstant(value);
+}
 
 // The smallest value of the domain dated at or after `instant`. The dating
 // is monotonic within one unit (conversion and division round to nearest),
 // so a binary search over the raw values finds it exactly, rounding included.
 std::optional<int64_t> firstValueAtOrAfter(const ValueDomain& domain, Instant instant) {
-    if (messageDateToInstant(domain.highest) < instant)
+    if (dateOf(domain.highest) < instant)
         return std::nullopt;
     int64_t low = domain.lowest;
     int64_t high = domain.highest;
@@ -29,7 +30,7 @@ std::optional<int64_t> firstValueAtOrAfter(const ValueDomain& domain, Instant in
         const int64_t middle =
             low +
             static_cast<int64_t>((static_cast<uint64_t>(high) - static_cast<uint64_t>(low)) / 2);
-        if (messageDateToInstant(middle) >= instant)
+        if (dateOf(middle) >= instant)
             high = middle;
         else
             low = middle + 1;
@@ -52,20 +53,20 @@ MessageDateBounds boundsOf(std::optional<Instant> from, Instant to) {
     return {rangeWithin(kSecondsValues, from, to), rangeWithin(kNanosecondsValues, from, to)};
 }
 
-constexpr MessageDateBounds kEveryValue{{kSecondsValues.lowest, kSecondsValues.highest},
-                                        {kNanosecondsValues.lowest, kNanosecondsValues.highest}};
+constexpr MessageDateBounds kEveryDate{{kSecondsValues.lowest, kSecondsValues.highest},
+                                       {kNanosecondsValues.lowest, kNanosecondsValues.highest}};
 
 }  // namespace
 
 MessageDateBounds messageDateBounds(const StatsPeriod& period) {
     if (period.isAllTime())
-        return kEveryValue;
+        return kEveryDate;
     return boundsOf(period.from, period.to);
 }
 
 MessageDateBounds messageDateBoundsUntilEnd(const StatsPeriod& period) {
     if (period.isAllTime())
-        return kEveryValue;
+        return kEveryDate;
     return boundsOf(std::nullopt, period.to);
 }
 

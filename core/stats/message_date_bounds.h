@@ -3,7 +3,7 @@
 // up to 1e9 and as nanoseconds above it, so one period is two ranges of raw
 // values, one per unit; comparing raw values keeps the index on date usable.
 // The bounds are exact: a value lies in a range when, and only when,
-// messageDateToInstant of it falls in the period.
+// messageDateToInstant of it is a date and falls in the period.
 #include <cstdint>
 
 #include "stats/stats_period.h"
@@ -20,7 +20,7 @@ struct MessageDateBounds {
     DateValueRange nanoseconds;
 };
 
-// The values dated in [from, to). For all time, every value.
+// The values dated in [from, to). For all time, every date.
 MessageDateBounds messageDateBounds(const StatsPeriod& period);
 // The values dated before the period's end, however early.
 MessageDateBounds messageDateBoundsUntilEnd(const StatsPeriod& period);

@@ -27,9 +27,9 @@ std::string PeriodFilter::statement(std::string_view statement, std::string_view
         throw std::invalid_argument("Statement has no chat condition to narrow");
     const std::string column(dateColumn);
     // Two plain ranges on the raw column rather than a converted value, so
-    // SQLite can still seek the date index.
-    const std::string condition =
-        "  AND (" + column + " BETWEEN ? AND ? OR " + column + " BETWEEN ? AND ?)\n";
+    // SQLite can still seek the date index; only integers are dates, as in C++.
+    const std::string condition = "  AND typeof(" + column + ") = 'integer' AND (" + column +
+                                  " BETWEEN ? AND ? OR " + column + " BETWEEN ? AND ?)\n";
     text.insert(at + kChatCondition.size(), condition);
     return text;
 }

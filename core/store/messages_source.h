@@ -14,10 +14,13 @@ class MessagesSource {
   public:
     MessagesSource() = default;
     // A chat.db path, as the CLI's --db and the app's chosen file give it.
-    MessagesSource(std::filesystem::path file)
-        : file_(std::move(file)) {}                           // NOLINT: implicit by design
-    MessagesSource(const std::string& file) : file_(file) {}  // NOLINT
-    MessagesSource(const char* file) : file_(file) {}         // NOLINT
+    // Named rather than converted: a bare path must never stand in for a
+    // backup that is in force.
+    static MessagesSource chatDb(std::filesystem::path file) {
+        MessagesSource source;
+        source.file_ = std::move(file);
+        return source;
+    }
     explicit MessagesSource(std::shared_ptr<const backup::Backup> backup)
         : backup_(std::move(backup)) {}
 

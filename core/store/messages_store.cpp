@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "errors/domain_error.h"
@@ -12,8 +13,6 @@
 
 namespace vibeloom::inline store {
 namespace {
-
-constexpr int kBusyTimeoutMs = 1500;
 
 std::filesystem::path homeDirectory() {
     if (const char* home = std::getenv("HOME"); home && *home)
@@ -28,24 +27,44 @@ constexpr const char* kWhat = "Messages database";
 void refuseUntrustedTables(const Connection& connection, ErrorCode openErrorCode,
                            const std::string& path) {
     const std::optional<std::string> problem = sqlite::untrustedTableProblem(
-        connection, {"chat", "handle", "message", "chat_message_join", "chat_handle_join",
-                     "chat_recoverable_message_join"});
+        connection,
+        {"chat", "handle", "message", "chat_message_join", "chat_handle_join",
+         "chat_recoverable_message_join"},
+        openErrorCode);
     if (problem)
         throw DomainError(openErrorCode, path + " is not a " + kWhat + ": " + *problem);
 }
 
+// An empty file would open as an empty database, and another kind of file
+// (with the backup's log beside it) fails only later and in other words:
+// both are refused by their first bytes, as a chat.db is, read through the
+// backup's own file layer.
+void refuseNonDatabase(const Connection& connection, ErrorCode openErrorCode,
+                       const std::string& what) {
+    static constexpr char kHeader[] = "SQLite format 3";  // 16 bytes with its NUL
+    sqlite3_file* file = nullptr;
+    char header[sizeof kHeader] = {};
+    const bool sqlite = sqlite3_file_control(connection.get(), "main", SQLITE_FCNTL_FILE_POINTER,
+                                             &file) == SQLITE_OK &&
+                        file && file->pMethods &&
+                        file->pMethods->xRead(file, header, sizeof header, 0) == SQLITE_OK &&
+                        std::memcmp(header, kHeader, sizeof kHeader) == 0;
+    if (!sqlite)
+        throw DomainError(openErrorCode, what + " is not a " + kWhat);
+}
+
 Connection openBackupMessagesStore(ErrorCode openErrorCode, const std::string& fallbackMessage,
                                    const backup::Backup& source) {
+    const std::string what = source.describe(backup::BackupDatabase::Messages);
     Connection connection;
     if (source.openDatabase(backup::BackupDatabase::Messages, connection) != SQLITE_OK) {
         std::string message = connection.errorMessage();
         if (message.empty())
             message = fallbackMessage;
-        throw DomainError(openErrorCode, message);
+        throw DomainError(openErrorCode, what + ": " + message);
     }
-    sqlite3_busy_timeout(connection.get(), kBusyTimeoutMs);
-    refuseUntrustedTables(connection, openErrorCode,
-                          source.describe(backup::BackupDatabase::Messages));
+    refuseNonDatabase(connection, openErrorCode, what);
+    refuseUntrustedTables(connection, openErrorCode, what);
     return connection;
 }
 
@@ -61,12 +80,13 @@ std::filesystem::path resolveMessagesDatabasePath(const std::filesystem::path& o
 }
 
 Connection openMessagesStore(ErrorCode openErrorCode, const std::string& fallbackMessage,
-                             const MessagesSource& database) {
+                             const MessagesSource& database,
+                             const sqlite::ReadingSettings& settings) {
     if (database.isBackup())
         return openBackupMessagesStore(openErrorCode, fallbackMessage, *database.backup());
     const std::filesystem::path path = resolveMessagesDatabasePath(database.file());
     Connection connection;
-    const sqlite::OpenOutcome outcome = sqlite::openReadOnlyDatabase(path, connection);
+    const sqlite::OpenOutcome outcome = sqlite::openReadOnlyDatabase(path, connection, settings);
     if (outcome.refusal) {
         throw DomainError(openErrorCode, sqlite::refusalMessage(outcome, kWhat));
     }
@@ -77,7 +97,6 @@ Connection openMessagesStore(ErrorCode openErrorCode, const std::string& fallbac
         connection.close();
         throw DomainError(openErrorCode, message);
     }
-    sqlite3_busy_timeout(connection.get(), kBusyTimeoutMs);
     refuseUntrustedTables(connection, openErrorCode, path.string());
     return connection;
 }
@@ -90,18 +109,6 @@ bool canReadMessagesStore(const MessagesSource& database) {
     }
     return sqlite::openReadOnlyDatabase(resolveMessagesDatabasePath(database.file()), connection)
                .code == SQLITE_OK;
-}
-
-double messageDateToReferenceSeconds(int64_t value) {
-    return value > 1'000'000'000 ? static_cast<double>(value) / 1e9 : static_cast<double>(value);
-}
-
-double messageDateToUnixSeconds(int64_t value) {
-    return messageDateToReferenceSeconds(value) + kMessagesEpochOffsetSeconds;
-}
-
-Instant messageDateToInstant(int64_t value) {
-    return Instant(std::chrono::duration<double>(messageDateToUnixSeconds(value)));
 }
 
 }  // namespace vibeloom::inline store

@@ -1,19 +1,15 @@
 #pragma once
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
 #include "errors/error_code.h"
+#include "sqlite/reading_limits.h"
 #include "sqlite/sqlite_handles.h"
+#include "store/message_date.h"
 #include "store/messages_source.h"
 
 namespace vibeloom::inline store {
-
-using Instant = std::chrono::time_point<std::chrono::system_clock, std::chrono::duration<double>>;
-
-// Seconds between 1970-01-01 and the Messages reference date 2001-01-01 (UTC).
-inline constexpr double kMessagesEpochOffsetSeconds = 978307200.0;
 
 // ~/Library/Messages/chat.db under the current user's home directory.
 std::filesystem::path messagesDatabasePath();
@@ -23,23 +19,22 @@ std::filesystem::path messagesDatabasePath();
 // absolute where possible (openMessagesStore refuses a path that is not).
 std::filesystem::path resolveMessagesDatabasePath(const std::filesystem::path& override = {});
 
-// Opens read-only with a 1500 ms busy timeout, or throws DomainError(openErrorCode, ...).
+// Opens read-only with the settings' busy timeout (1500 ms unless a test
+// asks for less), or throws DomainError(openErrorCode, ...).
 // An empty path means messagesDatabasePath(). Nothing beside the file is ever
 // created or changed (see sqlite/read_only_database.h); a file that is not an
 // SQLite database, or whose message tables are not plain tables (views,
 // virtual tables, generated or hidden columns), is refused with a message
-// that names it. The connection is held to sqlite/reading_limits.h.
-// A backup's sms.db opens through the backup's own read-only layer, with
-// the same timeout, limits and checks.
+// that names it; a database still locked after the busy timeout while those
+// tables are checked is DomainError(openErrorCode, "database is locked").
+// The connection is held to sqlite/reading_limits.h. A backup's sms.db opens
+// through the backup's own read-only layer (which has no locks), with the
+// same limits and checks.
 Connection openMessagesStore(ErrorCode openErrorCode, const std::string& fallbackMessage,
-                             const MessagesSource& database = {});
+                             const MessagesSource& database = {},
+                             const sqlite::ReadingSettings& settings = {});
 
 // True when, and only when, a read-only open of the database succeeds.
 bool canReadMessagesStore(const MessagesSource& database = {});
-
-// message.date to seconds since 2001-01-01: nanoseconds above 1e9, seconds otherwise.
-double messageDateToReferenceSeconds(int64_t value);
-Instant messageDateToInstant(int64_t value);
-double messageDateToUnixSeconds(int64_t value);
 
 }  // namespace vibeloom::inline store

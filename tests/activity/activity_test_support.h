@@ -55,6 +55,7 @@ class History {
     int64_t chatId() const { return chat_; }
     testing::ChatDbFixture& db() { return db_; }
     const std::filesystem::path& path() const { return db_.path(); }
+    MessagesSource source() const { return db_.source(); }
 
     int64_t add(const Row& row) {
         testing::FixtureMessage m;
@@ -74,7 +75,7 @@ class History {
     }
 
     ChatActivity activity(const std::string& zone = "UTC", const StatsPeriod& period = {}) {
-        return ActivityRepository::chatActivity(chat_, db_.path(), period, zone);
+        return ActivityRepository::chatActivity(chat_, db_.source(), period, zone);
     }
 
   private:

@@ -4,6 +4,7 @@
 // key can be kept in the keyring so the next start needs no password.
 #include <QQmlComponent>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtTest>
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "list/content_view_model.h"
 #include "shell/app_engine.h"
 #include "shell/database_location.h"
+#include "support/backup_layout.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
 
@@ -134,6 +136,13 @@ void chooseFolderInDialog(QObject* dialog, BackupOpener& opener, const QString& 
     QCOMPARE(folderMoves.count(), 0);
 }
 
+// Items named `objectName` in the tree, shown or not: what the view made.
+int itemsMade(QQuickItem* root, const QString& objectName) {
+    int count = root->objectName() == objectName ? 1 : 0;
+    for (QQuickItem* child : root->childItems()) count += itemsMade(child, objectName);
+    return count;
+}
+
 }  // namespace
 
 class BackupChoiceTest : public QObject {
@@ -242,7 +251,7 @@ class BackupChoiceTest : public QObject {
         chooseFolderInDialog(app.backupDialog(), opener, devices);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(opener.phase(), BackupOpener::Choosing);
+        QTRY_COMPARE(opener.phase(), BackupOpener::Choosing);
         const QStringList texts = apptest::visibleTexts(app.root());
         for (const auto& [device, folder] :
              {std::pair{"Ann's iPhone", "AAAA"}, std::pair{"Ben's iPad", "BBBB"}}) {
@@ -261,10 +270,12 @@ class BackupChoiceTest : public QObject {
         QCOMPARE(opener.phase(), BackupOpener::Closed);
         QCOMPARE(context->preferences()->messagesBackupFolder(), devices + "/AAAA");
         {
-            // The next start reads an unencrypted backup at once, as it would a chat.db.
+            // The next start opens an unencrypted backup by itself, without a question.
             auto next = environment.makeContext(QString());
-            QVERIFY(next->database()->isBackup());
+            QVERIFY(!next->database()->isBackup());  // not on the starting thread
+            QTRY_VERIFY(next->database()->isBackup());
             QVERIFY(next->database()->canRead());
+            QCOMPARE(next->backupOpener()->phase(), BackupOpener::Closed);
         }
 
         // The backup's own address book names the unnamed chat's members.
@@ -302,7 +313,7 @@ class BackupChoiceTest : public QObject {
         chooseFolderInDialog(app.backupDialog(), opener, environment.path("photos"));
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(opener.phase(), BackupOpener::Failed);
+        QTRY_COMPARE(opener.phase(), BackupOpener::Failed);
         QQuickItem* message = apptest::findItem(app.root(), "backupMessage");
         QVERIFY(message);
         QVERIFY(message->property("text").toString().contains(environment.path("photos")));
@@ -312,6 +323,121 @@ class BackupChoiceTest : public QObject {
         click(app.root(), "chooseAnotherBackup");
         QTRY_VERIFY(app.backupDialog()->property("visible").toBool());
         QCOMPARE(opener.phase(), BackupOpener::Closed);
+    }
+
+    // A backup remembered from the last run that has turned hostile opens in
+    // the background: the app starts, the sheet says why, the gate stays, and
+    // another source can be chosen. The next start does the same, no crash.
+    void aHostileRememberedBackupLetsTheAppStartAndSaysWhy_data() {
+        QTest::addColumn<QByteArray>("manifest");
+        QTest::newRow("garbage") << QByteArray("\x00\xffnot a property list at all");
+        QByteArray nested = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\">";
+        nested += QByteArray("<array>").repeated(500) + QByteArray("</array>").repeated(500);
+        QTest::newRow("nested 500 deep") << nested + "</plist>";
+    }
+    void aHostileRememberedBackupLetsTheAppStartAndSaysWhy() {
+        QFETCH(QByteArray, manifest);
+        AppTestEnvironment environment;
+        const QString folder = environment.path("backup");
+        QDir().mkpath(folder);
+        apptest::writeTextFile(folder + "/Manifest.plist", manifest.toStdString());
+        apptest::writeTextFile(folder + "/Info.plist", manifest.toStdString());
+        const QString chatDb =
+            apptest::writeChatDatabase(environment.path("mac"), apptest::groupChats(1));
+        environment.makeContext(QString())->preferences()->setMessagesBackupFolder(folder);
+
+        for (int start = 0; start < 2; ++start) {
+            auto context = environment.makeContext(QString());
+            BackupOpener& opener = *context->backupOpener();
+            // Nothing of the backup is read while the app is set up.
+            QVERIFY(!context->database()->isBackup());
+            QCOMPARE(context->database()->pendingBackupFolder(), folder);
+            QCOMPARE(opener.phase(), BackupOpener::Closed);
+            AppWindow app(*context);
+            QVERIFY(apptest::findItem(app.root(), "accessGate"));
+
+            QTRY_COMPARE(opener.phase(), BackupOpener::Failed);
+            QQuickItem* message = apptest::findItem(app.root(), "backupMessage");
+            QVERIFY(message);
+            // Both lists are hostile; whichever is read first is named.
+            QVERIFY2(message->property("text").toString().contains(
+                         QRegularExpression("backup is damaged: .*(Manifest|Info)\\.plist")),
+                     qPrintable(message->property("text").toString()));
+            QVERIFY(apptest::findItem(app.root(), "chooseAnotherBackup"));
+            QVERIFY(apptest::findItem(app.root(), "accessGate"));
+            QVERIFY(!context->database()->canRead());
+            if (start == 0)
+                continue;
+
+            click(app.root(), "cancelBackup");
+            QCOMPARE(opener.phase(), BackupOpener::Closed);
+            QVERIFY(apptest::findItem(app.root(), "accessGate"));
+            context->database()->choose(QUrl::fromLocalFile(chatDb));
+            QTRY_COMPARE(apptest::visibleTexts(app.root()).count("Group 1"), 1);
+            QVERIFY(context->preferences()->messagesBackupFolder().isEmpty());
+        }
+    }
+
+    // The chosen folder is searched on a pool thread: chooseFolder returns
+    // before anything is read, the sheet waits, then lists the backups, of
+    // which only the rows on screen are made.
+    void aFolderIsSearchedInTheBackgroundAndOnlyShownRowsAreMade() {
+        AppTestEnvironment environment;
+        const QString devices = environment.path("Backup");
+        const int backups = 1500;
+        for (int i = 0; i < backups; ++i) {
+            const QString folder = devices + QString::asprintf("/device-%04d", i);
+            QVERIFY(QDir().mkpath(folder));
+            apptest::writeTextFile(folder + "/Manifest.plist", "");
+        }
+        auto context = environment.makeContext(environment.path("absent/chat.db"));
+        AppWindow app(*context);
+        BackupOpener& opener = *context->backupOpener();
+        QList<int> phases;
+        connect(&opener, &BackupOpener::changed, this, [&] { phases.append(opener.phase()); });
+
+        opener.chooseFolder(QUrl::fromLocalFile(devices));
+        QCOMPARE(opener.phase(), BackupOpener::Opening);
+        QCOMPARE(opener.backups()->count(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(opener.phase(), BackupOpener::Choosing, 30000);
+        QCOMPARE(phases, (QList<int>{BackupOpener::Opening, BackupOpener::Choosing}));
+        QCOMPARE(opener.backups()->count(), backups);
+
+        QTRY_VERIFY(apptest::visibleTexts(app.root()).contains("device-0000"));
+        const int made = itemsMade(app.root(), "backupRow");
+        QVERIFY2(made > 0 && made < 100, qPrintable(QString::number(made)));
+
+        // A later folder wins over a search still under way.
+        opener.chooseFolder(QUrl::fromLocalFile(devices));
+        opener.chooseFolder(QUrl::fromLocalFile(devices + "/device-0007"));
+        QTRY_COMPARE(opener.phase(), BackupOpener::Failed);  // an empty Manifest.plist
+        QVERIFY(opener.message().contains("device-0007"));
+        QCOMPARE(opener.backups()->count(), 1);
+    }
+
+    // A keybag asking for the most rounds any backup may: seconds of work,
+    // which Cancel stops, freeing the pool's thread for other tasks.
+    void cancellingAnUnlockFreesItsThread() {
+        AppTestEnvironment environment;
+        const QString folder = environment.path("backup");
+        history::writeBackup(toFilesystemPath(folder), toFilesystemPath(writeHistory(environment)),
+                             backupOptions(kPassword, "Ann's iPhone", 1751328000));
+        testing::setKeybagNumber(toFilesystemPath(folder), "DPIC",
+                                 backup::Keybag::kMostPasswordIterations);
+        auto context = environment.makeContext(environment.path("absent/chat.db"));
+        BackupOpener& opener = *context->backupOpener();
+        QThreadPool& pool = context->pools().userInitiated();
+
+        opener.chooseFolder(QUrl::fromLocalFile(folder));
+        QTRY_COMPARE(opener.phase(), BackupOpener::Password);
+        QTRY_COMPARE(pool.activeThreadCount(), 0);
+        opener.unlock(QString::fromStdString(kPassword), false);
+        QCOMPARE(opener.phase(), BackupOpener::Unlocking);
+        QCOMPARE(pool.activeThreadCount(), 1);
+        opener.cancel();
+        QCOMPARE(opener.phase(), BackupOpener::Closed);
+        QTRY_COMPARE(pool.activeThreadCount(), 0);
+        QVERIFY(!context->database()->isBackup());
     }
 
     // Without a keyring service, remembering fails with a message while the

@@ -53,7 +53,7 @@ class RequestPreviewTest : public QObject {
 
     QTemporaryDir home_;
     std::unique_ptr<LoopbackHttpServer> server_;
-    std::filesystem::path database_;
+    MessagesSource database_;
     int64_t chatId_ = 0;
 
   private slots:
@@ -83,7 +83,7 @@ class RequestPreviewTest : public QObject {
             "on my way",        "running late, sorry!",        "who has the tickets?",
             "that was amazing", "let's do it again next week", "home now"};
         for (const char* text : mine) fixture.addMessages(chatId_, 0, true, 1, text);
-        database_ = fixture.path();
+        database_ = fixture.source();
         fixture.close();
     }
 
@@ -135,7 +135,7 @@ class RequestPreviewTest : public QObject {
     void screenShowsHostSizeAndNoToken() {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         apptest::AppTestEnvironment environment;
-        auto context = environment.makeContext(QString::fromStdString(database_.string()));
+        auto context = environment.makeContext(QString::fromStdString(database_.file().string()));
         QQmlEngine engine;
         configureEngine(engine);
         auto sheet = apptest::createQmlItem(
@@ -197,7 +197,7 @@ class RequestPreviewTest : public QObject {
     // button in view, in a window as small as the app's.
     void profilesSheetOpensAtItsTop() {
         apptest::AppTestEnvironment environment;
-        auto context = environment.makeContext(QString::fromStdString(database_.string()));
+        auto context = environment.makeContext(QString::fromStdString(database_.file().string()));
         QQmlEngine engine;
         configureEngine(engine);
         QQuickWindow window;

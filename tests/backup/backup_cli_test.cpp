@@ -2,10 +2,11 @@
 // them: the same answers as the plain database, names from the backup's
 // address book, errors that name the problem, and nothing written anywhere.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "backup_writer.h"
+#include "support/backup_layout.h"
 #include "support/chat_db_fixture.h"
 #include "support/cli_process.h"
 #include "support/folder_snapshot.h"
@@ -24,26 +26,13 @@ namespace vibeloom {
 namespace {
 
 using testing::CliRun;
+using testing::storedFile;
 using testing::TempDir;
 namespace fs = std::filesystem;
 
 constexpr const char* kPassword = "correct horse";
 constexpr int64_t kFirstOfJuly2025 = 1751328000;
 constexpr const char* kWalChat = "Fresh from the log";
-
-// Where a backup keeps the file of a HomeDomain path: its SHA-1 file id.
-fs::path storedFile(const fs::path& backup, const std::string& relativePath) {
-    const std::string name = "HomeDomain-" + relativePath;
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(name.data(), name.size(), digest, &length, EVP_sha1(), nullptr);
-    std::string id;
-    for (unsigned int i = 0; i < length; ++i) {
-        id += "0123456789abcdef"[digest[i] >> 4];
-        id += "0123456789abcdef"[digest[i] & 15];
-    }
-    return backup / id.substr(0, 2) / id;
-}
 
 void exec(sqlite3* db, const std::string& sql) {
     char* error = nullptr;
@@ -130,7 +119,7 @@ class BackupCli : public ::testing::Test {
     CliRun cli(const std::vector<std::string>& args, const std::string& input = "",
                std::vector<std::string> environment = {}) {
         return testing::runCli(args, home_.path(),
-                               testing::CliInput{input, std::move(environment)});
+                               testing::CliInput{input, std::move(environment), {}});
     }
 
     // A copy of a backup for one case to change.
@@ -328,6 +317,46 @@ TEST_F(BackupCli, ErrorsNameTheProblemAndPrintNoResults) {
          },
          "",
          {"is not an iPhone backup"}},
+        {"an empty folder name", [] { return fs::path(); }, "", {"\"\" is not a folder"}},
+        {"an empty sms.db",
+         [&] {
+             const fs::path copy = copyOf("plain", "empty-sms");
+             fs::resize_file(storedFile(copy, "Library/SMS/sms.db"), 0);
+             testing::setFileRecord(copy, "Library/SMS/sms.db", testing::fileRecord(0));
+             return copy;
+         },
+         "",
+         {"sms.db in the iPhone backup", "empty-sms is not a Messages database"}},
+        {"sms.db linking to a text file",
+         [&] {
+             const fs::path copy = copyOf("plain", "linked-sms");
+             const fs::path stored = storedFile(copy, "Library/SMS/sms.db");
+             const fs::path text = work_.path() / "notes.txt";
+             std::ofstream(text) << std::string(fs::file_size(stored), 'x');
+             fs::remove(stored);
+             fs::create_symlink(text, stored);
+             return copy;
+         },
+         "",
+         {"sms.db in the iPhone backup", "linked-sms is not a Messages database"}},
+        {"line breaks in device and folder names",
+         [&] {
+             const fs::path folder = work_.path() / "Devices";
+             history::writeBackup(folder / "A\nB", chatDb(),
+                                  backupOptions(std::nullopt, "Ann\n  /fake (Ben", 0));
+             fs::copy(root() / "plain", folder / "C", fs::copy_options::recursive);
+             return folder;
+         },
+         "",
+         {"holds 2 backups", "A\\x0AB (Ann\\x0A  /fake (Ben, last backup"}},
+        {"rounds beyond any backup",
+         [&] {
+             const fs::path copy = copyOf("encrypted", "slow");
+             testing::setKeybagNumber(copy, "DPIC", 0x7FFFFFFF);
+             return copy;
+         },
+         password,
+         {"asks for 2147483647 rounds of key derivation"}},
     };
     for (const Case& c : cases) {
         const CliRun run = cli({"--backup", c.prepare().string(), "chats"}, c.input);
@@ -342,6 +371,40 @@ TEST_F(BackupCli, ErrorsNameTheProblemAndPrintNoResults) {
     fs::create_directories(single);
     fs::copy(root() / "plain", single / "00008110-000A", fs::copy_options::recursive);
     EXPECT_EQ(cli({"--backup", single.string(), "chats"}).exitCode, 0);
+}
+
+// Root may read anything, so as root the program runs as nobody.
+TEST_F(BackupCli, PermissionProblemsAreSaidAndNameTheFile) {
+    std::vector<std::string> runThrough;
+    if (::geteuid() == 0) {
+        if (::access("/usr/bin/setpriv", X_OK) != 0)
+            GTEST_SKIP() << "as root without setpriv nothing is unreadable";
+        runThrough = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    fs::permissions(work_.path(), fs::perms::owner_all | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read |
+                                      fs::perms::others_exec);
+    const struct {
+        const char* name;
+        std::function<fs::path(const fs::path&)> lock;  // the file made unreadable
+    } cases[] = {
+        {"Manifest.plist", [](const fs::path& b) { return b / "Manifest.plist"; }},
+        {"Manifest.db", [](const fs::path& b) { return b / "Manifest.db"; }},
+        {"sms.db", [](const fs::path& b) { return storedFile(b, "Library/SMS/sms.db"); }},
+        {"the backup folder", [](const fs::path& b) { return b; }},
+    };
+    for (const auto& c : cases) {
+        const fs::path backup = copyOf("plain", std::string("locked ") + c.name);
+        const fs::path locked = c.lock(backup);
+        fs::permissions(locked, fs::perms::none);
+        const CliRun run = testing::runCli({"--backup", backup.string(), "chats"}, home_.path(),
+                                           testing::CliInput{"", {}, runThrough});
+        fs::permissions(locked, fs::perms::owner_all);
+        EXPECT_EQ(run.exitCode, 1) << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find("Error: permission denied: "), std::string::npos)
+            << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find(locked.string()), std::string::npos) << c.name << ": " << run.err;
+    }
 }
 
 TEST_F(BackupCli, BackupTogetherWithDbIsAUsageError) {

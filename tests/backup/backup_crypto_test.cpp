@@ -149,6 +149,16 @@ TEST(BackupCrypto, KeybagNeedsItsDerivationParameters) {
     EXPECT_FALSE(Keybag::parse(header)) << "no class key";
     EXPECT_FALSE(Keybag::parse(join({header, tag("DPIC", {0, 0, 0, 9}), classKey})))
         << "DPIC without DPSL";
+    // A password's wrap of an AES key is 24, 32 or 40 bytes; any other size
+    // is damage, not a wrong password.
+    for (const std::size_t size : {0, 16, 39, 48, 24, 32, 40}) {
+        const auto sized =
+            join({tag("UUID", std::vector<unsigned char>(16, 3)), tag("CLAS", {0, 0, 0, 3}),
+                  tag("WRAP", {0, 0, 0, 2}), tag("WPKY", std::vector<unsigned char>(size, 4))});
+        EXPECT_EQ(Keybag::parse(join({header, sized})).has_value(),
+                  size == 24 || size == 32 || size == 40)
+            << "WPKY of " << size << " bytes";
+    }
     auto truncated = join({header, classKey});
     truncated.pop_back();
     EXPECT_FALSE(Keybag::parse(truncated));

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 
 #include <string>
@@ -186,8 +187,13 @@ TEST(AddressBookDatabase, ReportsAWriterHoldingTheDatabaseAsAnError) {
     db.addContact("Busy", "Bee", std::nullopt);
     contacts_test::exec(db.connection(), "BEGIN EXCLUSIVE; UPDATE ZABCDRECORD SET Z_OPT = 2;");
     int visits = 0;
-    EXPECT_THROW(readAddressBookDatabase(path, [&](const ContactRecord&) { ++visits; }),
+    using namespace std::chrono_literals;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(readAddressBookDatabase(path, [&](const ContactRecord&) { ++visits; },
+                                         {.busyTimeout = 200ms}),
                  ContactSourceError);
+    // One wait, not one per table check.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
     EXPECT_EQ(visits, 0);
     contacts_test::exec(db.connection(), "ROLLBACK");
 }

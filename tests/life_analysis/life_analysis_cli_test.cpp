@@ -78,7 +78,7 @@ TEST_F(LifeAnalysisCommand, PromptOnlyPrintsExactlyWhatWouldBeSentAndSendsNothin
     configureGateway(server.url());
     const CliRun run = cli({"life-analysis", "--prompt-only"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const auto inputs = PersonalityStatsRepository::gatherLifeAnalysisInputs(db.path());
+    const auto inputs = PersonalityStatsRepository::gatherLifeAnalysisInputs(db.source());
     ASSERT_TRUE(inputs.has_value());
     EXPECT_EQ(run.out, PersonalityStatsRepository::lifeAnalysisPrompt(*inputs));
     EXPECT_EQ(server.connectionCount(), 0);

@@ -72,7 +72,7 @@ class LifeAnalysisGathering : public ::testing::Test {
 
     // Snippets, each checked to carry the score its text has.
     std::vector<ConversationSnippet> snippets() {
-        auto result = conversationSnippets(db.path());
+        auto result = conversationSnippets(db.source());
         for (const auto& s : result) {
             EXPECT_TRUE(s.partialScore.has_value());
             if (s.partialScore) {
@@ -107,7 +107,7 @@ TEST_F(LifeAnalysisGathering, SentMessagesAreTheUsersNonBlankTextsAsStored) {
                                  "p:0/" + db.guidOf(1), 2000));
     db.addMessage(fixtureMessage(0, "from 2015", true, 0, secondDate(unixSeconds(2015, 3, 1))));
 
-    const auto sent = yourSentMessages(db.path());
+    const auto sent = yourSentMessages(db.source());
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[0].text, "from 2015");
     EXPECT_EQ(sent[0].date, instantAt(unixSeconds(2015, 3, 1)));
@@ -126,12 +126,12 @@ TEST_F(LifeAnalysisGathering, ReadsTextKeptOnlyInTheAttributedBody) {
     mine.attributedBody = history::encodeAttributedBody("body only from me");
     db.addMessage(mine);
 
-    const auto sent = yourSentMessages(db.path());
+    const auto sent = yourSentMessages(db.source());
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].text, "body only from me");
     EXPECT_THAT(snippetTexts(),
                 ::testing::ElementsAre("Nina Park: body only from Nina\nYou: body only from me"));
-    const auto summaries = contactSummaries(db.path());
+    const auto summaries = contactSummaries(db.source());
     ASSERT_EQ(summaries.size(), 1u);
     EXPECT_EQ(summaries[0].messageCount, 1);
 }
@@ -146,17 +146,17 @@ TEST_F(LifeAnalysisGathering, QueriesFailWithTheirCodes) {
         }
     };
     const auto missing = dir.path() / "missing.db";
-    expectCode([&] { yourSentMessages(missing); }, 901);
-    expectCode([&] { conversationSnippets(missing); }, 901);
-    EXPECT_TRUE(groupChatRosters(missing).empty());
-    EXPECT_TRUE(contactSummaries(missing).empty());
+    expectCode([&] { yourSentMessages(MessagesSource::chatDb(missing)); }, 901);
+    expectCode([&] { conversationSnippets(MessagesSource::chatDb(missing)); }, 901);
+    EXPECT_TRUE(groupChatRosters(MessagesSource::chatDb(missing)).empty());
+    EXPECT_TRUE(contactSummaries(MessagesSource::chatDb(missing)).empty());
 
     db.exec("DROP TABLE chat_message_join");
-    EXPECT_NO_THROW(yourSentMessages(db.path()));
-    expectCode([&] { conversationSnippets(db.path()); }, 905);
+    EXPECT_NO_THROW(yourSentMessages(db.source()));
+    expectCode([&] { conversationSnippets(db.source()); }, 905);
     db.exec("DROP TABLE message");
-    expectCode([&] { yourSentMessages(db.path()); }, 904);
-    EXPECT_TRUE(contactSummaries(db.path()).empty());
+    expectCode([&] { yourSentMessages(db.source()); }, 904);
+    EXPECT_TRUE(contactSummaries(db.source()).empty());
 }
 
 TEST_F(LifeAnalysisGathering, TheUsersRunsMergeWhileWithinTenMinutesOfTheirFirstMessage) {
@@ -242,7 +242,7 @@ TEST_F(LifeAnalysisGathering, OverlappingSnippetsViewOneCopyOfTheirLines) {
     };
     for (int i = 0; i < kLines; ++i) say(chat, 0, line(i).substr(5), i * 20.0);
 
-    const ConversationSnippetStore store = conversationSnippetStore(db.path());
+    const ConversationSnippetStore store = conversationSnippetStore(db.source());
     ASSERT_EQ(store.snippets.size(), size_t{kLines});
     size_t shown = 0;
     for (int centre = 0; centre < kLines; ++centre) {
@@ -286,8 +286,8 @@ TEST_F(LifeAnalysisGathering, SampleableSnippetsGiveThePeriodsOfAll) {
         say(late, i % 4 ? 0 : omar, text(i + 2000), i * 100.0);
     }
     const std::vector<std::string> names = {"Nina Park", "Omar"};
-    const ConversationSnippetStore all = conversationSnippetStore(db.path());
-    const ConversationSnippetStore kept = sampleableSnippetStore(db.path(), names);
+    const ConversationSnippetStore all = conversationSnippetStore(db.source());
+    const ConversationSnippetStore kept = sampleableSnippetStore(db.source(), names);
     const std::vector<TimePeriod> expected = timePeriodsOfStore(all, names);
     const std::vector<TimePeriod> actual = timePeriodsOfStore(kept, names);
     ASSERT_EQ(actual.size(), expected.size());
@@ -377,7 +377,7 @@ TEST_F(LifeAnalysisGathering, RostersListNamedMembersOfGroupsOfThreeOrMore) {
     chatWith({ninaPhone, ninaMail, ben, stranger});           // two names only: dropped
     chatWith({amy, ben, cy}, "", std::string("chat-by-id"));  // no name: its identifier
     chatWith({amy, ben, cy}, std::nullopt, std::nullopt);     // no name at all: skipped
-    const auto rosters = groupChatRosters(db.path());
+    const auto rosters = groupChatRosters(db.source());
     ASSERT_EQ(rosters.size(), 2u);
     EXPECT_EQ(rosters[0].name, "Climbing");
     EXPECT_THAT(rosters[0].members, ::testing::UnorderedElementsAre("Amy", "Ben", "Cy", "Dee"));
@@ -390,7 +390,7 @@ TEST_F(LifeAnalysisGathering, RostersStopAtFifteen) {
                   cy = handle("+15550100013"), dee = handle("+15550100014");
     for (int i = 0; i < 17; ++i) chatWith({amy, ben, cy}, "trio " + std::to_string(i));
     chatWith({amy, ben, cy, dee}, "quartet");
-    const auto rosters = groupChatRosters(db.path());
+    const auto rosters = groupChatRosters(db.source());
     ASSERT_EQ(rosters.size(), 15u);
     EXPECT_EQ(rosters[0].name, "quartet");
 }
@@ -422,7 +422,7 @@ TEST_F(LifeAnalysisGathering, ContactSummariesMergeEveryHandleOfOneName) {
     db.addMessage(fixtureMessage(g1, "", false, omar2, 0));
     db.addMessage(fixtureMessage(g1, "Liked “x”", false, omar2, 0, "p:0/GUID-1", 2001));
 
-    const auto summaries = contactSummaries(db.path());
+    const auto summaries = contactSummaries(db.source());
     ASSERT_EQ(summaries.size(), 2u);
     const auto& nina = summaries[1];
     EXPECT_EQ(nina.name, "Nina Park");

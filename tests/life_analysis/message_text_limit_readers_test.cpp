@@ -44,9 +44,9 @@ TEST(MessageTextLimit, EveryPromptReaderGetsTheCutText) {
     const std::string cutHeavy = repeat(kHeavy, kMessageTextBytes / kHeavy.size());
 
     std::vector<std::string> read;
-    for (const auto& sender : PersonalityStatsRepository::messagesBySender(chat, 100, db.path()))
+    for (const auto& sender : PersonalityStatsRepository::messagesBySender(chat, 100, db.source()))
         read.insert(read.end(), sender.texts.begin(), sender.texts.end());
-    for (const auto& sent : PersonalityStatsRepository::yourSentMessages(db.path()))
+    for (const auto& sent : PersonalityStatsRepository::yourSentMessages(db.source()))
         read.push_back(sent.text);
     for (const std::string& text : read) {
         EXPECT_LE(text.size(), kMessageTextBytes);
@@ -55,7 +55,7 @@ TEST(MessageTextLimit, EveryPromptReaderGetsTheCutText) {
     EXPECT_EQ(read.size(), 5u + 2u);
 
     // A transcript line keeps 120 characters: without the cut, 240 KB here.
-    for (const auto& snippet : PersonalityStatsRepository::conversationSnippets(db.path())) {
+    for (const auto& snippet : PersonalityStatsRepository::conversationSnippets(db.source())) {
         EXPECT_LE(snippet.text.size(), 2 * kMessageTextBytes + 1'000);
     }
 }

@@ -71,7 +71,7 @@ class ProfilesTest : public ::testing::Test {
 
     std::vector<PersonalityProfile> profiles(FakeDescriptor& fake,
                                              int32_t limit = kChatMessageLimit) {
-        return personalityProfiles(chat, limit, db.path(), fake.function());
+        return personalityProfiles(chat, limit, db.source(), fake.function());
     }
 
     TempDir dir;
@@ -260,8 +260,8 @@ TEST_F(ProfilesTest, TextKeptOnlyInAttributedBodyCounts) {
 TEST(Profiles, DemoChatAnswersFromTheDemoTablesWithoutDatabaseOrRequest) {
     TempDir dir;
     FakeDescriptor fake;
-    const auto result =
-        personalityProfiles(-1, kChatMessageLimit, dir.path() / "missing.db", fake.function());
+    const auto result = personalityProfiles(
+        -1, kChatMessageLimit, MessagesSource::chatDb(dir.path() / "missing.db"), fake.function());
     ASSERT_EQ(result.size(), 6u);
     EXPECT_TRUE(fake.requests.empty());
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
@@ -270,11 +270,16 @@ TEST(Profiles, DemoChatAnswersFromTheDemoTablesWithoutDatabaseOrRequest) {
 TEST(Profiles, StoreFailuresCarryTheirCodes) {
     TempDir dir;
     FakeDescriptor fake;
-    const DomainError open = domainErrorOf(
-        [&] { personalityProfiles(7, 100, dir.path() / "missing.db", fake.function()); });
+    const DomainError open = domainErrorOf([&] {
+        personalityProfiles(7, 100, MessagesSource::chatDb(dir.path() / "missing.db"),
+                            fake.function());
+    });
     EXPECT_EQ(open.numericCode(), 901);
     EXPECT_EQ(open.message(), "unable to open database file");
-    EXPECT_EQ(domainErrorOf([&] { openDatabase(dir.path() / "chat.db"); }).numericCode(), 901);
+    EXPECT_EQ(domainErrorOf([&] {
+                  openDatabase(MessagesSource::chatDb(dir.path() / "chat.db"));
+              }).numericCode(),
+              901);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
@@ -284,8 +289,8 @@ TEST(Profiles, AStoreWithoutTheTablesFailsToPrepare) {
         ChatDbFixture empty(dir.path());
         empty.exec("DROP TABLE message");
     }
-    const DomainError prepare =
-        domainErrorOf([&] { messagesBySender(1, 100, dir.path() / "chat.db"); });
+    const DomainError prepare = domainErrorOf(
+        [&] { messagesBySender(1, 100, MessagesSource::chatDb(dir.path() / "chat.db")); });
     EXPECT_EQ(prepare.numericCode(), 902);
     EXPECT_NE(prepare.message().find("message"), std::string::npos) << prepare.message();
 }
@@ -293,7 +298,7 @@ TEST(Profiles, AStoreWithoutTheTablesFailsToPrepare) {
 TEST(Profiles, NegativeLimitIsACallerError) {
     TempDir dir;
     ChatDbFixture db(dir.path());
-    EXPECT_THROW(messagesBySender(1, -1, db.path()), std::invalid_argument);
+    EXPECT_THROW(messagesBySender(1, -1, db.source()), std::invalid_argument);
 }
 
 }  // namespace

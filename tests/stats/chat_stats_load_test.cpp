@@ -84,7 +84,7 @@ std::string describeTotals(int64_t messages, int64_t reactions) {
     return std::to_string(messages) + " messages, " + std::to_string(reactions) + " reactions";
 }
 
-Results oneByOne(int64_t chat, const std::filesystem::path& db, const Arguments& a) {
+Results oneByOne(int64_t chat, const MessagesSource& db, const Arguments& a) {
     return {
         describeTotals(reactions::totalMessages(chat, db), reactions::totalReactions(chat, db)),
         describe(reactions::messageShare(chat, a.shareRows, a.shareMin, db)),
@@ -97,7 +97,7 @@ Results oneByOne(int64_t chat, const std::filesystem::path& db, const Arguments&
 
 // The totals and the share first, then the three second-wave consumers at
 // once, as the screen runs them.
-Results wholeLoad(int64_t chat, const std::filesystem::path& db, const Arguments& a) {
+Results wholeLoad(int64_t chat, const MessagesSource& db, const Arguments& a) {
     ChatStatsLoad load(chat, db, {a.smallerLimit, a.largerLimit});
     Results results;
     const int64_t messages = load.totalMessages();
@@ -119,7 +119,7 @@ Results wholeLoad(int64_t chat, const std::filesystem::path& db, const Arguments
     return results;
 }
 
-void expectSameResults(int64_t chat, const std::filesystem::path& db, const Arguments& a,
+void expectSameResults(int64_t chat, const MessagesSource& db, const Arguments& a,
                        const std::string& label) {
     const Results expected = oneByOne(chat, db, a);
     const Results actual = wholeLoad(chat, db, a);
@@ -200,10 +200,10 @@ TEST(ChatStatsLoad, WholeLoadEqualsTheOperationsOneByOneAtTheLimits) {
         TempDir dir;
         ChatDbFixture db(dir.path());
         const int64_t chat = buildChat(db, c);
-        expectSameResults(chat, db.path(), {.smallerLimit = kSmaller, .largerLimit = kLarger},
+        expectSameResults(chat, db.source(), {.smallerLimit = kSmaller, .largerLimit = kLarger},
                           c.name);
         // The screen's limits, where everything fits under both.
-        expectSameResults(chat, db.path(), {50, 5, 10, 30, 50'000, 120'000}, c.name);
+        expectSameResults(chat, db.source(), {50, 5, 10, 30, 50'000, 120'000}, c.name);
     }
 }
 
@@ -218,19 +218,21 @@ TEST(ChatStatsLoad, SmallerSenderMapIsTakenFromTheLargerScanOnlyWhenExact) {
         TempDir dir;
         ChatDbFixture db(dir.path());
         const int64_t chat = buildChat(db, c);
-        const SenderMaps maps = readSenderMaps(chat, {kSmaller, kLarger}, kRankingCodes, db.path());
-        EXPECT_EQ(maps.larger, reactions::messageSenderByGuid(chat, kLarger, db.path())) << c.name;
+        const SenderMaps maps =
+            readSenderMaps(chat, {kSmaller, kLarger}, kRankingCodes, db.source());
+        EXPECT_EQ(maps.larger, reactions::messageSenderByGuid(chat, kLarger, db.source()))
+            << c.name;
         EXPECT_EQ(maps.smaller.has_value(), derived) << c.name;
         if (maps.smaller) {
-            EXPECT_EQ(*maps.smaller, reactions::messageSenderByGuid(chat, kSmaller, db.path()))
+            EXPECT_EQ(*maps.smaller, reactions::messageSenderByGuid(chat, kSmaller, db.source()))
                 << c.name;
         }
-        ChatStatsLoad load(chat, db.path(), {kSmaller, kLarger});
+        ChatStatsLoad load(chat, db.source(), {kSmaller, kLarger});
         EXPECT_EQ(load.messageSenders(kSmaller, kRankingCodes),
-                  reactions::messageSenderByGuid(chat, kSmaller, db.path()))
+                  reactions::messageSenderByGuid(chat, kSmaller, db.source()))
             << c.name;
         EXPECT_EQ(load.messageSenders(33, kRankingCodes),
-                  reactions::messageSenderByGuid(chat, 33, db.path()))
+                  reactions::messageSenderByGuid(chat, 33, db.source()))
             << c.name << ": a limit the load was not made for";
     }
 }
@@ -257,8 +259,9 @@ TEST(ChatStatsLoad, WholeLoadEqualsTheOperationsOneByOneOnRealisticHistories) {
     ASSERT_FALSE(chats.empty());
     for (int64_t chat : chats) {
         const std::string label = "generated chat " + std::to_string(chat);
-        expectSameResults(chat, generated.path(), {50, 5, 10, 30, 50'000, 120'000}, label);
-        expectSameResults(chat, generated.path(), {.smallerLimit = 150, .largerLimit = 400}, label);
+        expectSameResults(chat, generated.source(), {50, 5, 10, 30, 50'000, 120'000}, label);
+        expectSameResults(chat, generated.source(), {.smallerLimit = 150, .largerLimit = 400},
+                          label);
     }
 }
 
@@ -297,11 +300,11 @@ TEST(ChatStatsLoad, TotalsAreThoseOfTheCountStatements) {
         "UPDATE message SET associated_message_type = 2002.5 WHERE associated_message_type = 0;");
 
     for (int64_t chat : {mixed, onlyReactions, empty, int64_t{999}, int64_t{demo::kDemoChatId}}) {
-        ChatStatsLoad load(chat, db.path(), {50'000, 120'000});
-        EXPECT_EQ(load.totalMessages(), reactions::totalMessages(chat, db.path())) << chat;
-        EXPECT_EQ(load.totalReactions(), reactions::totalReactions(chat, db.path())) << chat;
+        ChatStatsLoad load(chat, db.source(), {50'000, 120'000});
+        EXPECT_EQ(load.totalMessages(), reactions::totalMessages(chat, db.source())) << chat;
+        EXPECT_EQ(load.totalReactions(), reactions::totalReactions(chat, db.source())) << chat;
     }
-    ChatStatsLoad load(mixed, db.path(), {50'000, 120'000});
+    ChatStatsLoad load(mixed, db.source(), {50'000, 120'000});
     EXPECT_EQ(describeTotals(load.totalMessages(), load.totalReactions()), describeTotals(14, 9));
 }
 
@@ -340,14 +343,20 @@ TEST(ChatStatsLoad, FailedSharedScanGivesEachConsumerItsOwnError) {
             return std::string("none");
         };
         const std::string expected[] = {
-            errorOf([&] { reactions::messageShare(1, 50, 5, db); }),
-            errorOf([&] { reactions::givenRatios(1, kKinds, 10, 30, db); }),
-            errorOf([&] { reactions::receivedRatios(1, kKinds, 10, 30, 50'000, 50'000, db); }),
-            errorOf([&] { premium::computeAdvancedStats(1, 120'000, 120'000, db); }),
-            errorOf([&] { reactions::totalMessages(1, db); }),
-            errorOf([&] { reactions::totalReactions(1, db); }),
+            errorOf([&] { reactions::messageShare(1, 50, 5, MessagesSource::chatDb(db)); }),
+            errorOf([&] { reactions::givenRatios(1, kKinds, 10, 30, MessagesSource::chatDb(db)); }),
+            errorOf([&] {
+                reactions::receivedRatios(1, kKinds, 10, 30, 50'000, 50'000,
+                                          MessagesSource::chatDb(db));
+            }),
+            errorOf([&] {
+                premium::computeAdvancedStats(1, 120'000, 120'000, MessagesSource::chatDb(db));
+            }),
+            errorOf([&] { reactions::totalMessages(1, MessagesSource::chatDb(db)); }),
+            errorOf([&] { reactions::totalReactions(1, MessagesSource::chatDb(db)); }),
         };
-        ChatStatsLoad load(1, db, {screen.smallerLimit, screen.largerLimit});
+        ChatStatsLoad load(1, MessagesSource::chatDb(db),
+                           {screen.smallerLimit, screen.largerLimit});
         // The second wave concurrently, the share afterwards: whoever runs a
         // scan, everyone gets their own code.
         auto given = std::async(std::launch::async,
@@ -372,21 +381,23 @@ TEST(ChatStatsLoad, FailedSharedScanGivesEachConsumerItsOwnError) {
         EXPECT_EQ(testing::openDescriptorsTo(db), 0) << db;
     }
     // The codes themselves, so a change on both sides cannot pass unseen.
-    ChatStatsLoad noGuid(1, dir.path() / "no-guid.db", {50'000, 120'000});
+    ChatStatsLoad noGuid(1, MessagesSource::chatDb(dir.path() / "no-guid.db"), {50'000, 120'000});
     EXPECT_EQ(domainErrorCode([&] { noGuid.receivedRatios(kKinds, 10, 30, 50'000, 50'000); }), 301);
     EXPECT_EQ(domainErrorCode([&] { noGuid.advancedStats(120'000, 120'000); }), 9203);
-    ChatStatsLoad gone(1, missing, {50'000, 120'000});
+    ChatStatsLoad gone(1, MessagesSource::chatDb(missing), {50'000, 120'000});
     EXPECT_EQ(domainErrorCode([&] { gone.receivedRatios(kKinds, 10, 30, 50'000, 50'000); }), 900);
     EXPECT_EQ(domainErrorCode([&] { gone.advancedStats(120'000, 120'000); }), 9200);
     EXPECT_EQ(domainErrorCode([&] { gone.messageShare(50, 5); }), 900);
     EXPECT_EQ(domainErrorCode([&] { gone.totalMessages(); }), 900);
     EXPECT_EQ(domainErrorCode([&] { gone.totalReactions(); }), 900);
-    ChatStatsLoad noMessage(1, dir.path() / "no-message.db", {50'000, 120'000});
+    ChatStatsLoad noMessage(1, MessagesSource::chatDb(dir.path() / "no-message.db"),
+                            {50'000, 120'000});
     EXPECT_EQ(domainErrorCode([&] { noMessage.givenRatios(kKinds, 10, 30); }), 401);
     EXPECT_EQ(domainErrorCode([&] { noMessage.totalReactions(); }), 120);
     EXPECT_EQ(domainErrorCode([&] { noMessage.messageShare(50, 5); }), 130);
     EXPECT_EQ(domainErrorCode([&] { noMessage.totalMessages(); }), 121);
-    ChatStatsLoad noHandle(1, dir.path() / "no-handle.db", {50'000, 120'000});
+    ChatStatsLoad noHandle(1, MessagesSource::chatDb(dir.path() / "no-handle.db"),
+                           {50'000, 120'000});
     EXPECT_EQ(domainErrorCode([&] { noHandle.messageShare(50, 5); }), 130);
     EXPECT_EQ(noHandle.totalMessages(), 3);
     EXPECT_EQ(noHandle.totalReactions(), 0);
@@ -404,7 +415,7 @@ TEST(ChatStatsLoad, TwoLoadsNeverShareAResult) {
     const std::vector<int64_t> said = db.addMessages(chat, ann, false, 40);
     const Arguments screen{50, 5, 10, 30, 50'000, 120'000};
 
-    ChatStatsLoad first(chat, db.path(), {screen.smallerLimit, screen.largerLimit});
+    ChatStatsLoad first(chat, db.source(), {screen.smallerLimit, screen.largerLimit});
     const std::string shareBefore = describe(first.messageShare(50, 5));
     const size_t sendersBefore = first.messageSenders(50'000, kRankingCodes).size();
 
@@ -419,10 +430,10 @@ TEST(ChatStatsLoad, TwoLoadsNeverShareAResult) {
     EXPECT_EQ(describe(first.messageShare(50, 5)), shareBefore);
     EXPECT_EQ(first.messageSenders(120'000, kAdvancedCodes).size(), sendersBefore);
 
-    ChatStatsLoad second(chat, db.path(), {screen.smallerLimit, screen.largerLimit});
+    ChatStatsLoad second(chat, db.source(), {screen.smallerLimit, screen.largerLimit});
     EXPECT_NE(describe(second.messageShare(50, 5)), shareBefore);
     EXPECT_EQ(second.messageSenders(50'000, kRankingCodes).size(), sendersBefore + 40);
-    const Results expected = oneByOne(chat, db.path(), screen);
+    const Results expected = oneByOne(chat, db.source(), screen);
     EXPECT_EQ(describe(second.receivedRatios(kKinds, 10, 30, 50'000, 50'000)), expected.received);
     EXPECT_EQ(describe(second.advancedStats(120'000, 120'000)), expected.advanced);
 }

@@ -22,7 +22,7 @@ std::string member(int number) {
 // A path that does not exist: any attempt to open it would raise.
 struct DemoChat : ::testing::Test {
     testing::TempDir dir;
-    std::filesystem::path nowhere = dir.path() / "absent" / "chat.db";
+    const MessagesSource nowhere = MessagesSource::chatDb(dir.path() / "absent" / "chat.db");
 };
 
 TEST_F(DemoChat, TotalsAndShareComeFromTheDemoTables) {
@@ -36,7 +36,7 @@ TEST_F(DemoChat, TotalsAndShareComeFromTheDemoTables) {
     EXPECT_EQ(share[1].name, member(2));
     EXPECT_EQ(share[2].name, member(4));
     EXPECT_EQ(share[11].name, member(12));
-    EXPECT_FALSE(std::filesystem::exists(nowhere.parent_path()));
+    EXPECT_FALSE(std::filesystem::exists(nowhere.file().parent_path()));
 }
 
 TEST_F(DemoChat, RankingsRunOnTheDemoCounts) {

@@ -63,6 +63,7 @@ class RandomChat {
     }
 
     const std::filesystem::path& path() const { return db_.path(); }
+    MessagesSource source() const { return db_.source(); }
     int64_t chat() const { return chat_; }
     const std::vector<Row>& rows() const { return rows_; }
     const std::vector<Sender>& senders() const { return senders_; }
@@ -233,7 +234,7 @@ TEST(StatsModel, RandomChatsMatchTheModel) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         TempDir dir;
         const RandomChat chat(seed, dir.path());
-        const auto& db = chat.path();
+        const auto db = chat.source();
         const int64_t id = chat.chat();
         for (const auto& [reactionLimit, messageLimit] :
              {std::pair<int64_t, int64_t>{50'000, 50'000}, {40, 60}}) {

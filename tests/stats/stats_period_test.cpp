@@ -84,9 +84,11 @@ TEST(StatsPeriod, AllTimeHasNoLabelNoSuffixAndHoldsEveryDate) {
     EXPECT_EQ(all.label(), "");
     EXPECT_EQ(all.fileStemSuffix(), "");
     const MessageDateBounds bounds = messageDateBounds(all);
-    for (int64_t value : {INT64_MIN, int64_t{-1}, int64_t{0}, int64_t{1'000'000'000},
-                          int64_t{1'000'000'001}, INT64_MAX})
+    for (int64_t value :
+         {int64_t{0}, int64_t{1'000'000'000}, int64_t{1'000'000'001}, kLastMessageDateValue})
         EXPECT_TRUE(inBounds(bounds, value)) << value;
+    for (int64_t value : {INT64_MIN, int64_t{-1}, kLastMessageDateValue + 1, INT64_MAX})
+        EXPECT_FALSE(inBounds(bounds, value)) << value;
 }
 
 // The raw bounds agree with the conversion of every value at and next to
@@ -99,7 +101,8 @@ TEST(MessageDateBounds, AgreeWithTheDateConversionAtEveryEdge) {
         berlin.calendarYear(2016),  // seconds and nanoseconds dates both occur
         utc.calendarYear(2032),     // holds 1e9, the last value read as seconds
         utc.calendarYear(2001),     // starts at value 0
-        utc.calendarYear(1999),     // negative values only
+        utc.calendarYear(1999),     // negative values only: no dates
+        utc.calendarYear(2100),     // ends at the last date
         berlin.lastTwelveMonths(unixSeconds(1782900000.25)),
     };
     for (const StatsPeriod& period : periods) {
@@ -111,10 +114,10 @@ TEST(MessageDateBounds, AgreeWithTheDateConversionAtEveryEdge) {
                 for (int64_t step = -3; step <= 3; ++step) probes.insert(edge + step);
         }
         for (int64_t value : probes) {
-            const Instant date = messageDateToInstant(value);
-            EXPECT_EQ(inBounds(within, value), period.contains(date))
+            const std::optional<Instant> date = messageDateToInstant(value);
+            EXPECT_EQ(inBounds(within, value), date && period.contains(*date))
                 << period.label() << " " << value;
-            EXPECT_EQ(inBounds(untilEnd, value), date < period.to)
+            EXPECT_EQ(inBounds(untilEnd, value), date && *date < period.to)
                 << period.label() << " " << value;
         }
     }
@@ -150,7 +153,7 @@ TEST(ChatMessageYears, AreTheLocalYearsOfTheChatsMessagesNewestFirst) {
                        "AND m.date IS NOT NULL",
                        -1, &rows, nullptr);
     while (sqlite3_step(rows) == SQLITE_ROW) {
-        const Instant date = messageDateToInstant(sqlite3_column_int64(rows, 1));
+        const Instant date = messageDateToInstant(sqlite3_column_int64(rows, 1)).value();
         expected[sqlite3_column_int64(rows, 0)].insert(calendar.yearOf(date));
     }
     sqlite3_finalize(rows);
@@ -159,14 +162,14 @@ TEST(ChatMessageYears, AreTheLocalYearsOfTheChatsMessagesNewestFirst) {
     ASSERT_GE(expected.size(), 4u);
     size_t multiYear = 0;
     for (const auto& [chatId, years] : expected) {
-        const std::vector<int> offered = chatMessageYears(chatId, calendar, history.path());
+        const std::vector<int> offered = chatMessageYears(chatId, calendar, history.source());
         EXPECT_EQ(offered, std::vector<int>(years.begin(), years.end())) << "chat " << chatId;
         if (years.size() > 2)
             ++multiYear;
     }
     EXPECT_GT(multiYear, 0u);
-    EXPECT_TRUE(chatMessageYears(-1, calendar, history.path()).empty());
-    EXPECT_TRUE(chatMessageYears(999999, calendar, history.path()).empty());
+    EXPECT_TRUE(chatMessageYears(-1, calendar, history.source()).empty());
+    EXPECT_TRUE(chatMessageYears(999999, calendar, history.source()).empty());
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ constexpr auto& kKinds = reaction_kind::displayOrder;
 
 struct Operation {
     const char* name;
-    std::function<void(const std::filesystem::path&)> run;
+    std::function<void(const MessagesSource&)> run;
 };
 
 // Every public operation, with the detail screen's arguments, on chat 1.
@@ -57,10 +57,11 @@ void expectCodes(const std::filesystem::path& db, const std::map<std::string, in
     for (const auto& op : operations()) {
         const int code = expected.at(op.name);
         if (code == 0) {
-            EXPECT_NO_THROW(op.run(db)) << op.name;
+            EXPECT_NO_THROW(op.run(MessagesSource::chatDb(db))) << op.name;
         } else {
             std::string message;
-            EXPECT_EQ(domainErrorCode([&] { op.run(db); }, &message), code) << op.name;
+            EXPECT_EQ(domainErrorCode([&] { op.run(MessagesSource::chatDb(db)); }, &message), code)
+                << op.name;
             EXPECT_FALSE(message.empty()) << op.name;
         }
         EXPECT_EQ(openDescriptorsTo(db), 0) << op.name << " left the database open";
@@ -122,7 +123,8 @@ TEST(StatsStoreFailures, FailedPrepareRaisesTheStatementsCodeWithTheConnectionCl
 
 TEST(StatsStoreFailures, LimitsOutsideThirtyTwoBitsAreRejectedBeforeAnythingOpens) {
     TempDir dir;
-    const auto missing = dir.path() / "chat.db";  // opening it would raise DomainError instead
+    // Opening it would raise DomainError instead.
+    const auto missing = MessagesSource::chatDb(dir.path() / "chat.db");
     const SendersByGuid senders;
     constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
     const struct {
@@ -201,10 +203,18 @@ TEST(StatsStoreFailures, StepThatFailsRaisesTheStatementsCode) {
     corruptMessageTable(dir.path() / "chat.db");
     const auto db = dir.path() / "chat.db";
 
-    EXPECT_EQ(domainErrorCode([&] { reactions::totalMessages(chat, db); }), 121);
-    EXPECT_EQ(domainErrorCode([&] { reactions::messagesPerPerson(chat, db); }), 130);
-    EXPECT_EQ(domainErrorCode([&] { reactions::messageSenderByGuid(chat, 100, db); }), 301);
-    EXPECT_NE(domainErrorCode([&] { premium::computeAdvancedStats(chat, 100, 100, db); }), 0);
+    EXPECT_EQ(domainErrorCode([&] { reactions::totalMessages(chat, MessagesSource::chatDb(db)); }),
+              121);
+    EXPECT_EQ(
+        domainErrorCode([&] { reactions::messagesPerPerson(chat, MessagesSource::chatDb(db)); }),
+        130);
+    EXPECT_EQ(domainErrorCode(
+                  [&] { reactions::messageSenderByGuid(chat, 100, MessagesSource::chatDb(db)); }),
+              301);
+    EXPECT_NE(domainErrorCode([&] {
+                  premium::computeAdvancedStats(chat, 100, 100, MessagesSource::chatDb(db));
+              }),
+              0);
     EXPECT_EQ(openDescriptorsTo(db), 0);
 }
 

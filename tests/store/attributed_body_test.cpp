@@ -88,7 +88,7 @@ TEST(AttributedBody, SqlFunctionFollowsTheSameRule) {
     add(std::nullopt, std::nullopt);
 
     Connection connection =
-        openMessagesStore(ErrorCode::personalityOpen, "Unknown error", db.path());
+        openMessagesStore(ErrorCode::personalityOpen, "Unknown error", db.source());
     registerMessageTextFunction(connection);
     const std::string expression = messageTextExpression(connection);
     EXPECT_EQ(expression, "message_text(m.text, m.attributedBody)");
@@ -110,7 +110,8 @@ TEST(AttributedBody, HistoriesWithoutTheColumnReadTextAlone) {
     sqlite3_exec(raw, "CREATE TABLE message (ROWID INTEGER PRIMARY KEY, text TEXT)", nullptr,
                  nullptr, nullptr);
     sqlite3_close(raw);
-    Connection connection = openMessagesStore(ErrorCode::personalityOpen, "Unknown error", path);
+    Connection connection = openMessagesStore(ErrorCode::personalityOpen, "Unknown error",
+                                              MessagesSource::chatDb(path));
     EXPECT_FALSE(hasAttributedBodyColumn(connection));
     EXPECT_EQ(messageTextExpression(connection), "m.text");
 }
@@ -125,7 +126,7 @@ TEST(AttributedBody, StatementsReadTheEffectiveTextWhereverTheyReadText) {
     testing::TempDir dir;
     testing::ChatDbFixture db(dir.path());
     Connection connection =
-        openMessagesStore(ErrorCode::personalityOpen, "Unknown error", db.path());
+        openMessagesStore(ErrorCode::personalityOpen, "Unknown error", db.source());
     const std::string fn = "message_text(m.text, m.attributedBody)";
     const struct {
         const char* sql;

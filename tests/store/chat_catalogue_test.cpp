@@ -137,7 +137,7 @@ TEST_F(ChatCatalogue, MergesByIdentifierAndSortsByCountThenTitle) {
     }
     db_.addParticipant(big, h1 + 100);  // a handle row that does not exist
 
-    const auto chats = ChatRepository::loadChats(200, db_.path());
+    const auto chats = ChatRepository::loadChats(200, db_.source());
     ASSERT_EQ(chats.size(), 3u);
     EXPECT_EQ(chats[0].id, big);
     EXPECT_EQ(chats[0].messageCount, 40);
@@ -153,7 +153,7 @@ TEST_F(ChatCatalogue, EqualCountsKeepTheFirstRowForAnIdentifier) {
     const int64_t second = db_.addChat("same", "Second");
     db_.addMessages(first, h, false, 3);
     db_.addMessages(second, h, false, 3);
-    const auto chats = ChatRepository::loadChats(200, db_.path());
+    const auto chats = ChatRepository::loadChats(200, db_.source());
     ASSERT_EQ(chats.size(), 1u);
     EXPECT_EQ(chats[0].id, first);
 }
@@ -169,7 +169,7 @@ TEST_F(ChatCatalogue, NullColumnsAndRepeatedParticipants) {
     db_.addParticipant(chat, named);
     db_.addParticipant(chat, nameless);
 
-    const auto chats = ChatRepository::loadChats(200, db_.path());
+    const auto chats = ChatRepository::loadChats(200, db_.source());
     ASSERT_EQ(chats.size(), 1u);  // NULL identifiers share one key
     EXPECT_EQ(chats[0].chatIdentifier, "");
     EXPECT_FALSE(chats[0].displayName.has_value());
@@ -183,10 +183,10 @@ TEST_F(ChatCatalogue, InvalidUtf8IsReplacedAndLimitApplies) {
     const int64_t bad = db_.addChat("bad", std::string("Caf\xC3(\xFF", 6));
     db_.addMessages(bad, h, false, 9);
     for (int i = 0; i < 4; ++i) db_.addMessages(db_.addChat("c" + std::to_string(i)), h, false, 1);
-    const auto chats = ChatRepository::loadChats(3, db_.path());
+    const auto chats = ChatRepository::loadChats(3, db_.source());
     ASSERT_EQ(chats.size(), 3u);
     EXPECT_EQ(chats[0].displayName, "Caf\uFFFD(\uFFFD");
-    EXPECT_TRUE(ChatRepository::loadChats(0, db_.path()).empty());
+    EXPECT_TRUE(ChatRepository::loadChats(0, db_.source()).empty());
 }
 
 TEST_F(ChatCatalogue, ParticipantStatementShape) {

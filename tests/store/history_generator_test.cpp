@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <plist/plist.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "attributed_body_writer.h"
 #include "chatdb_schema.h"
+#include "contacts/vcard_reader.h"
 #include "history_generator.h"
 #include "sqlite_writer.h"
 #include "stats/reaction_stats_repository.h"
@@ -36,7 +38,8 @@ using Row = std::vector<Value>;
 class Reader {
   public:
     explicit Reader(const fs::path& path)
-        : connection_(openMessagesStore(ErrorCode::unreported, "open failed", path)) {}
+        : connection_(openMessagesStore(ErrorCode::unreported, "open failed",
+                                        MessagesSource::chatDb(path))) {}
 
     std::vector<Row> rows(const std::string& sql) const {
         Statement statement = Statement::prepare(connection_, sql, ErrorCode::unreported);
@@ -428,6 +431,170 @@ TEST(HistoryGenerator, TextsAndDatesLikeARealHistory) {
         reader.number("SELECT COUNT(*) FROM message WHERE service NOT IN ('iMessage', 'SMS')"), 0);
     EXPECT_GT(reader.number("SELECT COUNT(*) FROM message WHERE service = 'SMS'"), 0);
     EXPECT_EQ(reader.number("SELECT COUNT(*) FROM message WHERE attributedBody IS NOT NULL"), 0);
+}
+
+// A binary property list's top-level dictionary keys, and the entries of the
+// edit history of part 0 ("ec"), each as its attributedBody.
+struct SummaryInfo {
+    std::set<std::string> keys;
+    std::vector<std::string> edits;
+};
+
+SummaryInfo summaryInfo(const std::string& bytes) {
+    plist_t root = nullptr;
+    plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    SummaryInfo info;
+    if (!root || plist_get_node_type(root) != PLIST_DICT) {
+        plist_free(root);
+        return info;
+    }
+    plist_dict_iter it = nullptr;
+    plist_dict_new_iter(root, &it);
+    for (;;) {
+        char* key = nullptr;
+        plist_t value = nullptr;
+        plist_dict_next_item(root, it, &key, &value);
+        if (!key)
+            break;
+        info.keys.insert(key);
+        free(key);
+    }
+    free(it);
+    if (plist_t edits = plist_access_path(root, 2, "ec", "0")) {
+        for (uint32_t i = 0; i < plist_array_get_size(edits); ++i) {
+            char* data = nullptr;
+            uint64_t length = 0;
+            plist_get_data_val(plist_dict_get_item(plist_array_get_item(edits, i), "t"), &data,
+                               &length);
+            info.edits.emplace_back(data ? data : "", length);
+            free(data);
+        }
+    }
+    plist_free(root);
+    return info;
+}
+
+// With the real shapes, each kind of row a current Mac keeps without anyone
+// typing it appears at a realistic rate and in the shape Messages gives it.
+TEST(HistoryGenerator, RealShapesAreTheRowsACurrentMacKeeps) {
+    HistoryOptions options = kMedium;
+    options.realShapes = true;
+    TempDir dir;
+    const std::vector<history::ContactCard> cards =
+        history::generateHistory(dir.path() / "chat.db", options);
+    const Reader reader(dir.path() / "chat.db");
+    const auto count = [&](const std::string& where) {
+        return reader.number("SELECT COUNT(*) FROM message m WHERE " + where);
+    };
+
+    // System rows: every item_type, no text, nothing associated.
+    for (const char* kind :
+         {"item_type = 1 AND group_action_type = 0 AND other_handle > 0",
+          "item_type = 1 AND group_action_type = 1 AND other_handle > 0",
+          "item_type = 2 AND group_title != ''", "item_type = 3 AND group_action_type = 0",
+          "item_type = 3 AND group_action_type = 1", "item_type = 3 AND group_action_type = 2",
+          "item_type = 4", "item_type = 5", "item_type = 6"}) {
+        EXPECT_GT(count(kind), 0) << kind;
+    }
+    const int64_t system = count("item_type != 0");
+    EXPECT_GT(system, options.messageCount / 100);
+    EXPECT_LT(system, options.messageCount / 20);
+    EXPECT_EQ(count("item_type != 0 AND (text IS NOT NULL OR attributedBody IS NOT NULL OR"
+                    " associated_message_guid IS NOT NULL)"),
+              0);
+
+    // Unsent: nothing left but both dates and a summary without edits.
+    const std::string unsent = "text IS NULL AND attributedBody IS NULL AND date_retracted != 0";
+    EXPECT_GT(count(unsent), 10);
+    EXPECT_EQ(count(unsent + " AND (date_edited = 0 OR cache_has_attachments != 0 OR EXISTS"
+                             " (SELECT 1 FROM message_attachment_join a WHERE a.message_id ="
+                             " m.ROWID))"),
+              0);
+    for (const std::string& blob :
+         reader.column("SELECT message_summary_info FROM message WHERE " + unsent + " LIMIT 20")) {
+        const SummaryInfo info = summaryInfo(blob);
+        EXPECT_TRUE(info.keys.contains("rp"));
+        EXPECT_FALSE(info.keys.contains("ec"));
+    }
+
+    // Edited: the current text only in attributedBody, every version in the
+    // summary, the last one current.
+    const std::string edited = "text IS NULL AND date_edited != 0 AND date_retracted = 0";
+    EXPECT_GT(count(edited), 20);
+    for (const Row& row : reader.rows("SELECT attributedBody, message_summary_info FROM message"
+                                      " WHERE " +
+                                      edited + " LIMIT 20")) {
+        ASSERT_TRUE(row[0] && row[1]);
+        EXPECT_TRUE(decodeAttributedBodyText(*row[0]).has_value());
+        const SummaryInfo info = summaryInfo(*row[1]);
+        ASSERT_EQ(info.edits.size(), 2u);
+        EXPECT_EQ(info.edits.back(), *row[0]);
+    }
+    EXPECT_EQ(count("date_edited != 0 AND message_summary_info IS NULL"), 0);
+
+    // Tapbacks beyond the six kinds and removals of every kind.
+    EXPECT_GT(count("associated_message_type = 2006 AND associated_message_emoji != ''"), 0);
+    EXPECT_GT(count("associated_message_type = 2007"), 0);
+    EXPECT_EQ(count("associated_message_guid IS NOT NULL AND associated_message_type NOT IN"
+                    " (1000, 2000, 2001, 2002, 2003, 2004, 2005, 2006, 2007, 3000, 3001, 3002,"
+                    " 3003, 3004, 3005, 3006, 3007)"),
+              0);
+    EXPECT_GT(count("associated_message_type BETWEEN 3000 AND 3007"), 0);
+
+    // Recently Deleted: out of the chat, in the last thirty days, after the message.
+    const int64_t deleted = reader.number("SELECT COUNT(*) FROM chat_recoverable_message_join");
+    EXPECT_GT(deleted, options.messageCount / 1000);
+    EXPECT_EQ(reader.number("SELECT COUNT(*) FROM chat_recoverable_message_join d JOIN"
+                            " chat_message_join j ON j.message_id = d.message_id"),
+              0);
+    EXPECT_EQ(reader.number("SELECT COUNT(*) FROM chat_recoverable_message_join d JOIN message m"
+                            " ON m.ROWID = d.message_id WHERE d.delete_date >= m.date AND"
+                            " d.delete_date / 1000000000 + 978307200 >= " +
+                            std::to_string(options.lastDate - 31 * 86400)),
+              deleted);
+    EXPECT_EQ(reader.number("SELECT COUNT(*) FROM message") -
+                  reader.number("SELECT COUNT(*) FROM chat_message_join"),
+              deleted);
+
+    // Groups of three, and people who write to one group from two addresses
+    // that their one card lists.
+    EXPECT_GT(reader.number("SELECT COUNT(*) FROM (SELECT chat_id FROM chat_handle_join"
+                            " GROUP BY chat_id HAVING COUNT(*) = 2)"),
+              0);
+    std::map<std::string, std::set<std::string>> writersByChat;  // handle ids per chat
+    for (const Row& row : reader.rows("SELECT j.chat_id, h.id FROM message m JOIN"
+                                      " chat_message_join j ON j.message_id = m.ROWID JOIN"
+                                      " handle h ON h.ROWID = m.handle_id WHERE m.is_from_me = 0"
+                                      " AND m.associated_message_guid IS NULL")) {
+        writersByChat[*row[0]].insert(*row[1]);
+    }
+    int bothInOneChat = 0;
+    for (const history::ContactCard& card : cards) {
+        if (card.phones.empty() || card.emails.empty())
+            continue;
+        for (const auto& [chat, writers] : writersByChat) {
+            if (writers.contains(card.phones[0]) && writers.contains(card.emails[0])) {
+                ++bothInOneChat;
+                break;
+            }
+        }
+    }
+    EXPECT_GE(bothInOneChat, 3);
+
+    // The vCard file holds the same cards, each name once.
+    history::writeVCardFile(dir.path() / "contacts.vcf", cards);
+    std::vector<contacts::ContactRecord> read;
+    contacts::readVCardFile(dir.path() / "contacts.vcf",
+                            [&](const contacts::ContactRecord& record) { read.push_back(record); });
+    ASSERT_EQ(read.size(), cards.size());
+    std::set<std::string> names;
+    for (size_t i = 0; i < cards.size(); ++i) {
+        EXPECT_EQ(read[i].givenName, cards[i].firstName);
+        EXPECT_EQ(read[i].familyName, cards[i].lastName);
+        EXPECT_EQ(read[i].phoneNumbers, cards[i].phones);
+        EXPECT_EQ(read[i].emailAddresses, cards[i].emails);
+        EXPECT_TRUE(names.insert(cards[i].firstName + " " + cards[i].lastName).second);
+    }
 }
 
 TEST(HistoryGenerator, PeopleWriteDifferently) {

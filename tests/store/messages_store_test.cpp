@@ -8,8 +8,10 @@
 #include <thread>
 
 #include "errors/domain_error.h"
+#include "sqlite/reading_limits.h"
 #include "sqlite/sqlite_handles.h"
 #include "store/chat_repository.h"
+#include "store/message_date.h"
 #include "store/messages_store.h"
 #include "support/chat_db_fixture.h"
 
@@ -39,21 +41,82 @@ DomainError captureDomainError(F&& f) {
     return DomainError(ErrorCode::unreported, "");
 }
 
-TEST(MessageDate, ConvertsSecondsAndNanosecondsAtTheThreshold) {
+// Dates lie from 2001-01-01 through 2100-12-31 UTC; every other value,
+// including the ones the seconds rule would read as the far past, is none.
+TEST(MessageDate, ConvertsSecondsAndNanosecondsAtTheThresholdWithinTheCentury) {
     const struct {
         int64_t value;
-        double unixSeconds;
+        std::optional<double> unixSeconds;
     } cases[] = {
         {0, 978307200.0},
         {1'000'000'000, 978307200.0 + 1e9},  // 2032-09-09 01:46:40 UTC, read as seconds
         {1'000'000'001, 978307200.0 + 1.000000001},
         {700'000'000'000'000'000, 978307200.0 + 700'000'000.0},
-        {-5, 978307200.0 - 5},
+        {kLastMessageDateValue, 4133980799.0},  // 2100-12-31 23:59:59 UTC
+        {kLastMessageDateValue + 1, std::nullopt},
+        {-1, std::nullopt},
+        {-5, std::nullopt},
+        {INT64_MIN, std::nullopt},
+        {-9'223'369'968'742'718'400, std::nullopt},
+        {-9'223'371'349'151'716'800, std::nullopt},
+        {INT64_MAX, std::nullopt},  // 2293 in nanoseconds
     };
     for (const auto& c : cases) {
-        EXPECT_DOUBLE_EQ(messageDateToUnixSeconds(c.value), c.unixSeconds) << c.value;
-        EXPECT_DOUBLE_EQ(messageDateToInstant(c.value).time_since_epoch().count(), c.unixSeconds);
+        const std::optional<Instant> date = messageDateToInstant(c.value);
+        ASSERT_EQ(date.has_value(), c.unixSeconds.has_value()) << c.value;
+        if (date) {
+            EXPECT_DOUBLE_EQ(date->time_since_epoch().count(), *c.unixSeconds) << c.value;
+        }
     }
+}
+
+// Whatever a hostile file stores in message.date, the statements' condition
+// and ordering read it exactly as C++ does: the same rows are dates, at the
+// same instants to the last bit.
+TEST(MessageDate, StatementsAndCodeReadEveryStoredValueAlike) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
+    const Connection db(raw);
+    // Real histories declare date INTEGER; a crafted one may declare nothing,
+    // so REALs and texts stay as stored.
+    ASSERT_EQ(
+        sqlite3_exec(raw,
+                     "CREATE TABLE typed (date INTEGER);"
+                     "CREATE TABLE untyped (date);"
+                     "CREATE TABLE v (x);"
+                     "INSERT INTO v VALUES (0), (1000000000), (1000000001),"
+                     " (-1), (-9223372036854775808), (9223372036854775807),"
+                     " (3155673599000000000), (3155673599000000001),"
+                     " (1000000000.5), (500000000.25), (-0.5), (1e300), (-1e300),"
+                     " (7e17), ('500000000'), ('abc'), (x'01'), (NULL);"
+                     "INSERT INTO typed SELECT x FROM v; INSERT INTO untyped SELECT x FROM v;",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    int dates = 0;
+    for (const std::string table : {"typed", "untyped"}) {
+        Statement rows = Statement::prepare(
+            db,
+            "SELECT date, " + messageDateCondition("date") +
+                ", CASE WHEN date > 1000000000 THEN date / 1e9 ELSE date END + 978307200.0"
+                " FROM " +
+                table,
+            ErrorCode::unreported);
+        while (rows.step()) {
+            const std::optional<Instant> date = columnMessageDate(rows, 0);
+            const bool sqlDate = rows.columnInt(1) == 1;
+            const char* shown = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 0));
+            SCOPED_TRACE(table + " " + (shown ? shown : "NULL"));
+            ASSERT_EQ(date.has_value(), sqlDate);
+            if (!date)
+                continue;
+            ++dates;
+            EXPECT_EQ(date->time_since_epoch().count(), sqlite3_column_double(rows.get(), 2));
+        }
+    }
+    // 0, 1e9, 1e9 + 1 and the last date in both; 7e17 and '500000000' only
+    // where the column's affinity stores them as integers.
+    EXPECT_EQ(dates, 2 * 4 + 2);
+    EXPECT_EQ(messageDateCondition("m.date"), VIBELOOM_MESSAGE_DATE_CONDITION("m.date"));
 }
 
 TEST(MessagesStore, DefaultPathIsUnderTheHomeDirectory) {
@@ -66,16 +129,18 @@ TEST(MessagesStore, DefaultPathIsUnderTheHomeDirectory) {
 TEST(MessagesStore, MissingFileIsAnOpenFailureAndNothingIsCreated) {
     TempDir dir;
     const fs::path missing = dir.path() / "Messages" / "chat.db";
-    EXPECT_FALSE(canReadMessagesStore(missing));
-    const DomainError error = captureDomainError(
-        [&] { openMessagesStore(ErrorCode::reactionStatsOpen, "Unknown SQLite error", missing); });
+    EXPECT_FALSE(canReadMessagesStore(MessagesSource::chatDb(missing)));
+    const DomainError error = captureDomainError([&] {
+        openMessagesStore(ErrorCode::reactionStatsOpen, "Unknown SQLite error",
+                          MessagesSource::chatDb(missing));
+    });
     EXPECT_EQ(error.numericCode(), 900);
     EXPECT_STREQ(DomainError::kDomain, "VibeloomLite");
     EXPECT_EQ(error.message(), "unable to open database file");
     EXPECT_TRUE(folderListing(dir.path()).empty());
 
-    const DomainError listError =
-        captureDomainError([&] { ChatRepository::loadChats(200, missing); });
+    const DomainError listError = captureDomainError(
+        [&] { ChatRepository::loadChats(200, MessagesSource::chatDb(missing)); });
     EXPECT_EQ(listError.numericCode(), 1);
 }
 
@@ -83,9 +148,9 @@ TEST(MessagesStore, RelativeAndUriLookingPathsAreOpenedAsPlainFiles) {
     TempDir dir;
     { ChatDbFixture fixture(dir.path(), "file:chat.db?mode=rwc"); }
     const fs::path odd = dir.path() / "file:chat.db?mode=rwc";
-    EXPECT_TRUE(canReadMessagesStore(odd));
-    EXPECT_NO_THROW(ChatRepository::loadChats(5, odd));
-    EXPECT_FALSE(canReadMessagesStore("file:nothing.db?mode=rwc"));
+    EXPECT_TRUE(canReadMessagesStore(MessagesSource::chatDb(odd)));
+    EXPECT_NO_THROW(ChatRepository::loadChats(5, MessagesSource::chatDb(odd)));
+    EXPECT_FALSE(canReadMessagesStore(MessagesSource::chatDb("file:nothing.db?mode=rwc")));
     EXPECT_FALSE(fs::exists("file:nothing.db?mode=rwc"));
 }
 
@@ -96,8 +161,9 @@ TEST(MessagesStore, NotADatabaseFailsAtOpenAndMissingTablesAtPrepare) {
         << "this is not a database, just some words that are long enough to fill a header";
     // Refused before SQLite sees it: SQLite would open it lazily and could
     // delete a -wal beside a file that holds no page.
-    EXPECT_FALSE(canReadMessagesStore(text));
-    DomainError error = captureDomainError([&] { ChatRepository::loadChats(200, text); });
+    EXPECT_FALSE(canReadMessagesStore(MessagesSource::chatDb(text)));
+    DomainError error =
+        captureDomainError([&] { ChatRepository::loadChats(200, MessagesSource::chatDb(text)); });
     EXPECT_EQ(error.numericCode(), 1);
     EXPECT_EQ(error.message(), text.string() + " is not a Messages database");
 
@@ -108,7 +174,8 @@ TEST(MessagesStore, NotADatabaseFailsAtOpenAndMissingTablesAtPrepare) {
         sqlite3_exec(db, "CREATE TABLE unrelated (x)", nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
-    error = captureDomainError([&] { ChatRepository::loadChats(200, empty); });
+    error =
+        captureDomainError([&] { ChatRepository::loadChats(200, MessagesSource::chatDb(empty)); });
     EXPECT_EQ(error.numericCode(), 2);
     EXPECT_EQ(error.message(), "no such table: chat");
 }
@@ -120,8 +187,8 @@ TEST(MessagesStore, AFailedBindIsAnErrorNotEmptyResults) {
     ChatDbFixture fixture(dir.path());
     const fs::path path = fixture.path();
     fixture.close();
-    Connection connection =
-        openMessagesStore(ErrorCode::chatCatalogueOpen, "unable to open database file", path);
+    Connection connection = openMessagesStore(
+        ErrorCode::chatCatalogueOpen, "unable to open database file", MessagesSource::chatDb(path));
     const struct {
         const char* name;
         std::function<void(Statement&)> bind;
@@ -163,25 +230,51 @@ TEST(MessagesStore, OpeningNeverChangesTheFile) {
     const auto before = fs::last_write_time(db);
     const auto sizeBefore = fs::file_size(db);
     const auto listing = folderListing(dir.path());
-    ChatRepository::loadChats(200, db);
-    EXPECT_TRUE(canReadMessagesStore(db));
+    ChatRepository::loadChats(200, MessagesSource::chatDb(db));
+    EXPECT_TRUE(canReadMessagesStore(MessagesSource::chatDb(db)));
     EXPECT_EQ(fs::last_write_time(db), before);
     EXPECT_EQ(fs::file_size(db), sizeBefore);
     EXPECT_EQ(folderListing(dir.path()), listing);
 }
 
-TEST(MessagesStore, LockedByAWriterGivesThePrepareErrorAfterTheBusyTimeout) {
+// A writer holding the lock is one "database is locked" after one busy
+// timeout: from the table checks of the open (which once waited and passed,
+// check after check), or from the first step of a statement prepared before
+// the lock (which once ended reading early, as if the history were short).
+// Ten waits of the timeout would take two seconds.
+TEST(MessagesStore, ALockedDatabaseIsOneErrorAfterOneBusyTimeout) {
+    using namespace std::chrono_literals;
+    const sqlite::ReadingSettings settings{.busyTimeout = 200ms};
     TempDir dir;
     ChatDbFixture fixture(dir.path());
-    fixture.addMessages(fixture.addChat("c"), fixture.addHandle("+1555"), false, 1);
+    fixture.addMessages(fixture.addChat("c"), fixture.addHandle("+1555"), false, 3);
+
+    const Connection early = openMessagesStore(ErrorCode::reactionStatsOpen, "Unknown SQLite error",
+                                               fixture.source(), settings);
+    Statement statement =
+        Statement::prepare(early, "SELECT ROWID FROM message", ErrorCode::totalMessagesPrepare);
     fixture.exec("BEGIN EXCLUSIVE");
-    const auto started = std::chrono::steady_clock::now();
-    const DomainError error =
-        captureDomainError([&] { ChatRepository::loadChats(200, fixture.path()); });
-    const auto waited = std::chrono::steady_clock::now() - started;
-    EXPECT_EQ(error.numericCode(), 2);
-    EXPECT_EQ(error.message(), "database is locked");
-    EXPECT_GE(waited, std::chrono::milliseconds(1400));
+    const struct {
+        const char* name;
+        std::function<void()> read;
+        int code;
+    } cases[] = {
+        {"opening",
+         [&] {
+             openMessagesStore(ErrorCode::chatCatalogueOpen, "Unknown SQLite error",
+                               fixture.source(), settings);
+         },
+         1},
+        {"stepping", [&] { statement.step(); }, 121},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto started = std::chrono::steady_clock::now();
+        const DomainError error = captureDomainError(c.read);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+        EXPECT_EQ(error.numericCode(), c.code);
+        EXPECT_EQ(error.message(), "database is locked");
+    }
     fixture.exec("COMMIT");
 }
 
@@ -220,7 +313,7 @@ TEST_F(WalCopy, WithLogAndIndexReadsRecentMessagesAndCreatesNothing) {
     TempDir dir;
     const fs::path db = copyTo(dir.path(), true, true);
     const auto listing = folderListing(dir.path());
-    const auto chats = ChatRepository::loadChats(200, db);
+    const auto chats = ChatRepository::loadChats(200, MessagesSource::chatDb(db));
     ASSERT_EQ(chats.size(), 2u);
     EXPECT_EQ(chats[0].chatIdentifier, "recent");
     EXPECT_EQ(chats[0].messageCount, 5);
@@ -230,7 +323,7 @@ TEST_F(WalCopy, WithLogAndIndexReadsRecentMessagesAndCreatesNothing) {
 TEST_F(WalCopy, WithoutLogReadsTheMainFileAndCreatesNothing) {
     TempDir dir;
     const fs::path db = copyTo(dir.path(), false, false);
-    const auto chats = ChatRepository::loadChats(200, db);
+    const auto chats = ChatRepository::loadChats(200, MessagesSource::chatDb(db));
     ASSERT_EQ(chats.size(), 1u);
     EXPECT_EQ(chats[0].chatIdentifier, "checkpointed");
     EXPECT_EQ(folderListing(dir.path()), std::vector<std::string>{"chat.db"});
@@ -242,7 +335,7 @@ TEST_F(WalCopy, ReadOnlyFolderWithoutLogStillOpens) {
     fs::create_directory(folder);
     const fs::path db = copyTo(folder, false, false);
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    const auto chats = ChatRepository::loadChats(200, db);
+    const auto chats = ChatRepository::loadChats(200, MessagesSource::chatDb(db));
     EXPECT_EQ(chats.size(), 1u);
     EXPECT_EQ(folderListing(folder), std::vector<std::string>{"chat.db"});
 }

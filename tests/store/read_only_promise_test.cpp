@@ -149,12 +149,13 @@ TEST(ReadOnlyPromise, EveryCopyStateLeavesTheFolderUntouched) {
         std::string error;
         std::vector<ChatThread> chats;
         try {
-            chats = ChatRepository::loadChats(200, db);
-            reactions::totalMessages(chats.empty() ? 1 : chats.front().id, db);
+            chats = ChatRepository::loadChats(200, MessagesSource::chatDb(db));
+            reactions::totalMessages(chats.empty() ? 1 : chats.front().id,
+                                     MessagesSource::chatDb(db));
         } catch (const DomainError& e) {
             error = e.message();
         }
-        const bool probe = canReadMessagesStore(db);
+        const bool probe = canReadMessagesStore(MessagesSource::chatDb(db));
 
         EXPECT_EQ(snapshotFolder(target.path()), targetBefore);
         EXPECT_EQ(snapshotFolder(links.path()), linksBefore);
@@ -193,9 +194,9 @@ TEST(ReadOnlyPromise, WhatIsNotAFileIsRefusedWithoutBeingOpened) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_FALSE(canReadMessagesStore(c.path));
+        EXPECT_FALSE(canReadMessagesStore(MessagesSource::chatDb(c.path)));
         try {
-            ChatRepository::loadChats(200, c.path);
+            ChatRepository::loadChats(200, MessagesSource::chatDb(c.path));
             ADD_FAILURE() << "opened";
         } catch (const DomainError& e) {
             EXPECT_EQ(e.numericCode(), 1);
@@ -211,10 +212,10 @@ TEST(ReadOnlyPromise, APathThatCannotBeMadeAbsoluteIsRefused) {
     const fs::path previous = fs::current_path();
     fs::current_path(gone);
     fs::remove(gone);
-    const bool probe = canReadMessagesStore("file:chat.db?mode=rwc");
+    const bool probe = canReadMessagesStore(MessagesSource::chatDb("file:chat.db?mode=rwc"));
     std::string error;
     try {
-        ChatRepository::loadChats(200, "chat.db");
+        ChatRepository::loadChats(200, MessagesSource::chatDb("chat.db"));
     } catch (const DomainError& e) {
         error = e.message();
     }
@@ -279,7 +280,7 @@ TEST(ReadOnlyPromise, TablesThatAreNotPlainTablesAreRefused) {
             sqlite3_close(raw);
         }
         try {
-            reactions::totalMessages(1, db);
+            reactions::totalMessages(1, MessagesSource::chatDb(db));
             ADD_FAILURE() << "read a hostile table";
         } catch (const DomainError& e) {
             EXPECT_EQ(e.numericCode(), 900);
@@ -305,7 +306,7 @@ TEST(ReadOnlyPromise, AValueBeyondTheLengthLimitIsAnError) {
         std::string error;
         std::vector<ChatThread> chats;
         try {
-            chats = ChatRepository::loadChats(200, dir.path() / "chat.db");
+            chats = ChatRepository::loadChats(200, MessagesSource::chatDb(dir.path() / "chat.db"));
         } catch (const DomainError& e) {
             error = e.message();
         }
@@ -369,8 +370,9 @@ TEST(ReadOnlyPromise, ASpillingReadCreatesNoFile) {
     const TempFolderWatch watch;
     for (const bool defaultTempStore : {true, false}) {
         SCOPED_TRACE(defaultTempStore ? "default temporary storage" : "as configured for reading");
-        const Connection connection = openMessagesStore(
-            ErrorCode::reactionStatsOpen, "Unknown SQLite error", dir.path() / "chat.db");
+        const Connection connection =
+            openMessagesStore(ErrorCode::reactionStatsOpen, "Unknown SQLite error",
+                              MessagesSource::chatDb(dir.path() / "chat.db"));
         std::string setup = "PRAGMA cache_size = 1;";
         if (defaultTempStore)
             setup += "PRAGMA temp_store = DEFAULT;";
@@ -395,7 +397,8 @@ TEST(ReadOnlyPromise, AReadPastItsDeadlineEndsWithAnError) {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
     Connection connection(raw);
-    ASSERT_EQ(sqlite::configureForReading(connection, std::chrono::milliseconds{-1}), SQLITE_OK);
+    ASSERT_EQ(sqlite::configureForReading(connection, {.deadline = std::chrono::milliseconds{-1}}),
+              SQLITE_OK);
     Statement statement = Statement::prepare(connection,
                                              "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x "
                                              "+ 1 FROM n LIMIT 100000000) SELECT COUNT(*) FROM n",
@@ -476,9 +479,13 @@ TEST(ReadOnlyPromise, DamagedFilesGiveErrorsNeverZeros) {
                 EXPECT_NE(e.message(), "") << what;
             }
         };
-        expectError("messages", [&] { reactions::totalMessages(chat, db); });
-        expectError("share", [&] { reactions::messagesPerPerson(chat, db); });
-        expectError("advanced", [&] { premium::computeAdvancedStats(chat, 50000, 120000, db); });
+        expectError("messages",
+                    [&] { reactions::totalMessages(chat, MessagesSource::chatDb(db)); });
+        expectError("share",
+                    [&] { reactions::messagesPerPerson(chat, MessagesSource::chatDb(db)); });
+        expectError("advanced", [&] {
+            premium::computeAdvancedStats(chat, 50000, 120000, MessagesSource::chatDb(db));
+        });
         EXPECT_EQ(failures, 3);
     }
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "store/messages_source.h"
+
 namespace vibeloom::testing {
 
 // A fresh directory removed when the object goes away.
@@ -45,6 +47,7 @@ class ChatDbFixture {
     ChatDbFixture& operator=(const ChatDbFixture&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
+    MessagesSource source() const { return MessagesSource::chatDb(path_); }
     sqlite3* db() const { return db_; }
 
     int64_t addHandle(std::optional<std::string> id, std::string service = "iMessage");

@@ -50,6 +50,7 @@ CliRun runCli(const std::vector<std::string>& args, const std::filesystem::path&
             variable.find('=');  // only the value is quoted, or it is no assignment
         command += " " + variable.substr(0, equals + 1) + quoted(variable.substr(equals + 1));
     }
+    for (const auto& word : input.runThrough) command += " " + quoted(word);
     command += " " + quoted(std::getenv("VIBELOOM_CLI"));
     for (const auto& arg : args) command += " " + quoted(arg);
     command += " <" + quoted((home / "in").string()) + " >" + quoted((home / "out").string()) +

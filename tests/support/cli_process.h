@@ -20,10 +20,12 @@ bool cliAvailable();
 CliRun runCli(const std::vector<std::string>& args, const std::filesystem::path& home,
               bool isolateConfig = false);
 
-// What else a run gets: its standard input and extra environment ("NAME=value").
+// What else a run gets: its standard input, extra environment ("NAME=value")
+// and a program to run it through (say, setpriv as another user).
 struct CliInput {
     std::string standardInput;
     std::vector<std::string> environment;
+    std::vector<std::string> runThrough;
 };
 CliRun runCli(const std::vector<std::string>& args, const std::filesystem::path& home,
               const CliInput& input);

@@ -24,6 +24,7 @@ class GeneratedHistory {
         : path_(generatedHistory(options, dir_.path())) {}
 
     const std::filesystem::path& path() const { return path_; }
+    MessagesSource source() const { return MessagesSource::chatDb(path_); }
     const std::filesystem::path& dir() const { return dir_.path(); }
 
   private:

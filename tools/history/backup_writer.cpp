@@ -423,6 +423,41 @@ Bytes addressBook(const std::vector<std::string>& handles) {
     return bytes;
 }
 
+// The given people, each with all their addresses under one record.
+Bytes addressBook(const std::vector<ContactCard>& cards) {
+    MemoryDb book;
+    book.exec(
+        "CREATE TABLE ABPerson (ROWID INTEGER PRIMARY KEY AUTOINCREMENT, First TEXT, Last TEXT, "
+        "Middle TEXT, Organization TEXT, Kind INTEGER, Nickname TEXT);"
+        "CREATE TABLE ABMultiValue (UID INTEGER PRIMARY KEY, record_id INTEGER, property INTEGER, "
+        "identifier INTEGER, label INTEGER, value TEXT, guid TEXT);"
+        "CREATE INDEX ABMultiValueRecordIDIndex ON ABMultiValue(record_id);"
+        "BEGIN");
+    Binder person(book.db, "INSERT INTO ABPerson (First, Last, Kind) VALUES (?, ?, 0)");
+    Binder value(
+        book.db,
+        "INSERT INTO ABMultiValue (record_id, property, identifier, value) VALUES (?, ?, ?, ?)");
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        person.text(1, cards[i].firstName).text(2, cards[i].lastName);
+        person.run();
+        const int64_t record = sqlite3_last_insert_rowid(book.db);
+        int64_t identifier = 0;
+        for (const std::string& phone : cards[i].phones) {
+            value.integer(1, record).integer(2, 3).integer(3, identifier++);
+            value.text(4, typedNumber(phone, i));
+            value.run();
+        }
+        for (const std::string& email : cards[i].emails) {
+            value.integer(1, record).integer(2, 4).integer(3, identifier++).text(4, email);
+            value.run();
+        }
+    }
+    book.exec("COMMIT");
+    Bytes bytes = serialized(book.db);
+    bytes[18] = bytes[19] = 2;
+    return bytes;
+}
+
 // ---- the manifest ----------------------------------------------------------
 
 struct Entry {
@@ -591,8 +626,9 @@ void writeBackup(const std::filesystem::path& folder, const std::filesystem::pat
             manifest.add({std::string("Library/SMS/sms.db") + companion, true, path, {}});
     }
     if (options.addressBook) {
-        manifest.add({"Library/AddressBook/AddressBook.sqlitedb", true, std::nullopt,
-                      addressBook(handlesOf(chatDb))});
+        manifest.add(
+            {"Library/AddressBook/AddressBook.sqlitedb", true, std::nullopt,
+             options.cards ? addressBook(*options.cards) : addressBook(handlesOf(chatDb))});
     }
     const std::string preferences =
         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>\n";

@@ -15,6 +15,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "history_generator.h"
 
 namespace vibeloom::history {
 
@@ -27,6 +30,9 @@ struct BackupOptions {
     std::string deviceName = "Vibeloom Test iPhone";
     int64_t lastBackupUnix = 1751328000;  // 2025-07-01 00:00 UTC
     bool addressBook = true;
+    // The address book's people; without them, one invented person for most
+    // handles of the history.
+    std::optional<std::vector<ContactCard>> cards;
 };
 
 // Writes the backup into `folder`, which must not exist; on failure nothing

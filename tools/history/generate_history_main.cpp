@@ -26,7 +26,7 @@ constexpr std::string_view kUsage =
     "                                 [--messages N] [--chats N] [--seed N]\n"
     "                                 [--group-share F] [--reaction-share F]\n"
     "                                 [--attributed-body-share F] [--attributed-body-everywhere]\n"
-    "                                 [--wal] [--wal-tail N] [--force]\n"
+    "                                 [--wal] [--wal-tail N] [--plain] [--vcard PATH] [--force]\n"
     "\n"
     "  --out PATH                    the chat.db to write (refused if it exists, unless --force)\n"
     "  --backup DIR                  write an iPhone backup folder instead, with the history as\n"
@@ -44,6 +44,10 @@ constexpr std::string_view kUsage =
     "  --attributed-body-everywhere  also store attributedBody beside every text\n"
     "  --wal                         leave the file in WAL journal mode\n"
     "  --wal-tail N                  with --wal: keep the newest N messages in the -wal file\n"
+    "  --plain                       only typed messages and tapbacks, as earlier versions wrote:\n"
+    "                                no system rows, unsent, edited or deleted messages, and\n"
+    "                                nobody writing to one group from two addresses\n"
+    "  --vcard PATH                  also write the people's address book as a vCard file\n"
     "  --force                       replace an existing file\n";
 
 struct UsageError {
@@ -84,9 +88,9 @@ double megabytes(const std::filesystem::path& path) {
 }
 
 // The history is generated beside the backup, in a folder removed afterwards.
-void writeBackupOfHistory(const std::filesystem::path& folder,
-                          vibeloom::history::HistoryOptions options,
-                          const vibeloom::history::BackupOptions& backup) {
+std::vector<vibeloom::history::ContactCard> writeBackupOfHistory(
+    const std::filesystem::path& folder, vibeloom::history::HistoryOptions options,
+    vibeloom::history::BackupOptions backup) {
     if (std::filesystem::exists(folder))
         throw std::runtime_error(folder.string() + " exists already");
     const std::filesystem::path staging = folder.string() + ".history";
@@ -100,8 +104,13 @@ void writeBackupOfHistory(const std::filesystem::path& folder,
         }
     } cleanup{staging};
     options.overwrite = true;
-    vibeloom::history::generateHistory(staging / "chat.db", options);
+    std::vector<vibeloom::history::ContactCard> cards =
+        vibeloom::history::generateHistory(staging / "chat.db", options);
+    // A person with two addresses is one card in the phone's address book.
+    if (options.realShapes)
+        backup.cards = cards;
     vibeloom::history::writeBackup(folder, staging / "chat.db", backup);
+    return cards;
 }
 
 }  // namespace
@@ -109,7 +118,9 @@ void writeBackupOfHistory(const std::filesystem::path& folder,
 int main(int argc, char** argv) {
     using vibeloom::history::HistoryOptions;
     HistoryOptions options;
+    options.realShapes = true;
     std::optional<std::filesystem::path> out;
+    std::optional<std::filesystem::path> vcard;
     std::optional<std::filesystem::path> backupFolder;
     vibeloom::history::BackupOptions backup;
     try {
@@ -152,6 +163,10 @@ int main(int argc, char** argv) {
                 options.wal = true;
             } else if (arg == "--wal-tail") {
                 options.walTailMessages = parseNumber<int64_t>(arg, value());
+            } else if (arg == "--plain") {
+                options.realShapes = false;
+            } else if (arg == "--vcard") {
+                vcard = std::filesystem::path(std::string(value()));
             } else if (arg == "--force") {
                 options.overwrite = true;
             } else if (arg == "--help" || arg == "-h") {
@@ -174,11 +189,11 @@ int main(int argc, char** argv) {
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     try {
         const auto started = std::chrono::steady_clock::now();
-        if (backupFolder) {
-            writeBackupOfHistory(*backupFolder, options, backup);
-        } else {
-            vibeloom::history::generateHistory(*out, options);
-        }
+        const std::vector<vibeloom::history::ContactCard> cards =
+            backupFolder ? writeBackupOfHistory(*backupFolder, options, backup)
+                         : vibeloom::history::generateHistory(*out, options);
+        if (vcard)
+            vibeloom::history::writeVCardFile(*vcard, cards);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
         std::printf("Wrote %s: %lld messages in %.2f s (%.1f MB)\n",
                     (backupFolder ? *backupFolder : *out).c_str(),

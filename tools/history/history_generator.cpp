@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "attributed_body_writer.h"
 #include "chatdb_schema.h"
 #include "deterministic_random.h"
+#include "message_summary_info.h"
 #include "message_text.h"
 #include "sqlite_writer.h"
 
@@ -251,9 +253,10 @@ constexpr int16_t kMe = 0;
 constexpr int16_t kUnknownSender = -1;
 
 struct Member {
-    int person = -1;        // -1 for the user
-    int64_t handleRow = 0;  // 0 for the user
-    int16_t favorite = 0;   // whose messages this member reacts to most
+    int person = -1;           // -1 for the user
+    int64_t handleRow = 0;     // 0 for the user
+    int64_t alternateRow = 0;  // the person's other address in this chat, if they use it
+    int16_t favorite = 0;      // whose messages this member reacts to most
 };
 
 struct Chat {
@@ -280,6 +283,21 @@ struct Chat {
 
 enum class EventKind : uint8_t { Ordinary, Associated, TapbackAsText, System };
 
+// The real shapes: what a system row records (its item_type), or what became
+// of an ordinary message.
+enum class Shape : uint8_t {
+    Plain,
+    MembersChanged,  // item_type 1: someone added or removed
+    Renamed,         // 2: the group's name changed
+    GroupChanged,    // 3: someone left, the group photo changed or was removed
+    Location,        // 4: location sharing started or stopped
+    KeptAudio,       // 5: an audio message was kept
+    FaceTime,        // 6: a FaceTime or SharePlay call
+    Unsent,
+    Edited,
+    Deleted,  // in Recently Deleted
+};
+
 struct Event {
     int64_t unixNs = 0;
     int32_t chat = 0;
@@ -288,6 +306,7 @@ struct Event {
     int16_t member = 0;   // index into Chat::members, or kUnknownSender
     int16_t associatedType = 0;
     EventKind kind = EventKind::Ordinary;
+    Shape shape = Shape::Plain;
 };
 
 struct TapbackKind {
@@ -301,6 +320,18 @@ constexpr TapbackKind kTapbackKinds[] = {{2003, 370}, {2000, 300}, {2001, 115},
                                          {2006, 30},  {1000, 10},  {2007, 5}};
 constexpr double kRemovalShare = 0.035;
 constexpr int kRecentWindow = 32;
+
+// Real shapes, per row of a chat: system rows are several in a hundred in
+// groups (renames, members, calls), fewer in direct chats; of the messages
+// typed since macOS 13, a few in a thousand are edited or unsent; a few in a
+// thousand are in Recently Deleted.
+constexpr double kGroupSystemShare = 0.03;
+constexpr double kDirectSystemShare = 0.012;
+constexpr double kUnsentShare = 0.003;
+constexpr double kEditedShare = 0.006;
+constexpr double kDeletedShare = 0.003;
+constexpr double kAlternateAddressShare = 0.3;  // of such a person's rows
+constexpr int64_t kRecentlyDeletedDays = 30;
 
 struct Plan {
     std::vector<Person> people;
@@ -446,7 +477,7 @@ class Planner {
         chat.displayName = random_.chance(0.85) ? std::optional<std::string>("") : std::nullopt;
         const int64_t row = handleRow(address, !chat.sms);
         chat.participants = {row};
-        chat.members = {Member{}, Member{personIndex, row, 0}};
+        chat.members = {Member{}, Member{personIndex, row, 0, 0}};
         return chat;
     }
 
@@ -470,13 +501,18 @@ class Planner {
         const Address address{twin.identifier, p.primary.country, std::nullopt, phone};
         const int64_t row = handleRow(address, !twin.sms);
         twin.participants = {row};
-        twin.members = {Member{}, Member{person, row, 0}};
+        twin.members = {Member{}, Member{person, row, 0, 0}};
         return twin;
     }
 
     Chat groupChat() {
         static constexpr double kSizeWeights[] = {10, 14, 14, 12, 10, 8, 6, 5, 4, 3, 2, 2, 1};
-        const int others = 2 + static_cast<int>(WeightedChoice(kSizeWeights).sample(random_));
+        // A group of three, the user and two friends, is the most common of all.
+        static constexpr double kRealSizeWeights[] = {26, 14, 14, 12, 10, 8, 6, 5, 4, 3, 2, 2, 1};
+        const int others =
+            2 +
+            static_cast<int>(
+                WeightedChoice(o_.realShapes ? kRealSizeWeights : kSizeWeights).sample(random_));
         Chat chat;
         chat.group = true;
         chat.sms = random_.chance(0.08);
@@ -507,16 +543,25 @@ class Planner {
                 continue;
             }
             const bool useSecondary = !chat.sms && p.secondary && random_.chance(0.1);
-            const int64_t row = handleRow(useSecondary ? *p.secondary : p.primary, !chat.sms);
+            const Address& address = useSecondary ? *p.secondary : p.primary;
+            const int64_t row = handleRow(address, !chat.sms);
             chat.participants.push_back(row);
-            chat.members.push_back(Member{person, row, 0});
+            chat.members.push_back(Member{person, row, 0, 0});
+            // Writing to the same group from the phone and from the Mac.
+            if (o_.realShapes && !chat.sms && p.secondary && random_.chance(0.5)) {
+                const Address& other = useSecondary ? p.primary : *p.secondary;
+                if (other.phone != address.phone && !p.smsOnly) {
+                    chat.members.back().alternateRow = handleRow(other, true);
+                    chat.participants.push_back(chat.members.back().alternateRow);
+                }
+            }
         }
         // Someone who left the group still has messages in it.
         if (random_.chance(0.05)) {
             const int person = popularity_[popularityChoice_.sample(random_)];
             const Person& p = plan_.people[static_cast<size_t>(person)];
             if (!chosen.contains(person) && (!chat.sms || p.primary.phone)) {
-                chat.members.push_back(Member{person, handleRow(p.primary, !chat.sms), 0});
+                chat.members.push_back(Member{person, handleRow(p.primary, !chat.sms), 0, 0});
             }
         }
         return chat;
@@ -707,25 +752,63 @@ class Planner {
                     e.member = static_cast<int16_t>(reactors.sample(random_));
                     e.associatedType = static_cast<int16_t>(tapbackType(e.unixNs));
                     e.target = chooseTarget(chat, e.member, recentLocal, recentWriter, ordinary);
-                    if (e.associatedType >= 2000 && e.associatedType <= 2006) {
+                    // Real histories also take back sticker tapbacks (3007).
+                    const int lastUndone = o_.realShapes ? 2007 : 2006;
+                    if (e.associatedType >= 2000 && e.associatedType <= lastUndone) {
                         last = LastTapback{e.member, e.target, e.associatedType};
                     }
                 }
-            } else if (chat.group && i > 0 && random_.chance(0.002)) {
+            } else if (o_.realShapes ? i > 0 && random_.chance(chat.group ? kGroupSystemShare
+                                                                          : kDirectSystemShare)
+                                     : chat.group && i > 0 && random_.chance(0.002)) {
                 e.kind = EventKind::System;
                 e.member = static_cast<int16_t>(writers.sample(random_));
+                if (o_.realShapes) {
+                    e.shape = systemShape(chat.group);
+                }
             } else {
                 e.member = static_cast<int16_t>(writers.sample(random_));
                 if (chat.group && random_.chance(0.001)) {
                     e.member = kUnknownSender;
                 }
-                const size_t slot = ordinary.size() % kRecentWindow;
-                recentLocal[slot] = i;
-                recentWriter[slot] = e.member;
-                ordinary.push_back(i);
+                if (o_.realShapes) {
+                    e.shape = messageShape(chat, e.unixNs);
+                }
+                if (e.shape != Shape::Unsent) {  // nothing left to tap back on
+                    const size_t slot = ordinary.size() % kRecentWindow;
+                    recentLocal[slot] = i;
+                    recentWriter[slot] = e.member;
+                    ordinary.push_back(i);
+                }
             }
             plan_.events.push_back(e);
         }
+    }
+
+    Shape systemShape(bool group) {
+        static constexpr Shape kGroupShapes[] = {Shape::MembersChanged, Shape::Renamed,
+                                                 Shape::GroupChanged,   Shape::Location,
+                                                 Shape::KeptAudio,      Shape::FaceTime};
+        static constexpr double kGroupWeights[] = {30, 15, 20, 5, 10, 20};
+        static constexpr Shape kDirectShapes[] = {Shape::Location, Shape::KeptAudio,
+                                                  Shape::FaceTime};
+        static constexpr double kDirectWeights[] = {25, 35, 40};
+        static const WeightedChoice groupChoice(kGroupWeights);
+        static const WeightedChoice directChoice(kDirectWeights);
+        return group ? kGroupShapes[groupChoice.sample(random_)]
+                     : kDirectShapes[directChoice.sample(random_)];
+    }
+
+    Shape messageShape(const Chat& chat, int64_t unixNs) {
+        if (!chat.sms && unixNs / kNanos >= kEditingSince) {
+            if (random_.chance(kUnsentShare)) {
+                return Shape::Unsent;
+            }
+            if (random_.chance(kEditedShare)) {
+                return Shape::Edited;
+            }
+        }
+        return random_.chance(kDeletedShare) ? Shape::Deleted : Shape::Plain;
     }
 
     int tapbackType(int64_t unixNs) {
@@ -866,7 +949,8 @@ constexpr AttachmentKind kAttachmentKinds[] = {
 struct Batch {
     static constexpr size_t kMessages = 2048;
     std::vector<RowValues> messages;
-    std::vector<std::array<int64_t, 3>> joins;  // chat, message, date
+    // chat, message, date, and the date it was deleted (0: in the chat)
+    std::vector<std::array<int64_t, 4>> joins;
     std::vector<RowValues> attachments;
     std::vector<std::array<int64_t, 2>> attachmentJoins;
     size_t messageCount = 0;
@@ -1063,6 +1147,12 @@ class Writer {
         auto message = db_.prepare(kMessageInsert);
         auto join = db_.prepare(
             "INSERT INTO chat_message_join (chat_id, message_id, message_date) VALUES (?, ?, ?)");
+        std::optional<WriteStatement> deleted;
+        if (o_.realShapes) {
+            deleted = db_.prepare(
+                "INSERT INTO chat_recoverable_message_join (chat_id, message_id, delete_date)"
+                " VALUES (?, ?, ?)");
+        }
         auto attachment = db_.prepare(
             "INSERT INTO attachment (ROWID, guid, created_date, start_date, filename, uti,"
             " mime_type, transfer_state, is_outgoing, transfer_name, total_bytes)"
@@ -1092,8 +1182,12 @@ class Writer {
         while (Batch* batch = channel.takeFull()) {
             for (size_t i = 0; i < batch->messageCount; ++i) {
                 message.bind(batch->messages[i]).run();
-                const auto& [chat, row, date] = batch->joins[i];
-                join.bind(1, chat).bind(2, row).bind(3, date).run();
+                const auto& [chat, row, date, deletedAt] = batch->joins[i];
+                if (deletedAt != 0) {
+                    deleted->bind(1, chat).bind(2, row).bind(3, deletedAt).run();
+                } else {
+                    join.bind(1, chat).bind(2, row).bind(3, date).run();
+                }
             }
             for (size_t i = 0; i < batch->attachmentCount; ++i) {
                 attachment.bind(batch->attachments[i]).run();
@@ -1150,6 +1244,10 @@ class Writer {
         kCkSyncState,
         kWasDowngraded,
         kAssociatedEmoji,
+        kMessageSummaryInfo,
+        kDateRetracted,
+        kShareStatus,
+        kShareDirection,
         kColumnCount
     };
     static constexpr const char* kMessageInsert =
@@ -1161,10 +1259,11 @@ class Writer {
         " associated_message_type, balloon_bundle_id, expressive_send_style_id,"
         " associated_message_range_length, destination_caller_id, reply_to_guid,"
         " thread_originator_guid, thread_originator_part, date_edited, part_count,"
-        " ck_sync_state, was_downgraded, associated_message_emoji, version, type,"
+        " ck_sync_state, was_downgraded, associated_message_emoji, message_summary_info,"
+        " date_retracted, share_status, share_direction, version, type,"
         " is_finished, associated_message_range_location)"
         " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
-        "?,?,?,?,?,10,0,1,0)";
+        "?,?,?,?,?,?,?,?,?,10,0,1,0)";
 
     int64_t appleDate(int64_t unixNs) const {
         const int64_t seconds = unixNs / kNanos;
@@ -1285,7 +1384,8 @@ class Writer {
             kWasDataDetected, kIsAudioMessage, kIsPlayed,
             kDatePlayed,      kItemType,       kOtherHandle,
             kGroupActionType, kAssociatedType, kAssociatedRangeLength,
-            kDateEdited,      kCkSyncState,    kWasDowngraded};
+            kDateEdited,      kCkSyncState,    kWasDowngraded,
+            kDateRetracted,   kShareStatus,    kShareDirection};
         for (Column column : kZeroByDefault) {
             message.bind(column, 0);
         }
@@ -1293,6 +1393,9 @@ class Writer {
         int64_t handleId = 0;
         if (member && !fromMe) {
             handleId = member->handleRow;
+            if (member->alternateRow != 0 && random_.chance(kAlternateAddressShare)) {
+                handleId = member->alternateRow;
+            }
         } else if (fromMe && !chat.group) {
             handleId = chat.participants.front();
         } else if (!member && random_.chance(0.3)) {
@@ -1346,6 +1449,11 @@ class Writer {
         switch (e.kind) {
             case EventKind::System: {
                 hasText = false;
+                if (o_.realShapes) {
+                    writeSystemRow(message, e, chat);
+                    message.bind(kIsRead, 1);
+                    break;
+                }
                 if (random_.chance(0.5)) {
                     message.bind(kItemType, 2);
                     message.bind(kGroupTitle, chat.displayName.value_or(groupDisplayName(random_)));
@@ -1396,6 +1504,11 @@ class Writer {
             case EventKind::Ordinary: {
                 RecentText& slot = recent(e.chat, e.local);
                 slot = RecentText{e.local, {}, 0, false};
+                if (e.shape == Shape::Unsent) {
+                    hasText = false;
+                    writeUnsent(message, e);
+                    break;
+                }
                 bool dataDetected = false;
                 bool audio = false;
                 std::optional<std::string_view> balloon;
@@ -1427,7 +1540,8 @@ class Writer {
                     message.bind(kThreadOriginatorPart,
                                  "0:0:" + std::to_string(random_.between(1, 40)));
                 }
-                if (fromMe && !sms && seconds >= kEditingSince && random_.chance(0.004)) {
+                if (!o_.realShapes && fromMe && !sms && seconds >= kEditingSince &&
+                    random_.chance(0.004)) {
                     message.bind(kDateEdited, later(e.unixNs, random_.between(20, 900) * kNanos));
                 }
                 if (random_.chance(0.002)) {
@@ -1452,11 +1566,86 @@ class Writer {
                 text.size() > kPlaceholder.size() * static_cast<size_t>(attachments);
             message.bind(kPartCount, int64_t{attachments + (textPart ? 1 : 0)});
             message.bind(kWasDataDetected, 1);
-            storeText(message, e, std::move(text), firstTransferGuid);
+            if (e.shape == Shape::Edited && attachments == 0 && !text.empty()) {
+                writeEdited(message, e, person, std::move(text));
+            } else {
+                storeText(message, e, std::move(text), firstTransferGuid);
+            }
         } else if (e.kind == EventKind::Associated) {
             message.bind(kIsEmpty, 1);
         }
-        batch.joins.push_back({chat.rowid, rowid, date});
+        const int64_t deletedAt = e.shape == Shape::Deleted ? deleteDate(e.unixNs) : 0;
+        batch.joins.push_back({chat.rowid, rowid, date, deletedAt});
+    }
+
+    // A system row: no text, its item_type and the columns that say what
+    // happened.
+    void writeSystemRow(RowValues& message, const Event& e, const Chat& chat) {
+        const auto someone = [&] {
+            return chat.participants[random_.below(chat.participants.size())];
+        };
+        switch (e.shape) {
+            case Shape::MembersChanged:
+                message.bind(kItemType, 1);
+                message.bind(kGroupActionType, int64_t{random_.chance(0.7) ? 0 : 1});
+                message.bind(kOtherHandle, someone());
+                break;
+            case Shape::Renamed:
+                message.bind(kItemType, 2);
+                message.bind(kGroupTitle, groupDisplayName(random_));
+                break;
+            case Shape::GroupChanged: {
+                // Left, photo changed, photo removed.
+                const uint64_t which = random_.below(20);
+                message.bind(kItemType, 3);
+                message.bind(kGroupActionType, int64_t{which < 10 ? 0 : which < 17 ? 1 : 2});
+                break;
+            }
+            case Shape::Location:
+                message.bind(kItemType, 4);
+                message.bind(kShareStatus, int64_t{random_.chance(0.5)});
+                message.bind(kShareDirection, int64_t{random_.chance(0.5)});
+                message.bind(kOtherHandle, someone());
+                break;
+            case Shape::KeptAudio:
+                message.bind(kItemType, 5);
+                break;
+            default:
+                message.bind(kItemType, 6);
+                break;
+        }
+    }
+
+    // Unsent within two minutes: the text, the attributedBody and any
+    // attachment are gone; both dates and the summary say so.
+    void writeUnsent(RowValues& message, const Event& e) {
+        const int64_t at = later(e.unixNs, random_.between(5, 110) * kNanos);
+        message.bind(kDateEdited, at).bind(kDateRetracted, at);
+        message.bindBlob(kMessageSummaryInfo,
+                         unsentSummaryInfo(10 + static_cast<size_t>(random_.below(40))));
+    }
+
+    // Edited within fifteen minutes: text NULL, the current text in
+    // attributedBody, every version in the summary.
+    void writeEdited(RowValues& message, const Event& e, const Person* person, std::string text) {
+        const std::string original = messageText(person ? person->style : myStyle_, random_);
+        const int64_t editedNs = e.unixNs + random_.between(20, 900) * kNanos;
+        const std::string current = encodeAttributedBody(text);
+        message.bindBlob(kAttributedBody, current);
+        message.bind(kDateEdited, appleDate(editedNs));
+        message.bindBlob(kMessageSummaryInfo,
+                         editedSummaryInfo({{appleDate(e.unixNs), encodeAttributedBody(original)},
+                                            {appleDate(editedNs), current}},
+                                           text.size()));
+    }
+
+    // Recently Deleted holds the last thirty days' deletions, of messages of
+    // any age.
+    int64_t deleteDate(int64_t unixNs) {
+        const int64_t windowStart = (o_.lastDate - kRecentlyDeletedDays * kDay) * kNanos;
+        const int64_t from = std::max(unixNs, windowStart);
+        const int64_t to = std::max(from, o_.lastDate * kNanos);
+        return (random_.between(from / kNanos, to / kNanos) - kAppleEpochOffset) * kNanos;
     }
 
     void storeText(RowValues& message, const Event& e, std::string text,
@@ -1564,9 +1753,69 @@ void validate(const HistoryOptions& o) {
     }
 }
 
+// Most people are in the address book, each under one card with every
+// address they have. Names come from a generator of their own, so the
+// history's rows are the same with or without cards.
+std::string capitalized(std::string_view name) {
+    std::string out(name);
+    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') {
+        out[0] = static_cast<char>(out[0] - 'a' + 'A');
+    }
+    return out;
+}
+
+std::vector<ContactCard> contactCards(const Plan& plan, uint64_t seed) {
+    std::vector<ContactCard> cards;
+    std::set<std::string> taken;
+    for (size_t i = 6; i < plan.people.size(); ++i) {  // the first six are short codes and such
+        Random names(mix64(seed ^ 0xC0DE'CA4D'0000'0000ULL ^ mix64(i)));
+        if (names.chance(0.15)) {
+            continue;
+        }
+        const Person& person = plan.people[i];
+        ContactCard card;
+        // Names are keys of members: two people never share one.
+        do {
+            card.firstName = capitalized(randomFirstName(names));
+            card.lastName = capitalized(randomLastName(names));
+            if (taken.contains(card.firstName + " " + card.lastName)) {
+                card.lastName += "-" + capitalized(randomLastName(names));
+            }
+        } while (!taken.insert(card.firstName + " " + card.lastName).second);
+        for (const Address* address :
+             {&person.primary, person.secondary ? &*person.secondary : nullptr}) {
+            if (address) {
+                (address->phone ? card.phones : card.emails).push_back(address->id);
+            }
+        }
+        cards.push_back(std::move(card));
+    }
+    return cards;
+}
+
 }  // namespace
 
-void generateHistory(const std::filesystem::path& out, const HistoryOptions& options) {
+void writeVCardFile(const std::filesystem::path& out, const std::vector<ContactCard>& cards) {
+    std::ofstream file(out, std::ios::binary | std::ios::trunc);
+    for (const ContactCard& card : cards) {
+        file << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:" << card.lastName << ";" << card.firstName
+             << ";;;\r\nFN:" << card.firstName << " " << card.lastName << "\r\n";
+        for (const std::string& phone : card.phones) {
+            file << "TEL;type=CELL;type=VOICE:" << phone << "\r\n";
+        }
+        for (const std::string& email : card.emails) {
+            file << "EMAIL;type=INTERNET:" << email << "\r\n";
+        }
+        file << "END:VCARD\r\n";
+    }
+    file.close();
+    if (!file) {
+        throw std::runtime_error("cannot write " + out.string());
+    }
+}
+
+std::vector<ContactCard> generateHistory(const std::filesystem::path& out,
+                                         const HistoryOptions& options) {
     validate(options);
     if (std::filesystem::exists(out)) {
         if (!options.overwrite) {
@@ -1589,6 +1838,9 @@ void generateHistory(const std::filesystem::path& out, const HistoryOptions& opt
             "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA temp_store=MEMORY;"
             " PRAGMA cache_size=-262144; PRAGMA threads=2;");
         createChatDbSchema(db.get(), SchemaStrictness::AsOnMac);
+        if (options.realShapes) {
+            db.exec(kRecentlyDeletedSchemaSql);
+        }
 
         // Indexes are built once after the bulk insert: several times faster
         // than keeping them up to date row by row.
@@ -1632,6 +1884,7 @@ void generateHistory(const std::filesystem::path& out, const HistoryOptions& opt
         }
     }
     remover.disarm();
+    return contactCards(plan, options.seed);
 }
 
 }  // namespace vibeloom::history

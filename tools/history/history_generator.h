@@ -14,8 +14,15 @@
 // NULL, empty, attachment-only (U+FFFC), emoji, multi-line and a few
 // invalid UTF-8 texts; dates in nanoseconds since 2001 over several years,
 // the oldest in whole seconds.
+//
+// With realShapes, also the rows a current Mac keeps that nobody typed as a
+// message: system rows of every item_type, unsent and edited messages,
+// tapback removals of every kind, Recently Deleted messages; and people who
+// write to one group from a phone number and an e-mail address.
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace vibeloom::history {
 
@@ -50,12 +57,31 @@ struct HistoryOptions {
     int64_t walTailMessages = 0;
     // Replace an existing file (and its -wal, -shm, -journal companions).
     bool overwrite = false;
+    // The row shapes of a current Mac (see above). Off, the history is the
+    // plain one earlier versions wrote, row for row.
+    bool realShapes = false;
 };
 
-// Writes the history to out. Throws std::invalid_argument for options out of
-// range, std::filesystem::filesystem_error when out exists and overwrite is
-// not set, std::runtime_error for SQLite failures; on failure no partial file
-// is left behind.
-void generateHistory(const std::filesystem::path& out, const HistoryOptions& options);
+// One person of the history as an address book knows them: every address
+// they write from, however many.
+struct ContactCard {
+    std::string firstName;
+    std::string lastName;
+    std::vector<std::string> phones;  // E.164, as the handles hold them
+    std::vector<std::string> emails;
+};
+
+// Writes the history to out and returns the address-book cards of its people
+// (most of them; some stay unknown, as in any address book). Throws
+// std::invalid_argument for options out of range,
+// std::filesystem::filesystem_error when out exists and overwrite is not set,
+// std::runtime_error for SQLite failures; on failure no partial file is left
+// behind.
+std::vector<ContactCard> generateHistory(const std::filesystem::path& out,
+                                         const HistoryOptions& options);
+
+// The cards as a vCard 3.0 file, one card per person listing every address.
+// Throws std::runtime_error when the file cannot be written.
+void writeVCardFile(const std::filesystem::path& out, const std::vector<ContactCard>& cards);
 
 }  // namespace vibeloom::history

@@ -439,6 +439,9 @@ std::string tapbackText(int associatedType, std::string_view target, std::string
         case 3006:
             out = "Removed " + std::string(emoji) + " from ";
             break;
+        case 3007:
+            out = "Removed a sticker from ";
+            break;
         default:
             return {};
     }

@@ -3,7 +3,6 @@
 #include <openssl/crypto.h>
 #include <QDateTime>
 #include <QLocale>
-#include <QVariantMap>
 
 #include "platform/preferences.h"
 #include "shell/background_task.h"
@@ -71,19 +70,12 @@ BackupOpener::BackupOpener(Preferences* preferences, DatabaseLocation* database,
     connect(database_, &DatabaseLocation::pathChanged, this, &BackupOpener::keyringChanged);
 }
 
-void BackupOpener::setKeyring(std::unique_ptr<BackupKeyring> keyring) {
-    keyring_ = std::move(keyring);
+BackupOpener::~BackupOpener() {
+    stopDerivation();
 }
 
-QVariantList BackupOpener::backups() const {
-    QVariantList list;
-    for (const backup::BackupSummary& summary : found_) {
-        list.append(QVariantMap{{QStringLiteral("deviceName"), backupDisplayName(summary)},
-                                {QStringLiteral("lastBackup"), lastBackupText(summary)},
-                                {QStringLiteral("folder"), fromFilesystemPath(summary.folder)},
-                                {QStringLiteral("encrypted"), summary.encrypted}});
-    }
-    return list;
+void BackupOpener::setKeyring(std::unique_ptr<BackupKeyring> keyring) {
+    keyring_ = std::move(keyring);
 }
 
 bool BackupOpener::keyRemembered() const {
@@ -95,18 +87,26 @@ void BackupOpener::chooseFolder(const QUrl& folder) {
     const QString local = folder.isLocalFile() ? folder.toLocalFile() : folder.toString();
     if (local.isEmpty())
         return;
-    ++generation_;
+    const uint64_t generation = ++generation_;
+    const std::filesystem::path path = toFilesystemPath(local);
     locked_.reset();
-    // A few small plists: quick enough to read here.
-    try {
-        found_ = backup::findBackups(toFilesystemPath(local));
-    } catch (const std::exception& error) {
-        found_.clear();
-        return fail(QString::fromUtf8(error.what()));
-    }
-    if (found_.size() == 1)
-        return select(0);
-    setPhase(Choosing);
+    found_.clear();
+    passwordRejected_ = false;
+    deviceName_ = fromFilesystemPath(path.filename());
+    setPhase(Opening);
+    // Two property lists per backup, and a folder may hold thousands.
+    runInBackground(
+        pools_.userInitiated(), this, [path] { return backup::findBackups(path); },
+        [this, generation](const Outcome<std::vector<backup::BackupSummary>>& outcome) {
+            if (generation != generation_)
+                return;
+            if (!outcome.value)
+                return fail(outcome.error);
+            found_.set(*outcome.value);
+            if (found_.size() == 1)
+                return select(0);
+            setPhase(Choosing);
+        });
 }
 
 void BackupOpener::select(int index) {
@@ -165,10 +165,13 @@ void BackupOpener::unlock(const QString& password, bool remember) {
     const uint64_t generation = ++generation_;
     passwordRejected_ = false;
     setPhase(Unlocking);
+    stopDerivation();
+    stopDerivation_ = std::make_shared<std::atomic<bool>>(false);
     runInBackground(
         pools_.userInitiated(), this,
-        [locked = locked_, secret = secretFrom(password)] {
-            auto key = std::make_shared<backup::SecretBytes>(locked->deriveKey(*secret));
+        [locked = locked_, secret = secretFrom(password), stop = stopDerivation_] {
+            auto key = std::make_shared<backup::SecretBytes>(
+                locked->deriveKey(*secret, [stop] { return stop->load(); }));
             return tryOpen(*locked, std::move(key));
         },
         [this, generation, remember](const Outcome<Attempt>& outcome) {
@@ -255,9 +258,16 @@ void BackupOpener::forgetRememberedKey() {
 
 void BackupOpener::cancel() {
     ++generation_;
+    stopDerivation();
     found_.clear();
     locked_.reset();
     setPhase(Closed);
+}
+
+void BackupOpener::stopDerivation() {
+    if (stopDerivation_)
+        stopDerivation_->store(true);
+    stopDerivation_.reset();
 }
 
 void BackupOpener::fail(const QString& message) {

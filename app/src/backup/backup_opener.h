@@ -4,19 +4,21 @@
 // password of an encrypted one (its keys derived on a pool thread: millions
 // of rounds take seconds), and the derived key kept in the desktop keyring
 // when the user asks. Drives the backup sheet; an opened backup becomes the
-// database in force.
+// database in force. Nothing of a backup is read on the UI thread: a folder
+// of thousands of backups, or a hostile one, must not freeze the window.
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
-#include <QVariantList>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "backup/backup.h"
 #include "backup/backup_keyring.h"
+#include "backup/backup_list_model.h"
 
 namespace vibeloom::app {
 
@@ -29,8 +31,8 @@ class BackupOpener : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Owned by AppContext")
     Q_PROPERTY(Phase phase READ phase NOTIFY changed)
-    // Several backups in the chosen folder: {deviceName, lastBackup, folder, encrypted}.
-    Q_PROPERTY(QVariantList backups READ backups NOTIFY changed)
+    // Several backups in the chosen folder.
+    Q_PROPERTY(vibeloom::app::BackupListModel* backups READ backups CONSTANT)
     Q_PROPERTY(QString deviceName READ deviceName NOTIFY changed)
     // Why it failed (Failed), or what the user should know (Notice).
     Q_PROPERTY(QString message READ message NOTIFY changed)
@@ -49,12 +51,13 @@ class BackupOpener : public QObject {
 
     BackupOpener(Preferences* preferences, DatabaseLocation* database, TaskPools& pools,
                  QObject* parent = nullptr);
+    ~BackupOpener() override;
 
     // Tests put an in-memory keyring here; the desktop's by default.
     void setKeyring(std::unique_ptr<BackupKeyring> keyring);
 
     Phase phase() const { return phase_; }
-    QVariantList backups() const;
+    BackupListModel* backups() { return &found_; }
     QString deviceName() const { return deviceName_; }
     QString message() const { return message_; }
     bool passwordRejected() const { return passwordRejected_; }
@@ -62,18 +65,21 @@ class BackupOpener : public QObject {
     QString keyringProblem() const { return keyringProblem_; }
 
     // The folder from the folder chooser: a backup, or a folder of backups.
+    // Returns at once (Opening); the folder is searched on a pool thread.
     Q_INVOKABLE void chooseFolder(const QUrl& folder);
     // One of `backups`.
     Q_INVOKABLE void select(int index);
     // Derives the key and opens the backup; `remember` keeps the derived key.
     Q_INVOKABLE void unlock(const QString& password, bool remember);
-    // Closes the sheet; a derivation still running is ignored when it ends.
+    // Closes the sheet and stops a derivation still running, which frees
+    // its pool thread within a few thousand rounds.
     Q_INVOKABLE void cancel();
     Q_INVOKABLE void forgetRememberedKey();
 
-    // Opens the backup that DatabaseLocation could not open by itself at
-    // start (an encrypted one, or one that failed): from the keyring's key,
-    // else by asking for the password.
+    // Opens the backup remembered from the last run, which DatabaseLocation
+    // leaves pending at start: in the background, an encrypted one from the
+    // keyring's key, else by asking for the password. When it fails, the
+    // sheet says why and the gate stays, so another source can be chosen.
     void resumeRemembered();
 
   signals:
@@ -88,13 +94,14 @@ class BackupOpener : public QObject {
     void remember(const QString& folder, const backup::SecretBytes& key);
     void fail(const QString& message);
     void setPhase(Phase phase);
+    void stopDerivation();
 
     Preferences* preferences_;
     DatabaseLocation* database_;
     TaskPools& pools_;
     std::unique_ptr<BackupKeyring> keyring_;
     Phase phase_ = Closed;
-    std::vector<backup::BackupSummary> found_;
+    BackupListModel found_;
     std::shared_ptr<const backup::LockedBackup> locked_;
     QString deviceName_;
     QString message_;
@@ -102,6 +109,8 @@ class BackupOpener : public QObject {
     QString keyringProblem_;
     // Only the newest step may move the sheet on.
     uint64_t generation_ = 0;
+    // Set to stop the derivation of the last unlock.
+    std::shared_ptr<std::atomic<bool>> stopDerivation_;
 };
 
 // "iPhone of Ann" or, without a name, the folder's name.

@@ -31,7 +31,7 @@ void ActivitySectionModel::load(AppContext* context, int64_t chatId, const Stats
         return;
     }
     const uint64_t generation = generation_;
-    const auto database = context->database()->path();
+    const auto database = context->database()->source();
     runInBackground(
         context->pools().utility(), this,
         [activity, chatId, database, period] {

@@ -27,7 +27,7 @@ AppContext::AppContext(const QString& preferencesFile, const QString& databaseFl
     connect(this, &AppContext::contactNamesChanged, &contacts_, &ContactsAccess::updateProblem);
     backupOpener_.setKeyring(desktopBackupKeyring());
     // Once the window (or a test) has set up: a backup remembered from the
-    // last run that needs its key asks for it in the window.
+    // last run opens in the background, asking in the window for a key it needs.
     QMetaObject::invokeMethod(&backupOpener_, &BackupOpener::resumeRemembered,
                               Qt::QueuedConnection);
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {

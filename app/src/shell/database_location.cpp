@@ -9,22 +9,6 @@
 #include "store/messages_store.h"
 
 namespace vibeloom::app {
-namespace {
-
-// An unencrypted backup opens at once, as a chat.db would; an encrypted one
-// waits for its key (null here).
-std::shared_ptr<const backup::Backup> openWithoutKey(const QString& folder) {
-    try {
-        const backup::LockedBackup locked = backup::LockedBackup::read(toFilesystemPath(folder));
-        if (!locked.encrypted())
-            return backup::Backup::open(locked);
-    } catch (const std::exception&) {
-        // Said by the backup sheet when it tries again.
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 std::filesystem::path toFilesystemPath(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
@@ -41,17 +25,15 @@ DatabaseLocation::DatabaseLocation(Preferences* preferences, const QString& flag
         flagPath.isEmpty() ? preferences_->messagesBackupFolder() : QString();
     const QString chosen = flagPath.isEmpty() ? preferences_->messagesDatabasePath() : flagPath;
     path_ = resolveMessagesDatabasePath(toFilesystemPath(chosen));
-    if (!backupFolder.isEmpty()) {
-        backup_ = openWithoutKey(backupFolder);
-        if (!backup_)
-            pendingBackup_ = backupFolder;
-    }
+    // Opened by BackupOpener on a pool thread once the window is up: a
+    // damaged or hostile backup must neither hold up nor end the start.
+    pendingBackup_ = backupFolder;
 }
 
 MessagesSource DatabaseLocation::source() const {
     if (backup_)
         return MessagesSource(backup_);
-    return MessagesSource(path_);
+    return MessagesSource::chatDb(path_);
 }
 
 QString DatabaseLocation::pathText() const {
@@ -78,7 +60,8 @@ QString DatabaseLocation::problem() const {
     if (!std::filesystem::exists(path_, ec))
         return {};
     try {
-        openMessagesStore(ErrorCode::unreported, "unable to open database file", path_);
+        openMessagesStore(ErrorCode::unreported, "unable to open database file",
+                          MessagesSource::chatDb(path_));
         return {};
     } catch (const DomainError& error) {
         return QString::fromStdString(error.what());

@@ -40,9 +40,10 @@ class DatabaseLocation : public QObject {
     const std::shared_ptr<const backup::Backup>& backup() const { return backup_; }
     // The folder of the backup in force, or of the one waiting for its key.
     QString backupFolderText() const;
-    // The backup chosen in an earlier run that could not be opened at start
-    // (encrypted: its key is needed); empty otherwise. Nothing is readable
-    // until it opens.
+    // The backup chosen in an earlier run, until BackupOpener has opened it
+    // (an encrypted one needs its key; a damaged one stays pending until
+    // another source is chosen); empty otherwise. Nothing is readable until
+    // it opens.
     QString pendingBackupFolder() const { return pendingBackup_; }
 
     // The gate's file chooser: remembered as a preference and used from now
