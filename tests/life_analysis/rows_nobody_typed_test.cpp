@@ -112,7 +112,7 @@ class History {
     std::string numbers() const {
         namespace stats = ReactionStatsRepository;
         namespace repo = PersonalityStatsRepository;
-        const MessagesSource source(db_.path());
+        const MessagesSource source = MessagesSource::chatDb(db_.path());
         std::ostringstream out;
         out << "messages " << stats::totalMessages(chat_, source) << " reactions "
             << stats::totalReactions(chat_, source) << "\n";
