@@ -1,6 +1,7 @@
 #include "year/year_in_messages.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <unordered_map>
@@ -67,8 +68,8 @@ struct Roster {
 Roster readRoster(const Connection& connection) {
     std::unordered_map<int64_t, std::vector<std::string>> handles;
     {
-        Statement statement = Statement::prepare(connection, year_sql::kChatHandles,
-                                                 ErrorCode::yearChatsPrepare);
+        Statement statement =
+            Statement::prepare(connection, year_sql::kChatHandles, ErrorCode::yearChatsPrepare);
         while (statement.step()) {
             auto& list = handles[statement.columnInt64(0)];
             std::string handle = statement.columnOptionalText(1).value_or("Unknown");
@@ -80,8 +81,7 @@ Roster readRoster(const Connection& connection) {
     DisplayNameMemo names;
     std::unordered_map<std::string, size_t> personByName;
     std::unordered_map<std::string, size_t> groupByIdentifier;
-    Statement chats =
-        Statement::prepare(connection, year_sql::kChats, ErrorCode::yearChatsPrepare);
+    Statement chats = Statement::prepare(connection, year_sql::kChats, ErrorCode::yearChatsPrepare);
     while (chats.step()) {
         const int64_t id = chats.columnInt64(0);
         const auto found = handles.find(id);
@@ -130,11 +130,10 @@ class YearTally {
     YearTally(Roster& roster, const std::string& timeZoneId)
         : roster_(roster), timeZoneId_(timeZoneId), clock_(timeZoneId) {}
 
-    void addTapback(bool fromMe) {
-        ++(fromMe ? totals_.tapbacksGiven : totals_.tapbacksReceived);
-    }
+    void addTapback(bool fromMe) { ++(fromMe ? totals_.tapbacksGiven : totals_.tapbacksReceived); }
 
-    void addMessage(bool fromMe, int64_t chatId, double seconds, std::optional<std::string_view> text) {
+    void addMessage(bool fromMe, int64_t chatId, double seconds,
+                    std::optional<std::string_view> text) {
         const activity::LocalTime local = clock_.at(seconds);
         days_.add(local.day);
         if (local.day != monthDay_) {
@@ -162,7 +161,8 @@ class YearTally {
             addToGroup(roster_.groups[role->second.group], fromMe, chatId);
     }
 
-    YearInMessages result(const StatsPeriod& period, const std::unordered_set<size_t>& writtenBefore);
+    YearInMessages result(const StatsPeriod& period,
+                          const std::unordered_set<size_t>& writtenBefore);
 
   private:
     static void addToPerson(PersonTally& person, bool fromMe, double seconds, int64_t day) {
@@ -228,12 +228,14 @@ void YearTally::addMonths(YearInMessages& year, const StatsPeriod& period) {
     if (!period.isAllTime()) {
         // Its own clock: the pass's clock is fastest read forwards.
         LocalClock bounds(timeZoneId_);
-        first = monthIndex(activity::dateOfDay(bounds.at(period.from.time_since_epoch().count()).day));
+        first =
+            monthIndex(activity::dateOfDay(bounds.at(period.from.time_since_epoch().count()).day));
         last = monthIndex(
             activity::dateOfDay(bounds.at(period.to.time_since_epoch().count() - 1).day));
     }
     if (!months_.empty()) {
-        first = period.isAllTime() ? months_.begin()->first : std::min(first, months_.begin()->first);
+        first =
+            period.isAllTime() ? months_.begin()->first : std::min(first, months_.begin()->first);
         last = std::max(last, months_.rbegin()->first);
     }
     for (int64_t index = first; index <= last; ++index) {
@@ -247,7 +249,6 @@ void YearTally::addMonths(YearInMessages& year, const StatsPeriod& period) {
         year.months.push_back(month);
     }
 }
-
 
 void YearTally::addPeople(YearInMessages& year) {
     std::vector<const PersonTally*> ranked;
@@ -276,9 +277,9 @@ void YearTally::addGroups(YearInMessages& year) {
         if (group.messages == 0)
             continue;
         // The busiest of the merged chats, the lowest id on ties.
-        const auto chat = std::max_element(
-            group.messagesByChat.begin(), group.messagesByChat.end(),
-            [](const auto& a, const auto& b) { return a.second < b.second; });
+        const auto chat =
+            std::max_element(group.messagesByChat.begin(), group.messagesByChat.end(),
+                             [](const auto& a, const auto& b) { return a.second < b.second; });
         groups.push_back({chat->first, group.title, group.messages, group.sent});
     }
     year.totals.groupChatsActive = static_cast<int64_t>(groups.size());
@@ -350,6 +351,12 @@ std::unordered_set<size_t> peopleWrittenBefore(const Connection& connection,
 }
 
 }  // namespace
+
+std::string YearMonth::isoText() const {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u", year, month);
+    return text;
+}
 
 YearInMessages yearInMessages(const MessagesSource& source, const StatsPeriod& period,
                               const std::string& timeZoneId) {

@@ -36,6 +36,9 @@ struct YearMonth {
     unsigned month = 1;  // 1...12
     int64_t sent = 0;
     int64_t received = 0;
+
+    // "2024-03"
+    std::string isoText() const;
 };
 
 struct YearPerson {

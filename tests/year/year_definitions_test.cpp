@@ -75,8 +75,8 @@ class World {
             if (!row.tapback)
                 tapbackTarget = id;
             if (!row.update.empty())
-                db_.exec("UPDATE message SET " + row.update + " WHERE ROWID = " +
-                         std::to_string(id));
+                db_.exec("UPDATE message SET " + row.update +
+                         " WHERE ROWID = " + std::to_string(id));
         }
     }
 
@@ -190,8 +190,8 @@ std::vector<DefinitionCase> definitionCases() {
         {"first contacts are people first written to in the period, not before, not only heard",
          "UTC",
          calendarYear(2024, "UTC"),
-         {sent(bob, utc(2023, 12, 31, 23)), sent(bob, utc(2024, 2, 1)),
-          got(cara, utc(2024, 2, 2)), got(annMail, utc(2024, 3, 1)), sent(annPhone, utc(2024, 3, 5)),
+         {sent(bob, utc(2023, 12, 31, 23)), sent(bob, utc(2024, 2, 1)), got(cara, utc(2024, 2, 2)),
+          got(annMail, utc(2024, 3, 1)), sent(annPhone, utc(2024, 3, 5)),
           sent(annMail, utc(2024, 3, 6)), sent(trip, utc(2024, 1, 3))},
          [](const YearInMessages& y) {
              ASSERT_EQ(y.firstContacts.size(), 1u);
@@ -201,8 +201,11 @@ std::vector<DefinitionCase> definitionCases() {
         {"system, unsent and deleted rows are no messages; only six tapback kinds count",
          "UTC",
          {},
-         {sent(bob, t0, "one 🎉🎉"), got(bob, t0 + 1, "🎉 🙈"), {bob, true, t0 + 2, "", 2000},
-          {bob, false, t0 + 3, "", 2001}, {bob, false, t0 + 4, "", 3000},
+         {sent(bob, t0, "one 🎉🎉"),
+          got(bob, t0 + 1, "🎉 🙈"),
+          {bob, true, t0 + 2, "", 2000},
+          {bob, false, t0 + 3, "", 2001},
+          {bob, false, t0 + 4, "", 3000},
           {bob, false, t0 + 5, "", 0, "item_type = 1"},
           {bob, true, t0 + 6, "", 0, "text = NULL, date_retracted = 1"},
           {bob, true, t0 + 7, "x 🙈", 0, "date = -5"}},
