@@ -2,7 +2,8 @@
 // 1,000,000-message history, against its statements run bare through the C
 // API in the same process: the chats and their members, the rows statement
 // stepped with every column read (the same effective-text function
-// registered), and the earlier-contacts statement for a year.
+// registered) once per date unit, and the earlier-contacts statement for a
+// year.
 //
 // Histories are cached in $VIBELOOM_BENCH_DIR (default: ~/.cache/vibeloom/bench).
 // The Paired benchmark alternates the contenders within each iteration, so a
@@ -80,8 +81,9 @@ int64_t bareStatements(const Corpus& corpus) {
     const auto none = [](Statement&) {};
     int64_t rows = runBare(db, year_sql::kChatHandles, &bytes, none);
     rows += runBare(db, year_sql::kChats, &bytes, none);
-    rows += runBare(db, year_sql::rows(db, filter, corpus.period), &bytes,
-                    [&](Statement& s) { year_sql::bindPeriod(s, corpus.period); });
+    const std::string rowsSql = year_sql::rows(db, filter);
+    for (const DateValueRange& range : year_sql::periodRanges(corpus.period))
+        rows += runBare(db, rowsSql, &bytes, [&](Statement& s) { year_sql::bindRange(s, range); });
     if (!corpus.period.isAllTime())
         rows += runBare(db, year_sql::chatsWrittenBefore(filter), &bytes,
                         [&](Statement& s) { year_sql::bindBefore(s, corpus.period); });
@@ -166,8 +168,8 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->Iterations(7);
     }
-    const Corpus large{"all-time-10m", tenMillion ? bench::benchHistory(10'000'000) : fs::path(),
-                       {}};
+    const Corpus large{
+        "all-time-10m", tenMillion ? bench::benchHistory(10'000'000) : fs::path(), {}};
     if (tenMillion)
         benchmark::RegisterBenchmark("PeakMemory/all-time-10m", BM_PeakMemory, &large)
             ->Unit(benchmark::kMillisecond)

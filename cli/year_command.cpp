@@ -1,4 +1,5 @@
 #include <cmath>
+#include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -8,9 +9,11 @@
 #include "cli/cli_command.h"
 #include "cli/period_json.h"
 #include "cli/period_option.h"
+#include "cli/renderer_process.h"
 #include "cli/report_text.h"
 #include "cli/terminal_output.h"
 #include "contacts/contact_name_cache.h"
+#include "storypack/year_page_plan.h"
 #include "year/year_in_messages.h"
 
 namespace vibeloom::cli {
@@ -20,6 +23,7 @@ using Json = nlohmann::ordered_json;
 
 struct YearRequest {
     bool json = false;
+    std::optional<std::filesystem::path> out;
     StatsPeriod period;
 };
 
@@ -29,11 +33,17 @@ YearRequest parseYearArguments(const Arguments& args) {
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--json")
             request.json = true;
+        else if (args[i] == "--out" && i + 1 < args.size() && !request.out)
+            request.out = args[++i];
         else if (const size_t taken = period.take(args, i))
             i += taken - 1;
         else
             throw UsageError{"Unknown argument for year: " + args[i]};
     }
+    if (request.out && request.out->empty())
+        throw UsageError{"year needs a folder after --out"};
+    if (request.out && request.json)
+        throw UsageError{"Give --json or --out DIR for year, not both"};
     request.period = period.period();
     return request;
 }
@@ -72,20 +82,21 @@ Json yearJson(const YearInMessages& year) {
     out["nightShare"] = optionalNumber(year.nightShare);
     Json people = Json::array();
     for (const YearPerson& person : year.people)
-        people.push_back({{"name", person.name},
-                          {"sent", person.sent},
-                          {"received", person.received},
-                          {"medianTheirReplySeconds", optionalNumber(person.medianTheirReplySeconds)},
-                          {"medianYourReplySeconds", optionalNumber(person.medianYourReplySeconds)}});
+        people.push_back(
+            {{"name", person.name},
+             {"sent", person.sent},
+             {"received", person.received},
+             {"medianTheirReplySeconds", optionalNumber(person.medianTheirReplySeconds)},
+             {"medianYourReplySeconds", optionalNumber(person.medianYourReplySeconds)}});
     out["people"] = std::move(people);
     Json groups = Json::array();
     for (const YearGroupChat& group : year.groupChats)
-        groups.push_back({{"chatId", group.chatId},
-                          {"title", group.title},
-                          {"messages", group.messages},
-                          {"sent", group.sent},
-                          {"yourShare", static_cast<double>(group.sent) /
-                                            static_cast<double>(group.messages)}});
+        groups.push_back(
+            {{"chatId", group.chatId},
+             {"title", group.title},
+             {"messages", group.messages},
+             {"sent", group.sent},
+             {"yourShare", static_cast<double>(group.sent) / static_cast<double>(group.messages)}});
     out["groupChats"] = std::move(groups);
     Json emoji = Json::array();
     for (const EmojiCount& entry : year.emoji)
@@ -106,8 +117,7 @@ void printTotals(const YearInMessages& year) {
     const YearTotals& t = year.totals;
     std::cout << "Your year in messages\n"
               << "Period: " << (year.period.isAllTime() ? "All time" : year.period.label()) << "\n"
-              << "Messages: " << t.messagesSent << " sent, " << t.messagesReceived
-              << " received\n"
+              << "Messages: " << t.messagesSent << " sent, " << t.messagesReceived << " received\n"
               << "Tapbacks: " << t.tapbacksGiven << " given, " << t.tapbacksReceived
               << " received\n"
               << "People written with: " << t.peopleWrittenWith << " (one-to-one chats)\n"
@@ -178,9 +188,17 @@ void printReport(const YearInMessages& year) {
 
 int runYear(const GlobalOptions& options, const Arguments& args) {
     const YearRequest request = parseYearArguments(args);
+    // Before the history is read, so a missing renderer fails at once.
+    const std::filesystem::path renderer =
+        request.out ? storyPackRenderer() : std::filesystem::path();
     // Warm first so people carry contact names.
     ContactNameCache::shared().warmIfNeeded();
     const YearInMessages year = yearInMessages(options.database, request.period);
+    if (request.out) {
+        const std::filesystem::path directory = prepareOutputDirectory(*request.out);
+        return runStoryPackRenderer(renderer, storypack::yearPlanToJson(makeYearPagePlan(year)),
+                                    directory);
+    }
     if (request.json) {
         // Names come from the user's data; never let a stray byte abort the output.
         std::cout << yearJson(year).dump(2, ' ', false, Json::error_handler_t::replace) << "\n";

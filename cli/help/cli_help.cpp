@@ -60,6 +60,10 @@ constexpr std::array kYearOptions{
     OptionHelp{"--year YYYY", "The calendar year YYYY in the local time zone."},
     OptionHelp{"--last-12-months", "The last 12 months."},
     OptionHelp{"--json", "Print JSON instead of a report."},
+    OptionHelp{"--out DIR",
+               "Write the \"Your Year\" story pages into DIR instead: seven 1080 x 1920 PNG "
+               "files, named and written as storypack's (\"Your Year-2024-01-Cover.png\"...), "
+               "progress on standard error, then the paths on standard output. Not with --json."},
 };
 
 constexpr std::array kProfilesOptions{
@@ -99,7 +103,7 @@ constexpr std::array<CommandHelp, 8> kCommands{{
      "member's median time to answer someone else (within 12 hours), and the ten emoji used "
      "most. Times are local (TZ). With a period, the JSON gains a \"period\" object.",
      kStatsOptions},
-    {"year", "[--year YYYY | --last-12-months] [--json]",
+    {"year", "[--year YYYY | --last-12-months] [--json | --out DIR]",
      "Print your year in messages over every chat.",
      "Counts every chat, groups and one-to-one, for a calendar year, the last 12 months or "
      "(without a period) all time, in local time (TZ). Tapbacks count apart from messages. "

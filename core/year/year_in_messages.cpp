@@ -312,23 +312,66 @@ void YearTally::addFirstContacts(YearInMessages& year,
         year.firstContacts.push_back({person->name, activity::dateOfDay(*person->firstSentDay)});
 }
 
+// One unit's rows, stepped one at a time.
+class RowStream {
+  public:
+    RowStream(const Connection& connection, const std::string& sql, const DateValueRange& range)
+        : statement_(Statement::prepare(connection, sql, ErrorCode::yearRowsPrepare)) {
+        year_sql::bindRange(statement_, range);
+        next();
+    }
+
+    bool hasRow() const { return hasRow_; }
+    // Which comes first: instants, then ROWIDs, as one statement would order them.
+    bool before(const RowStream& other) const {
+        if (seconds_ != other.seconds_)
+            return seconds_ < other.seconds_;
+        return rowId_ < other.rowId_;
+    }
+
+    void addTo(YearTally& tally) {
+        const bool fromMe = statement_.columnInt(0) != 0;
+        if (statement_.columnInt(3) != 0)
+            tally.addTapback(fromMe);
+        else
+            tally.addMessage(fromMe, statement_.columnInt64(2), seconds_,
+                             statement_.columnTextView(4, scratch_));
+    }
+
+    void next() {
+        while ((hasRow_ = statement_.step())) {
+            const std::optional<Instant> date = columnMessageDate(statement_, 1);
+            if (!date)
+                continue;
+            seconds_ = date->time_since_epoch().count();
+            rowId_ = statement_.columnInt64(5);
+            return;
+        }
+    }
+
+  private:
+    Statement statement_;
+    bool hasRow_ = false;
+    double seconds_ = 0;
+    int64_t rowId_ = 0;
+    std::string scratch_;
+};
+
+// Seconds and nanoseconds dates each come in index order; merged, all come
+// in the order of their instants without SQLite sorting the whole history.
 void readRows(const Connection& connection, const MessageRowFilter& rowFilter,
               const StatsPeriod& period, YearTally& tally) {
-    Statement rows = Statement::prepare(connection, year_sql::rows(connection, rowFilter, period),
-                                        ErrorCode::yearRowsPrepare);
-    year_sql::bindPeriod(rows, period);
-    std::string textScratch;
-    while (rows.step()) {
-        const std::optional<Instant> date = columnMessageDate(rows, 1);
-        if (!date)
-            continue;
-        const bool fromMe = rows.columnInt(0) != 0;
-        if (rows.columnInt(3) != 0) {
-            tally.addTapback(fromMe);
-            continue;
-        }
-        tally.addMessage(fromMe, rows.columnInt64(2), date->time_since_epoch().count(),
-                         rows.columnTextView(4, textScratch));
+    const std::string sql = year_sql::rows(connection, rowFilter);
+    const auto ranges = year_sql::periodRanges(period);
+    RowStream seconds(connection, sql, ranges[0]);
+    RowStream nanoseconds(connection, sql, ranges[1]);
+    while (seconds.hasRow() || nanoseconds.hasRow()) {
+        RowStream& first =
+            !nanoseconds.hasRow() || (seconds.hasRow() && seconds.before(nanoseconds))
+                ? seconds
+                : nanoseconds;
+        first.addTo(tally);
+        first.next();
     }
 }
 

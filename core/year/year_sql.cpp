@@ -1,6 +1,5 @@
 #include "year/year_sql.h"
 
-#include "stats/message_date_bounds.h"
 #include "store/attributed_body.h"
 #include "store/message_date.h"
 
@@ -19,8 +18,7 @@ void bindBounds(Statement& statement, const MessageDateBounds& bounds) {
 
 }  // namespace
 
-std::string rows(const Connection& connection, const MessageRowFilter& rowFilter,
-                 const StatsPeriod& period) {
+std::string rows(const Connection& connection, const MessageRowFilter& rowFilter) {
     std::string sql = readingEffectiveText(
         connection,
         "SELECT\n"
@@ -28,7 +26,8 @@ std::string rows(const Connection& connection, const MessageRowFilter& rowFilter
         "  m.date,\n"
         "  cmj.chat_id,\n"
         "  m.associated_message_guid IS NOT NULL,\n"
-        "  CASE WHEN m.is_from_me = 1 AND m.associated_message_guid IS NULL THEN m.text END\n");
+        "  CASE WHEN m.is_from_me = 1 AND m.associated_message_guid IS NULL THEN m.text END,\n"
+        "  m.ROWID\n");
     sql +=
         "FROM message m\n"
         "JOIN chat_message_join cmj ON cmj.message_id = m.ROWID\n"
@@ -36,11 +35,9 @@ std::string rows(const Connection& connection, const MessageRowFilter& rowFilter
         "       OR m.associated_message_type BETWEEN 2000 AND 2005)";
     sql += rowFilter.condition("m");
     sql += "\n  AND " VIBELOOM_MESSAGE_DATE_CONDITION("m.date");
-    if (!period.isAllTime())
-        sql += kDateBounds;
     sql +=
-        "\nORDER BY CASE WHEN m.date > 1000000000 THEN m.date / 1e9 ELSE m.date END,\n"
-        "  m.ROWID;";
+        "\n  AND m.date BETWEEN ? AND ?"
+        "\nORDER BY m.date, m.ROWID;";
     return sql;
 }
 
@@ -58,9 +55,14 @@ std::string chatsWrittenBefore(const MessageRowFilter& rowFilter) {
     return sql;
 }
 
-void bindPeriod(Statement& statement, const StatsPeriod& period) {
-    if (!period.isAllTime())
-        bindBounds(statement, messageDateBounds(period));
+std::array<DateValueRange, 2> periodRanges(const StatsPeriod& period) {
+    const MessageDateBounds bounds = messageDateBounds(period);
+    return {bounds.seconds, bounds.nanoseconds};
+}
+
+void bindRange(Statement& statement, const DateValueRange& range) {
+    statement.bindInt64(1, range.first);
+    statement.bindInt64(2, range.last);
 }
 
 void bindBefore(Statement& statement, const StatsPeriod& period) {

@@ -1,9 +1,11 @@
 #pragma once
 // The year's statements, exactly as run, so benchmarks and query-plan checks
 // run the very same texts.
+#include <array>
 #include <string>
 
 #include "sqlite/sqlite_handles.h"
+#include "stats/message_date_bounds.h"
 #include "stats/stats_period.h"
 #include "store/message_row_filter.h"
 
@@ -20,18 +22,21 @@ inline constexpr const char* kChatHandles =
     "FROM chat_handle_join chj\n"
     "JOIN handle h ON h.ROWID = chj.handle_id;";
 
-// The period's messages and tapbacks of the six kinds in every chat, in the
-// order of their instants, then ROWID: from_me, date, chat id,
-// whether the row is a tapback, and the text of messages you sent. Binds the
-// period's four date bounds, none for all time.
-std::string rows(const Connection& connection, const MessageRowFilter& rowFilter,
-                 const StatsPeriod& period);
+// Messages and tapbacks of the six kinds in every chat whose raw date lies
+// in one range of one unit (bound at 1 and 2), in the order of their raw
+// dates, then ROWID, so the date index serves the order and nothing is
+// sorted: from_me, date, chat id, whether the row is a tapback, the text of
+// messages you sent, ROWID. Within one unit raw order is instant order; the
+// two units' statements are merged by instant.
+std::string rows(const Connection& connection, const MessageRowFilter& rowFilter);
 
 // The chats you wrote to before the period's start. Binds four date bounds.
 std::string chatsWrittenBefore(const MessageRowFilter& rowFilter);
 
-// Binds the period's date bounds at 1...4; nothing for all time.
-void bindPeriod(Statement& statement, const StatsPeriod& period);
+// The period's raw date ranges, seconds first (every date for all time).
+std::array<DateValueRange, 2> periodRanges(const StatsPeriod& period);
+// Binds one range at 1 and 2.
+void bindRange(Statement& statement, const DateValueRange& range);
 // Binds the bounds of every date before the period's start at 1...4.
 void bindBefore(Statement& statement, const StatsPeriod& period);
 

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <numeric>
+#include <sstream>
 
 #include "stats/period_calendar.h"
 #include "support/cli_process.h"
@@ -128,6 +133,53 @@ TEST_F(YearCommand, AllTimeReportAndUsage) {
         const testing::CliRun usage = cli(bad);
         EXPECT_EQ(usage.exitCode, 2) << usage.out;
     }
+}
+
+// Width and height from the IHDR chunk, or {0, 0} for anything but a PNG.
+std::pair<uint32_t, uint32_t> pngSize(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(24, '\0');
+    in.read(bytes.data(), 24);
+    if (!in || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0)
+        return {0, 0};
+    auto be32 = [&bytes](size_t at) {
+        uint32_t value = 0;
+        for (size_t i = 0; i < 4; ++i)
+            value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    return {be32(16), be32(20)};
+}
+
+TEST_F(YearCommand, PagesAreWrittenInOrderWithTheirNames) {
+    const char* program = std::getenv("VIBELOOM_CLI");
+    if (!std::filesystem::exists(std::filesystem::path(program).parent_path() /
+                                 "vibeloom-storypack-renderer"))
+        GTEST_SKIP() << "the story pack renderer is not built";
+    const std::filesystem::path out = home.path() / "new" / "pages";
+    const testing::CliRun run = cli({"year", "--year", "2020", "--out", out.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    std::vector<std::string> expected, progress;
+    int number = 1;
+    for (const char* name :
+         {"Cover", "Months", "People", "Chats", "TimeOfDay", "Emoji", "Streak"}) {
+        expected.push_back(
+            (out / ("Your Year-2020-0" + std::to_string(number++) + "-" + name + ".png")).string());
+    }
+    std::vector<std::string> lines;
+    std::istringstream stdoutLines(run.out);
+    for (std::string line; std::getline(stdoutLines, line);) lines.push_back(line);
+    EXPECT_EQ(lines, expected);
+    for (const std::string& path : expected)
+        EXPECT_EQ(pngSize(path), (std::pair<uint32_t, uint32_t>{1080, 1920})) << path;
+    EXPECT_EQ(run.err.find("Rendering 1/7: Your Year\u2026"), 0u) << run.err;
+    EXPECT_NE(run.err.find("Rendering 7/7: Your streak\u2026\nDone.\n"), std::string::npos);
+    struct stat status {};
+    ASSERT_EQ(::stat(out.parent_path().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0700u);  // missing parents are made private
+
+    EXPECT_EQ(cli({"year", "--json", "--out", out.string()}).exitCode, 2);
 }
 
 }  // namespace
