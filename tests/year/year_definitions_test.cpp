@@ -27,8 +27,9 @@ struct Row {
     bool me;
     int64_t unixSeconds;
     std::string text = "hi";
-    int tapback = 0;          // associated_message_type of a tapback row
-    std::string update = {};  // SET clause that makes the row what real histories hold
+    int tapback = 0;           // associated_message_type of a tapback row
+    std::string update = {};   // SET clause that makes the row what real histories hold
+    bool secondsDate = false;  // stored in whole seconds, as older histories do
 };
 
 Row sent(Chat chat, int64_t at, std::string text = "hi") {
@@ -65,7 +66,8 @@ class World {
             m.chatId = chats_[row.chat];
             m.fromMe = row.me;
             m.handleId = row.me ? 0 : handles_[row.chat];
-            m.date = nanosecondDate(row.unixSeconds);
+            m.date = row.secondsDate ? activity_test::secondDate(row.unixSeconds)
+                                     : nanosecondDate(row.unixSeconds);
             m.text = row.text;
             if (row.tapback) {
                 m.associatedGuid = "p:0/" + db_.guidOf(tapbackTarget);
@@ -197,6 +199,19 @@ std::vector<DefinitionCase> definitionCases() {
              ASSERT_EQ(y.firstContacts.size(), 1u);
              EXPECT_EQ(y.firstContacts[0].name, "Ann");
              EXPECT_EQ(y.firstContacts[0].date.isoText(), "2024-03-05");
+         }},
+        {"dates in seconds and in nanoseconds are read in one order of instants",
+         "UTC",
+         {},
+         {sent(bob, t0),
+          {bob, false, t0 + 30, "hi", 0, "", true},
+          sent(bob, t0 + 100),
+          {bob, false, t0 + 160, "hi", 0, "", true},
+          sent(bob, t0 + 170)},
+         [](const YearInMessages& y) {
+             const YearPerson& b = personNamed(y, "Bob");
+             EXPECT_EQ(b.medianTheirReplySeconds, 45.0);  // 30, 60
+             EXPECT_EQ(b.medianYourReplySeconds, 40.0);   // 70, 10
          }},
         {"system, unsent and deleted rows are no messages; only six tapback kinds count",
          "UTC",
