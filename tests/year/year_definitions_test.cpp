@@ -246,5 +246,38 @@ TEST(YearDefinitions, EachDefinitionHoldsAtItsEdges) {
     }
 }
 
+// Twelve people and six group chats, each with one message more than the
+// one before: the lists keep the busiest ten and five.
+TEST(YearDefinitions, TopListsKeepTheBusiest) {
+    TempDir dir;
+    ChatDbFixture db(dir.path());
+    db.exec("PRAGMA synchronous = OFF;");
+    SharedCacheScope contacts;
+    int messages = 0;
+    const auto chatWith = [&](const std::vector<int64_t>& handles, int count) {
+        const int64_t chat = db.addChat("chat" + std::to_string(++messages));
+        for (int64_t handle : handles) db.addParticipant(chat, handle);
+        db.addMessages(chat, 0, true, count);
+    };
+    std::vector<int64_t> handles;
+    for (int i = 0; i < 12; ++i) {
+        handles.push_back(db.addHandle("+1555010" + std::to_string(10 + i)));
+        chatWith({handles.back()}, i + 1);
+    }
+    for (int i = 0; i < 6; ++i) chatWith({handles[0], handles[1 + i]}, 20 + i);
+
+    const YearInMessages year = yearInMessages(db.source(), {}, "UTC");
+    ASSERT_EQ(year.people.size(), 10u);
+    EXPECT_EQ(year.people.front().name, "+155501021");
+    EXPECT_EQ(year.people.front().sent, 12);
+    EXPECT_EQ(year.people.back().name, "+155501012");
+    ASSERT_EQ(year.groupChats.size(), 5u);
+    EXPECT_EQ(year.groupChats.front().messages, 25);
+    EXPECT_EQ(year.groupChats.back().messages, 21);
+    EXPECT_EQ(year.totals.peopleWrittenWith, 12);
+    EXPECT_EQ(year.totals.groupChatsActive, 6);
+    EXPECT_EQ(year.firstContacts.size(), 12u);  // all time: everyone written to
+}
+
 }  // namespace
 }  // namespace vibeloom
