@@ -43,9 +43,9 @@ double fraction(int64_t value, int64_t most) {
 }
 
 std::string monthName(unsigned month) {
-    static constexpr const char* kNames[] = {"January", "February", "March",     "April",
-                                             "May",     "June",     "July",      "August",
-                                             "September", "October", "November", "December"};
+    static constexpr const char* kNames[] = {"January",   "February", "March",    "April",
+                                             "May",       "June",     "July",     "August",
+                                             "September", "October",  "November", "December"};
     return kNames[(month - 1) % 12];
 }
 
@@ -55,14 +55,14 @@ StoryPage cover(const YearInMessages& year) {
     page.symbol = "\U0001F4C5";
     page.title = kYearPackTitle;
     page.headline = counted(t.messagesSent + t.messagesReceived, "message", "messages");
-    page.bars = {{"Sent", grouped(t.messagesSent), 0},
-                 {"Received", grouped(t.messagesReceived), 0},
-                 {"Tapbacks", grouped(t.tapbacksGiven) + " given, " + grouped(t.tapbacksReceived) +
-                                  " received",
-                  0},
-                 {"People written with", grouped(t.peopleWrittenWith), 0},
-                 {"Group chats", grouped(t.groupChatsActive), 0},
-                 {"Active days", grouped(t.activeDays), 0}};
+    page.bars = {
+        {"Sent", grouped(t.messagesSent), 0},
+        {"Received", grouped(t.messagesReceived), 0},
+        {"Tapbacks",
+         grouped(t.tapbacksGiven) + " given, " + grouped(t.tapbacksReceived) + " received", 0},
+        {"People written with", grouped(t.peopleWrittenWith), 0},
+        {"Group chats", grouped(t.groupChatsActive), 0},
+        {"Active days", grouped(t.activeDays), 0}};
     return page;
 }
 
@@ -78,9 +78,9 @@ StoryPage months(const YearInMessages& year) {
     std::vector<Span> spans;
     const bool byMonth = year.months.size() <= kMostRows;
     for (const YearMonth& month : year.months) {
-        const std::string label =
-            byMonth ? monthName(month.month) + " " + std::to_string(month.year)
-                    : std::to_string(month.year);
+        const std::string label = byMonth
+                                      ? monthName(month.month) + " " + std::to_string(month.year)
+                                      : std::to_string(month.year);
         if (spans.empty() || spans.back().label != label)
             spans.push_back({label});
         spans.back().sent += month.sent;
@@ -110,7 +110,8 @@ StoryPage people(const YearInMessages& year) {
     page.symbol = "\U0001F4AC";
     page.title = "Your people";
     int64_t most = 0;
-    for (const YearPerson& person : year.people) most = std::max(most, person.sent + person.received);
+    for (const YearPerson& person : year.people)
+        most = std::max(most, person.sent + person.received);
     if (!year.people.empty())
         page.headline = year.people.front().name;
     for (const YearPerson& person : year.people)
@@ -150,9 +151,9 @@ StoryPage timeOfDay(const YearInMessages& year) {
         return page;
     for (size_t i = 0; i < blocks.size(); ++i) {
         const int from = static_cast<int>(i) * kHoursPerBlock;
-        page.bars.push_back({twoDigits(from) + ":00\u2013" + twoDigits(from + kHoursPerBlock) + ":00",
-                             counted(blocks[i], "message", "messages") + " sent",
-                             fraction(blocks[i], most)});
+        page.bars.push_back(
+            {twoDigits(from) + ":00\u2013" + twoDigits(from + kHoursPerBlock) + ":00",
+             counted(blocks[i], "message", "messages") + " sent", fraction(blocks[i], most)});
     }
     return page;
 }
@@ -182,7 +183,8 @@ StoryPage streak(const YearInMessages& year) {
                              year.busiestDay->date.isoText() + ", " +
                                  counted(year.busiestDay->messages, "message", "messages"),
                              0});
-    page.bars.push_back({"New people", grouped(static_cast<int64_t>(year.firstContacts.size())), 0});
+    page.bars.push_back(
+        {"New people", grouped(static_cast<int64_t>(year.firstContacts.size())), 0});
     const size_t shown = std::min(year.firstContacts.size(), kMostFirstContacts);
     for (size_t i = 0; i < shown; ++i)
         page.bars.push_back({year.firstContacts[i].name, year.firstContacts[i].date.isoText(), 0});
@@ -191,15 +193,15 @@ StoryPage streak(const YearInMessages& year) {
 
 bool isPlainPngName(const std::string& name) {
     return !name.empty() && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos && name.front() != '.' &&
-           name.ends_with(".png") && name.size() <= files::kMaxReplaceableNameBytes;
+           name.find('\0') == std::string::npos && name.front() != '.' && name.ends_with(".png") &&
+           name.size() <= files::kMaxReplaceableNameBytes;
 }
 
 }  // namespace
 
 std::vector<StoryPage> makeYearPagePlan(const YearInMessages& year) {
-    std::vector<StoryPage> plan{cover(year),  months(year), people(year), groupChats(year),
-                                timeOfDay(year), emoji(year), streak(year)};
+    std::vector<StoryPage> plan{cover(year),     months(year), people(year), groupChats(year),
+                                timeOfDay(year), emoji(year),  streak(year)};
     static constexpr const char* kNames[] = {"Cover",     "Months", "People", "Chats",
                                              "TimeOfDay", "Emoji",  "Streak"};
     const std::string stem = std::string(kYearPackTitle) + year.period.fileStemSuffix();
@@ -223,7 +225,8 @@ std::string yearPlanToJson(const std::vector<StoryPage>& plan) {
     for (const StoryPage& page : plan) {
         Json bars = Json::array();
         for (const StoryBarRow& bar : page.bars)
-            bars.push_back({{"label", bar.label}, {"value", bar.value}, {"fraction", bar.fraction}});
+            bars.push_back(
+                {{"label", bar.label}, {"value", bar.value}, {"fraction", bar.fraction}});
         pages.push_back({{"fileName", page.fileName},
                          {"progressText", page.progressText},
                          {"chatTitle", page.chatTitle},

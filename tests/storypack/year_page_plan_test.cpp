@@ -53,9 +53,9 @@ TEST(YearPagePlan, PagesAreNamedInOrderAndSurviveTheTripToTheRenderer) {
 
 TEST(YearPagePlan, TheRendererRefusesPagesItMustNotWrite) {
     const std::string longName = std::string(300, 'a') + ".png";
-    for (const std::string& name : {std::string("../x.png"), std::string("a/b.png"),
-                                    std::string(".hidden.png"), std::string("page.txt"),
-                                    std::string(""), longName}) {
+    for (const std::string& name :
+         {std::string("../x.png"), std::string("a/b.png"), std::string(".hidden.png"),
+          std::string("page.txt"), std::string(""), longName}) {
         SCOPED_TRACE(name);
         std::vector<StoryPage> plan = makeYearPagePlan(smallYear());
         plan[1].fileName = name;
