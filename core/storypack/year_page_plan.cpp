@@ -244,8 +244,9 @@ std::string yearPlanToJson(const std::vector<StoryPage>& plan) {
 
 std::vector<StoryPage> yearPlanFromJson(std::string_view text) {
     try {
-        const Json json = Json::parse(text);
-        if (!json.is_object() || !json.contains("yearPages"))
+        // Text that is no JSON at all is left to the chat payload's reader to refuse.
+        const Json json = Json::parse(text, nullptr, false);
+        if (json.is_discarded() || !json.is_object() || !json.contains("yearPages"))
             return {};
         const Json& pages = json.at("yearPages");
         if (!pages.is_array() || pages.empty() || pages.size() > kMostYearPages)

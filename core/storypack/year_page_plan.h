@@ -16,9 +16,10 @@ inline constexpr std::size_t kMostYearPages = 8;
 
 std::vector<StoryPage> makeYearPagePlan(const YearInMessages& year);
 
-// The plan as JSON for the renderer process, and back. Reading throws
-// std::invalid_argument for malformed text or a page whose file name is not
-// one plain PNG name; it returns an empty plan for JSON that is no year plan.
+// The plan as JSON for the renderer process, and back. Reading returns an
+// empty plan for text that is no year plan (a chat pack's payload, no JSON
+// at all) and throws std::invalid_argument for a malformed year plan or a
+// page whose file name is not one plain PNG name.
 std::string yearPlanToJson(const std::vector<StoryPage>& plan);
 std::vector<StoryPage> yearPlanFromJson(std::string_view json);
 

@@ -47,8 +47,9 @@ TEST(YearPagePlan, PagesAreNamedInOrderAndSurviveTheTripToTheRenderer) {
         EXPECT_EQ(back[i].bars, plan[i].bars);
         EXPECT_EQ(back[i].emojiLabels, plan[i].emojiLabels);
     }
-    // A chat pack's payload is no year plan.
+    // A chat pack's payload, or no JSON at all, is no year plan.
     EXPECT_TRUE(yearPlanFromJson(R"({"chatTitle": "x"})").empty());
+    EXPECT_TRUE(yearPlanFromJson("not json").empty());
 }
 
 TEST(YearPagePlan, TheRendererRefusesPagesItMustNotWrite) {
@@ -63,7 +64,6 @@ TEST(YearPagePlan, TheRendererRefusesPagesItMustNotWrite) {
     }
     EXPECT_THROW(yearPlanFromJson("{\"yearPages\": []}"), std::invalid_argument);
     EXPECT_THROW(yearPlanFromJson("{\"yearPages\": [{\"fileName\": 3}]}"), std::invalid_argument);
-    EXPECT_THROW(yearPlanFromJson("not json"), std::invalid_argument);
 }
 
 }  // namespace
