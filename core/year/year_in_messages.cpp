@@ -65,6 +65,28 @@ struct Roster {
     std::vector<GroupTally> groups;
 };
 
+constexpr int64_t kGroupStyle = 43;
+constexpr int64_t kOneToOneStyle = 45;
+
+bool hasChatStyle(const Connection& connection) {
+    Statement statement =
+        Statement::prepare(connection, year_sql::kChatStyleColumn, ErrorCode::yearChatsPrepare);
+    return statement.step();
+}
+
+// The chat's style says what it is; a group that all but one member left
+// stays a group. Without a style, the members tell.
+bool isOneToOne(const Statement& chat, size_t members) {
+    if (!chat.columnIsNull(3)) {
+        const int64_t style = chat.columnInt64(3);
+        if (style == kOneToOneStyle)
+            return true;
+        if (style == kGroupStyle)
+            return false;
+    }
+    return members == 1;
+}
+
 Roster readRoster(const Connection& connection) {
     std::unordered_map<int64_t, std::vector<std::string>> handles;
     {
@@ -81,7 +103,9 @@ Roster readRoster(const Connection& connection) {
     DisplayNameMemo names;
     std::unordered_map<std::string, size_t> personByName;
     std::unordered_map<std::string, size_t> groupByIdentifier;
-    Statement chats = Statement::prepare(connection, year_sql::kChats, ErrorCode::yearChatsPrepare);
+    Statement chats = Statement::prepare(
+        connection, hasChatStyle(connection) ? year_sql::kChats : year_sql::kChatsWithoutStyle,
+        ErrorCode::yearChatsPrepare);
     while (chats.step()) {
         const int64_t id = chats.columnInt64(0);
         const auto found = handles.find(id);
@@ -89,7 +113,7 @@ Roster readRoster(const Connection& connection) {
             continue;
         std::vector<std::string>& members = found->second;
         ChatRole role;
-        if (members.size() == 1) {
+        if (isOneToOne(chats, members.size())) {
             const std::string& name = names.displayName(members.front());
             const auto [entry, added] = personByName.emplace(name, roster.people.size());
             if (added) {
@@ -114,7 +138,7 @@ Roster readRoster(const Connection& connection) {
     return roster;
 }
 
-// Whether a message `gap` seconds after the other side's answers it.
+// Whether a message at `seconds` answers the other side's last one.
 bool answers(const PersonTally& person, bool fromMe, double seconds) {
     return person.hasPrevious && person.previousFromMe != fromMe &&
            seconds - person.previousSeconds <= ActivityTally::kReplyWindowSeconds;

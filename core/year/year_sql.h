@@ -11,10 +11,16 @@
 
 namespace vibeloom::inline year::year_sql {
 
-// Every chat with its identifier and name.
+// Every chat with its identifier, name and style (43 group, 45 one-to-one);
+// kChatsWithoutStyle for a history whose chat table has no style.
 inline constexpr const char* kChats =
-    "SELECT c.ROWID, c.chat_identifier, c.display_name\n"
+    "SELECT c.ROWID, c.chat_identifier, c.display_name, c.style\n"
     "FROM chat c;";
+inline constexpr const char* kChatsWithoutStyle =
+    "SELECT c.ROWID, c.chat_identifier, c.display_name, NULL\n"
+    "FROM chat c;";
+inline constexpr const char* kChatStyleColumn =
+    "SELECT 1 FROM pragma_table_info('chat') WHERE name = 'style';";
 
 // Every chat's other members.
 inline constexpr const char* kChatHandles =

@@ -20,7 +20,7 @@ using testing::SharedCacheScope;
 using testing::TempDir;
 
 // The chats of every case: Ann writes from two handles, each its own chat.
-enum Chat { annPhone, annMail, bob, cara, trip };
+enum Chat { annPhone, annMail, bob, cara, trip, leftByAllButBob };
 
 struct Row {
     Chat chat;
@@ -49,13 +49,15 @@ class World {
         const int64_t annMailHandle = db_.addHandle("ann@example.com");
         const int64_t bobHandle = db_.addHandle("+15550002");
         const int64_t caraHandle = db_.addHandle("+15550003");
-        handles_ = {annPhoneHandle, annMailHandle, bobHandle, caraHandle, bobHandle};
+        handles_ = {annPhoneHandle, annMailHandle, bobHandle, caraHandle, bobHandle, bobHandle};
         for (int64_t handle : {annPhoneHandle, annMailHandle, bobHandle, caraHandle}) {
             chats_.push_back(db_.addChat("dm" + std::to_string(handle), std::nullopt, 45));
             db_.addParticipant(chats_.back(), handle);
         }
         chats_.push_back(db_.addChat("chat-trip", std::string("Trip")));
         db_.addParticipant(chats_.back(), annPhoneHandle);
+        db_.addParticipant(chats_.back(), bobHandle);
+        chats_.push_back(db_.addChat("chat-left", std::string("Left")));
         db_.addParticipant(chats_.back(), bobHandle);
     }
 
@@ -172,7 +174,7 @@ std::vector<DefinitionCase> definitionCases() {
          "UTC",
          {},
          {sent(annPhone, t0), got(annMail, t0 + 60), got(trip, t0 + 70), sent(trip, t0 + 80),
-          got(cara, t0 + 90), got(cara, t0 + 95)},
+          got(cara, t0 + 90), got(cara, t0 + 95), got(leftByAllButBob, t0 + 100)},
          [](const YearInMessages& y) {
              const YearPerson& ann = personNamed(y, "Ann");
              EXPECT_EQ(ann.sent, 1);
@@ -181,13 +183,15 @@ std::vector<DefinitionCase> definitionCases() {
              // Equal counts: names in code-point order.
              EXPECT_EQ(names(y), (std::vector<std::string>{"+15550003", "Ann"}));
              EXPECT_EQ(y.totals.peopleWrittenWith, 2);
-             EXPECT_EQ(y.totals.groupChatsActive, 1);
-             ASSERT_EQ(y.groupChats.size(), 1u);
+             // A group all but one member left is still a group, not that person.
+             EXPECT_EQ(y.totals.groupChatsActive, 2);
+             ASSERT_EQ(y.groupChats.size(), 2u);
              EXPECT_EQ(y.groupChats[0].title, "Trip");
              EXPECT_EQ(y.groupChats[0].messages, 2);
              EXPECT_EQ(y.groupChats[0].sent, 1);
+             EXPECT_EQ(y.groupChats[1].title, "Left");
              EXPECT_EQ(y.totals.messagesSent, 2);
-             EXPECT_EQ(y.totals.messagesReceived, 4);
+             EXPECT_EQ(y.totals.messagesReceived, 5);
          }},
         {"first contacts are people first written to in the period, not before, not only heard",
          "UTC",
@@ -255,7 +259,8 @@ TEST(YearDefinitions, TopListsKeepTheBusiest) {
     SharedCacheScope contacts;
     int messages = 0;
     const auto chatWith = [&](const std::vector<int64_t>& handles, int count) {
-        const int64_t chat = db.addChat("chat" + std::to_string(++messages));
+        const int64_t chat = db.addChat("chat" + std::to_string(++messages), std::nullopt,
+                                        handles.size() == 1 ? 45 : 43);
         for (int64_t handle : handles) db.addParticipant(chat, handle);
         db.addMessages(chat, 0, true, count);
     };
