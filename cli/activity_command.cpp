@@ -1,10 +1,7 @@
-#include <algorithm>
-#include <cmath>
 #include <iomanip>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "activity/activity_repository.h"
@@ -12,9 +9,9 @@
 #include "cli/cli_command.h"
 #include "cli/period_json.h"
 #include "cli/period_option.h"
+#include "cli/report_text.h"
 #include "cli/terminal_output.h"
 #include "contacts/contact_name_cache.h"
-#include "text/unicode_text.h"
 
 namespace vibeloom::cli {
 namespace {
@@ -63,51 +60,10 @@ nlohmann::ordered_json activityJson(const ChatActivity& activity, const StatsPer
     return out;
 }
 
-// "45 s", "4 min", "2.5 h"
-std::string durationText(double seconds) {
-    std::ostringstream out;
-    if (seconds < 60)
-        out << std::llround(seconds) << " s";
-    else if (seconds < 3600)
-        out << std::llround(seconds / 60) << " min";
-    else
-        out << std::fixed << std::setprecision(1) << seconds / 3600 << " h";
-    return out.str();
-}
-
-std::string counted(int64_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-std::string daysText(int64_t days) {
-    return counted(days, "day", "days");
-}
-
-std::string busiestText(const BusiestDay& day) {
-    return day.date.isoText() + " (" + counted(day.messages, "message", "messages") + ")";
-}
-
-// One shade per cell, darker for busier hours.
-char32_t shade(int64_t count, int64_t busiest) {
-    static constexpr char32_t kShades[] = {U'\u00B7', U'\u2591', U'\u2592', U'\u2593', U'\u2588'};
-    if (count == 0 || busiest == 0)
-        return kShades[0];
-    return kShades[1 + std::min<int64_t>(3, (count * 4 - 1) / busiest)];
-}
-
 void printHeatmap(const ChatActivity::Heatmap& heatmap) {
-    static constexpr const char* kWeekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    int64_t busiest = 0;
-    for (const auto& day : heatmap)
-        busiest = std::max(busiest, *std::max_element(day.begin(), day.end()));
-    std::cout << "\nWeekdays and hours (local time, busiest hour " << busiest << " messages)\n"
-              << "       0     6     12    18\n";
-    for (size_t weekday = 0; weekday < heatmap.size(); ++weekday) {
-        std::cout << "  " << kWeekdays[weekday] << "  ";
-        std::string row;
-        for (int64_t count : heatmap[weekday]) text::appendCodePoint(row, shade(count, busiest));
-        std::cout << row << "\n";
-    }
+    std::cout << "\nWeekdays and hours (local time, busiest hour " << busiestCell(heatmap)
+              << " messages)\n"
+              << heatmapRows(heatmap);
 }
 
 void printMembers(const ChatActivity& activity) {

@@ -31,6 +31,7 @@ int runLifeAnalysis(const GlobalOptions& options, const Arguments& args);
 int runGatewayCheck(const GlobalOptions& options, const Arguments& args);
 int runStoryPack(const GlobalOptions& options, const Arguments& args);
 int runActivity(const GlobalOptions& options, const Arguments& args);
+int runYear(const GlobalOptions& options, const Arguments& args);
 
 // Parses a chat id argument ("-1" is the demo chat); throws UsageError.
 long long parseChatId(const std::string& text);

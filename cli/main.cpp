@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
         {"chats", runChats},         {"stats", runStats},
         {"profiles", runProfiles},   {"life-analysis", runLifeAnalysis},
         {"storypack", runStoryPack}, {"gateway-check", runGatewayCheck},
-        {"activity", runActivity},
+        {"activity", runActivity},   {"year", runYear},
     };
 
     GlobalOptions options;

@@ -16,6 +16,7 @@
 
 #include "files/running_program.h"
 #include "files/unique_fd.h"
+#include "storypack/pack_directory.h"
 
 extern char** environ;
 
@@ -158,6 +159,16 @@ int runStoryPackRenderer(const std::filesystem::path& program, const std::string
     ::sigaction(SIGPIPE, &previous, nullptr);
     forwardOutput(outRead, errRead);
     return waitFor(pid);
+}
+
+std::filesystem::path prepareOutputDirectory(const std::filesystem::path& requested) {
+    const std::filesystem::path directory = std::filesystem::absolute(requested);
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(directory, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_directory(status))
+        throw std::runtime_error(requested.string() + " exists and is not a folder");
+    storypack::createPrivateDirectories(directory);
+    return directory;
 }
 
 }  // namespace vibeloom::cli

@@ -17,4 +17,10 @@ std::filesystem::path storyPackRenderer();
 int runStoryPackRenderer(const std::filesystem::path& program, const std::string& payloadJson,
                          const std::filesystem::path& outputDirectory);
 
+// DIR and missing parents are made private; an existing DIR keeps its mode.
+// The path is left as given ("lnk/.." is the parent of lnk's target, as the
+// file system sees it), only made absolute for the renderer. Throws
+// std::runtime_error when it exists and is not a folder.
+std::filesystem::path prepareOutputDirectory(const std::filesystem::path& requested);
+
 }  // namespace vibeloom::cli

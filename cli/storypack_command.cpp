@@ -1,12 +1,10 @@
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 
 #include "cli/cli_command.h"
 #include "cli/period_option.h"
 #include "cli/renderer_process.h"
 #include "cli/story_pack_payload.h"
-#include "storypack/pack_directory.h"
 #include "storypack/payload_json.h"
 
 namespace vibeloom::cli {
@@ -40,19 +38,6 @@ StoryPackRequest parseArguments(const Arguments& args) {
     if (!out || out->empty())
         throw UsageError{"storypack needs --out DIR"};
     return {*chatId, *out, period.periodFor(*chatId)};
-}
-
-// DIR and missing parents are made private; an existing DIR keeps its mode.
-// The path is left as given ("lnk/.." is the parent of lnk's target, as the
-// file system sees it), only made absolute for the renderer.
-fs::path prepareOutputDirectory(const fs::path& requested) {
-    const fs::path directory = fs::absolute(requested);
-    std::error_code error;
-    const fs::file_status status = fs::status(directory, error);
-    if (fs::exists(status) && !fs::is_directory(status))
-        throw std::runtime_error(requested.string() + " exists and is not a folder");
-    storypack::createPrivateDirectories(directory);
-    return directory;
 }
 
 }  // namespace

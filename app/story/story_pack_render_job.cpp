@@ -20,6 +20,7 @@ struct StoryPackRenderJob::State {
     std::filesystem::path directory;
     bool ownsDirectory = false;
     std::vector<StoryPage> plan;
+    bool planGiven = false;
     std::unique_ptr<StoryPageRenderer> renderer;
     QStringList paths;
     size_t nextPage = 0;
@@ -46,6 +47,13 @@ StoryPackRenderJob::StoryPackRenderJob(SharePackPayload payload,
     state_->writer.setMaxThreadCount(1);
 }
 
+StoryPackRenderJob::StoryPackRenderJob(std::vector<StoryPage> plan,
+                                       std::filesystem::path outputDirectory, QObject* parent)
+    : StoryPackRenderJob(SharePackPayload{}, std::move(outputDirectory), parent) {
+    state_->plan = std::move(plan);
+    state_->planGiven = true;
+}
+
 StoryPackRenderJob::~StoryPackRenderJob() {
     state_->writer.waitForDone();
     if (state_->ownsDirectory) {
@@ -64,7 +72,8 @@ void StoryPackRenderJob::start() {
                 state_->directory = storypack::makePackDirectory();
                 state_->ownsDirectory = true;
             }
-            state_->plan = storypack::makePagePlan(state_->payload, storypack::kinds);
+            if (!state_->planGiven)
+                state_->plan = storypack::makePagePlan(state_->payload, storypack::kinds);
             state_->paths.resize(static_cast<qsizetype>(state_->plan.size()));
             const auto size = storypack::storySize;
             state_->renderer = std::make_unique<StoryPageRenderer>(QSize(size.width, size.height));

@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <memory>
 
+#include <vector>
+
 #include "storypack/share_pack_payload.h"
+#include "storypack/story_page_plan.h"
 
 namespace vibeloom::app {
 
@@ -21,6 +24,9 @@ class StoryPackRenderJob : public QObject {
     explicit StoryPackRenderJob(SharePackPayload payload,
                                 std::filesystem::path outputDirectory = {},
                                 QObject* parent = nullptr);
+    // A plan made already (the year pack), drawn as it stands.
+    StoryPackRenderJob(std::vector<storypack::StoryPage> plan,
+                       std::filesystem::path outputDirectory, QObject* parent = nullptr);
     // Waits for the pages being written, then removes a folder it made.
     ~StoryPackRenderJob() override;
 

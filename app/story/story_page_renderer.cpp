@@ -64,6 +64,14 @@ QVariantList statTiles(const std::vector<PremiumStat>& stats) {
     return out;
 }
 
+QVariantList barRows(const std::vector<storypack::StoryBarRow>& rows) {
+    QVariantList out;
+    for (const auto& row : rows)
+        out << QVariantMap{
+            {"label", qs(row.label)}, {"value", qs(row.value)}, {"fraction", row.fraction}};
+    return out;
+}
+
 QVariantMap viewInputs(const StoryPage& page) {
     QVariantMap inputs{{"chatTitle", qs(page.chatTitle)}, {"brandAddress", brandAddress()}};
     switch (page.type) {
@@ -84,6 +92,14 @@ QVariantMap viewInputs(const StoryPage& page) {
             inputs["given"] = ratioRows(page.given);
             inputs["received"] = ratioRows(page.received);
             break;
+        case StoryPageType::year:
+            inputs["periodLabel"] = qs(page.periodLabel);
+            inputs["symbol"] = qs(page.symbol);
+            inputs["title"] = qs(page.title);
+            inputs["headline"] = qs(page.headline);
+            inputs["bars"] = barRows(page.bars);
+            inputs["emojiLabels"] = page.emojiLabels;
+            break;
     }
     return inputs;
 }
@@ -96,6 +112,8 @@ QUrl viewUrl(StoryPageType type) {
             return QUrl(QStringLiteral("qrc:/Vibeloom/Story/qml/StoryAdvancedPageView.qml"));
         case StoryPageType::reaction:
             return QUrl(QStringLiteral("qrc:/Vibeloom/Story/qml/StoryReactionPageView.qml"));
+        case StoryPageType::year:
+            return QUrl(QStringLiteral("qrc:/Vibeloom/Story/qml/StoryYearPageView.qml"));
     }
     return {};
 }

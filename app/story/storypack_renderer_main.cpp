@@ -11,11 +11,13 @@
 #include <cstdlib>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "story_pack_render_job.h"
 #include "story_page_renderer.h"
 #include "storypack/payload_json.h"
+#include "storypack/year_page_plan.h"
 #include "ui_fonts.h"
 
 namespace {
@@ -53,8 +55,12 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path directory = argv[2];
     vibeloom::SharePackPayload payload;
+    std::vector<vibeloom::storypack::StoryPage> yearPlan;
     try {
-        payload = vibeloom::storypack::payloadFromJson(readAll(std::cin));
+        const std::string input = readAll(std::cin);
+        yearPlan = vibeloom::storypack::yearPlanFromJson(input);
+        if (yearPlan.empty())
+            payload = vibeloom::storypack::payloadFromJson(input);
     } catch (const std::exception& e) {
         std::cerr << "Error: " << e.what() << "\n";
         return 1;
@@ -74,23 +80,27 @@ int main(int argc, char** argv) {
     QGuiApplication app(qtArgc, argv);
     vibeloom::app::applyUiFont();
 
-    vibeloom::app::StoryPackRenderJob job(std::move(payload), directory);
+    using vibeloom::app::StoryPackRenderJob;
+    const std::unique_ptr<StoryPackRenderJob> job =
+        yearPlan.empty() ? std::make_unique<StoryPackRenderJob>(std::move(payload), directory)
+                         : std::make_unique<StoryPackRenderJob>(std::move(yearPlan), directory);
     int exitCode = 1;
-    QObject::connect(&job, &vibeloom::app::StoryPackRenderJob::progress,
+    QObject::connect(job.get(), &vibeloom::app::StoryPackRenderJob::progress,
                      [](const QString& text) { std::cerr << text.toStdString() << std::endl; });
-    QObject::connect(&job, &vibeloom::app::StoryPackRenderJob::succeeded,
+    QObject::connect(job.get(), &vibeloom::app::StoryPackRenderJob::succeeded,
                      [&](const QStringList& paths) {
                          for (const QString& path : paths) std::cout << path.toStdString() << "\n";
                          std::cout.flush();
                          exitCode = 0;
                          QGuiApplication::quit();
                      });
-    QObject::connect(&job, &vibeloom::app::StoryPackRenderJob::failed, [&](const QString& message) {
-        std::cerr << "Error: " << message.toStdString() << std::endl;
-        exitCode = 1;
-        QGuiApplication::quit();
-    });
-    job.start();
+    QObject::connect(job.get(), &vibeloom::app::StoryPackRenderJob::failed,
+                     [&](const QString& message) {
+                         std::cerr << "Error: " << message.toStdString() << std::endl;
+                         exitCode = 1;
+                         QGuiApplication::quit();
+                     });
+    job->start();
     QGuiApplication::exec();
     return exitCode;
 }

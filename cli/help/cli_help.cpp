@@ -56,6 +56,16 @@ constexpr std::array kStatsOptions{
     OptionHelp{"--json", "Print JSON instead of a report."},
 };
 
+constexpr std::array kYearOptions{
+    OptionHelp{"--year YYYY", "The calendar year YYYY in the local time zone."},
+    OptionHelp{"--last-12-months", "The last 12 months."},
+    OptionHelp{"--json", "Print JSON instead of a report."},
+    OptionHelp{"--out DIR",
+               "Write the \"Your Year\" story pages into DIR instead: seven 1080 x 1920 PNG "
+               "files, named and written as storypack's (\"Your Year-2024-01-Cover.png\"...), "
+               "progress on standard error, then the paths on standard output. Not with --json."},
+};
+
 constexpr std::array kProfilesOptions{
     OptionHelp{"--json", "Print JSON."},
     OptionHelp{"--prompt-only",
@@ -74,7 +84,7 @@ constexpr std::array kStoryPackOptions{
     kPeriodOptions[1],
 };
 
-constexpr std::array<CommandHelp, 7> kCommands{{
+constexpr std::array<CommandHelp, 8> kCommands{{
     {"chats", "[--all] [--search TEXT] [--json]",
      "List the group chats, as the chat list shows them.",
      "Prints each chat's id, message count, participant count and title: the 200 chats with the "
@@ -93,6 +103,27 @@ constexpr std::array<CommandHelp, 7> kCommands{{
      "member's median time to answer someone else (within 12 hours), and the ten emoji used "
      "most. Times are local (TZ). With a period, the JSON gains a \"period\" object.",
      kStatsOptions},
+    {"year", "[--year YYYY | --last-12-months] [--json | --out DIR]",
+     "Print your year in messages over every chat.",
+     "Counts every chat, groups and one-to-one, for a calendar year, the last 12 months or "
+     "(without a period) all time, in local time (TZ). Tapbacks count apart from messages. "
+     "People are the other members of one-to-one chats, one per contact name, both directions "
+     "counted; group chats count in the totals and the group chats only. An answer comes within "
+     "12 hours of the other side's message. "
+     "The JSON is one object: \"period\" ({\"kind\", \"label\", \"from\", \"to\"}, only with a "
+     "period); \"peopleFromGroupChats\" (false); \"totals\" {\"messagesSent\", "
+     "\"messagesReceived\", \"tapbacksGiven\", \"tapbacksReceived\", \"peopleWrittenWith\", "
+     "\"groupChatsActive\", \"activeDays\", \"longestStreakDays\"}; \"months\" [{\"month\" "
+     "(YYYY-MM), \"sent\", \"received\"}], every month of the period; \"sentHeatmap\", 7 "
+     "weekdays from Monday of 24 local hours of messages sent; \"busiestDay\" ({\"date\", "
+     "\"messages\"} or null; the earliest on ties); \"nightShare\" (the share of messages sent "
+     "from 00:00 to 05:00, 0 to 1, or null); \"people\" [{\"name\", \"sent\", \"received\", "
+     "\"medianTheirReplySeconds\", \"medianYourReplySeconds\"}], at most 10, most messages "
+     "first, medians null without answers; \"groupChats\" [{\"chatId\", \"title\", "
+     "\"messages\", \"sent\", \"yourShare\"}], at most 5; \"emoji\" [{\"emoji\", \"count\"}], "
+     "your 10 most used; \"firstContacts\" [{\"name\", \"date\"}], the people you first wrote "
+     "to in the period, earliest first.",
+     kYearOptions},
     {"profiles", "CHAT_ID [--json] [--prompt-only]", "Print the members' personality profiles.",
      "Traits are computed locally; each descriptor is written by the language-model gateway "
      "named in the settings file, from a redacted sample of that member's messages.",

@@ -53,6 +53,12 @@ enum class ErrorCode : int {
     activityRowsPrepare = 9301,
     activityTextsPrepare = 9302,
 
+    // The year in messages.
+    yearOpen = 9400,
+    yearChatsPrepare = 9401,
+    yearRowsPrepare = 9402,
+    yearEarlierPrepare = 9403,
+
     // A sender scan shared by one load's operations; each operation reports
     // the stage under its own code, so these never reach a caller.
     sharedScanOpen = -1,

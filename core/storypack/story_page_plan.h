@@ -14,7 +14,17 @@
 
 namespace vibeloom::inline storypack {
 
-enum class StoryPageType { cover, advanced, reaction };
+enum class StoryPageType { cover, advanced, reaction, year };
+
+// One line of a year page: a label, its figure, and a bar of `fraction`
+// (0...1; 0 draws no bar).
+struct StoryBarRow {
+    std::string label;
+    std::string value;
+    double fraction = 0;
+
+    bool operator==(const StoryBarRow&) const = default;
+};
 
 // Everything one page view draws from.
 struct StoryPage {
@@ -32,6 +42,12 @@ struct StoryPage {
     std::vector<PremiumStat> stats;      // advanced
     std::vector<RatioRow> given;         // reaction, at most rankingRowLimit
     std::vector<RatioRow> received;      // reaction, at most rankingRowLimit
+
+    std::string symbol;             // year: one emoji
+    std::string title;              // year
+    std::string headline;           // year: the page's one big line, may be empty
+    std::vector<StoryBarRow> bars;  // year; none shows "Not enough data yet"
+    bool emojiLabels = false;       // year: the headline and labels are emoji
 };
 
 inline constexpr std::size_t rankingRowLimit = 10;

@@ -15,7 +15,7 @@ import sys
 # Lowest first. A folder may include itself and any folder before it.
 LAYERS = [
     "threads", "text", "files", "errors", "demo", "sqlite", "backup", "contacts", "store", "stats",
-    "activity", "gateway", "personality", "life_analysis", "storypack",
+    "activity", "year", "gateway", "personality", "life_analysis", "storypack",
 ]
 
 # Operation namespaces shared by several folders, and those folders.
