@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     QQmlApplicationEngine engine;
     vibeloom::app::configureEngine(engine);
     engine.setInitialProperties({{QStringLiteral("appContext"), QVariant::fromValue(&context)}});
-    engine.load(QUrl(QStringLiteral("qrc:/Vibeloom/qml/VibeloomLiteApp.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/Vibeloom/qml/shell/VibeloomApp.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
     const int status = QGuiApplication::exec();

@@ -81,7 +81,7 @@ ScreenTimes screenMilliseconds(const Corpus& corpus) {
     const ChatValue chat(
         makeChatThread(corpus.chatId, "bench", std::string("Bench"), corpus.chatRows, 4, {}));
     auto view = apptest::createQmlItem(
-        engine, QStringLiteral("ChatDetailView.qml"),
+        engine, QStringLiteral("detail/ChatDetailView.qml"),
         {{"appContext", QVariant::fromValue(&context)}, {"chat", QVariant::fromValue(chat)}});
     view->setParentItem(window.contentItem());
     view->setSize(window.size());

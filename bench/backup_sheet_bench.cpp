@@ -74,7 +74,7 @@ struct Window {
     explicit Window(AppContext& context) {
         configureEngine(engine);
         QQmlComponent component(&engine,
-                                QUrl(QStringLiteral("qrc:/Vibeloom/qml/VibeloomLiteApp.qml")));
+                                QUrl(QStringLiteral("qrc:/Vibeloom/qml/shell/VibeloomApp.qml")));
         window.reset(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(
             {{"appContext", QVariant::fromValue(&context)}})));
         if (!window)

@@ -67,7 +67,7 @@ struct AppWindow {
                   fromFilesystemPath(corpus.path)) {
         configureEngine(engine);
         QQmlComponent component(&engine,
-                                QUrl(QStringLiteral("qrc:/Vibeloom/qml/VibeloomLiteApp.qml")));
+                                QUrl(QStringLiteral("qrc:/Vibeloom/qml/shell/VibeloomApp.qml")));
         if (!component.isReady())
             throw std::runtime_error(component.errorString().toStdString());
         window.reset(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(

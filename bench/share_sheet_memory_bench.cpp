@@ -102,7 +102,8 @@ Growth openSheet(QQmlEngine& engine, QQuickWindow& window) {
     const double before = residentMegabytes("VmRSS:");
     resetPeakResident();
 
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vibeloom/qml/ShareSheet.qml")));
+    QQmlComponent component(&engine,
+                            QUrl(QStringLiteral("qrc:/Vibeloom/qml/share/ShareSheet.qml")));
     if (!component.isReady())
         throw std::runtime_error(component.errorString().toStdString());
     std::unique_ptr<QObject> sheet(component.createWithInitialProperties(

@@ -78,7 +78,7 @@ std::unique_ptr<QQuickItem> detailView(QQmlEngine& engine, AppContext* context,
                                        const ChatValue& chat) {
     configureEngine(engine);
     return apptest::createQmlItem(
-        engine, "ChatDetailView.qml",
+        engine, "detail/ChatDetailView.qml",
         {{"appContext", QVariant::fromValue(context)}, {"chat", QVariant::fromValue(chat)}});
 }
 

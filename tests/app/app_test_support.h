@@ -49,7 +49,8 @@ std::vector<FixtureChat> groupChats(int count);
 // Writes a vCard file; returns its path.
 QString writeTextFile(const QString& path, const std::string& text);
 
-// An item from the module's QML file, with required properties set.
+// An item from the module's QML file ("list/ContentView.qml": the path under
+// app/qml/), with required properties set.
 std::unique_ptr<QQuickItem> createQmlItem(QQmlEngine& engine, const QString& fileName,
                                           const QVariantMap& properties);
 

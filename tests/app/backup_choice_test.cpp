@@ -107,7 +107,7 @@ struct AppWindow {
     explicit AppWindow(AppContext& context) {
         configureEngine(engine);
         QQmlComponent component(&engine,
-                                QUrl(QStringLiteral("qrc:/Vibeloom/qml/VibeloomLiteApp.qml")));
+                                QUrl(QStringLiteral("qrc:/Vibeloom/qml/shell/VibeloomApp.qml")));
         if (!component.isReady())
             qFatal("%s", qPrintable(component.errorString()));
         window.reset(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(

@@ -145,7 +145,7 @@ class BackupInForceTest : public QObject {
         // The detail screen, each of its sections.
         QQmlEngine engine;
         configureEngine(engine);
-        auto view = apptest::createQmlItem(engine, "ChatDetailView.qml",
+        auto view = apptest::createQmlItem(engine, "detail/ChatDetailView.qml",
                                            {{"appContext", QVariant::fromValue(context.get())},
                                             {"chat", QVariant::fromValue(ChatValue(chat))}});
         auto* detail = view->property("viewModel").value<ChatDetailViewModel*>();

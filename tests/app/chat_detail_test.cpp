@@ -64,7 +64,7 @@ std::unique_ptr<QQuickItem> detailView(QQmlEngine& engine, AppContext* context,
                                        const ChatValue& chat) {
     configureEngine(engine);
     return apptest::createQmlItem(
-        engine, "ChatDetailView.qml",
+        engine, "detail/ChatDetailView.qml",
         {{"appContext", QVariant::fromValue(context)}, {"chat", QVariant::fromValue(chat)}});
 }
 
@@ -514,7 +514,7 @@ class ChatDetailTest : public QObject {
             environment.makeContext(apptest::writeChatDatabase(environment.path(""), {}));
         QQmlEngine engine;
         configureEngine(engine);
-        QQmlComponent component(&engine, QUrl("qrc:/Vibeloom/qml/VibeloomLiteApp.qml"));
+        QQmlComponent component(&engine, QUrl("qrc:/Vibeloom/qml/shell/VibeloomApp.qml"));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         std::unique_ptr<QObject> window(component.createWithInitialProperties(
             {{"appContext", QVariant::fromValue(context.get())}}));

@@ -76,7 +76,7 @@ class ContentViewTest : public QObject {
         auto context = environment.makeContext(folder + "/chat.db");
         QQmlEngine engine;
         configureEngine(engine);
-        auto view = apptest::createQmlItem(engine, "ContentView.qml",
+        auto view = apptest::createQmlItem(engine, "list/ContentView.qml",
                                            {{"appContext", QVariant::fromValue(context.get())}});
         QVERIFY(apptest::findItem(view.get(), "accessGate"));
         QVERIFY(!apptest::findItem(view.get(), "chatListPage"));
@@ -100,7 +100,7 @@ class ContentViewTest : public QObject {
         auto context = environment.makeContext(database);
         QQmlEngine engine;
         configureEngine(engine);
-        auto view = apptest::createQmlItem(engine, "ContentView.qml",
+        auto view = apptest::createQmlItem(engine, "list/ContentView.qml",
                                            {{"appContext", QVariant::fromValue(context.get())}});
         auto* model = view->property("viewModel").value<ContentViewModel*>();
         QTRY_COMPARE(model->chatList()->count(), 3);
@@ -126,7 +126,7 @@ class ContentViewTest : public QObject {
         auto noGroups = other.makeContext(
             apptest::writeChatDatabase(other.path(""), {{"Pair", {"+15550101", "+15550102"}}}));
         auto emptyView = apptest::createQmlItem(
-            engine, "ContentView.qml", {{"appContext", QVariant::fromValue(noGroups.get())}});
+            engine, "list/ContentView.qml", {{"appContext", QVariant::fromValue(noGroups.get())}});
         QTRY_VERIFY(apptest::findItem(emptyView.get(), "emptyState"));
         QVERIFY(!apptest::findItem(emptyView.get(), "noSearchMatch"));
         QVERIFY(apptest::visibleTexts(emptyView.get()).contains("No chats found."));
@@ -148,7 +148,7 @@ class ContentViewTest : public QObject {
         auto context = environment.makeContext(database);
         QQmlEngine engine;
         configureEngine(engine);
-        auto view = apptest::createQmlItem(engine, "ContentView.qml",
+        auto view = apptest::createQmlItem(engine, "list/ContentView.qml",
                                            {{"appContext", QVariant::fromValue(context.get())}});
         QTRY_VERIFY(apptest::visibleTexts(view.get()).join('\n').contains("malformed"));
         const QStringList texts = apptest::visibleTexts(view.get());
@@ -172,8 +172,9 @@ class ContentViewTest : public QObject {
             configureEngine(engine);
             QQuickWindow window;
             window.resize(900, 700);
-            auto view = apptest::createQmlItem(
-                engine, "ContentView.qml", {{"appContext", QVariant::fromValue(context.get())}});
+            auto view =
+                apptest::createQmlItem(engine, "list/ContentView.qml",
+                                       {{"appContext", QVariant::fromValue(context.get())}});
             view->setParentItem(window.contentItem());
             view->setSize(QSizeF(900, 700));
             window.show();
@@ -361,7 +362,7 @@ class ContentViewTest : public QObject {
 
         QQmlEngine engine;
         configureEngine(engine);
-        auto view = apptest::createQmlItem(engine, "ContentView.qml",
+        auto view = apptest::createQmlItem(engine, "list/ContentView.qml",
                                            {{"appContext", QVariant::fromValue(context.get())}});
         QTRY_COMPARE(apptest::visibleTexts(view.get()).count("Group 1"), 1);
         QVERIFY(apptest::visibleTexts(view.get())
@@ -476,7 +477,7 @@ class ContentViewTest : public QObject {
             environment.makeContext(apptest::writeChatDatabase(environment.path(""), chats));
         QQmlEngine engine;
         configureEngine(engine);
-        auto view = apptest::createQmlItem(engine, "ContentView.qml",
+        auto view = apptest::createQmlItem(engine, "list/ContentView.qml",
                                            {{"appContext", QVariant::fromValue(context.get())}});
         view->setSize(QSizeF(800, 600));
         auto* model = view->property("viewModel").value<ContentViewModel*>();

@@ -85,7 +85,7 @@ class DatabaseChoiceTest : public QObject {
 
         QQmlEngine engine;
         configureEngine(engine);
-        auto view = apptest::createQmlItem(engine, "ContentView.qml",
+        auto view = apptest::createQmlItem(engine, "list/ContentView.qml",
                                            {{"appContext", QVariant::fromValue(context.get())}});
         QVERIFY(apptest::findItem(view.get(), "accessGate"));
         QQuickItem* problem = apptest::findItem(view.get(), "databaseProblem");
@@ -105,7 +105,7 @@ class DatabaseChoiceTest : public QObject {
         auto context = environment.makeContext(database);
         QQmlEngine engine;
         configureEngine(engine);
-        auto view = apptest::createQmlItem(engine, "ContentView.qml",
+        auto view = apptest::createQmlItem(engine, "list/ContentView.qml",
                                            {{"appContext", QVariant::fromValue(context.get())}});
         QTRY_VERIFY(apptest::findItem(view.get(), "chatListPage"));
         QVERIFY(QFile::remove(database));
@@ -124,7 +124,7 @@ class DatabaseChoiceTest : public QObject {
         auto context = environment.makeContext(writeOtherSqliteFile(environment.path("wrong")));
         QQmlEngine engine;
         configureEngine(engine);
-        auto view = apptest::createQmlItem(engine, "ContentView.qml",
+        auto view = apptest::createQmlItem(engine, "list/ContentView.qml",
                                            {{"appContext", QVariant::fromValue(context.get())}});
         // The window's size: without one, a list makes at most one row.
         view->setSize(QSizeF(1040, 760));
@@ -153,7 +153,7 @@ class DatabaseChoiceTest : public QObject {
         QQmlEngine engine;
         configureEngine(engine);
         QQmlComponent component(&engine,
-                                QUrl(QStringLiteral("qrc:/Vibeloom/qml/VibeloomLiteApp.qml")));
+                                QUrl(QStringLiteral("qrc:/Vibeloom/qml/shell/VibeloomApp.qml")));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         std::unique_ptr<QQuickWindow> window(
             qobject_cast<QQuickWindow*>(component.createWithInitialProperties(

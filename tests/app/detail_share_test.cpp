@@ -94,7 +94,7 @@ struct DetailWindow {
 
     explicit DetailWindow(AppContext* context) {
         configureEngine(engine);
-        view = apptest::createQmlItem(engine, "ChatDetailView.qml",
+        view = apptest::createQmlItem(engine, "detail/ChatDetailView.qml",
                                       {{"appContext", QVariant::fromValue(context)},
                                        {"chat", QVariant::fromValue(bookClub())}});
         window.resize(1000, 800);

@@ -42,7 +42,7 @@ struct AppWindow {
         context->setClock([] { return kNow; });
         configureEngine(engine);
         QQmlComponent component(&engine,
-                                QUrl(QStringLiteral("qrc:/Vibeloom/qml/VibeloomLiteApp.qml")));
+                                QUrl(QStringLiteral("qrc:/Vibeloom/qml/shell/VibeloomApp.qml")));
         if (!component.isReady())
             qFatal("%s", qPrintable(component.errorString()));
         window.reset(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(
@@ -193,7 +193,8 @@ struct SheetWindow {
 
         SharePackPayload waiting = completePayload();
         waiting.advancedStatsLoaded = false;
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vibeloom/qml/ShareSheet.qml")));
+        QQmlComponent component(&engine,
+                                QUrl(QStringLiteral("qrc:/Vibeloom/qml/share/ShareSheet.qml")));
         if (!component.isReady())
             qFatal("%s", qPrintable(component.errorString()));
         sheet = component.createWithInitialProperties(

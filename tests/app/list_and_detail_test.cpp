@@ -34,7 +34,7 @@ struct AppWindow {
         context->setClock([] { return kNow; });
         configureEngine(engine);
         QQmlComponent component(&engine,
-                                QUrl(QStringLiteral("qrc:/Vibeloom/qml/VibeloomLiteApp.qml")));
+                                QUrl(QStringLiteral("qrc:/Vibeloom/qml/shell/VibeloomApp.qml")));
         if (!component.isReady())
             qFatal("%s", qPrintable(component.errorString()));
         window.reset(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(

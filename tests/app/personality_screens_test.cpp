@@ -169,7 +169,7 @@ class PersonalityScreensTest : public QObject {
 
         const QStringList sectionItems{"personalityLoadingCard", "personalityErrorBlock",
                                        "personalityEmpty", "personalityCard"};
-        Shown section("PersonalityProfilesSection.qml",
+        Shown section("personality/PersonalityProfilesSection.qml",
                       {{"isLoading", loading},
                        {"hasError", error},
                        {"error", "Gateway said no"},
@@ -179,7 +179,7 @@ class PersonalityScreensTest : public QObject {
 
         const QStringList sheetItems{"lifeLoadingCard", "lifeErrorBlock", "lifeEmpty",
                                      "regenerate"};
-        Shown sheet("YourPersonalitySheet.qml",
+        Shown sheet("personality/YourPersonalitySheet.qml",
                     {{"isLoading", loading},
                      {"hasError", error},
                      {"error", "Gateway said no"},
@@ -199,7 +199,7 @@ class PersonalityScreensTest : public QObject {
     }
 
     void sheetShowsTheSectionsInOrderAndTheArchetypeOnlyWhenGiven() {
-        Shown sheet("YourPersonalitySheet.qml",
+        Shown sheet("personality/YourPersonalitySheet.qml",
                     {{"hasAnalysis", true}, {"analysis", someAnalysis()}});
         QStringList texts = apptest::visibleTexts(sheet.item.get());
         const QStringList titles{"Who You Are", "Your Story So Far", "Where You're Headed",
@@ -214,7 +214,7 @@ class PersonalityScreensTest : public QObject {
         QCOMPARE(visibleEditTexts(sheet.item.get()),
                  (QStringList{"Warm and sharp.", "2019: school.", "More travel.", "Checks in."}));
 
-        Shown plain("YourPersonalitySheet.qml",
+        Shown plain("personality/YourPersonalitySheet.qml",
                     {{"hasAnalysis", true}, {"analysis", someAnalysis("")}});
         QVERIFY(!plain.shows("archetype"));
     }
@@ -242,7 +242,7 @@ class PersonalityScreensTest : public QObject {
         QCOMPARE(personality_screen::stageText(elapsed), stage);
         QCOMPARE(personality_screen::remainingText(elapsed), remaining);
 
-        Shown card("LifeAnalysisLoadingCard.qml", {{"elapsed", elapsed}}, {600, 100});
+        Shown card("personality/LifeAnalysisLoadingCard.qml", {{"elapsed", elapsed}}, {600, 100});
         const QStringList texts = apptest::visibleTexts(card.item.get());
         QVERIFY(texts.contains(QString::number(elapsed) + "s elapsed"));
         QTRY_COMPARE(card.find("stageText")->property("text").toString(), stage);
@@ -251,7 +251,7 @@ class PersonalityScreensTest : public QObject {
     }
 
     void loadingCardCountsSecondsFromZero() {
-        Shown card("LifeAnalysisLoadingCard.qml", {}, {600, 100});
+        Shown card("personality/LifeAnalysisLoadingCard.qml", {}, {600, 100});
         QVERIFY(apptest::visibleTexts(card.item.get()).contains("0s elapsed"));
         QTRY_VERIFY_WITH_TIMEOUT(apptest::visibleTexts(card.item.get()).contains("1s elapsed"),
                                  3000);
@@ -269,7 +269,7 @@ class PersonalityScreensTest : public QObject {
     void traitBarFillsToTheClampedValue() {
         QFETCH(double, value);
         QFETCH(double, fill);
-        Shown bar("TraitBar.qml",
+        Shown bar("personality/TraitBar.qml",
                   {{"label", "Warmth"}, {"value", value}, {"color", QColor("orange")}}, {400, 20});
         QQuickItem* track = bar.find("traitTrack");
         QQuickItem* filled = bar.find("traitFill");
@@ -281,7 +281,7 @@ class PersonalityScreensTest : public QObject {
     // name is Hebrew (drawn: the first dark pixels of the header line start
     // at the card's inner margin).
     void aHebrewNameStartsAtTheCardsLeftEdge() {
-        Shown card("PersonalityCardView.qml",
+        Shown card("personality/PersonalityCardView.qml",
                    {{"profile", profileForScreen("\u05D3\u05D5\u05D3 \u05DB\u05D4\u05DF", "12 msgs",
                                                  "Dry wit.")}},
                    {400, 160});
@@ -308,7 +308,7 @@ class PersonalityScreensTest : public QObject {
     }
 
     void eachCardTogglesItsOwnBars() {
-        Shown section("PersonalityProfilesSection.qml", {{"profiles", twoProfiles()}});
+        Shown section("personality/PersonalityProfilesSection.qml", {{"profiles", twoProfiles()}});
         QStringList texts = apptest::visibleTexts(section.item.get());
         QCOMPARE(texts.count("Show signals"), 2);
         QVERIFY(!section.shows("traitBars"));
@@ -391,7 +391,7 @@ class PersonalityScreensTest : public QObject {
             return std::nullopt;
         };
         context->setPersonalitySource(source);
-        Shown content("ContentView.qml", {{"appContext", QVariant::fromValue(context.get())}},
+        Shown content("list/ContentView.qml", {{"appContext", QVariant::fromValue(context.get())}},
                       {1200, 800});
         QTRY_VERIFY(content.shows("chatListPage"));
         QQuickItem* yourProfile = content.find("yourProfile");
@@ -481,7 +481,7 @@ class PersonalityScreensTest : public QObject {
                     throw AnthropicClient::APIError("The gateway refused the app token");
                 return {profileNamed("You", 12), profileNamed("Ada", 40)};
             }));
-        Shown screen("ChatDetailView.qml",
+        Shown screen("detail/ChatDetailView.qml",
                      {{"appContext", QVariant::fromValue(context.get())},
                       {"chat", QVariant::fromValue(bookClub())}},
                      {1000, 3000});
@@ -583,7 +583,7 @@ class PersonalityScreensTest : public QObject {
         apptest::allowLanguageModel(*context);
         QQmlEngine engine;
         configureEngine(engine);
-        QQmlComponent component(&engine, QUrl("qrc:/Vibeloom/qml/VibeloomLiteApp.qml"));
+        QQmlComponent component(&engine, QUrl("qrc:/Vibeloom/qml/shell/VibeloomApp.qml"));
         std::unique_ptr<QObject> window(component.createWithInitialProperties(
             {{"appContext", QVariant::fromValue(context.get())}}));
         QVERIFY2(window, qPrintable(component.errorString()));

@@ -169,7 +169,7 @@ class RequestPreviewTest : public QObject {
         QQmlEngine engine;
         configureEngine(engine);
         auto sheet = apptest::createQmlItem(
-            engine, "RequestPreviewSheet.qml",
+            engine, "personality/RequestPreviewSheet.qml",
             {{"appContext", QVariant::fromValue(context.get())}, {"feature", "lifeAnalysis"}});
         auto* model = sheet->property("previewModel").value<RequestPreviewModel*>();
         const size_t before = server_->requests().size();
@@ -256,7 +256,7 @@ class RequestPreviewTest : public QObject {
         configureEngine(engine);
         QQuickWindow window;
         window.resize(560, 604);
-        auto sheet = apptest::createQmlItem(engine, "RequestPreviewSheet.qml",
+        auto sheet = apptest::createQmlItem(engine, "personality/RequestPreviewSheet.qml",
                                             {{"appContext", QVariant::fromValue(context.get())},
                                              {"feature", "profiles"},
                                              {"chatId", QVariant::fromValue<qint64>(chatId_)}});
@@ -293,7 +293,7 @@ class RequestPreviewTest : public QObject {
         window.resize(900, 800);
         const ChatValue trio(makeChatThread(chatId_, "chat1", std::string("Trio"), 13, 2,
                                             {"+15550101", "+15550102"}));
-        auto view = apptest::createQmlItem(engine, "ChatDetailView.qml",
+        auto view = apptest::createQmlItem(engine, "detail/ChatDetailView.qml",
                                            {{"appContext", QVariant::fromValue(context.get())},
                                             {"chat", QVariant::fromValue(trio)}});
         view->setParentItem(window.contentItem());
@@ -331,7 +331,7 @@ class RequestPreviewTest : public QObject {
         QVERIFY(environment.makeContext(QString())->modelConsent()->profilesAllowed());
 
         // The life analysis asks in its own sheet: Not Now sends nothing, yes sends one request.
-        Shown content("ContentView.qml", {{"appContext", QVariant::fromValue(context.get())}});
+        Shown content("list/ContentView.qml", {{"appContext", QVariant::fromValue(context.get())}});
         QTRY_VERIFY(content.find("yourProfile"));
         QMetaObject::invokeMethod(content.find("yourProfile"), "clicked");
         QTRY_VERIFY(content.find("lifeConsent"));

@@ -9,7 +9,7 @@ QtObject {
     readonly property color text: palette.windowText
     // Opaque, so colour emoji inside secondary text are not washed out.
     readonly property color secondaryText: Qt.tint(window, Qt.rgba(text.r, text.g, text.b, 0.62))
-    // What every control is drawn with: VibeloomLiteApp hands these to the
+    // What every control is drawn with: VibeloomApp hands these to the
     // window's palette, so controls and popups follow a scheme change too.
     readonly property color window: palette.window
     readonly property color field: palette.base
