@@ -178,7 +178,8 @@ class ContentViewTest : public QObject {
             view->setParentItem(window.contentItem());
             view->setSize(QSizeF(900, 700));
             window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.requestActivate();  // keys go to the active window only
+            QVERIFY(QTest::qWaitForWindowActive(&window));
             auto* model = view->property("viewModel").value<ContentViewModel*>();
             QTRY_COMPARE(rowTitles(model->chatList()), QStringList{"Big Group"});
 

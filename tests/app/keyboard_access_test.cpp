@@ -107,8 +107,12 @@ void walk(QAccessibleInterface* node, AccessibleWalk& out, int depth = 0) {
     }
     if (node->role() == QAccessible::Dialog)
         out.dialogs << node->text(QAccessible::Name);
-    if (state.focusable) {
-        ++out.focusable;
+    // A button waiting to be enabled is no tab stop on every Qt version, yet
+    // a screen reader still reads it and needs its name.
+    const bool waitingButton = state.disabled && node->role() == QAccessible::Button;
+    if (state.focusable || waitingButton) {
+        if (state.focusable)
+            ++out.focusable;
         const QString name = node->text(QAccessible::Name).trimmed();
         if (name.isEmpty()) {
             QObject* object = node->object();
@@ -666,7 +670,8 @@ class KeyboardAccessTest : public QObject {
         walked = walkWindow(app.window.get());
         QVERIFY2(walked.unnamed.isEmpty(), qPrintable(walked.unnamed.join("\n")));
         for (const char* name : {"Close", "Save PNGs…"})
-            QVERIFY2(walked.names.contains(name), name);
+            QVERIFY2(walked.names.contains(name),
+                     qPrintable(name + (": " + walked.names.join("|"))));
         QCOMPARE(walked.dialogs, QStringList{"Share"});
         QVERIFY(walked.headings.contains("Share"));
         // What the sheet covers is out of the tree while it is open.

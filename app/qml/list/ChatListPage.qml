@@ -232,7 +232,7 @@ Page {
         Keys.onReturnPressed: page.openCurrentChat()
         Keys.onEnterPressed: page.openCurrentChat()
         Keys.onSpacePressed: page.openCurrentChat()
-        onActiveFocusChanged: if (activeFocus) page.markFirstRow()
+        onActiveFocusChanged: if (activeFocus && !page.headerHoldsFocus()) page.markFirstRow()
         onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
         ScrollBar.vertical: ScrollBar {}
         SteadyWheel { flickable: list }
@@ -421,6 +421,17 @@ Page {
         }
     }
 
+    // The list's header holds controls (the banner's buttons, the switch).
+    // Making a row current moves the focus to it on Qt 6.8, so while one of
+    // them has the focus no row is made current.
+    function headerHoldsFocus() {
+        for (let item = page.Window.activeFocusItem; item; item = item.parent) {
+            if (item === list.headerItem) return true
+            if (item === list) return false
+        }
+        return false
+    }
+
     // A reload or a new search leaves no row current, or one past the rows
     // it left; the keyboard always has one to open.
     function markFirstRow() {
@@ -429,7 +440,7 @@ Page {
     Connections {
         target: page.viewModel.chatList
         function onModelReset() {
-            if (search.activeFocus || list.activeFocus) Qt.callLater(page.markFirstRow)
+            if (search.activeFocus || (list.activeFocus && !page.headerHoldsFocus())) Qt.callLater(page.markFirstRow)
         }
     }
 
