@@ -67,12 +67,6 @@ class SourcesSeen {
             return call(args...);
         };
     }
-    std::map<std::string, std::vector<MessagesSource>> seen() const {
-        std::lock_guard lock(mutex_);
-        return seen_;
-    }
-
-  private:
     template <typename T>
     void note(const std::string& name, const T& argument) {
         if constexpr (std::is_same_v<std::decay_t<T>, MessagesSource>) {
@@ -80,6 +74,12 @@ class SourcesSeen {
             seen_[name].push_back(argument);
         }
     }
+    std::map<std::string, std::vector<MessagesSource>> seen() const {
+        std::lock_guard lock(mutex_);
+        return seen_;
+    }
+
+  private:
     mutable std::mutex mutex_;
     std::map<std::string, std::vector<MessagesSource>> seen_;
 };
@@ -91,8 +91,7 @@ class WatchedStats : public ChatStatsSource {
     explicit WatchedStats(SourcesSeen& sources) : sources_(sources) {}
     std::shared_ptr<DetailLoad> openLoad(int64_t chatId, const MessagesSource& database,
                                          const StatsPeriod& period) const override {
-        sources_.watch("statistics",
-                       std::function([](const MessagesSource&) { return 0; }))(database);
+        sources_.note("statistics", database);
         return std::make_shared<Load>(core_->openLoad(chatId, database, period), database,
                                       sources_);
     }
@@ -108,14 +107,12 @@ class WatchedStats : public ChatStatsSource {
         std::vector<PremiumStat> advancedStats() override { return core_->advancedStats(); }
         std::vector<std::function<void()>> scansAhead() override { return core_->scansAhead(); }
         std::optional<std::vector<int>> messageYears() override {
-            return sources_.watch("years", std::function([this](const MessagesSource&) {
-                                      return core_->messageYears();
-                                  }))(database_);
+            sources_.note("years", database_);
+            return core_->messageYears();
         }
         std::optional<ChatActivity> activity() override {
-            return sources_.watch("activity", std::function([this](const MessagesSource&) {
-                                      return core_->activity();
-                                  }))(database_);
+            sources_.note("activity", database_);
+            return core_->activity();
         }
 
       private:

@@ -25,8 +25,7 @@ struct FakeChatStats : app::ChatStatsSource {
 
 class FakeDetailLoad final : public app::DetailLoad {
   public:
-    FakeDetailLoad(FakeChatStats calls, int64_t chatId, MessagesSource database,
-                   StatsPeriod period)
+    FakeDetailLoad(FakeChatStats calls, int64_t chatId, MessagesSource database, StatsPeriod period)
         : calls_(std::move(calls)),
           chatId_(chatId),
           database_(std::move(database)),
