@@ -12,6 +12,7 @@
 #include "detail/activity_for_qml.h"
 #include "detail/chat_detail_view_model.h"
 #include "errors/domain_error.h"
+#include "fake_chat_stats.h"
 #include "shell/app_engine.h"
 #include "store/demo_chat_thread.h"
 #include "support/chat_db_fixture.h"
@@ -21,6 +22,7 @@ Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
 using namespace vibeloom;
 using namespace vibeloom::app;
 using apptest::AppTestEnvironment;
+using apptest::FakeChatStats;
 
 namespace {
 
@@ -31,17 +33,17 @@ ChatValue someChat(int64_t id = 42) {
 }
 
 // A first wave that answers at once, and the given activity.
-ChatStatsSource sourceWith(
-    std::function<ChatActivity(int64_t, const ChatStatsSource::Database&, const StatsPeriod&)>
+FakeChatStats sourceWith(
+    std::function<ChatActivity(int64_t, const FakeChatStats::Database&, const StatsPeriod&)>
         activity) {
-    ChatStatsSource source;
-    source.summary = [](int64_t, const ChatStatsSource::Database&) {
+    FakeChatStats source;
+    source.summary = [](int64_t, const FakeChatStats::Database&) {
         return ChatSummary{3, 0, {makeShareRow("Ada", 3, 1.0)}};
     };
-    source.givenRatios = source.receivedRatios = [](int64_t, const ChatStatsSource::Database&) {
+    source.givenRatios = source.receivedRatios = [](int64_t, const FakeChatStats::Database&) {
         return RatiosByKind{};
     };
-    source.advancedStats = [](int64_t, const ChatStatsSource::Database&) {
+    source.advancedStats = [](int64_t, const FakeChatStats::Database&) {
         return std::vector<PremiumStat>{};
     };
     source.activity = std::move(activity);
@@ -229,10 +231,10 @@ class ActivitySectionTest : public QObject {
     void failureShowsItsTextInTheSection() {
         AppTestEnvironment environment;
         auto context = environment.makeContext(environment.path("x.db"));
-        context->setStatsSource(sourceWith(
-            [](int64_t, const ChatStatsSource::Database&, const StatsPeriod&) -> ChatActivity {
+        context->setStatsSource(std::make_shared<FakeChatStats>(sourceWith(
+            [](int64_t, const FakeChatStats::Database&, const StatsPeriod&) -> ChatActivity {
                 throw DomainError(ErrorCode::activityRowsPrepare, "no such column: m.date");
-            }));
+            })));
         QQmlEngine engine;
         auto view = detailView(engine, context.get(), someChat());
         ChatDetailViewModel* detail = modelOf(view.get());
@@ -255,8 +257,8 @@ class ActivitySectionTest : public QObject {
         apptest::Latch allTimeHeld;
         std::mutex mutex;
         std::vector<StatsPeriod> periods;
-        ChatStatsSource source =
-            sourceWith([&](int64_t, const ChatStatsSource::Database&, const StatsPeriod& period) {
+        FakeChatStats source =
+            sourceWith([&](int64_t, const FakeChatStats::Database&, const StatsPeriod& period) {
                 {
                     std::lock_guard lock(mutex);
                     periods.push_back(period);
@@ -267,10 +269,10 @@ class ActivitySectionTest : public QObject {
                 }
                 return oneMonth({7});
             });
-        source.messageYears = [](int64_t, const ChatStatsSource::Database&) {
+        source.messageYears = [](int64_t, const FakeChatStats::Database&) {
             return std::vector<int>{2025};
         };
-        context->setStatsSource(source);
+        context->setStatsSource(std::make_shared<FakeChatStats>(source));
         const auto releaseOnFailure = qScopeGuard([&] { allTimeHeld.release(); });
         QQmlEngine engine;
         auto view = detailView(engine, context.get(), someChat());

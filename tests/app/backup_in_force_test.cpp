@@ -67,12 +67,6 @@ class SourcesSeen {
             return call(args...);
         };
     }
-    std::map<std::string, std::vector<MessagesSource>> seen() const {
-        std::lock_guard lock(mutex_);
-        return seen_;
-    }
-
-  private:
     template <typename T>
     void note(const std::string& name, const T& argument) {
         if constexpr (std::is_same_v<std::decay_t<T>, MessagesSource>) {
@@ -80,8 +74,54 @@ class SourcesSeen {
             seen_[name].push_back(argument);
         }
     }
+    std::map<std::string, std::vector<MessagesSource>> seen() const {
+        std::lock_guard lock(mutex_);
+        return seen_;
+    }
+
+  private:
     mutable std::mutex mutex_;
     std::map<std::string, std::vector<MessagesSource>> seen_;
+};
+
+// The core's statistics, noting the history each load and each of its
+// calls that read apart from the load's shared scans were handed.
+class WatchedStats : public ChatStatsSource {
+  public:
+    explicit WatchedStats(SourcesSeen& sources) : sources_(sources) {}
+    std::shared_ptr<DetailLoad> openLoad(int64_t chatId, const MessagesSource& database,
+                                         const StatsPeriod& period) const override {
+        sources_.note("statistics", database);
+        return std::make_shared<Load>(core_->openLoad(chatId, database, period), database,
+                                      sources_);
+    }
+
+  private:
+    class Load final : public DetailLoad {
+      public:
+        Load(std::shared_ptr<DetailLoad> core, MessagesSource database, SourcesSeen& sources)
+            : core_(std::move(core)), database_(std::move(database)), sources_(sources) {}
+        ChatSummary summary() override { return core_->summary(); }
+        RatiosByKind givenRatios() override { return core_->givenRatios(); }
+        RatiosByKind receivedRatios() override { return core_->receivedRatios(); }
+        std::vector<PremiumStat> advancedStats() override { return core_->advancedStats(); }
+        std::vector<std::function<void()>> scansAhead() override { return core_->scansAhead(); }
+        std::optional<std::vector<int>> messageYears() override {
+            sources_.note("years", database_);
+            return core_->messageYears();
+        }
+        std::optional<ChatActivity> activity() override {
+            sources_.note("activity", database_);
+            return core_->activity();
+        }
+
+      private:
+        const std::shared_ptr<DetailLoad> core_;
+        const MessagesSource database_;
+        SourcesSeen& sources_;
+    };
+    const std::shared_ptr<const ChatStatsSource> core_ = coreChatStatsSource();
+    SourcesSeen& sources_;
 };
 
 }  // namespace
@@ -117,11 +157,7 @@ class BackupInForceTest : public QObject {
         QVERIFY(canReadMessagesStore(MessagesSource::chatDb(context->database()->path())));
 
         SourcesSeen sources;
-        ChatStatsSource stats = coreChatStatsSource();
-        stats.forOneLoad = sources.watch("statistics", stats.forOneLoad);
-        stats.messageYears = sources.watch("years", stats.messageYears);
-        stats.activity = sources.watch("activity", stats.activity);
-        context->setStatsSource(stats);
+        context->setStatsSource(std::make_shared<WatchedStats>(sources));
         PersonalitySource personality;
         personality.profiles = sources.watch(
             "profiles", std::function([](int64_t, const PersonalitySource::Database&) {

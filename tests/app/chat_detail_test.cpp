@@ -10,8 +10,8 @@
 #include "contacts/contact_name_cache.h"
 #include "demo/demo_data.h"
 #include "detail/chat_detail_view_model.h"
-#include "detail/chat_stats_source.h"
 #include "errors/domain_error.h"
+#include "fake_chat_stats.h"
 #include "list/content_view_model.h"
 #include "shell/app_engine.h"
 #include "store/demo_chat_thread.h"
@@ -24,6 +24,7 @@ Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
 using namespace vibeloom;
 using namespace vibeloom::app;
 using apptest::AppTestEnvironment;
+using apptest::FakeChatStats;
 
 namespace {
 
@@ -36,19 +37,19 @@ ChatSummary summaryOf(int64_t messages, int64_t reactions) {
 }
 
 // A source whose every call answers at once with small fixed results.
-ChatStatsSource quickSource(int64_t messages = 10, int64_t reactions = 3) {
-    ChatStatsSource source;
-    source.summary = [=](int64_t, const ChatStatsSource::Database&) {
+FakeChatStats quickSource(int64_t messages = 10, int64_t reactions = 3) {
+    FakeChatStats source;
+    source.summary = [=](int64_t, const FakeChatStats::Database&) {
         return summaryOf(messages, reactions);
     };
-    auto ratios = [](int64_t, const ChatStatsSource::Database&) {
+    auto ratios = [](int64_t, const FakeChatStats::Database&) {
         RatiosByKind result;
         result[ReactionKind::laughed] = {makeRatioRow("Ada", 5, 40, "😂 given")};
         return result;
     };
     source.givenRatios = ratios;
     source.receivedRatios = ratios;
-    source.advancedStats = [](int64_t, const ChatStatsSource::Database&) {
+    source.advancedStats = [](int64_t, const FakeChatStats::Database&) {
         return std::vector<PremiumStat>{
             PremiumStat::make(PremiumStat::Kind::biggestGlazer, "Ada → Bo", 1)};
     };
@@ -131,24 +132,23 @@ class ChatDetailTest : public QObject {
         auto context = environment.makeContext(environment.path("x.db"));
         context->setClock([] { return 1781870400.0; });  // 2026-06-19
         std::vector<StatsPeriod> loads;
-        ChatStatsSource source = quickSource();
-        source.messageYears = [](int64_t, const ChatStatsSource::Database&) {
-            return std::vector<int>{2026, 2024};
-        };
-        source.forOneLoad = [&loads](int64_t, const ChatStatsSource::Database&,
+        FakeChatStats source = quickSource();
+        source.forOneLoad = [&loads](int64_t, const FakeChatStats::Database&,
                                      const StatsPeriod& period) {
             loads.push_back(period);
-            ChatStatsSource one = quickSource(period.year == 2024 ? 0 : 10);
+            FakeChatStats one = quickSource(period.year == 2024 ? 0 : 10);
+            one.messageYears = [](int64_t, const FakeChatStats::Database&) {
+                return std::vector<int>{2026, 2024};
+            };
             if (period.year == 2024) {
-                one.summary = [](int64_t, const ChatStatsSource::Database&) {
-                    return ChatSummary{};
+                one.summary = [](int64_t, const FakeChatStats::Database&) { return ChatSummary{}; };
+                one.givenRatios = one.receivedRatios = [](int64_t, const FakeChatStats::Database&) {
+                    return RatiosByKind{};
                 };
-                one.givenRatios = one.receivedRatios =
-                    [](int64_t, const ChatStatsSource::Database&) { return RatiosByKind{}; };
             }
             return one;
         };
-        context->setStatsSource(source);
+        context->setStatsSource(std::make_shared<FakeChatStats>(source));
         QQmlEngine engine;
         auto view = detailView(engine, context.get(), someChat());
         ChatDetailViewModel* detail = modelOf(view.get());
@@ -206,7 +206,7 @@ class ChatDetailTest : public QObject {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         AppTestEnvironment environment;
         auto context = environment.makeContext(environment.path("x.db"));
-        context->setStatsSource(quickSource(1234567, 2000));
+        context->setStatsSource(std::make_shared<FakeChatStats>(quickSource(1234567, 2000)));
         ChatDetailViewModel detail;
         detail.setContext(context.get());
         detail.setChat(someChat());
@@ -221,15 +221,15 @@ class ChatDetailTest : public QObject {
         AppTestEnvironment environment;
         auto context = environment.makeContext(environment.path("x.db"));
         std::atomic<int> secondWaveCalls{0};
-        ChatStatsSource source = quickSource();
-        source.summary = [](int64_t, const ChatStatsSource::Database&) -> ChatSummary {
+        FakeChatStats source = quickSource();
+        source.summary = [](int64_t, const FakeChatStats::Database&) -> ChatSummary {
             throw DomainError(ErrorCode::reactionStatsOpen, "unable to open database file");
         };
-        source.givenRatios = [&](int64_t, const ChatStatsSource::Database&) {
+        source.givenRatios = [&](int64_t, const FakeChatStats::Database&) {
             ++secondWaveCalls;
             return RatiosByKind{};
         };
-        context->setStatsSource(source);
+        context->setStatsSource(std::make_shared<FakeChatStats>(source));
         QQmlEngine engine;
         auto view = detailView(engine, context.get(), someChat());
         ChatDetailViewModel* detail = modelOf(view.get());
@@ -273,7 +273,7 @@ class ChatDetailTest : public QObject {
             QString expected;
             try {
                 const ChatSummary alone =
-                    sourceForOneLoad(context->statsSource(), 1, database).summary(1, database);
+                    context->statsSource().openLoad(1, database, StatsPeriod())->summary();
                 expected = QString::number(alone.totalMessages);
             } catch (const DomainError& error) {
                 expected = QString::fromStdString(error.what());
@@ -297,18 +297,18 @@ class ChatDetailTest : public QObject {
     void secondWaveFailuresShowTheirErrorInTheirSection() {
         AppTestEnvironment environment;
         auto context = environment.makeContext(environment.path("x.db"));
-        ChatStatsSource source = quickSource();
-        source.givenRatios = [](int64_t, const ChatStatsSource::Database&) -> RatiosByKind {
+        FakeChatStats source = quickSource();
+        source.givenRatios = [](int64_t, const FakeChatStats::Database&) -> RatiosByKind {
             throw DomainError(ErrorCode::reactionsGivenPrepare, "no such table: message");
         };
         source.advancedStats = [](int64_t,
-                                  const ChatStatsSource::Database&) -> std::vector<PremiumStat> {
+                                  const FakeChatStats::Database&) -> std::vector<PremiumStat> {
             throw DomainError(ErrorCode::advancedStatsOpen, "disk I/O error");
         };
-        source.messageYears = [](int64_t, const ChatStatsSource::Database&) -> std::vector<int> {
+        source.messageYears = [](int64_t, const FakeChatStats::Database&) -> std::vector<int> {
             throw DomainError(ErrorCode::messageYearsPrepare, "database disk image is malformed");
         };
-        context->setStatsSource(source);
+        context->setStatsSource(std::make_shared<FakeChatStats>(source));
         QQmlEngine engine;
         auto view = detailView(engine, context.get(), someChat());
         ChatDetailViewModel* detail = modelOf(view.get());
@@ -334,11 +334,11 @@ class ChatDetailTest : public QObject {
         QCOMPARE(detail->periodChoices(), (QStringList{"All time", "Last 12 months"}));
 
         // The next load clears what it does not fail again, and reads the years again.
-        ChatStatsSource fixed = quickSource();
-        fixed.messageYears = [](int64_t, const ChatStatsSource::Database&) {
+        FakeChatStats fixed = quickSource();
+        fixed.messageYears = [](int64_t, const FakeChatStats::Database&) {
             return std::vector<int>{2024};
         };
-        context->setStatsSource(fixed);
+        context->setStatsSource(std::make_shared<FakeChatStats>(fixed));
         detail->loadDetail();
         QTRY_VERIFY(!anyLoading(*detail));
         QTRY_COMPARE(detail->periodChoices(), (QStringList{"All time", "Last 12 months", "2024"}));
@@ -356,13 +356,13 @@ class ChatDetailTest : public QObject {
         std::atomic<int> finished{0};
         auto context = environment.makeContext(environment.path("x.db"));
         auto releaseOnExit = qScopeGuard([&latch] { latch.release(); });  // before the pools wait
-        ChatStatsSource source = quickSource();
-        source.summary = [&](int64_t, const ChatStatsSource::Database&) {
+        FakeChatStats source = quickSource();
+        source.summary = [&](int64_t, const FakeChatStats::Database&) {
             latch.wait();
             ++finished;
             return summaryOf(5, 5);
         };
-        context->setStatsSource(source);
+        context->setStatsSource(std::make_shared<FakeChatStats>(source));
         QQmlEngine engine;
         {
             auto view = detailView(engine, context.get(), someChat());
@@ -382,15 +382,15 @@ class ChatDetailTest : public QObject {
         auto context = environment.makeContext(environment.path("x.db"));
         auto releaseOnExit = qScopeGuard([&firstVisit] { firstVisit.release(); });
         auto sourceFor = [&](int visit, bool slow) {
-            ChatStatsSource source = quickSource();
-            source.summary = [&finished, &firstVisit, visit, slow](
-                                 int64_t, const ChatStatsSource::Database&) {
+            FakeChatStats source = quickSource();
+            source.summary = [&finished, &firstVisit, visit, slow](int64_t,
+                                                                   const FakeChatStats::Database&) {
                 if (slow)
                     firstVisit.wait();
                 ++finished;
                 return summaryOf(visit * 111, visit);
             };
-            source.advancedStats = [visit](int64_t, const ChatStatsSource::Database&) {
+            source.advancedStats = [visit](int64_t, const FakeChatStats::Database&) {
                 return std::vector<PremiumStat>{PremiumStat::make(
                     PremiumStat::Kind::silentWatcher, "visit " + std::to_string(visit), 0)};
             };
@@ -399,9 +399,9 @@ class ChatDetailTest : public QObject {
         ChatDetailViewModel detail;
         detail.setContext(context.get());
         detail.setChat(someChat());
-        context->setStatsSource(sourceFor(1, true));
+        context->setStatsSource(std::make_shared<FakeChatStats>(sourceFor(1, true)));
         detail.loadDetail();
-        context->setStatsSource(sourceFor(2, false));
+        context->setStatsSource(std::make_shared<FakeChatStats>(sourceFor(2, false)));
         detail.loadDetail();  // shown again before the first load ended
         QTRY_VERIFY(!anyLoading(detail));
         QCOMPARE(detail.totalMessages(), qint64(222));
@@ -424,15 +424,15 @@ class ChatDetailTest : public QObject {
         book->contacts = {testing::person("Ada", "Lovelace", {"+15550101"})};
         testing::SharedCacheScope scope(book);
         std::atomic<int> summaries{0};
-        ChatStatsSource source = quickSource();
-        source.summary = [&summaries](int64_t, const ChatStatsSource::Database&) {
+        FakeChatStats source = quickSource();
+        source.summary = [&summaries](int64_t, const FakeChatStats::Database&) {
             ++summaries;
             return ChatSummary{
                 10,
                 3,
                 {makeShareRow(ContactNameCache::shared().displayName("+15550101"), 10, 1.0)}};
         };
-        context->setStatsSource(source);
+        context->setStatsSource(std::make_shared<FakeChatStats>(source));
         const ChatValue chat(makeChatThread(42, "chat42", std::nullopt, 100, 3,
                                             {"+15550101", "+15550202", "+15550303"}));
         QQmlEngine engine;
@@ -469,7 +469,7 @@ class ChatDetailTest : public QObject {
     void deniedContactsRefreshClearsTheSnooze() {
         AppTestEnvironment environment;
         auto context = environment.makeContext(environment.path("x.db"));
-        context->setStatsSource(quickSource());
+        context->setStatsSource(std::make_shared<FakeChatStats>(quickSource()));
         context->contacts()->answerPrompt(false);  // denied
         ChatDetailViewModel detail;
         detail.setContext(context.get());

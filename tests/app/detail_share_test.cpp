@@ -9,6 +9,7 @@
 #include "app_test_support.h"
 #include "contacts/contact_name_cache.h"
 #include "detail/chat_detail_view_model.h"
+#include "fake_chat_stats.h"
 #include "share/share_sheet_model.h"
 #include "shell/app_engine.h"
 #include "story_page_renderer.h"
@@ -19,6 +20,7 @@ Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
 using namespace vibeloom;
 using namespace vibeloom::app;
 using apptest::AppTestEnvironment;
+using apptest::FakeChatStats;
 using apptest::Latch;
 
 namespace {
@@ -43,22 +45,22 @@ struct SlowSecondWave {
         for (Latch* latch : {&summary, &given, &received, &advanced}) latch->release();
     }
 
-    ChatStatsSource source() {
-        ChatStatsSource source;
-        source.summary = [this](int64_t, const ChatStatsSource::Database&) {
+    FakeChatStats source() {
+        FakeChatStats source;
+        source.summary = [this](int64_t, const FakeChatStats::Database&) {
             summary.wait();
             return ChatSummary{
                 120, 30, {makeShareRow("Ada", 80, 0.66), makeShareRow("Bo", 40, 0.34)}};
         };
-        source.givenRatios = [this](int64_t, const ChatStatsSource::Database&) {
+        source.givenRatios = [this](int64_t, const FakeChatStats::Database&) {
             given.wait();
             return allKinds("given");
         };
-        source.receivedRatios = [this](int64_t, const ChatStatsSource::Database&) {
+        source.receivedRatios = [this](int64_t, const FakeChatStats::Database&) {
             received.wait();
             return allKinds("received");
         };
-        source.advancedStats = [this](int64_t, const ChatStatsSource::Database&) {
+        source.advancedStats = [this](int64_t, const FakeChatStats::Database&) {
             advanced.wait();
             return std::vector<PremiumStat>{
                 PremiumStat::make(PremiumStat::Kind::biggestGlazer, "Ada → Bo", 1)};
@@ -139,7 +141,7 @@ class DetailShareTest : public QObject {
         SlowSecondWave wave;
         for (Latch* latch : {&wave.summary, &wave.given, &wave.received, &wave.advanced})
             latch->release();
-        context->setStatsSource(wave.source());
+        context->setStatsSource(std::make_shared<FakeChatStats>(wave.source()));
         DetailWindow screen(context.get());
         screen.detail->loadDetail();
         QTRY_VERIFY(!screen.detail->loadingPremium());
@@ -170,7 +172,7 @@ class DetailShareTest : public QObject {
         SlowSecondWave wave;
         for (Latch* latch : {&wave.summary, &wave.given, &wave.received, &wave.advanced})
             latch->release();
-        context->setStatsSource(wave.source());
+        context->setStatsSource(std::make_shared<FakeChatStats>(wave.source()));
         DetailWindow screen(context.get());
         screen.detail->loadDetail();
         QTRY_VERIFY(!screen.detail->loadingPremium());
@@ -190,7 +192,7 @@ class DetailShareTest : public QObject {
         AppTestEnvironment environment;
         auto context = environment.makeContext(environment.path("x.db"));
         SlowSecondWave wave;
-        context->setStatsSource(wave.source());
+        context->setStatsSource(std::make_shared<FakeChatStats>(wave.source()));
         ChatDetailViewModel detail;
         detail.setContext(context.get());
         detail.setChat(bookClub());
@@ -244,7 +246,7 @@ class DetailShareTest : public QObject {
         AppTestEnvironment environment;
         auto context = environment.makeContext(environment.path("x.db"));
         SlowSecondWave wave;
-        context->setStatsSource(wave.source());
+        context->setStatsSource(std::make_shared<FakeChatStats>(wave.source()));
         DetailWindow screen(context.get());
         screen.detail->loadDetail();
 
@@ -305,7 +307,7 @@ class DetailShareTest : public QObject {
         SlowSecondWave wave;
         for (Latch* latch : {&wave.summary, &wave.given, &wave.received, &wave.advanced})
             latch->release();
-        context->setStatsSource(wave.source());
+        context->setStatsSource(std::make_shared<FakeChatStats>(wave.source()));
         DetailWindow screen(context.get());
         screen.detail->loadDetail();
         QTRY_VERIFY(!screen.detail->loadingPremium());
@@ -358,7 +360,7 @@ class DetailShareTest : public QObject {
         AppTestEnvironment environment;
         auto context = environment.makeContext(environment.path("x.db"));
         SlowSecondWave wave;
-        context->setStatsSource(wave.source());
+        context->setStatsSource(std::make_shared<FakeChatStats>(wave.source()));
         DetailWindow screen(context.get());
         QVERIFY(QTest::qWaitForWindowExposed(&screen.window));
         screen.detail->setShowingShare(true);

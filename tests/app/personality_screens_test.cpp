@@ -12,6 +12,7 @@
 #include "contacts/contact_name_cache.h"
 #include "detail/chat_detail_view_model.h"
 #include "errors/domain_error.h"
+#include "fake_chat_stats.h"
 #include "list/content_view_model.h"
 #include "personality/gateway_setup.h"
 #include "personality/personality_screen_rules.h"
@@ -25,6 +26,7 @@ Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
 using namespace vibeloom;
 using namespace vibeloom::app;
 using apptest::AppTestEnvironment;
+using apptest::FakeChatStats;
 
 namespace {
 
@@ -110,14 +112,14 @@ ChatValue bookClub() {
     return ChatValue(makeChatThread(42, "chat42", std::string("Book Club"), 100, 4, {"+15550101"}));
 }
 
-ChatStatsSource quickStats() {
-    ChatStatsSource source;
-    source.summary = [](int64_t, const ChatStatsSource::Database&) {
+FakeChatStats quickStats() {
+    FakeChatStats source;
+    source.summary = [](int64_t, const FakeChatStats::Database&) {
         return ChatSummary{10, 3, {makeShareRow("Ada", 10, 1.0)}};
     };
-    source.givenRatios = [](int64_t, const ChatStatsSource::Database&) { return RatiosByKind{}; };
+    source.givenRatios = [](int64_t, const FakeChatStats::Database&) { return RatiosByKind{}; };
     source.receivedRatios = source.givenRatios;
-    source.advancedStats = [](int64_t, const ChatStatsSource::Database&) {
+    source.advancedStats = [](int64_t, const FakeChatStats::Database&) {
         return std::vector<PremiumStat>{};
     };
     return source;
@@ -447,7 +449,7 @@ class PersonalityScreensTest : public QObject {
         AppTestEnvironment environment;
         auto context = environment.makeContext(environment.path("x.db"));
         apptest::allowLanguageModel(*context);
-        context->setStatsSource(quickStats());
+        context->setStatsSource(std::make_shared<FakeChatStats>(quickStats()));
         std::atomic<int> runs{0};
         context->setPersonalitySource(profilesAnswering([&runs] {
             ++runs;
@@ -473,7 +475,7 @@ class PersonalityScreensTest : public QObject {
         AppTestEnvironment environment;
         auto context = environment.makeContext(environment.path("x.db"));
         apptest::allowLanguageModel(*context);
-        context->setStatsSource(quickStats());
+        context->setStatsSource(std::make_shared<FakeChatStats>(quickStats()));
         bool fail = false;
         context->setPersonalitySource(
             profilesAnswering([&fail]() -> std::vector<PersonalityProfile> {
@@ -509,11 +511,11 @@ class PersonalityScreensTest : public QObject {
         AppTestEnvironment environment;
         auto context = environment.makeContext(environment.path("x.db"));
         apptest::allowLanguageModel(*context);
-        ChatStatsSource stats = quickStats();
-        stats.summary = [](int64_t, const ChatStatsSource::Database&) -> ChatSummary {
+        FakeChatStats stats = quickStats();
+        stats.summary = [](int64_t, const FakeChatStats::Database&) -> ChatSummary {
             throw DomainError(ErrorCode::reactionStatsOpen, "unable to open database file");
         };
-        context->setStatsSource(stats);
+        context->setStatsSource(std::make_shared<FakeChatStats>(stats));
         std::atomic<int> calls{0};
         context->setPersonalitySource(profilesAnswering([&calls] {
             ++calls;
@@ -534,7 +536,7 @@ class PersonalityScreensTest : public QObject {
         AppTestEnvironment environment;
         auto context = environment.makeContext(environment.path("x.db"));
         apptest::allowLanguageModel(*context);
-        context->setStatsSource(quickStats());
+        context->setStatsSource(std::make_shared<FakeChatStats>(quickStats()));
         apptest::Latch slow;
         auto releaseOnExit = qScopeGuard([&slow] { slow.release(); });
         std::atomic<int> calls{0};
@@ -613,7 +615,7 @@ class PersonalityScreensTest : public QObject {
         fixture.close();
         auto context = environment.makeContext(QString::fromStdString(fixture.path().string()));
         apptest::allowLanguageModel(*context);
-        context->setStatsSource(quickStats());
+        context->setStatsSource(std::make_shared<FakeChatStats>(quickStats()));
         ChatDetailViewModel detail;
         detail.setContext(context.get());
         detail.setChat(

@@ -1,6 +1,7 @@
 #include "detail/activity_section_model.h"
 
 #include "detail/activity_for_qml.h"
+#include "detail/chat_stats_source.h"
 #include "shell/app_context.h"
 #include "shell/background_task.h"
 
@@ -14,47 +15,39 @@ QVariantMap noActivity() {
 }  // namespace
 
 ActivitySectionModel::ActivitySectionModel(QObject* parent)
-    : QObject(parent), activity_(noActivity()) {}
+    : QObject(parent), state_(noActivity()) {}
 
 void ActivitySectionModel::reset() {
     ++generation_;
-    activity_ = noActivity();
-    error_ = QString();
-    loading_ = true;
+    state_.reset();
     emit changed();
 }
 
-void ActivitySectionModel::load(AppContext* context, int64_t chatId, const StatsPeriod& period) {
-    const auto activity = context ? context->statsSource().activity : nullptr;
-    if (!activity) {
+void ActivitySectionModel::load(AppContext* context, std::shared_ptr<DetailLoad> load) {
+    if (!context || !load) {
         stopLoading();
         return;
     }
     const uint64_t generation = generation_;
-    const auto database = context->database()->source();
     runInBackground(
         context->pools().utility(), this,
-        [activity, chatId, database, period] {
-            return activityForQml(activity(chatId, database, period));
+        [load] {
+            const auto activity = load->activity();
+            return activity ? activityForQml(*activity) : noActivity();
         },
         [this, generation](const Outcome<QVariantMap>& outcome) {
             if (generation != generation_)
                 return;
-            if (outcome.value) {
-                activity_ = *outcome.value;
-            } else {
-                error_ = outcome.error.isNull() ? QStringLiteral("") : outcome.error;
-            }
-            loading_ = false;
+            state_.finish(outcome);
             emit changed();
         });
 }
 
 void ActivitySectionModel::stopLoading() {
     ++generation_;
-    if (!loading_)
+    if (!state_.loading())
         return;
-    loading_ = false;
+    state_.stopLoading();
     emit changed();
 }
 

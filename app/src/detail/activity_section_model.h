@@ -1,19 +1,22 @@
 #pragma once
 // The detail screen's activity state: the chat's rhythm for the chosen
-// period, whether it is being computed, and the failure's text. Loaded in
-// the second wave on the utility pool; a result of an earlier load, or for a
+// period, whether it is being computed, and the failure's text. Loaded with
+// the first wave on the utility pool; a result of an earlier load, or for a
 // screen that has gone, is dropped.
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
 #include <cstdint>
+#include <memory>
 
+#include "shell/section_state.h"
 #include "stats/stats_period.h"
 
 namespace vibeloom::app {
 
 class AppContext;
+class DetailLoad;
 
 class ActivitySectionModel : public QObject {
     Q_OBJECT
@@ -28,15 +31,15 @@ class ActivitySectionModel : public QObject {
   public:
     explicit ActivitySectionModel(QObject* parent = nullptr);
 
-    QVariantMap activity() const { return activity_; }
-    bool loading() const { return loading_; }
-    QString error() const { return error_; }
-    bool hasError() const { return !error_.isNull(); }
+    QVariantMap activity() const { return state_.value(); }
+    bool loading() const { return state_.loading(); }
+    QString error() const { return state_.error(); }
+    bool hasError() const { return state_.hasError(); }
 
     // No activity, no error, loading; drops whatever an earlier load delivers.
     void reset();
-    // Starts the statistics source's activity for the period on the utility pool.
-    void load(AppContext* context, int64_t chatId, const StatsPeriod& period);
+    // Starts the load's activity on the utility pool.
+    void load(AppContext* context, std::shared_ptr<DetailLoad> load);
     // Ends the loading state without a result (the first wave failed).
     void stopLoading();
 
@@ -45,9 +48,7 @@ class ActivitySectionModel : public QObject {
 
   private:
     uint64_t generation_ = 0;
-    QVariantMap activity_;
-    bool loading_ = true;
-    QString error_;
+    SectionState<QVariantMap> state_;
 };
 
 }  // namespace vibeloom::app

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <array>
 #include <memory>
 
 #include "contacts/contact_name_cache.h"
@@ -63,15 +64,15 @@ QString ChatDetailViewModel::chatIdText() const {
 }
 
 QString ChatDetailViewModel::totalMessagesText() const {
-    return QLocale().toString(totalMessages_);
+    return QLocale().toString(totalMessages());
 }
 
 QString ChatDetailViewModel::totalReactionsText() const {
-    return QLocale().toString(totalReactions_);
+    return QLocale().toString(totalReactions());
 }
 
 void ChatDetailViewModel::showKindSections() {
-    kindSections_.setRows(kindSectionsForQml(givenRatiosByKind_, receivedRatiosByKind_));
+    kindSections_.setRows(kindSectionsForQml(given_.value(), received_.value()));
 }
 
 QStringList ChatDetailViewModel::periodChoices() const {
@@ -79,7 +80,7 @@ QStringList ChatDetailViewModel::periodChoices() const {
     if (chat_.id() == demo::kDemoChatId)
         return {QStringLiteral("All time")};
     QStringList choices{QStringLiteral("All time"), QStringLiteral("Last 12 months")};
-    for (int year : years_) choices << QString::number(year);
+    for (int year : years_.value()) choices << QString::number(year);
     return choices;
 }
 
@@ -88,8 +89,9 @@ int ChatDetailViewModel::periodIndex() const {
         case StatsPeriod::Kind::allTime:
             return 0;
         case StatsPeriod::Kind::year: {
-            const auto found = std::find(years_.begin(), years_.end(), period_.year);
-            return found == years_.end() ? 0 : int(found - years_.begin()) + 2;
+            const auto& years = years_.value();
+            const auto found = std::find(years.begin(), years.end(), period_.year);
+            return found == years.end() ? 0 : int(found - years.begin()) + 2;
         }
         case StatsPeriod::Kind::lastTwelveMonths:
             return 1;
@@ -98,11 +100,11 @@ int ChatDetailViewModel::periodIndex() const {
 }
 
 StatsPeriod ChatDetailViewModel::periodAt(int index) const {
-    if (index <= 0 || index > int(years_.size()) + 1)
+    if (index <= 0 || index > int(years_.value().size()) + 1)
         return {};
     const PeriodCalendar calendar;
     if (index >= 2)
-        return calendar.calendarYear(years_[size_t(index - 2)]);
+        return calendar.calendarYear(years_.value()[size_t(index - 2)]);
     const double now = context_ ? context_->now() : 0;
     return calendar.lastTwelveMonths(Instant(std::chrono::duration<double>(now)));
 }
@@ -116,28 +118,28 @@ void ChatDetailViewModel::setPeriodIndex(int index) {
     startLoad(false);
 }
 
-void ChatDetailViewModel::loadYears() {
-    if (yearsRequested_ || !context_ || !context_->statsSource().messageYears)
+void ChatDetailViewModel::loadYears(const std::shared_ptr<DetailLoad>& load) {
+    if (yearsRequested_)
         return;
     yearsRequested_ = true;
     runInBackground(
-        context_->pools().utility(), this,
-        [years = context_->statsSource().messageYears, chatId = chat_.id(),
-         database = context_->database()->source()] { return years(chatId, database); },
-        [this](const Outcome<std::vector<int>>& outcome) {
+        context_->pools().utility(), this, [load] { return load->messageYears(); },
+        [this](const Outcome<std::optional<std::vector<int>>>& outcome) {
             // Without the years the picker still offers all time and the last
             // 12 months, says why, and the next load tries again.
             if (!outcome.value) {
                 yearsRequested_ = false;
-                yearsError_ = failureText(outcome.error);
+                years_.setError(failureText(outcome.error));
                 emit sectionErrorsChanged();
                 return;
             }
-            if (!yearsError_.isEmpty()) {
-                yearsError_.clear();
+            if (!*outcome.value)
+                return;
+            if (years_.hasError()) {
+                years_.clearError();
                 emit sectionErrorsChanged();
             }
-            years_ = *outcome.value;
+            years_.setValue(**outcome.value);
             emit periodChoicesChanged();
             emit periodChanged();
         });
@@ -151,30 +153,28 @@ void ChatDetailViewModel::startLoad(bool withPersonality) {
     if (!context_)
         return;
     refreshContactsStatus();
-    loadYears();
+    // One per load: its calls share their scans, and nothing outlives the load.
+    const std::shared_ptr<DetailLoad> load =
+        context_->statsSource().openLoad(chat_.id(), context_->database()->source(), period_);
+    loadYears(load);
     const uint64_t generation = ++generation_;
     resetResults(withPersonality);
 
     context_->pools().utility().start([] { ContactNameCache::shared().warmIfNeeded(); });
 
-    const int64_t chatId = chat_.id();
-    const auto database = context_->database()->source();
-    // One per load: its calls share their scans, and nothing outlives the load.
-    const auto source = std::make_shared<const ChatStatsSource>(
-        sourceForOneLoad(context_->statsSource(), chatId, database, period_));
-    for (const auto& scan : source->scansAhead) context_->pools().userInitiated().start(scan);
+    for (const auto& scan : load->scansAhead()) context_->pools().userInitiated().start(scan);
     // Not one of the two waves: it needs none of their results.
-    activity_.load(context_, chatId, period_);
+    activity_.load(context_, load);
     runInBackground(
         context_->pools().userInitiated(), this,
-        [summary = source->summary, chatId, database] {
+        [load] {
             // The names this load draws with: those of the warm-up in force.
             auto& names = ContactNameCache::shared();
             names.warmIfNeeded();
             const uint64_t namesVersion = names.namesVersion();
-            return std::make_pair(summary(chatId, database), namesVersion);
+            return std::make_pair(load->summary(), namesVersion);
         },
-        [this, generation, source](const Outcome<std::pair<ChatSummary, uint64_t>>& outcome) {
+        [this, generation, load](const Outcome<std::pair<ChatSummary, uint64_t>>& outcome) {
             if (generation != generation_)
                 return;
             if (!outcome.value) {
@@ -188,13 +188,13 @@ void ChatDetailViewModel::startLoad(bool withPersonality) {
                 return;
             }
             showSummary(outcome.value->first);
-            startSecondWave(generation, *source);
+            startSecondWave(generation, load);
         });
 }
 
 void ChatDetailViewModel::redrawWithNewNames() {
     emit chatChanged();  // the title, and with it the share payload
-    if (!context_ || hasError() || loadingSummary_)
+    if (!context_ || hasError() || loadingSummary())
         return;
     // Results computed before the warm-up show handles: compute them again.
     if (namesVersion_ != ContactNameCache::shared().namesVersion())
@@ -202,17 +202,24 @@ void ChatDetailViewModel::redrawWithNewNames() {
     personality_.reloadIfNamesChanged(context_, chat_.id());
 }
 
+template <typename Change>
+void ChatDetailViewModel::changeLoading(Change change) {
+    const auto flags = [this] {
+        return std::array{summary_.loading(), given_.loading(), received_.loading(),
+                          premium_.loading()};
+    };
+    const auto before = flags();
+    change();
+    if (flags() != before)
+        emit loadingChanged();
+}
+
 void ChatDetailViewModel::resetResults(bool withPersonality) {
-    error_ = QString();
-    givenError_.clear();
-    receivedError_.clear();
-    premiumError_.clear();
-    totalMessages_ = totalReactions_ = 0;
-    shareRows_.clear();
-    premiumStatRows_.clear();
-    givenRatiosByKind_.clear();
-    receivedRatiosByKind_.clear();
-    setLoading(true, true, true, true);
+    changeLoading([this] {
+        for (auto* section : {&given_, &received_}) section->reset();
+        summary_.reset();
+        premium_.reset();
+    });
     activity_.reset();
     if (withPersonality) {
         personality_.reset();
@@ -227,92 +234,63 @@ void ChatDetailViewModel::resetResults(bool withPersonality) {
 }
 
 void ChatDetailViewModel::showSummary(const ChatSummary& summary) {
-    totalMessages_ = summary.totalMessages;
-    totalReactions_ = summary.totalReactions;
-    shareRows_ = summary.messageShare;
+    summary_.setValue(summary);
     messageShare_.setRows(shareRowsForQml(summary.messageShare));
     emit summaryChanged();
-    setLoading(false, loadingGiven_, loadingReceived_, loadingPremium_);
+    changeLoading([this] { summary_.stopLoading(); });
 }
 
 void ChatDetailViewModel::failFirstWave(const QString& error) {
-    error_ = error.isNull() ? QStringLiteral("") : error;
+    summary_.setError(error);
     emit errorChanged();
-    setLoading(false, false, false, false);
+    changeLoading([this] {
+        summary_.stopLoading();
+        given_.stopLoading();
+        received_.stopLoading();
+        premium_.stopLoading();
+    });
     activity_.stopLoading();
     if (personalityPending_)
         personality_.stopLoading();
     personalityPending_ = false;
 }
 
-void ChatDetailViewModel::startSecondWave(uint64_t generation, const ChatStatsSource& source) {
-    const int64_t chatId = chat_.id();
-    const auto database = context_->database()->source();
-    QThreadPool& pool = context_->pools().userInitiated();
-    auto current = [this, generation] { return generation == generation_; };
+// A failed section ends its loading state with its error, which it shows
+// instead of an empty state.
+template <typename T, typename Work, typename Show>
+void ChatDetailViewModel::loadSection(uint64_t generation, SectionState<T>& section, Work work,
+                                      Show show) {
+    runInBackground(context_->pools().userInitiated(), this, std::move(work),
+                    [this, generation, &section, show](const Outcome<T>& outcome) {
+                        if (generation != generation_)
+                            return;
+                        if (outcome.value) {
+                            section.setValue(*outcome.value);
+                            show();
+                        } else {
+                            section.setError(failureText(outcome.error));
+                            emit sectionErrorsChanged();
+                        }
+                        changeLoading([&section] { section.stopLoading(); });
+                    });
+}
 
+void ChatDetailViewModel::startSecondWave(uint64_t generation,
+                                          const std::shared_ptr<DetailLoad>& load) {
     // Once per visit, by whichever load gets here first: a period chosen
     // before the first load's summary arrived must not leave it waiting.
     if (personalityPending_)
-        personality_.load(context_, chatId);
+        personality_.load(context_, chat_.id());
     personalityPending_ = false;
 
-    // A failed ranking or verdict ends its loading state with its error, which
-    // its section shows instead of an empty state.
-    runInBackground(
-        pool, this, [f = source.givenRatios, chatId, database] { return f(chatId, database); },
-        [this, current](const Outcome<RatiosByKind>& outcome) {
-            if (!current())
-                return;
-            if (outcome.value) {
-                givenRatiosByKind_ = *outcome.value;
-                showKindSections();
-            } else {
-                givenError_ = failureText(outcome.error);
-                emit sectionErrorsChanged();
-            }
-            setLoading(loadingSummary_, false, loadingReceived_, loadingPremium_);
-        });
-    runInBackground(
-        pool, this, [f = source.receivedRatios, chatId, database] { return f(chatId, database); },
-        [this, current](const Outcome<RatiosByKind>& outcome) {
-            if (!current())
-                return;
-            if (outcome.value) {
-                receivedRatiosByKind_ = *outcome.value;
-                showKindSections();
-            } else {
-                receivedError_ = failureText(outcome.error);
-                emit sectionErrorsChanged();
-            }
-            setLoading(loadingSummary_, loadingGiven_, false, loadingPremium_);
-        });
-    runInBackground(
-        pool, this, [f = source.advancedStats, chatId, database] { return f(chatId, database); },
-        [this, current](const Outcome<std::vector<PremiumStat>>& outcome) {
-            if (!current())
-                return;
-            if (outcome.value) {
-                premiumStatRows_ = *outcome.value;
-                premiumStats_.setRows(premiumStatsForQml(*outcome.value));
-            } else {
-                premiumError_ = failureText(outcome.error);
-                emit sectionErrorsChanged();
-            }
-            setLoading(loadingSummary_, loadingGiven_, loadingReceived_, false);
-        });
-}
-
-void ChatDetailViewModel::setLoading(bool summary, bool given, bool received, bool premium) {
-    if (summary == loadingSummary_ && given == loadingGiven_ && received == loadingReceived_ &&
-        premium == loadingPremium_) {
-        return;
-    }
-    loadingSummary_ = summary;
-    loadingGiven_ = given;
-    loadingReceived_ = received;
-    loadingPremium_ = premium;
-    emit loadingChanged();
+    const auto showKinds = [this] { showKindSections(); };
+    loadSection(
+        generation, given_, [load] { return load->givenRatios(); }, showKinds);
+    loadSection(
+        generation, received_, [load] { return load->receivedRatios(); }, showKinds);
+    loadSection(
+        generation, premium_, [load] { return load->advancedStats(); },
+        [this] { premiumStats_.setRows(premiumStatsForQml(premium_.value())); });
 }
 
 void ChatDetailViewModel::refreshContactsStatus() {
@@ -338,15 +316,15 @@ SharePackPayloadValue ChatDetailViewModel::sharePackPayload() const {
     SharePackPayload payload;
     payload.chatTitle = chat_.title().toStdString();
     payload.displayTitle = chat_.displayTitle().toStdString();
-    payload.totalMessages = totalMessages_;
-    payload.totalReactions = totalReactions_;
-    payload.messageShare = shareRows_;
-    payload.givenRatiosByKind.insert(givenRatiosByKind_.begin(), givenRatiosByKind_.end());
-    payload.receivedRatiosByKind.insert(receivedRatiosByKind_.begin(), receivedRatiosByKind_.end());
-    payload.premiumStats = premiumStatRows_;
+    payload.totalMessages = totalMessages();
+    payload.totalReactions = totalReactions();
+    payload.messageShare = summary_.value().messageShare;
+    payload.givenRatiosByKind.insert(given_.value().begin(), given_.value().end());
+    payload.receivedRatiosByKind.insert(received_.value().begin(), received_.value().end());
+    payload.premiumStats = premium_.value();
     // Failed verdicts are not loaded ones: the pack waits for them as it
     // would for slow ones, then goes without.
-    payload.advancedStatsLoaded = !loadingPremium_ && premiumError_.isEmpty();
+    payload.advancedStatsLoaded = !premium_.loading() && !premium_.hasError();
     payload.period = period_;
     return SharePackPayloadValue(std::move(payload));
 }

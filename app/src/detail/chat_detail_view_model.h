@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "contacts/contacts_banner_model.h"
@@ -18,6 +19,7 @@
 #include "list/chat_value.h"
 #include "personality/personality_section_model.h"
 #include "share/share_pack_payload_value.h"
+#include "shell/section_state.h"
 #include "stats/stats_period.h"
 
 namespace vibeloom::app {
@@ -87,18 +89,18 @@ class ChatDetailViewModel : public QObject {
     int periodIndex() const;
     void setPeriodIndex(int index);
     const StatsPeriod& period() const { return period_; }
-    bool loadingSummary() const { return loadingSummary_; }
-    bool loadingGiven() const { return loadingGiven_; }
-    bool loadingReceived() const { return loadingReceived_; }
-    bool loadingPremium() const { return loadingPremium_; }
-    QString error() const { return error_; }
-    bool hasError() const { return !error_.isNull(); }
-    QString givenError() const { return givenError_; }
-    QString receivedError() const { return receivedError_; }
-    QString premiumError() const { return premiumError_; }
-    QString yearsError() const { return yearsError_; }
-    qint64 totalMessages() const { return totalMessages_; }
-    qint64 totalReactions() const { return totalReactions_; }
+    bool loadingSummary() const { return summary_.loading(); }
+    bool loadingGiven() const { return given_.loading(); }
+    bool loadingReceived() const { return received_.loading(); }
+    bool loadingPremium() const { return premium_.loading(); }
+    QString error() const { return summary_.error(); }
+    bool hasError() const { return summary_.hasError(); }
+    QString givenError() const { return given_.error(); }
+    QString receivedError() const { return received_.error(); }
+    QString premiumError() const { return premium_.error(); }
+    QString yearsError() const { return years_.error(); }
+    qint64 totalMessages() const { return summary_.value().totalMessages; }
+    qint64 totalReactions() const { return summary_.value().totalReactions; }
     // With the user's locale's digit grouping.
     QString totalMessagesText() const;
     QString totalReactionsText() const;
@@ -134,13 +136,17 @@ class ChatDetailViewModel : public QObject {
 
   private:
     void startLoad(bool withPersonality);
-    void loadYears();
+    void loadYears(const std::shared_ptr<DetailLoad>& load);
     StatsPeriod periodAt(int index) const;
     void resetResults(bool withPersonality);
-    void startSecondWave(uint64_t generation, const ChatStatsSource& source);
+    void startSecondWave(uint64_t generation, const std::shared_ptr<DetailLoad>& load);
+    template <typename T, typename Work, typename Show>
+    void loadSection(uint64_t generation, SectionState<T>& section, Work work, Show show);
     void showSummary(const ChatSummary& summary);
     void failFirstWave(const QString& error);
-    void setLoading(bool summary, bool given, bool received, bool premium);
+    // Runs change, then tells QML if any section's loading state changed.
+    template <typename Change>
+    void changeLoading(Change change);
     void redrawWithNewNames();
     void showKindSections();
 
@@ -149,29 +155,18 @@ class ChatDetailViewModel : public QObject {
     uint64_t generation_ = 0;
     uint64_t namesVersion_ = 0;  // of the contact names the results were drawn with
     StatsPeriod period_;
-    std::vector<int> years_;  // newest first
+    SectionState<std::vector<int>> years_;  // newest first
     bool yearsRequested_ = false;
     // The personality section was reset and waits for a second wave to load it.
     bool personalityPending_ = false;
-    bool loadingSummary_ = true;
-    bool loadingGiven_ = true;
-    bool loadingReceived_ = true;
-    bool loadingPremium_ = false;
-    QString error_;
-    QString givenError_;
-    QString receivedError_;
-    QString premiumError_;
-    QString yearsError_;
-    qint64 totalMessages_ = 0;
-    qint64 totalReactions_ = 0;
+    // The results as computed, also for the story pack payload.
+    SectionState<ChatSummary> summary_;
+    SectionState<RatiosByKind> given_;
+    SectionState<RatiosByKind> received_;
+    SectionState<std::vector<PremiumStat>> premium_{{}, false};
     StatRowsModel messageShare_;
-    RatiosByKind givenRatiosByKind_;
-    RatiosByKind receivedRatiosByKind_;
     StatRowsModel kindSections_;
     StatRowsModel premiumStats_;
-    // The rows as computed, for the story pack payload.
-    std::vector<ShareRow> shareRows_;
-    std::vector<PremiumStat> premiumStatRows_;
     bool showingShare_ = false;
     PersonalitySectionModel personality_;
     ActivitySectionModel activity_;

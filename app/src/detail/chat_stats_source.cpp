@@ -1,110 +1,96 @@
 #include "detail/chat_stats_source.h"
 
-#include <memory>
-
 #include "activity/activity_repository.h"
 #include "stats/chat_detail_arguments.h"
 #include "stats/chat_stats_load.h"
 #include "stats/chat_years.h"
-#include "stats/premium_stats_repository.h"
 #include "stats/reaction_kind.h"
-#include "stats/reaction_stats_repository.h"
+#include "text/name_insertion.h"
 
 namespace vibeloom::app {
 namespace {
 
-namespace Reactions = ReactionStatsRepository;
-
 using namespace chat_detail;
 
-// The screen's calls on one load: each distinct scan runs once for all of them.
-ChatStatsSource loadSource(const std::shared_ptr<ChatStatsLoad>& load) {
-    ChatStatsSource source;
-    source.summary = [load](int64_t, const ChatStatsSource::Database&) {
+// The screen's calls on one ChatStatsLoad: each distinct scan runs once for all of them.
+class CoreDetailLoad final : public DetailLoad {
+  public:
+    CoreDetailLoad(int64_t chatId, const MessagesSource& database, const StatsPeriod& period)
+        : chatId_(chatId),
+          database_(database),
+          period_(period),
+          load_(std::make_shared<ChatStatsLoad>(chatId, database, kSenderMapLimits, period)) {}
+
+    ChatSummary summary() override {
         ChatSummary summary;
-        summary.totalMessages = load->totalMessages();
-        summary.totalReactions = load->totalReactions();
-        summary.messageShare = load->messageShare(kShareMaxRows, kShareMinMessages);
+        summary.totalMessages = load_->totalMessages();
+        summary.totalReactions = load_->totalReactions();
+        summary.messageShare = load_->messageShare(kShareMaxRows, kShareMinMessages);
         return summary;
-    };
-    source.givenRatios = [load](int64_t, const ChatStatsSource::Database&) {
-        return load->givenRatios(reaction_kind::displayOrder, kRankingMaxRows, kRankingMinMessages);
-    };
-    source.receivedRatios = [load](int64_t, const ChatStatsSource::Database&) {
-        return load->receivedRatios(reaction_kind::displayOrder, kRankingMaxRows,
-                                    kRankingMinMessages, kReceivedReactionLimit,
-                                    kReceivedMessageLimit);
-    };
-    source.advancedStats = [load](int64_t, const ChatStatsSource::Database&) {
-        return load->advancedStats(kAdvancedReactionLimit, kAdvancedMessageLimit,
-                                   text::isolatedName);
-    };
+    }
+    RatiosByKind givenRatios() override {
+        return load_->givenRatios(reaction_kind::displayOrder, kRankingMaxRows,
+                                  kRankingMinMessages);
+    }
+    RatiosByKind receivedRatios() override {
+        return load_->receivedRatios(reaction_kind::displayOrder, kRankingMaxRows,
+                                     kRankingMinMessages, kReceivedReactionLimit,
+                                     kReceivedMessageLimit);
+    }
+    std::vector<PremiumStat> advancedStats() override {
+        return load_->advancedStats(kAdvancedReactionLimit, kAdvancedMessageLimit,
+                                    text::isolatedName);
+    }
     // The first wave's two scans and the second wave's sender maps: none
     // needs another's result.
-    auto ahead = [load](auto scan) {
-        return [load, scan] {
+    std::vector<std::function<void()>> scansAhead() override {
+        return {
+            ahead([](ChatStatsLoad& l) { l.messagesPerPerson(); }),
+            ahead([](ChatStatsLoad& l) { l.reactionsGivenByKind(); }),
+            ahead([](ChatStatsLoad& l) {
+                l.messageSenders(kSenderMapLimits.larger,
+                                 {ErrorCode::unreported, ErrorCode::unreported});
+            }),
+        };
+    }
+    std::optional<std::vector<int>> messageYears() override {
+        return chatMessageYears(chatId_, PeriodCalendar(), database_);
+    }
+    std::optional<ChatActivity> activity() override {
+        return ActivityRepository::chatActivity(chatId_, database_, period_);
+    }
+
+  private:
+    template <typename Scan>
+    std::function<void()> ahead(Scan scan) const {
+        return [load = load_, scan] {
             try {
                 scan(*load);
             } catch (...) {
                 // Kept by the load: the call that needs the scan reports it.
             }
         };
-    };
-    source.scansAhead = {
-        ahead([](ChatStatsLoad& l) { l.messagesPerPerson(); }),
-        ahead([](ChatStatsLoad& l) { l.reactionsGivenByKind(); }),
-        ahead([](ChatStatsLoad& l) {
-            l.messageSenders(kSenderMapLimits.larger,
-                             {ErrorCode::unreported, ErrorCode::unreported});
-        }),
-    };
-    return source;
-}
+    }
+
+    const int64_t chatId_;
+    const MessagesSource database_;
+    const StatsPeriod period_;
+    // Shared with the scans ahead, which may outlive this object's other users.
+    const std::shared_ptr<ChatStatsLoad> load_;
+};
+
+class CoreChatStatsSource final : public ChatStatsSource {
+  public:
+    std::shared_ptr<DetailLoad> openLoad(int64_t chatId, const MessagesSource& database,
+                                         const StatsPeriod& period) const override {
+        return std::make_shared<CoreDetailLoad>(chatId, database, period);
+    }
+};
 
 }  // namespace
 
-ChatStatsSource coreChatStatsSource() {
-    ChatStatsSource source;
-    source.summary = [](int64_t chatId, const ChatStatsSource::Database& database) {
-        ChatSummary summary;
-        summary.totalMessages = Reactions::totalMessages(chatId, database);
-        summary.totalReactions = Reactions::totalReactions(chatId, database);
-        summary.messageShare =
-            Reactions::messageShare(chatId, kShareMaxRows, kShareMinMessages, database);
-        return summary;
-    };
-    source.givenRatios = [](int64_t chatId, const ChatStatsSource::Database& database) {
-        return Reactions::givenRatios(chatId, reaction_kind::displayOrder, kRankingMaxRows,
-                                      kRankingMinMessages, database);
-    };
-    source.receivedRatios = [](int64_t chatId, const ChatStatsSource::Database& database) {
-        return Reactions::receivedRatios(chatId, reaction_kind::displayOrder, kRankingMaxRows,
-                                         kRankingMinMessages, kReceivedReactionLimit,
-                                         kReceivedMessageLimit, database);
-    };
-    source.advancedStats = [](int64_t chatId, const ChatStatsSource::Database& database) {
-        return PremiumStatsRepository::computeAdvancedStats(
-            chatId, kAdvancedReactionLimit, kAdvancedMessageLimit, database, text::isolatedName);
-    };
-    source.forOneLoad = [](int64_t chatId, const ChatStatsSource::Database& database,
-                           const StatsPeriod& period) {
-        return loadSource(
-            std::make_shared<ChatStatsLoad>(chatId, database, kSenderMapLimits, period));
-    };
-    source.messageYears = [](int64_t chatId, const ChatStatsSource::Database& database) {
-        return chatMessageYears(chatId, PeriodCalendar(), database);
-    };
-    source.activity = [](int64_t chatId, const ChatStatsSource::Database& database,
-                         const StatsPeriod& period) {
-        return ActivityRepository::chatActivity(chatId, database, period);
-    };
-    return source;
-}
-
-ChatStatsSource sourceForOneLoad(const ChatStatsSource& source, int64_t chatId,
-                                 const ChatStatsSource::Database& database,
-                                 const StatsPeriod& period) {
-    return source.forOneLoad ? source.forOneLoad(chatId, database, period) : source;
+std::shared_ptr<const ChatStatsSource> coreChatStatsSource() {
+    return std::make_shared<CoreChatStatsSource>();
 }
 
 }  // namespace vibeloom::app

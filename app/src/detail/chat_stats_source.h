@@ -1,9 +1,11 @@
 #pragma once
-// The statistics the chat detail screen shows, with the screen's arguments
-// bound: the one place the app meets the core's statistics API. Tests
-// replace single functions to control timing and failures.
+// The statistics the chat detail screen shows: the one place the app meets
+// the core's statistics API. Tests implement it to control timing and
+// failures.
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "activity/chat_activity.h"
@@ -21,35 +23,39 @@ struct ChatSummary {
     std::vector<ShareRow> messageShare;
 };
 
-struct ChatStatsSource {
-    using Database = MessagesSource;
-    // The first wave: totals, then the share, one after another; throws.
-    std::function<ChatSummary(int64_t chatId, const Database&)> summary;
-    std::function<RatiosByKind(int64_t chatId, const Database&)> givenRatios;
-    std::function<RatiosByKind(int64_t chatId, const Database&)> receivedRatios;
-    std::function<std::vector<PremiumStat>(int64_t chatId, const Database&)> advancedStats;
-    // A copy whose calls share one load's scans and cover the period, for
-    // that load only; unset means the calls above as they are (all time). It
-    // does not see calls replaced above, so a source that replaces one unsets
-    // this.
-    std::function<ChatStatsSource(int64_t chatId, const Database&, const StatsPeriod&)> forOneLoad;
-    // One load's shared scans, to start on pool threads of their own as the
-    // load starts: the calls above then wait for scans already running
-    // rather than run them one after another. Results and failures stay in
-    // the load, for the calls that need them. Empty outside a load.
-    std::vector<std::function<void()>> scansAhead;
-    // The years, newest first, in which the chat has messages: the period
-    // picker's choices. Unset offers none.
-    std::function<std::vector<int>(int64_t chatId, const Database&)> messageYears;
-    // The chat's rhythm in the period, on a connection of its own; unset shows none.
-    std::function<ChatActivity(int64_t chatId, const Database&, const StatsPeriod&)> activity;
+// One load of one chat for one period, with the screen's arguments bound.
+// Its calls run on pool threads, concurrently, and throw on failure; the
+// load goes away with the last task that holds it.
+class DetailLoad {
+  public:
+    virtual ~DetailLoad() = default;
+
+    // The first wave: totals, then the share.
+    virtual ChatSummary summary() = 0;
+    // The second wave.
+    virtual RatiosByKind givenRatios() = 0;
+    virtual RatiosByKind receivedRatios() = 0;
+    virtual std::vector<PremiumStat> advancedStats() = 0;
+    // Shared work, to start on pool threads of their own as the load starts:
+    // the calls above then wait for work already running rather than run it
+    // one after another. Failures stay in the load, for the calls that need
+    // them.
+    virtual std::vector<std::function<void()>> scansAhead() { return {}; }
+    // The years, newest first, in which the chat has messages (any period):
+    // the period picker's choices. None offers none.
+    virtual std::optional<std::vector<int>> messageYears() { return std::nullopt; }
+    // The chat's rhythm in the period, on a connection of its own; none shows none.
+    virtual std::optional<ChatActivity> activity() { return std::nullopt; }
 };
 
-ChatStatsSource coreChatStatsSource();
+class ChatStatsSource {
+  public:
+    virtual ~ChatStatsSource() = default;
+    virtual std::shared_ptr<DetailLoad> openLoad(int64_t chatId, const MessagesSource& database,
+                                                 const StatsPeriod& period) const = 0;
+};
 
-// source.forOneLoad(chatId, database, period), or source itself when that is unset.
-ChatStatsSource sourceForOneLoad(const ChatStatsSource& source, int64_t chatId,
-                                 const ChatStatsSource::Database& database,
-                                 const StatsPeriod& period = {});
+// The core's statistics: one load's calls share their scans.
+std::shared_ptr<const ChatStatsSource> coreChatStatsSource();
 
 }  // namespace vibeloom::app

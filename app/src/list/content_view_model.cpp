@@ -4,6 +4,7 @@
 #include "demo/demo_data.h"
 #include "shell/app_context.h"
 #include "shell/background_task.h"
+#include "shell/section_state.h"
 #include "store/chat_repository.h"
 #include "store/demo_chat_thread.h"
 #include "store/messages_store.h"
@@ -129,7 +130,7 @@ void ContentViewModel::showLoadFailure(uint64_t generation, const QString& error
         return;
     // The previous chats stay, but the next check reads again.
     shownStamp_.reset();
-    setLoadState(false, error.isNull() ? QStringLiteral("") : error);
+    setLoadState(false, failureShown(error));
 }
 
 bool ContentViewModel::listOutdated() const {

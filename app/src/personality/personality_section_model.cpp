@@ -12,9 +12,7 @@ PersonalitySectionModel::PersonalitySectionModel(QObject* parent) : QObject(pare
 
 void PersonalitySectionModel::reset() {
     ++generation_;
-    profiles_.clear();
-    error_ = QString();
-    loading_ = true;
+    profiles_.reset();
     awaitingConsent_ = false;
     emit changed();
 }
@@ -31,12 +29,12 @@ void PersonalitySectionModel::load(AppContext* context, int64_t chatId) {
     // The demo's profiles are fixed text: nothing would be sent.
     if (chatId != demo::kDemoChatId && !context->modelConsent()->profilesAllowed()) {
         awaitingConsent_ = true;
-        loading_ = false;
+        profiles_.stopLoading();
         emit changed();
         return;
     }
     awaitingConsent_ = false;
-    loading_ = true;
+    profiles_.startLoading();
     emit changed();
     const uint64_t generation = generation_;
     const auto profiles = context->personalitySource().profiles;
@@ -54,18 +52,18 @@ void PersonalitySectionModel::load(AppContext* context, int64_t chatId) {
             if (generation != generation_)
                 return;
             if (outcome.value) {
-                profiles_ = profilesForQml(outcome.value->first);
+                profiles_.setValue(profilesForQml(outcome.value->first));
                 namesVersion_ = outcome.value->second;
             } else {
-                error_ = outcome.error.isNull() ? QStringLiteral("") : outcome.error;
+                profiles_.setError(outcome.error);
             }
-            loading_ = false;
+            profiles_.stopLoading();
             emit changed();
         });
 }
 
 void PersonalitySectionModel::reloadIfNamesChanged(AppContext* context, int64_t chatId) {
-    if (loading_ || profiles_.isEmpty() ||
+    if (profiles_.loading() || profiles_.value().isEmpty() ||
         namesVersion_ == ContactNameCache::shared().namesVersion())
         return;
     reset();
@@ -79,9 +77,9 @@ void PersonalitySectionModel::startWhenAllowed() {
 
 void PersonalitySectionModel::stopLoading() {
     ++generation_;
-    if (!loading_ && !awaitingConsent_)
+    if (!profiles_.loading() && !awaitingConsent_)
         return;
-    loading_ = false;
+    profiles_.stopLoading();
     awaitingConsent_ = false;
     emit changed();
 }

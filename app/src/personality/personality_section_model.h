@@ -10,6 +10,8 @@
 #include <QVariantList>
 #include <cstdint>
 
+#include "shell/section_state.h"
+
 namespace vibeloom::app {
 
 class AppContext;
@@ -29,10 +31,10 @@ class PersonalitySectionModel : public QObject {
   public:
     explicit PersonalitySectionModel(QObject* parent = nullptr);
 
-    QVariantList personalityProfiles() const { return profiles_; }
-    bool loadingPersonality() const { return loading_; }
-    QString personalityError() const { return error_; }
-    bool hasPersonalityError() const { return !error_.isNull(); }
+    QVariantList personalityProfiles() const { return profiles_.value(); }
+    bool loadingPersonality() const { return profiles_.loading(); }
+    QString personalityError() const { return profiles_.error(); }
+    bool hasPersonalityError() const { return profiles_.hasError(); }
     bool awaitingConsent() const { return awaitingConsent_; }
 
     // No profiles, no error, loading; drops whatever an earlier load delivers.
@@ -56,9 +58,7 @@ class PersonalitySectionModel : public QObject {
     bool awaitingConsent_ = false;
     uint64_t generation_ = 0;
     uint64_t namesVersion_ = 0;
-    QVariantList profiles_;
-    bool loading_ = true;
-    QString error_;
+    SectionState<QVariantList> profiles_;
 };
 
 }  // namespace vibeloom::app

@@ -8,6 +8,7 @@
 #include "personality/text_pieces.h"
 #include "shell/app_context.h"
 #include "shell/background_task.h"
+#include "shell/section_state.h"
 
 namespace vibeloom::app {
 namespace {
@@ -69,7 +70,7 @@ void RequestPreviewModel::build(Build buildPreview) {
             if (outcome.value) {
                 show(*outcome.value);
             } else {
-                error_ = outcome.error.isNull() ? QStringLiteral("") : outcome.error;
+                error_ = failureShown(outcome.error);
             }
             emit previewChanged();
         });

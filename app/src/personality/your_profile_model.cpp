@@ -4,6 +4,7 @@
 #include "personality/personality_screen_rules.h"
 #include "shell/app_context.h"
 #include "shell/background_task.h"
+#include "shell/section_state.h"
 
 namespace vibeloom::app {
 
@@ -49,7 +50,7 @@ void YourProfileModel::loadYourProfile() {
                 if (*outcome.value)
                     analysis_ = lifeAnalysisForQml(**outcome.value);
             } else {
-                error_ = outcome.error.isNull() ? QStringLiteral("") : outcome.error;
+                error_ = failureShown(outcome.error);
             }
             loading_ = false;
             emit stateChanged();

@@ -20,6 +20,7 @@
 #include "shell/background_task.h"
 #include "shell/database_location.h"
 #include "shell/error_explanation.h"
+#include "shell/section_state.h"
 #include "storypack/story_pack_config.h"
 #include "storypack/story_pack_readiness.h"
 
@@ -336,7 +337,7 @@ void ShareSheetModel::failBuild(const QString& message) {
     if (!isExporting_)
         return;
     isExporting_ = false;
-    lastError_ = message.isNull() ? QStringLiteral("") : message;
+    lastError_ = failureShown(message);
     emit stateChanged();
 }
 

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "backup/backup_opener.h"
 #include "contacts/contacts_access.h"
@@ -43,8 +44,10 @@ class AppContext : public QObject {
     TaskPools& pools() { return pools_; }
     static QString version() { return QStringLiteral(VIBELOOM_VERSION); }
 
-    const ChatStatsSource& statsSource() const { return statsSource_; }
-    void setStatsSource(ChatStatsSource source) { statsSource_ = std::move(source); }
+    const ChatStatsSource& statsSource() const { return *statsSource_; }
+    void setStatsSource(std::shared_ptr<const ChatStatsSource> source) {
+        statsSource_ = std::move(source);
+    }
 
     // The personality profiles and the life analysis.
     const PersonalitySource& personalitySource() const { return personalitySource_; }
@@ -67,7 +70,7 @@ class AppContext : public QObject {
     ContactsAccess contacts_;
     BackupOpener backupOpener_;
     ModelConsent modelConsent_;
-    ChatStatsSource statsSource_;
+    std::shared_ptr<const ChatStatsSource> statsSource_;
     PersonalitySource personalitySource_;
     std::function<double()> clock_;
     uint64_t warmUpListener_ = 0;
