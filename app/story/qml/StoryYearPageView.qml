@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Vibeloom.Story
@@ -18,6 +20,9 @@ Rectangle {
     property string brandAddress: "Vibeloom"
 
     readonly property var rows: bars.slice(0, 12)
+    // The application's own text font, for labels that are not emoji.
+    readonly property string textFamily: fontProbe.font.family
+    Text { id: fontProbe; visible: false }
 
     width: 1080
     height: 1920
@@ -41,7 +46,7 @@ Rectangle {
             objectName: "headlineText"
             Layout.fillWidth: true
             visible: page.headline.length > 0
-            font.family: page.emojiLabels ? "Noto Color Emoji" : Qt.application.font.family
+            font.family: page.emojiLabels ? "Noto Color Emoji" : page.textFamily
             text: page.emojiLabels ? page.headline : StoryFormat.isolated(page.headline)
             pixelSize: 64
             weight: Font.Bold
@@ -71,6 +76,7 @@ Rectangle {
                 Repeater {
                     model: page.rows
                     delegate: ColumnLayout {
+                        id: yearRow
                         required property var modelData
                         Layout.fillWidth: true
                         spacing: 6
@@ -79,23 +85,23 @@ Rectangle {
                             spacing: 16
                             StoryLabel {
                                 Layout.fillWidth: true
-                                font.family: page.emojiLabels ? "Noto Color Emoji" : Qt.application.font.family
-                                text: page.emojiLabels ? modelData.label
-                                                       : StoryFormat.isolated(modelData.label)
+                                font.family: page.emojiLabels ? "Noto Color Emoji" : page.textFamily
+                                text: page.emojiLabels ? yearRow.modelData.label
+                                                       : StoryFormat.isolated(yearRow.modelData.label)
                                 pixelSize: 30
                                 weight: Font.Bold
                                 elide: Text.ElideMiddle
                             }
                             StoryLabel {
-                                text: modelData.value
+                                text: yearRow.modelData.value
                                 pixelSize: 24
                                 weight: StoryTheme.semibold
                                 color: StoryTheme.secondaryText
                             }
                         }
                         Rectangle {
-                            visible: modelData.fraction > 0
-                            Layout.preferredWidth: Math.max(8, rowsColumn.width * modelData.fraction)
+                            visible: yearRow.modelData.fraction > 0
+                            Layout.preferredWidth: Math.max(8, rowsColumn.width * yearRow.modelData.fraction)
                             Layout.preferredHeight: 14
                             radius: 7
                             color: StoryTheme.accent
