@@ -138,6 +138,12 @@ void chooseFolderInDialog(QObject* dialog, BackupOpener& opener, const QString& 
     QTRY_VERIFY(opener.phase() != BackupOpener::Closed);
     QVERIFY(!dialog->property("visible").toBool());
     QCOMPARE(folderMoves.count(), 0);
+    // A window manager gives the keyboard back to the window once the dialog
+    // is gone; offscreen, Qt 6.8 leaves it with the dialog's popup window.
+    if (auto* window = dialog->property("parentWindow").value<QWindow*>()) {
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
 }
 
 // Items named `objectName` in the tree, shown or not: what the view made.

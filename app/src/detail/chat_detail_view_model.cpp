@@ -284,13 +284,15 @@ void ChatDetailViewModel::startSecondWave(uint64_t generation,
     personalityPending_ = false;
 
     const auto showKinds = [this] { showKindSections(); };
-    loadSection(
-        generation, given_, [load] { return load->givenRatios(); }, showKinds);
-    loadSection(
-        generation, received_, [load] { return load->receivedRatios(); }, showKinds);
-    loadSection(
-        generation, premium_, [load] { return load->advancedStats(); },
-        [this] { premiumStats_.setRows(premiumStatsForQml(premium_.value())); });
+    const auto given = [load] { return load->givenRatios(); };
+    const auto received = [load] { return load->receivedRatios(); };
+    const auto advanced = [load] { return load->advancedStats(); };
+    const auto showAdvanced = [this] {
+        premiumStats_.setRows(premiumStatsForQml(premium_.value()));
+    };
+    loadSection(generation, given_, given, showKinds);
+    loadSection(generation, received_, received, showKinds);
+    loadSection(generation, premium_, advanced, showAdvanced);
 }
 
 void ChatDetailViewModel::refreshContactsStatus() {
