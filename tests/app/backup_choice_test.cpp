@@ -138,11 +138,13 @@ void chooseFolderInDialog(QObject* dialog, BackupOpener& opener, const QString& 
     QTRY_VERIFY(opener.phase() != BackupOpener::Closed);
     QVERIFY(!dialog->property("visible").toBool());
     QCOMPARE(folderMoves.count(), 0);
-    // A window manager gives the keyboard back to the window once the dialog
-    // is gone; offscreen, Qt 6.8 leaves it with the dialog's popup window.
-    if (auto* window = dialog->property("parentWindow").value<QWindow*>()) {
+    // A window manager gives the keyboard back to the window once a popup
+    // window is hidden; offscreen, Qt 6.8 leaves it with the hidden popup.
+    QWindow* focus = QGuiApplication::focusWindow();
+    if (focus && !focus->isVisible() && focus->transientParent()) {
+        QWindow* window = focus->transientParent();
         window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTRY_COMPARE(QGuiApplication::focusWindow(), window);
     }
 }
 
