@@ -20,6 +20,7 @@
 #include "activity/activity_repository.h"
 #include "activity/activity_sql.h"
 #include "bench_history.h"
+#include "bench_measure.h"
 #include "sqlite/sqlite_handles.h"
 #include "store/attributed_body.h"
 #include "store/message_row_filter.h"
@@ -79,20 +80,7 @@ int64_t runBare(const Connection& db, const std::string& sql, int64_t chatId, in
     RawStatement statement(db, sql);
     sqlite3_stmt* s = statement.get();
     sqlite3_bind_int64(s, 1, chatId);
-    int64_t rows = 0;
-    const int columns = sqlite3_column_count(s);
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        ++rows;
-        for (int c = 0; c < columns; ++c) {
-            if (sqlite3_column_type(s, c) == SQLITE_TEXT) {
-                benchmark::DoNotOptimize(sqlite3_column_text(s, c));
-                *bytes += sqlite3_column_bytes(s, c);
-            } else {
-                *bytes += sqlite3_column_int64(s, c);
-            }
-        }
-    }
-    return rows;
+    return bench::stepEveryColumn(s, bytes);
 }
 
 int64_t bareStatements(const Corpus& corpus) {

@@ -11,10 +11,10 @@
 #include <malloc.h>
 #include <sqlite3.h>
 
-#include <fstream>
 #include <string>
 
 #include "bench_history.h"
+#include "bench_measure.h"
 #include "contacts/contact_name_cache.h"
 #include "life_analysis/contact_summaries.h"
 #include "life_analysis/conversation_snippets.h"
@@ -160,21 +160,6 @@ std::vector<std::string> contactNamesOf(const repo::LifeAnalysisInputs& inputs) 
     return names;
 }
 
-// Resident set size in MB from /proc/self/status ("VmRSS:" or "VmHWM:").
-double residentMegabytes(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind(field, 0) == 0)
-            return std::stod(line.substr(field.size())) / 1024.0;
-    }
-    return 0;
-}
-
-// Lets the next VmHWM reading start from the current resident size.
-void resetPeakResident() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 // One run each, in this process: what the gathering adds at its peak over
 // the resident size before it, and how big its two largest holdings are.
 void BM_LifeAnalysisGatheringMemory(benchmark::State& state) {
@@ -182,10 +167,10 @@ void BM_LifeAnalysisGatheringMemory(benchmark::State& state) {
     useAddressBookFor(path);
     for (auto _ : state) {
         malloc_trim(0);  // earlier benchmarks' freed heap would otherwise hide growth
-        const double before = residentMegabytes("VmRSS:");
-        resetPeakResident();
+        const double before = bench::residentMegabytes("VmRSS:");
+        bench::resetPeakResident();
         auto inputs = repo::gatherLifeAnalysisInputs(MessagesSource::chatDb(path));
-        state.counters["peak_growth_MB"] = residentMegabytes("VmHWM:") - before;
+        state.counters["peak_growth_MB"] = bench::residentMegabytes("VmHWM:") - before;
         benchmark::DoNotOptimize(inputs);
 
         state.PauseTiming();

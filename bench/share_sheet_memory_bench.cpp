@@ -19,9 +19,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
-#include <fstream>
 #include <string>
 
+#include "bench_measure.h"
 #include "share/share_sheet_model.h"
 #include "shell/app_engine.h"
 #include "shell/large_buffers.h"
@@ -35,19 +35,6 @@ namespace {
 
 using namespace vibeloom;
 using namespace vibeloom::app;
-
-double residentMegabytes(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind(field, 0) == 0)
-            return std::stod(line.substr(field.size())) / 1024.0;
-    }
-    return 0;
-}
-
-void resetPeakResident() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // Full pages: five members in the share, every ranking and verdict filled.
 SharePackPayload fullPayload() {
@@ -99,8 +86,8 @@ void settle(QQmlEngine& engine, QQuickWindow& window) {
 // One sheet from opening to closing, every page shown once.
 Growth openSheet(QQmlEngine& engine, QQuickWindow& window) {
     settle(engine, window);
-    const double before = residentMegabytes("VmRSS:");
-    resetPeakResident();
+    const double before = bench::residentMegabytes("VmRSS:");
+    bench::resetPeakResident();
 
     QQmlComponent component(&engine,
                             QUrl(QStringLiteral("qrc:/Vibeloom/qml/share/ShareSheet.qml")));
@@ -127,12 +114,12 @@ Growth openSheet(QQmlEngine& engine, QQuickWindow& window) {
         loop.exec();
     }
     Growth growth;
-    growth.open = residentMegabytes("VmRSS:") - before;
-    growth.peak = residentMegabytes("VmHWM:") - before;
+    growth.open = bench::residentMegabytes("VmRSS:") - before;
+    growth.peak = bench::residentMegabytes("VmHWM:") - before;
     QMetaObject::invokeMethod(sheet.get(), "close");
     sheet.reset();
     settle(engine, window);
-    growth.closed = residentMegabytes("VmRSS:") - before;
+    growth.closed = bench::residentMegabytes("VmRSS:") - before;
     return growth;
 }
 

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench_history.h"
+#include "bench_measure.h"
 #include "history_generator.h"
 #include "stats/chat_stats_load.h"
 #include "stats/period_calendar.h"
@@ -243,20 +244,7 @@ int64_t runBare(const RawDb& db, const Step& step, int64_t* bytes) {
     sqlite3_bind_int64(s, 1, step.int64Binds[0]);
     for (size_t i = 0; i < step.int32Binds.size(); ++i)
         sqlite3_bind_int(s, static_cast<int>(i + 2), step.int32Binds[i]);
-    int64_t rows = 0;
-    const int columns = sqlite3_column_count(s);
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        ++rows;
-        for (int c = 0; c < columns; ++c) {
-            if (sqlite3_column_type(s, c) == SQLITE_TEXT) {
-                benchmark::DoNotOptimize(sqlite3_column_text(s, c));
-                *bytes += sqlite3_column_bytes(s, c);
-            } else {
-                *bytes += sqlite3_column_int64(s, c);
-            }
-        }
-    }
-    return rows;
+    return bench::stepEveryColumn(s, bytes);
 }
 
 int64_t bareStatements(const Corpus& corpus, int64_t* bytes) {

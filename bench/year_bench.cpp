@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench_history.h"
+#include "bench_measure.h"
 #include "sqlite/sqlite_handles.h"
 #include "stats/period_calendar.h"
 #include "store/message_row_filter.h"
@@ -57,20 +58,7 @@ int64_t runBare(const Connection& db, const std::string& sql, int64_t* bytes, Bi
     Statement statement = Statement::prepare(db, sql, ErrorCode::unreported);
     bind(statement);
     sqlite3_stmt* s = statement.get();
-    int64_t rows = 0;
-    const int columns = sqlite3_column_count(s);
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        ++rows;
-        for (int c = 0; c < columns; ++c) {
-            if (sqlite3_column_type(s, c) == SQLITE_TEXT) {
-                benchmark::DoNotOptimize(sqlite3_column_text(s, c));
-                *bytes += sqlite3_column_bytes(s, c);
-            } else {
-                *bytes += sqlite3_column_int64(s, c);
-            }
-        }
-    }
-    return rows;
+    return bench::stepEveryColumn(s, bytes);
 }
 
 int64_t bareStatements(const Corpus& corpus) {

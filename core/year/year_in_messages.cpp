@@ -1,7 +1,6 @@
 #include "year/year_in_messages.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <map>
 #include <unordered_map>
@@ -420,9 +419,10 @@ std::unordered_set<size_t> peopleWrittenBefore(const Connection& connection,
 }  // namespace
 
 std::string YearMonth::isoText() const {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u", year, month);
-    return text;
+    ActivityMonth same;
+    same.year = year;
+    same.month = month;
+    return same.isoText();
 }
 
 YearInMessages yearInMessages(const MessagesSource& source, const StatsPeriod& period,
