@@ -153,8 +153,9 @@ class BackupInForceTest : public QObject {
         context->backupOpener()->chooseFolder(QUrl::fromLocalFile(folder));
         QTRY_VERIFY(context->database()->isBackup());
         // The chat.db is still the one remembered, and still readable.
-        QCOMPARE(context->database()->pathText(), chatDb);
-        QVERIFY(canReadMessagesStore(MessagesSource::chatDb(context->database()->path())));
+        QCOMPARE(context->database()->rememberedChatDbPathText(), chatDb);
+        QVERIFY(canReadMessagesStore(
+            MessagesSource::chatDb(context->database()->rememberedChatDbPath())));
 
         SourcesSeen sources;
         context->setStatsSource(std::make_shared<WatchedStats>(sources));
@@ -225,8 +226,7 @@ class BackupInForceTest : public QObject {
         for (const char* name : {"statistics", "years", "activity", "profiles", "life analysis"}) {
             QVERIFY2(seen.contains(name), name);
             for (const MessagesSource& source : seen.at(name)) {
-                QVERIFY2(source.isBackup(), name);
-                QVERIFY2(source.backup() == context->database()->backup(), name);
+                QVERIFY2(&source.origin() == &context->database()->source().origin(), name);
             }
         }
     }
