@@ -230,6 +230,37 @@ class BackupInForceTest : public QObject {
             }
         }
     }
+
+    // An open backup is a fixed copy: coming back to the window reads its list
+    // again only when another backup (or a chat.db) has taken its place.
+    void comingBackReadsTheBackupsListOnlyForAnotherSource() {
+        AppTestEnvironment environment;
+        const QString phone = writeHistory(environment.path("phone"), "from the phone", 12, 2, 6);
+        const QString folder = environment.path("Backup/AAAA");
+        history::BackupOptions options;
+        options.passwordRounds = 1000;
+        options.keyRounds = 10;
+        history::writeBackup(toFilesystemPath(folder), toFilesystemPath(phone), options);
+        auto context = environment.makeContext(phone);
+        ContentViewModel content;
+        content.setContext(context.get());
+        int reads = 0;
+        bool loading = false;
+        connect(&content, &ContentViewModel::listStateChanged, this, [&] {
+            reads += content.isLoadingChats() && !loading;
+            loading = content.isLoadingChats();
+        });
+        context->backupOpener()->chooseFolder(QUrl::fromLocalFile(folder));
+        QTRY_VERIFY(context->database()->isBackup());
+        QTRY_VERIFY(reads > 0 && !content.isLoadingChats());
+        const int afterOpening = reads;
+        emit context->applicationActivated();
+        emit context->applicationActivated();
+        QCOMPARE(reads, afterOpening);
+
+        context->database()->choose(QUrl::fromLocalFile(phone));
+        QTRY_VERIFY(reads > afterOpening && !content.isLoadingChats());
+    }
 };
 
 QTEST_MAIN(BackupInForceTest)
