@@ -32,7 +32,7 @@ class SourceStamp {
     };
     static FileState stateOf(const std::filesystem::path& file);
 
-    const void* fixed_ = nullptr;  // the origin of a fixed copy
+    const MessagesOrigin* fixed_ = nullptr;  // the origin of a fixed copy
     std::vector<FileState> files_;
 };
 
