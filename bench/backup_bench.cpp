@@ -191,7 +191,8 @@ Run measuredLoad(const MessagesSource& source, int64_t chatId) {
 void BM_DetailStatisticsBackupVsPlain(benchmark::State& state) {
     const Corpus& c = corpus();
     const std::shared_ptr<const backup::Backup> opened = unlock(c.backup);
-    const MessagesSource plain = MessagesSource::chatDb(c.plain), encrypted(opened);
+    const MessagesSource plain = MessagesSource::chatDb(c.plain);
+    const MessagesSource encrypted = MessagesSource::iPhoneBackup(opened);
     detailLoad(plain, c.chatId);  // both warm in the page cache
     detailLoad(encrypted, c.chatId);
     std::vector<double> plainMs, backupMs, plainPeak, backupPeak;

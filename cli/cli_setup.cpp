@@ -10,7 +10,6 @@
 #include "backup/backup.h"
 #include "cli/backup_password.h"
 #include "contacts/address_book.h"
-#include "contacts/backup_address_book.h"
 #include "contacts/contact_name_cache.h"
 
 namespace vibeloom::cli {
@@ -30,31 +29,27 @@ std::shared_ptr<const backup::Backup> openBackup(const std::filesystem::path& fo
     return backup::Backup::open(locked, &key);
 }
 
-std::unique_ptr<contacts::AddressBook> chosenAddressBook(const GlobalOptions& options) {
-    if (options.contacts.empty()) {
-        const auto& source = options.database.backup();
-        if (!source || !source->has(backup::BackupDatabase::AddressBook))
-            return nullptr;
-        return std::make_unique<contacts::BackupAddressBook>(source, authorized);
-    }
+std::shared_ptr<const contacts::AddressBook> chosenAddressBook(const GlobalOptions& options) {
+    if (options.contacts.empty())
+        return options.database.origin().addressBook(authorized);
     std::vector<std::filesystem::path> sources = contacts::expandContactSource(options.contacts);
     if (sources.empty()) {
         throw std::runtime_error(options.contacts.string() +
                                  " holds no AddressBook-v22.abcddb database");
     }
-    return std::make_unique<contacts::FileAddressBook>(std::move(sources), authorized);
+    return std::make_shared<contacts::FileAddressBook>(std::move(sources), authorized);
 }
 
 }  // namespace
 
 void configureProcess(GlobalOptions& options) {
     if (options.backupFolder)
-        options.database = MessagesSource(openBackup(*options.backupFolder));
-    std::unique_ptr<contacts::AddressBook> chosen = chosenAddressBook(options);
+        options.database = MessagesSource::iPhoneBackup(openBackup(*options.backupFolder));
+    std::shared_ptr<const contacts::AddressBook> chosen = chosenAddressBook(options);
     if (!chosen)
         return;
     auto& names = ContactNameCache::shared();
-    names.setAddressBook(std::shared_ptr<const contacts::AddressBook>(std::move(chosen)));
+    names.setAddressBook(std::move(chosen));
     names.warmIfNeeded();
     // A source named on the command line that cannot be read is the user's
     // mistake to hear about, not a run that quietly shows handles.

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 
 #include "errors/domain_error.h"
@@ -22,50 +21,16 @@ std::filesystem::path homeDirectory() {
     return std::filesystem::path("/");
 }
 
-constexpr const char* kWhat = "Messages database";
-
 void refuseUntrustedTables(const Connection& connection, ErrorCode openErrorCode,
-                           const std::string& path) {
+                           const std::string& what) {
     const std::optional<std::string> problem =
         sqlite::untrustedTableProblem(connection,
                                       {"chat", "handle", "message", "chat_message_join",
                                        "chat_handle_join", "chat_recoverable_message_join"},
                                       openErrorCode);
     if (problem)
-        throw DomainError(openErrorCode, path + " is not a " + kWhat + ": " + *problem);
-}
-
-// An empty file would open as an empty database, and another kind of file
-// (with the backup's log beside it) fails only later and in other words:
-// both are refused by their first bytes, as a chat.db is, read through the
-// backup's own file layer.
-void refuseNonDatabase(const Connection& connection, ErrorCode openErrorCode,
-                       const std::string& what) {
-    static constexpr char kHeader[] = "SQLite format 3";  // 16 bytes with its NUL
-    sqlite3_file* file = nullptr;
-    char header[sizeof kHeader] = {};
-    const bool sqlite = sqlite3_file_control(connection.get(), "main", SQLITE_FCNTL_FILE_POINTER,
-                                             &file) == SQLITE_OK &&
-                        file && file->pMethods &&
-                        file->pMethods->xRead(file, header, sizeof header, 0) == SQLITE_OK &&
-                        std::memcmp(header, kHeader, sizeof kHeader) == 0;
-    if (!sqlite)
-        throw DomainError(openErrorCode, what + " is not a " + kWhat);
-}
-
-Connection openBackupMessagesStore(ErrorCode openErrorCode, const std::string& fallbackMessage,
-                                   const backup::Backup& source) {
-    const std::string what = source.describe(backup::BackupDatabase::Messages);
-    Connection connection;
-    if (source.openDatabase(backup::BackupDatabase::Messages, connection) != SQLITE_OK) {
-        std::string message = connection.errorMessage();
-        if (message.empty())
-            message = fallbackMessage;
-        throw DomainError(openErrorCode, what + ": " + message);
-    }
-    refuseNonDatabase(connection, openErrorCode, what);
-    refuseUntrustedTables(connection, openErrorCode, what);
-    return connection;
+        throw DomainError(openErrorCode,
+                          what + " is not a " + kMessagesDatabaseWhat + ": " + *problem);
 }
 
 }  // namespace
@@ -82,33 +47,14 @@ std::filesystem::path resolveMessagesDatabasePath(const std::filesystem::path& o
 Connection openMessagesStore(ErrorCode openErrorCode, const std::string& fallbackMessage,
                              const MessagesSource& database,
                              const sqlite::ReadingSettings& settings) {
-    if (database.isBackup())
-        return openBackupMessagesStore(openErrorCode, fallbackMessage, *database.backup());
-    const std::filesystem::path path = resolveMessagesDatabasePath(database.file());
-    Connection connection;
-    const sqlite::OpenOutcome outcome = sqlite::openReadOnlyDatabase(path, connection, settings);
-    if (outcome.refusal) {
-        throw DomainError(openErrorCode, sqlite::refusalMessage(outcome, kWhat));
-    }
-    if (outcome.code != SQLITE_OK) {
-        std::string message = connection.errorMessage();
-        if (message.empty())
-            message = fallbackMessage;
-        connection.close();
-        throw DomainError(openErrorCode, message);
-    }
-    refuseUntrustedTables(connection, openErrorCode, path.string());
+    const MessagesOrigin& origin = database.origin();
+    Connection connection = origin.openReading(openErrorCode, fallbackMessage, settings);
+    refuseUntrustedTables(connection, openErrorCode, origin.description());
     return connection;
 }
 
 bool canReadMessagesStore(const MessagesSource& database) {
-    Connection connection;
-    if (database.isBackup()) {
-        return database.backup()->openDatabase(backup::BackupDatabase::Messages, connection) ==
-               SQLITE_OK;
-    }
-    return sqlite::openReadOnlyDatabase(resolveMessagesDatabasePath(database.file()), connection)
-               .code == SQLITE_OK;
+    return database.origin().canOpen();
 }
 
 }  // namespace vibeloom::inline store

@@ -27,9 +27,9 @@ std::filesystem::path resolveMessagesDatabasePath(const std::filesystem::path& o
 // virtual tables, generated or hidden columns), is refused with a message
 // that names it; a database still locked after the busy timeout while those
 // tables are checked is DomainError(openErrorCode, "database is locked").
-// The connection is held to sqlite/reading_limits.h. A backup's sms.db opens
-// through the backup's own read-only layer (which has no locks), with the
-// same limits and checks.
+// The connection is held to sqlite/reading_limits.h. Any other origin (a
+// backup's sms.db, through the backup's own read-only layer) opens its own
+// way and gets the same table checks.
 Connection openMessagesStore(ErrorCode openErrorCode, const std::string& fallbackMessage,
                              const MessagesSource& database = {},
                              const sqlite::ReadingSettings& settings = {});

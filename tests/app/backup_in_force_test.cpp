@@ -153,8 +153,9 @@ class BackupInForceTest : public QObject {
         context->backupOpener()->chooseFolder(QUrl::fromLocalFile(folder));
         QTRY_VERIFY(context->database()->isBackup());
         // The chat.db is still the one remembered, and still readable.
-        QCOMPARE(context->database()->pathText(), chatDb);
-        QVERIFY(canReadMessagesStore(MessagesSource::chatDb(context->database()->path())));
+        QCOMPARE(context->database()->rememberedChatDbPathText(), chatDb);
+        QVERIFY(canReadMessagesStore(
+            MessagesSource::chatDb(context->database()->rememberedChatDbPath())));
 
         SourcesSeen sources;
         context->setStatsSource(std::make_shared<WatchedStats>(sources));
@@ -225,10 +226,40 @@ class BackupInForceTest : public QObject {
         for (const char* name : {"statistics", "years", "activity", "profiles", "life analysis"}) {
             QVERIFY2(seen.contains(name), name);
             for (const MessagesSource& source : seen.at(name)) {
-                QVERIFY2(source.isBackup(), name);
-                QVERIFY2(source.backup() == context->database()->backup(), name);
+                QVERIFY2(&source.origin() == &context->database()->source().origin(), name);
             }
         }
+    }
+
+    // An open backup is a fixed copy: coming back to the window reads its list
+    // again only when another backup (or a chat.db) has taken its place.
+    void comingBackReadsTheBackupsListOnlyForAnotherSource() {
+        AppTestEnvironment environment;
+        const QString phone = writeHistory(environment.path("phone"), "from the phone", 12, 2, 6);
+        const QString folder = environment.path("Backup/AAAA");
+        history::BackupOptions options;
+        options.passwordRounds = 1000;
+        options.keyRounds = 10;
+        history::writeBackup(toFilesystemPath(folder), toFilesystemPath(phone), options);
+        auto context = environment.makeContext(phone);
+        ContentViewModel content;
+        content.setContext(context.get());
+        int reads = 0;
+        bool loading = false;
+        connect(&content, &ContentViewModel::listStateChanged, this, [&] {
+            reads += content.isLoadingChats() && !loading;
+            loading = content.isLoadingChats();
+        });
+        context->backupOpener()->chooseFolder(QUrl::fromLocalFile(folder));
+        QTRY_VERIFY(context->database()->isBackup());
+        QTRY_VERIFY(reads > 0 && !content.isLoadingChats());
+        const int afterOpening = reads;
+        emit context->applicationActivated();
+        emit context->applicationActivated();
+        QCOMPARE(reads, afterOpening);
+
+        context->database()->choose(QUrl::fromLocalFile(phone));
+        QTRY_VERIFY(reads > afterOpening && !content.isLoadingChats());
     }
 };
 

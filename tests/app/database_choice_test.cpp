@@ -42,12 +42,12 @@ void click(QQuickItem* root, const QString& objectName) {
 void chooseInDialog(QObject* dialog, AppContext& context, const QString& file) {
     QTRY_VERIFY(dialog->property("visible").toBool());
     QSignalSpy folderMoves(dialog, SIGNAL(currentFolderChanged()));
-    const QString before = context.database()->pathText();
+    const QString before = context.database()->rememberedChatDbPathText();
     QVERIFY(QMetaObject::invokeMethod(dialog, "close"));
     dialog->setProperty("selectedFile", QUrl::fromLocalFile(file));
     QVERIFY(QMetaObject::invokeMethod(dialog, "accepted"));
-    QCOMPARE(context.database()->pathText(), before);
-    QTRY_COMPARE(context.database()->pathText(), file);
+    QCOMPARE(context.database()->rememberedChatDbPathText(), before);
+    QTRY_COMPARE(context.database()->rememberedChatDbPathText(), file);
     QVERIFY(!dialog->property("visible").toBool());
     QCOMPARE(folderMoves.count(), 0);
 }

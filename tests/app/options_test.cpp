@@ -66,15 +66,17 @@ class AppOptionsTest : public QObject {
     void databaseChoiceOrder() {
         apptest::AppTestEnvironment environment;
         Preferences preferences(environment.preferencesFile());
-        QCOMPARE(DatabaseLocation(&preferences, {}).path(), messagesDatabasePath());
+        QCOMPARE(DatabaseLocation(&preferences, {}).rememberedChatDbPath(), messagesDatabasePath());
         preferences.setMessagesDatabasePath("/chosen/chat.db");
-        QCOMPARE(DatabaseLocation(&preferences, {}).pathText(), QString("/chosen/chat.db"));
+        QCOMPARE(DatabaseLocation(&preferences, {}).rememberedChatDbPathText(),
+                 QString("/chosen/chat.db"));
         DatabaseLocation flagged(&preferences, "/flag/chat.db");
-        QCOMPARE(flagged.pathText(), QString("/flag/chat.db"));
-        QSignalSpy changed(&flagged, &DatabaseLocation::pathChanged);
+        QCOMPARE(flagged.rememberedChatDbPathText(), QString("/flag/chat.db"));
+        QSignalSpy changed(&flagged, &DatabaseLocation::sourceChanged);
         flagged.choose(QUrl::fromLocalFile("/picked/chat.db"));
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(flagged.pathText(), QString("/picked/chat.db"));
+        QCOMPARE(flagged.rememberedChatDbPathText(), QString("/picked/chat.db"));
+        QCOMPARE(flagged.source().origin().description(), "/picked/chat.db");
         QCOMPARE(preferences.messagesDatabasePath(), QString("/picked/chat.db"));
     }
 };

@@ -83,6 +83,7 @@ class RequestPreviewTest : public QObject {
 
     QTemporaryDir home_;
     std::unique_ptr<LoopbackHttpServer> server_;
+    std::filesystem::path databaseFile_;
     MessagesSource database_;
     int64_t chatId_ = 0;
 
@@ -113,6 +114,7 @@ class RequestPreviewTest : public QObject {
             "on my way",        "running late, sorry!",        "who has the tickets?",
             "that was amazing", "let's do it again next week", "home now"};
         for (const char* text : mine) fixture.addMessages(chatId_, 0, true, 1, text);
+        databaseFile_ = fixture.path();
         database_ = fixture.source();
         fixture.close();
     }
@@ -165,7 +167,7 @@ class RequestPreviewTest : public QObject {
     void screenShowsHostSizeAndNoToken() {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         apptest::AppTestEnvironment environment;
-        auto context = environment.makeContext(QString::fromStdString(database_.file().string()));
+        auto context = environment.makeContext(QString::fromStdString(databaseFile_.string()));
         QQmlEngine engine;
         configureEngine(engine);
         auto sheet = apptest::createQmlItem(
@@ -251,7 +253,7 @@ class RequestPreviewTest : public QObject {
     // button in view, in a window as small as the app's.
     void profilesSheetOpensAtItsTop() {
         apptest::AppTestEnvironment environment;
-        auto context = environment.makeContext(QString::fromStdString(database_.file().string()));
+        auto context = environment.makeContext(QString::fromStdString(databaseFile_.string()));
         QQmlEngine engine;
         configureEngine(engine);
         QQuickWindow window;
@@ -285,7 +287,7 @@ class RequestPreviewTest : public QObject {
     // settings it stops the next requests.
     void nothingIsSentBeforeTheUserSaysYes() {
         apptest::AppTestEnvironment environment;
-        auto context = environment.makeContext(QString::fromStdString(database_.file().string()));
+        auto context = environment.makeContext(QString::fromStdString(databaseFile_.string()));
         const size_t before = server_->requests().size();
         QQmlEngine engine;
         configureEngine(engine);

@@ -22,7 +22,8 @@ std::string member(int number) {
 // A path that does not exist: any attempt to open it would raise.
 struct DemoChat : ::testing::Test {
     testing::TempDir dir;
-    const MessagesSource nowhere = MessagesSource::chatDb(dir.path() / "absent" / "chat.db");
+    const std::filesystem::path absent = dir.path() / "absent";
+    const MessagesSource nowhere = MessagesSource::chatDb(absent / "chat.db");
 };
 
 TEST_F(DemoChat, TotalsAndShareComeFromTheDemoTables) {
@@ -36,7 +37,7 @@ TEST_F(DemoChat, TotalsAndShareComeFromTheDemoTables) {
     EXPECT_EQ(share[1].name, member(2));
     EXPECT_EQ(share[2].name, member(4));
     EXPECT_EQ(share[11].name, member(12));
-    EXPECT_FALSE(std::filesystem::exists(nowhere.file().parent_path()));
+    EXPECT_FALSE(std::filesystem::exists(absent));
 }
 
 TEST_F(DemoChat, RankingsRunOnTheDemoCounts) {

@@ -144,8 +144,8 @@ Outcome readBackup(const fs::path& chatDb, const fs::path& folder,
             std::string text = *password;
             key = locked.deriveKey(backup::SecretBytes::takeString(text));
         }
-        return readChats(
-            store::MessagesSource(backup::Backup::open(locked, key ? &*key : nullptr)));
+        return readChats(store::MessagesSource::iPhoneBackup(
+            backup::Backup::open(locked, key ? &*key : nullptr)));
     } catch (const backup::BackupError& e) {
         return {e.what(), -1};
     }

@@ -237,6 +237,61 @@ TEST(MessagesStore, OpeningNeverChangesTheFile) {
     EXPECT_EQ(folderListing(dir.path()), listing);
 }
 
+// Another kind of history, as a converted export would bring it: an origin
+// that opens any database of the chat.db's shape.
+class ExportOrigin final : public MessagesOrigin {
+  public:
+    explicit ExportOrigin(fs::path file) : file_(std::move(file)) {}
+    Connection openReading(ErrorCode openErrorCode, const std::string&,
+                           const sqlite::ReadingSettings&) const override {
+        sqlite3* db = nullptr;
+        const int rc = sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        Connection connection(db);
+        if (rc != SQLITE_OK)
+            throw DomainError(openErrorCode, connection.errorMessage());
+        return connection;
+    }
+    bool canOpen() const override { return true; }
+    std::string description() const override { return "the export " + file_.filename().string(); }
+    std::vector<fs::path> changingFiles() const override { return {file_}; }
+    std::shared_ptr<const contacts::AddressBook> addressBook(
+        std::function<contacts::AuthorizationStatus()>) const override {
+        return nullptr;
+    }
+    std::string addressBookDescription() const override { return {}; }
+
+  private:
+    fs::path file_;
+};
+
+// The store, not each origin, keeps the table checks.
+TEST(MessagesStore, AnotherOriginIsReadAndCheckedAsAChatDbIs) {
+    TempDir dir;
+    ChatDbFixture fixture(dir.path(), "export.db");
+    const int64_t chat = fixture.addChat("chat1", "Trip");
+    fixture.addMessages(chat, fixture.addHandle("+15550100"), false, 3);
+    fixture.close();
+    const auto chats = ChatRepository::loadChats(
+        200, MessagesSource(std::make_shared<const ExportOrigin>(fixture.path())));
+    ASSERT_EQ(chats.size(), 1u);
+    EXPECT_EQ(chats[0].messageCount, 3);
+
+    const fs::path shaped = dir.path() / "shaped.db";
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(shaped.c_str(), &db);
+        sqlite3_exec(db, "CREATE VIEW message AS SELECT 1 AS ROWID", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    const DomainError error = captureDomainError([&] {
+        openMessagesStore(ErrorCode::chatCatalogueOpen, "unable to open database file",
+                          MessagesSource(std::make_shared<const ExportOrigin>(shaped)));
+    });
+    EXPECT_EQ(error.code(), ErrorCode::chatCatalogueOpen);
+    EXPECT_EQ(error.message(),
+              "the export shaped.db is not a Messages database: message is not a table");
+}
+
 // A writer holding the lock is one "database is locked" after one busy
 // timeout: from the table checks of the open (which once waited and passed,
 // check after check), or from the first step of a statement prepared before

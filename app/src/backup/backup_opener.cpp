@@ -67,7 +67,7 @@ QString lastBackupText(const backup::BackupSummary& summary) {
 BackupOpener::BackupOpener(Preferences* preferences, DatabaseLocation* database, TaskPools& pools,
                            QObject* parent)
     : QObject(parent), preferences_(preferences), database_(database), pools_(pools) {
-    connect(database_, &DatabaseLocation::pathChanged, this, &BackupOpener::keyringChanged);
+    connect(database_, &DatabaseLocation::sourceChanged, this, &BackupOpener::keyringChanged);
 }
 
 BackupOpener::~BackupOpener() {

@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "contacts/address_book.h"
-#include "contacts/backup_address_book.h"
 #include "contacts/contact_name_cache.h"
 #include "contacts/contacts_nudge.h"
 #include "platform/preferences.h"
@@ -23,7 +22,7 @@ ContactsAccess::ContactsAccess(Preferences* preferences, DatabaseLocation* datab
       status_(std::make_shared<std::atomic<int>>(preferences->contactsAuthorizationStatus())) {
     installAddressBook();
     // Another backup (or none) brings another address book.
-    connect(database_, &DatabaseLocation::pathChanged, this, &ContactsAccess::changeSource);
+    connect(database_, &DatabaseLocation::sourceChanged, this, &ContactsAccess::changeSource);
     connect(this, &ContactsAccess::statusChanged, this, &ContactsAccess::updateProblem);
     connect(this, &ContactsAccess::sourceChanged, this, &ContactsAccess::updateProblem);
     updateProblem();
@@ -35,15 +34,14 @@ ContactsAccess::Status ContactsAccess::status() const {
 
 QString ContactsAccess::source() const {
     if (usingBackupAddressBook()) {
-        return QString::fromStdString(
-            database_->backup()->describe(backup::BackupDatabase::AddressBook));
+        return QString::fromStdString(database_->source().origin().addressBookDescription());
     }
     const QString chosen = preferences_->contactsSource();
     return chosen.isEmpty() ? fromFilesystemPath(contacts::defaultAddressBookFolder()) : chosen;
 }
 
 bool ContactsAccess::backupAddressBookAvailable() const {
-    return database_->isBackup() && database_->backup()->has(backup::BackupDatabase::AddressBook);
+    return database_->source().origin().hasAddressBook();
 }
 
 bool ContactsAccess::usingBackupAddressBook() const {
@@ -149,7 +147,7 @@ void ContactsAccess::installAddressBook() {
     auto currentStatus = [status] { return static_cast<AuthorizationStatus>(status->load()); };
     if (usingBackupAddressBook()) {
         ContactNameCache::shared().setAddressBook(
-            std::make_shared<contacts::BackupAddressBook>(database_->backup(), currentStatus));
+            database_->source().origin().addressBook(currentStatus));
         return;
     }
     const QString chosen = preferences_->contactsSource();

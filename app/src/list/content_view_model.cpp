@@ -39,7 +39,7 @@ void ContentViewModel::setContext(AppContext* context) {
             [this] { recheck(ListReload::whenSourceChanged); });
     connect(context->contacts(), &ContactsAccess::accessAnswered, this, recheckAll);
     connect(context->contacts(), &ContactsAccess::returnedFromSettings, this, recheckAll);
-    connect(context->database(), &DatabaseLocation::pathChanged, this, recheckAll);
+    connect(context->database(), &DatabaseLocation::sourceChanged, this, recheckAll);
     // Also warm-ups started elsewhere (the detail screen, a lookup on a worker).
     connect(context, &AppContext::contactNamesChanged, this,
             &ContentViewModel::rebuildChatsWithNames);

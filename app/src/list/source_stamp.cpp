@@ -6,12 +6,12 @@ namespace vibeloom::app {
 
 SourceStamp SourceStamp::of(const MessagesSource& source) {
     SourceStamp stamp;
-    if (source.isBackup()) {
-        stamp.backup_ = source.backup().get();
+    const std::vector<std::filesystem::path> files = source.origin().changingFiles();
+    if (files.empty()) {
+        stamp.fixed_ = &source.origin();
         return stamp;
     }
-    const std::filesystem::path& file = source.file();
-    stamp.files_ = {stateOf(file), stateOf(std::filesystem::path(file).concat("-wal"))};
+    for (const std::filesystem::path& file : files) stamp.files_.push_back(stateOf(file));
     return stamp;
 }
 

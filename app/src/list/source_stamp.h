@@ -1,13 +1,14 @@
 #pragma once
 // What the chat list was read from, as the file system shows it: equal stamps
 // mean nothing the list shows can have changed since. A chat.db changes in
-// its own file or in its write-ahead log; an opened backup is a fixed copy,
-// so it is the same as long as it is the same opened backup.
+// its own file or in its write-ahead log (the origin's changing files); an
+// opened backup is a fixed copy, so it is the same as long as it is the same
+// opened backup.
 #include <sys/types.h>
 
-#include <array>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include "store/messages_source.h"
 
@@ -31,8 +32,8 @@ class SourceStamp {
     };
     static FileState stateOf(const std::filesystem::path& file);
 
-    const void* backup_ = nullptr;
-    std::array<FileState, 2> files_{};  // the database, its log
+    const MessagesOrigin* fixed_ = nullptr;  // the origin of a fixed copy
+    std::vector<FileState> files_;
 };
 
 }  // namespace vibeloom::app

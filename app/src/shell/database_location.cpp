@@ -25,18 +25,13 @@ DatabaseLocation::DatabaseLocation(Preferences* preferences, const QString& flag
         flagPath.isEmpty() ? preferences_->messagesBackupFolder() : QString();
     const QString chosen = flagPath.isEmpty() ? preferences_->messagesDatabasePath() : flagPath;
     path_ = resolveMessagesDatabasePath(toFilesystemPath(chosen));
+    source_ = MessagesSource::chatDb(path_);
     // Opened by BackupOpener on a pool thread once the window is up: a
     // damaged or hostile backup must neither hold up nor end the start.
     pendingBackup_ = backupFolder;
 }
 
-MessagesSource DatabaseLocation::source() const {
-    if (backup_)
-        return MessagesSource(backup_);
-    return MessagesSource::chatDb(path_);
-}
-
-QString DatabaseLocation::pathText() const {
+QString DatabaseLocation::rememberedChatDbPathText() const {
     return fromFilesystemPath(path_);
 }
 
@@ -45,7 +40,7 @@ QString DatabaseLocation::backupFolderText() const {
 }
 
 QUrl DatabaseLocation::folderUrl() const {
-    const QFileInfo folder(QFileInfo(pathText()).absolutePath());
+    const QFileInfo folder(QFileInfo(rememberedChatDbPathText()).absolutePath());
     return QUrl::fromLocalFile(folder.isDir() ? folder.absoluteFilePath() : QDir::homePath());
 }
 
@@ -63,9 +58,10 @@ QString DatabaseLocation::problem() const {
     if (!std::filesystem::exists(path_, ec)) {
         if (!wasReadable_)
             return {};
-        return pathText() + QStringLiteral(
-                                " is gone: it was moved or deleted while Vibeloom was open. Put it "
-                                "back and click Retry, or choose another chat.db.");
+        return rememberedChatDbPathText() +
+               QStringLiteral(
+                   " is gone: it was moved or deleted while Vibeloom was open. Put it "
+                   "back and click Retry, or choose another chat.db.");
     }
     try {
         openMessagesStore(ErrorCode::unreported, "unable to open database file",
@@ -85,8 +81,9 @@ void DatabaseLocation::choose(const QUrl& file) {
     path_ = resolveMessagesDatabasePath(toFilesystemPath(local));
     wasReadable_ = false;
     backup_.reset();
+    source_ = MessagesSource::chatDb(path_);
     pendingBackup_.clear();
-    emit pathChanged();
+    emit sourceChanged();
 }
 
 void DatabaseLocation::useBackup(std::shared_ptr<const backup::Backup> backup) {
@@ -94,8 +91,9 @@ void DatabaseLocation::useBackup(std::shared_ptr<const backup::Backup> backup) {
         return;
     preferences_->setMessagesBackupFolder(fromFilesystemPath(backup->summary().folder));
     backup_ = std::move(backup);
+    source_ = MessagesSource::iPhoneBackup(backup_);
     pendingBackup_.clear();
-    emit pathChanged();
+    emit sourceChanged();
 }
 
 }  // namespace vibeloom::app

@@ -19,25 +19,26 @@ class DatabaseLocation : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by AppContext")
-    Q_PROPERTY(QString path READ pathText NOTIFY pathChanged)
-    Q_PROPERTY(QUrl folderUrl READ folderUrl NOTIFY pathChanged)
-    Q_PROPERTY(bool isBackup READ isBackup NOTIFY pathChanged)
-    Q_PROPERTY(QString backupFolder READ backupFolderText NOTIFY pathChanged)
+    Q_PROPERTY(QString rememberedChatDbPath READ rememberedChatDbPathText NOTIFY sourceChanged)
+    Q_PROPERTY(QUrl folderUrl READ folderUrl NOTIFY sourceChanged)
+    Q_PROPERTY(bool isBackup READ isBackup NOTIFY sourceChanged)
+    Q_PROPERTY(QString backupFolder READ backupFolderText NOTIFY sourceChanged)
 
   public:
     DatabaseLocation(Preferences* preferences, const QString& flagPath, QObject* parent = nullptr);
 
-    // What every core call gets as its `database` argument: the open backup,
-    // or the chat.db's absolute path.
-    MessagesSource source() const;
-    // The chat.db's path (not in force while a backup is).
-    std::filesystem::path path() const { return path_; }
-    QString pathText() const;
-    // Where the file chooser starts: the database's folder when it exists, else home.
+    // The source in force, what every core call gets as its `database`
+    // argument: the open backup, or the chat.db at its absolute path. The
+    // same source until another is chosen.
+    MessagesSource source() const { return source_; }
+    // The chat.db chosen last (or given by the flag, or the default); not the
+    // source in force while a backup is.
+    std::filesystem::path rememberedChatDbPath() const { return path_; }
+    QString rememberedChatDbPathText() const;
+    // Where the file chooser starts: the chat.db's folder when it exists, else home.
     QUrl folderUrl() const;
 
     bool isBackup() const { return backup_ != nullptr; }
-    const std::shared_ptr<const backup::Backup>& backup() const { return backup_; }
     // The folder of the backup in force, or of the one waiting for its key.
     QString backupFolderText() const;
     // The backup chosen in an earlier run, until BackupOpener has opened it
@@ -61,12 +62,14 @@ class DatabaseLocation : public QObject {
     QString problem() const;
 
   signals:
-    void pathChanged();
+    // Another chat.db or backup is in force.
+    void sourceChanged();
 
   private:
     Preferences* preferences_;
     std::filesystem::path path_;
     std::shared_ptr<const backup::Backup> backup_;
+    MessagesSource source_;
     QString pendingBackup_;
     // The chat.db in force was read in this run, so its absence is news.
     mutable bool wasReadable_ = false;
