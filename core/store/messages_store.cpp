@@ -9,6 +9,7 @@
 
 #include "errors/domain_error.h"
 #include "sqlite/read_only_database.h"
+#include "sqlite/result_kind.h"
 #include "sqlite/table_trust.h"
 
 namespace vibeloom::inline store {
@@ -32,7 +33,8 @@ void refuseUntrustedTables(const Connection& connection, ErrorCode openErrorCode
                                        "chat_handle_join", "chat_recoverable_message_join"},
                                       openErrorCode);
     if (problem)
-        throw DomainError(openErrorCode, path + " is not a " + kWhat + ": " + *problem);
+        throw DomainError(openErrorCode, ErrorKind::notADatabase,
+                          path + " is not a " + kWhat + ": " + *problem);
 }
 
 // An empty file would open as an empty database, and another kind of file
@@ -50,18 +52,20 @@ void refuseNonDatabase(const Connection& connection, ErrorCode openErrorCode,
                         file->pMethods->xRead(file, header, sizeof header, 0) == SQLITE_OK &&
                         std::memcmp(header, kHeader, sizeof kHeader) == 0;
     if (!sqlite)
-        throw DomainError(openErrorCode, what + " is not a " + kWhat);
+        throw DomainError(openErrorCode, ErrorKind::notADatabase, what + " is not a " + kWhat);
 }
 
 Connection openBackupMessagesStore(ErrorCode openErrorCode, const std::string& fallbackMessage,
                                    const backup::Backup& source) {
     const std::string what = source.describe(backup::BackupDatabase::Messages);
     Connection connection;
-    if (source.openDatabase(backup::BackupDatabase::Messages, connection) != SQLITE_OK) {
+    if (const int rc = source.openDatabase(backup::BackupDatabase::Messages, connection);
+        rc != SQLITE_OK) {
         std::string message = connection.errorMessage();
         if (message.empty())
             message = fallbackMessage;
-        throw DomainError(openErrorCode, what + ": " + message);
+        throw DomainError(openErrorCode, sqlite::resultKind(connection.get(), rc),
+                          what + ": " + message);
     }
     refuseNonDatabase(connection, openErrorCode, what);
     refuseUntrustedTables(connection, openErrorCode, what);
@@ -88,14 +92,16 @@ Connection openMessagesStore(ErrorCode openErrorCode, const std::string& fallbac
     Connection connection;
     const sqlite::OpenOutcome outcome = sqlite::openReadOnlyDatabase(path, connection, settings);
     if (outcome.refusal) {
-        throw DomainError(openErrorCode, sqlite::refusalMessage(outcome, kWhat));
+        throw DomainError(openErrorCode, sqlite::openFailureKind(outcome, connection),
+                          sqlite::refusalMessage(outcome, kWhat));
     }
     if (outcome.code != SQLITE_OK) {
         std::string message = connection.errorMessage();
         if (message.empty())
             message = fallbackMessage;
+        const ErrorKind kind = sqlite::openFailureKind(outcome, connection);
         connection.close();
-        throw DomainError(openErrorCode, message);
+        throw DomainError(openErrorCode, kind, message);
     }
     refuseUntrustedTables(connection, openErrorCode, path.string());
     return connection;

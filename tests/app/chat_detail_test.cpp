@@ -223,7 +223,8 @@ class ChatDetailTest : public QObject {
         std::atomic<int> secondWaveCalls{0};
         FakeChatStats source = quickSource();
         source.summary = [](int64_t, const FakeChatStats::Database&) -> ChatSummary {
-            throw DomainError(ErrorCode::reactionStatsOpen, "unable to open database file");
+            throw DomainError(ErrorCode::reactionStatsOpen, ErrorKind::notFound,
+                              "unable to open database file");
         };
         source.givenRatios = [&](int64_t, const FakeChatStats::Database&) {
             ++secondWaveCalls;
@@ -299,14 +300,16 @@ class ChatDetailTest : public QObject {
         auto context = environment.makeContext(environment.path("x.db"));
         FakeChatStats source = quickSource();
         source.givenRatios = [](int64_t, const FakeChatStats::Database&) -> RatiosByKind {
-            throw DomainError(ErrorCode::reactionsGivenPrepare, "no such table: message");
+            throw DomainError(ErrorCode::reactionsGivenPrepare, ErrorKind::other,
+                              "no such table: message");
         };
         source.advancedStats = [](int64_t,
                                   const FakeChatStats::Database&) -> std::vector<PremiumStat> {
-            throw DomainError(ErrorCode::advancedStatsOpen, "disk I/O error");
+            throw DomainError(ErrorCode::advancedStatsOpen, ErrorKind::diskError, "disk I/O error");
         };
         source.messageYears = [](int64_t, const FakeChatStats::Database&) -> std::vector<int> {
-            throw DomainError(ErrorCode::messageYearsPrepare, "database disk image is malformed");
+            throw DomainError(ErrorCode::messageYearsPrepare, ErrorKind::damaged,
+                              "database disk image is malformed");
         };
         context->setStatsSource(std::make_shared<FakeChatStats>(source));
         QQmlEngine engine;

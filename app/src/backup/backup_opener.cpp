@@ -30,7 +30,7 @@ BackupOpener::Attempt tryOpen(const backup::LockedBackup& locked,
         attempt.backup = backup::Backup::open(locked, key.get());
         attempt.key = std::move(key);
     } catch (const BackupError& error) {
-        if (error.kind() != BackupError::Kind::WrongPassword)
+        if (error.kind() != ErrorKind::wrongPassword)
             throw;
         attempt.wrongPassword = true;
     }
