@@ -16,8 +16,8 @@ enum class ErrorKind {
     diskError,         // the system could not read it from its drive
     tooLarge,          // beyond any real history or answer: a value, the reading time, a reply
     network,           // the model gateway could not be reached or its answer not received
-    modelAnswer,       // the gateway (or its unusable settings) said no, or answered in the wrong shape
-    cancelled,         // stopped on request
+    modelAnswer,  // the gateway (or its unusable settings) said no, or answered in the wrong shape
+    cancelled,    // stopped on request
     other,
 };
 
