@@ -186,7 +186,8 @@ TEST(FailureKinds, EachRealFailureHasTheKindItsRemedyNeeds) {
          [](const fs::path& dir) {
              const backup::LockedBackup locked = backup::LockedBackup::read(encryptedBackup(dir));
              std::string wrong = "battery staple";
-             const backup::SecretBytes key = locked.deriveKey(backup::SecretBytes::takeString(wrong));
+             const backup::SecretBytes key =
+                 locked.deriveKey(backup::SecretBytes::takeString(wrong));
              backup::Backup::open(locked, &key);
          },
          ErrorKind::wrongPassword, -1},
