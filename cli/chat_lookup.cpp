@@ -11,8 +11,6 @@
 namespace vibeloom::cli {
 namespace {
 
-// The chat list's own codes: open, chat list statement.
-
 constexpr const char* kChatByIdSql =
     "SELECT\n"
     "  c.chat_identifier,\n"
@@ -29,9 +27,8 @@ std::optional<ChatThread> chatById(long long chatId, const MessagesSource& datab
     if (chatId == demo::kDemoChatId)
         return store::demoChatThread();
     Connection connection =
-        openMessagesStore(ErrorCode::chatLookupOpen, "Unknown SQLite error", database);
-    Statement statement =
-        Statement::prepare(connection, kChatByIdSql, ErrorCode::chatLookupPrepare);
+        openMessagesStore(ErrorCode::chatCatalogueOpen, "Unknown SQLite error", database);
+    Statement statement = Statement::prepare(connection, kChatByIdSql, ErrorCode::chatListPrepare);
     statement.bindInt64(1, chatId);
     if (!statement.step())
         return std::nullopt;

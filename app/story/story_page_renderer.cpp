@@ -23,7 +23,7 @@ namespace {
 using storypack::StoryPageType;
 
 [[noreturn]] void failRender() {
-    throw DomainError(ErrorCode::storyPageRender, "Failed to render image");
+    throw DomainError(ErrorCode::storyPageRender, ErrorKind::other, "Failed to render image");
 }
 
 QString qs(const std::string& text) {
@@ -193,7 +193,7 @@ QByteArray encodePNG(const QImage& image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
-        throw DomainError(ErrorCode::storyPageEncode, "Failed to encode PNG");
+        throw DomainError(ErrorCode::storyPageEncode, ErrorKind::other, "Failed to encode PNG");
     return bytes;
 }
 

@@ -22,8 +22,6 @@
 namespace vibeloom::backup {
 namespace {
 
-using Kind = BackupError::Kind;
-
 constexpr const char* kManifestName = "/Manifest.db";
 constexpr std::string_view kMessagesPath = "Library/SMS/sms.db";
 constexpr std::string_view kAddressBookPath = "Library/AddressBook/AddressBook.sqlitedb";
@@ -56,8 +54,9 @@ struct ManifestRow {
 };
 
 [[noreturn]] void damagedManifest(const std::filesystem::path& folder, const std::string& detail) {
-    throw BackupError(Kind::Damaged, "the backup is damaged: " + (folder / "Manifest.db").string() +
-                                         " cannot be read (" + detail + ")");
+    throw BackupError(ErrorKind::damaged,
+                      "the backup is damaged: " + (folder / "Manifest.db").string() +
+                          " cannot be read (" + detail + ")");
 }
 
 std::vector<ManifestRow> readManifestRows(const BackupVfs& vfs,
@@ -124,7 +123,7 @@ BackupFile fileFor(const ManifestRow& row, const std::filesystem::path& folder,
 void refuseUnreadable(const std::filesystem::path& path) {
     const files::OpenedFile opened = files::openRegular(path);
     if (opened.error == EACCES || opened.error == EPERM)
-        throw BackupError(Kind::PermissionDenied, "permission denied: " + path.string());
+        throw BackupError(ErrorKind::permissionDenied, "permission denied: " + path.string());
 }
 
 std::optional<uint64_t> plainFileSize(const std::filesystem::path& path) {
@@ -139,26 +138,26 @@ std::optional<uint64_t> plainFileSize(const std::filesystem::path& path) {
 LockedBackup LockedBackup::read(const std::filesystem::path& folder) {
     refuseWithoutPermission(folder);
     if (!looksLikeBackup(folder)) {
-        throw BackupError(Kind::NotABackup,
+        throw BackupError(ErrorKind::notADatabase,
                           folder.string() + " is not an iPhone backup: it has no Manifest.plist");
     }
     const std::filesystem::path manifestPath = folder / "Manifest.plist";
     const std::optional<InfoPlist> info = readInfoPlist(folder);
     std::optional<ManifestPlist> manifest = readManifestPlist(folder);
     if (!manifest) {
-        throw BackupError(Kind::Damaged,
+        throw BackupError(ErrorKind::damaged,
                           "the backup is damaged: " + manifestPath.string() + " cannot be read");
     }
     if (manifest->encrypted && (!manifest->keybag || !splitStoredKey(manifest->manifestKey))) {
-        throw BackupError(Kind::Damaged, "the backup is damaged: the keys in " +
-                                             manifestPath.string() + " cannot be read");
+        throw BackupError(ErrorKind::damaged, "the backup is damaged: the keys in " +
+                                                  manifestPath.string() + " cannot be read");
     }
     if (manifest->encrypted && !manifest->keybag->derivationWithinBounds()) {
         const Keybag& keybag = *manifest->keybag;
         const bool password =
             keybag.passwordIterations().value_or(0) > Keybag::kMostPasswordIterations;
         throw BackupError(
-            Kind::Damaged,
+            ErrorKind::damaged,
             "the backup is damaged: the keybag in " + manifestPath.string() + " asks for " +
                 std::to_string(password ? *keybag.passwordIterations() : keybag.iterations()) +
                 " rounds of key derivation, far more than any iPhone backup (at most " +
@@ -174,7 +173,7 @@ LockedBackup LockedBackup::read(const std::filesystem::path& folder) {
 
 SecretBytes LockedBackup::deriveKey(const SecretBytes& password, const Cancelled& cancelled) const {
     if (!manifest_.keybag)
-        throw BackupError(Kind::Damaged, "the backup is not encrypted, so it has no key");
+        throw BackupError(ErrorKind::damaged, "the backup is not encrypted, so it has no key");
     return manifest_.keybag->deriveKey(password.view(), cancelled);
 }
 
@@ -188,20 +187,21 @@ std::shared_ptr<const Backup> Backup::open(const LockedBackup& locked,
     std::optional<ClassKeys> classKeys;
     if (locked.encrypted()) {
         if (!derivedKey) {
-            throw BackupError(Kind::PasswordNeeded, "the backup in " + folder.string() +
-                                                        " is encrypted: its password is needed");
+            throw BackupError(
+                ErrorKind::wrongPassword,
+                "the backup in " + folder.string() + " is encrypted: its password is needed");
         }
         classKeys.emplace();
         switch (locked.manifest_.keybag->unwrapClassKeys(*derivedKey, *classKeys)) {
             case Unwrapped::Keys:
                 break;
             case Unwrapped::WrongKey:
-                throw BackupError(Kind::WrongPassword,
+                throw BackupError(ErrorKind::wrongPassword,
                                   "wrong password for the backup in " + folder.string());
             case Unwrapped::Damaged:
-                throw BackupError(Kind::Damaged, "the backup is damaged: a class key in " +
-                                                     (folder / "Manifest.plist").string() +
-                                                     " cannot be unwrapped");
+                throw BackupError(ErrorKind::damaged, "the backup is damaged: a class key in " +
+                                                          (folder / "Manifest.plist").string() +
+                                                          " cannot be unwrapped");
         }
         const StoredKey stored = *splitStoredKey(locked.manifest_.manifestKey);
         const auto classKey = classKeys->find(stored.protectionClass);
@@ -209,7 +209,7 @@ std::shared_ptr<const Backup> Backup::open(const LockedBackup& locked,
                                                      ? std::nullopt
                                                      : unwrapKey(classKey->second, stored.wrapped);
         if (!manifestKey || manifestKey->size() != 32) {
-            throw BackupError(Kind::Damaged,
+            throw BackupError(ErrorKind::damaged,
                               "the backup is damaged: the key of Manifest.db cannot be unwrapped");
         }
         const std::optional<uint64_t> size = paddedPlainSize(folder / "Manifest.db", *manifestKey);
@@ -230,9 +230,9 @@ std::shared_ptr<const Backup> Backup::open(const LockedBackup& locked,
         backup->vfs_.addFile(vfsNameOf(row.relativePath), std::move(file), row.relativePath);
     }
     if (!backup->has(BackupDatabase::Messages)) {
-        throw BackupError(Kind::NoMessagesDatabase, "the backup in " + folder.string() +
-                                                        " holds no Messages database (" +
-                                                        std::string(kMessagesPath) + ")");
+        throw BackupError(ErrorKind::notFound, "the backup in " + folder.string() +
+                                                   " holds no Messages database (" +
+                                                   std::string(kMessagesPath) + ")");
     }
     for (const std::string_view database : {kMessagesPath, kAddressBookPath})
         refuseDamagedLog(backup->vfs_, vfsNameOf(database), std::string(database));

@@ -9,9 +9,9 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <stdexcept>
 
 #include "backup/secret_bytes.h"
+#include "errors/error.h"
 
 namespace vibeloom::backup {
 
@@ -21,9 +21,9 @@ enum class Digest { Sha1, Sha256 };
 using Cancelled = std::function<bool()>;
 
 // Thrown when `cancelled` said so.
-class DerivationCancelled : public std::runtime_error {
+class DerivationCancelled : public Error {
   public:
-    DerivationCancelled() : std::runtime_error("the key derivation was cancelled") {}
+    DerivationCancelled() : Error(ErrorKind::cancelled, "the key derivation was cancelled") {}
 };
 
 // PBKDF2 (RFC 8018) with libcrypto's HMAC over the digest, round by round so

@@ -59,8 +59,7 @@ void refuseWithoutPermission(const std::filesystem::path& folder) {
     struct stat st = {};
     if (::stat((folder / "Manifest.plist").c_str(), &st) != 0 &&
         (errno == EACCES || errno == EPERM))
-        throw BackupError(BackupError::Kind::PermissionDenied,
-                          "permission denied: " + folder.string());
+        throw BackupError(ErrorKind::permissionDenied, "permission denied: " + folder.string());
 }
 
 bool looksLikeBackup(const std::filesystem::path& folder) {
@@ -104,7 +103,7 @@ namespace {
 std::vector<std::filesystem::path> backupFolders(const std::filesystem::path& folder) {
     if (!isFolder(folder)) {
         // An empty name would otherwise be the start of a sentence.
-        throw BackupError(BackupError::Kind::NotABackup,
+        throw BackupError(ErrorKind::notADatabase,
                           (folder.empty() ? std::string("\"\"") : folder.string()) +
                               " is not a folder, so not an iPhone backup");
     }
@@ -119,11 +118,10 @@ std::vector<std::filesystem::path> backupFolders(const std::filesystem::path& fo
             inside.push_back(it->path());
     }
     if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted) {
-        throw BackupError(BackupError::Kind::PermissionDenied,
-                          "permission denied: " + folder.string());
+        throw BackupError(ErrorKind::permissionDenied, "permission denied: " + folder.string());
     }
     if (inside.empty()) {
-        throw BackupError(BackupError::Kind::NotABackup,
+        throw BackupError(ErrorKind::notADatabase,
                           folder.string() +
                               " is not an iPhone backup: it holds no Manifest.plist, "
                               "nor a backup folder that does");
@@ -159,7 +157,7 @@ std::filesystem::path findSingleBackup(const std::filesystem::path& folder) {
         message +=
             "\n  " + visible(backup.folder.string()) + " (" + visible(describeBackup(backup)) + ")";
     }
-    throw BackupError(BackupError::Kind::SeveralBackups, message);
+    throw BackupError(ErrorKind::other, message);
 }
 
 }  // namespace vibeloom::backup

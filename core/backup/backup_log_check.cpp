@@ -87,10 +87,9 @@ void refuseDamagedLog(const BackupVfs& vfs, const std::string& database,
                                        : sqlite::LogState::Damaged;
     if (state == sqlite::LogState::Damaged) {
         const std::string file = relativePath.substr(relativePath.rfind('/') + 1);
-        throw BackupError(BackupError::Kind::Damaged, "the backup is damaged: " + relativePath +
-                                                          "-wal (" + log->path.string() +
-                                                          ") is not a valid log of " + file +
-                                                          ", so its newest changes cannot be read");
+        throw BackupError(ErrorKind::damaged, "the backup is damaged: " + relativePath + "-wal (" +
+                                                  log->path.string() + ") is not a valid log of " +
+                                                  file + ", so its newest changes cannot be read");
     }
 }
 

@@ -510,12 +510,12 @@ const BackupFile* BackupVfs::find(const std::string& name) const {
 void BackupVfs::addFile(const std::string& name, BackupFile file, const std::string& what) {
     const files::OpenedFile opened = openForReading(file.path);
     if (opened.error == EACCES || opened.error == EPERM) {
-        throw BackupError(BackupError::Kind::PermissionDenied,
+        throw BackupError(ErrorKind::permissionDenied,
                           "permission denied: " + what + " (" + file.path.string() + ")");
     }
     if (!opened.regular()) {
-        throw BackupError(BackupError::Kind::Damaged, "the backup is incomplete: " + what + " (" +
-                                                          file.path.string() + ") cannot be read");
+        throw BackupError(ErrorKind::damaged, "the backup is incomplete: " + what + " (" +
+                                                  file.path.string() + ") cannot be read");
     }
     const uint64_t size = opened.size;
     bool consistent = false;
@@ -530,7 +530,7 @@ void BackupVfs::addFile(const std::string& name, BackupFile file, const std::str
         consistent = size == file.plainSize;
     }
     if (!consistent) {
-        throw BackupError(BackupError::Kind::Damaged,
+        throw BackupError(ErrorKind::damaged,
                           "the backup is damaged: " + what + " (" + file.path.string() + ") is " +
                               std::to_string(size) + " bytes, which does not match its recorded " +
                               "size of " + std::to_string(file.plainSize) + " bytes");

@@ -18,7 +18,7 @@ std::optional<InfoPlist> readInfoPlist(const std::filesystem::path& folder) {
         return std::nullopt;
     const std::optional<PropertyList> list = PropertyList::parse(*bytes);
     if (!list || plist_get_node_type(list->root()) != PLIST_DICT) {
-        throw BackupError(BackupError::Kind::Damaged,
+        throw BackupError(ErrorKind::damaged,
                           "the backup is damaged: " + path.string() + " cannot be read");
     }
     return InfoPlist{stringValue(dictItem(list->root(), "Device Name")).value_or(""),

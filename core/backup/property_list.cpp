@@ -39,8 +39,7 @@ std::optional<std::vector<unsigned char>> readSmallFile(const std::filesystem::p
                                                         std::uintmax_t limit) {
     const files::OpenedFile opened = files::openRegular(path);
     if (opened.error == EACCES || opened.error == EPERM)
-        throw BackupError(BackupError::Kind::PermissionDenied,
-                          "permission denied: " + path.string());
+        throw BackupError(ErrorKind::permissionDenied, "permission denied: " + path.string());
     if (!opened.regular() || opened.size > limit)
         return std::nullopt;
     std::vector<unsigned char> bytes(static_cast<std::size_t>(opened.size));

@@ -47,9 +47,7 @@ class DatabaseReader {
 
     Statement prepare(const char* sql) {
         Statement statement;
-        reported([&] {
-            statement = Statement::prepare(connection_, sql, ErrorCode::addressBookPrepare);
-        });
+        reported([&] { statement = Statement::prepare(connection_, sql, ErrorCode::unreported); });
         return statement;
     }
 

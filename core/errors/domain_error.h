@@ -1,20 +1,17 @@
 #pragma once
-#include <stdexcept>
 #include <string>
 
+#include "errors/error.h"
 #include "errors/error_code.h"
 
 namespace vibeloom::inline errors {
 
-// The error of the store and the story pack writer: a code of ErrorCode plus
-// a message that screens show as it stands.
-class DomainError : public std::runtime_error {
+// The error of the store and the story pack writer: the code of the
+// operation that failed (ErrorCode), its kind and the message.
+class DomainError : public Error {
   public:
-    // The error domain every DomainError belongs to.
-    static constexpr const char* kDomain = "VibeloomLite";
-
-    DomainError(ErrorCode code, std::string message)
-        : std::runtime_error(message), code_(code), message_(std::move(message)) {}
+    DomainError(ErrorCode code, ErrorKind kind, std::string message)
+        : Error(kind, message), code_(code), message_(std::move(message)) {}
 
     ErrorCode code() const noexcept { return code_; }
     int numericCode() const noexcept { return vibeloom::numericCode(code_); }

@@ -1,7 +1,7 @@
 #pragma once
-// Every code a DomainError carries, one name per meaning. The numbers are
-// part of the contract with the screens and tests, so several names share
-// one where two failures have always been reported alike.
+// Every code a DomainError carries: which operation failed, one name per
+// number. The numbers are part of the contract with the screens and tests;
+// what a caller does about a failure follows its ErrorKind instead.
 
 namespace vibeloom::inline errors {
 
@@ -10,17 +10,10 @@ enum class ErrorCode : int {
     // an empty answer) or only its message is shown.
     unreported = 0,
 
-    // The chat catalogue.
+    // The chat catalogue, and the CLI's lookup of one chat by id.
     chatCatalogueOpen = 1,
     chatListPrepare = 2,
     participantsPrepare = 3,
-
-    // The CLI's lookup of one chat by id.
-    chatLookupOpen = 1,
-    chatLookupPrepare = 2,
-
-    // The AddressBook database; only the message reaches anyone.
-    addressBookPrepare = 1,
 
     // The reaction statistics and the chat's years.
     reactionStatsOpen = 900,

@@ -199,7 +199,7 @@ std::string keepingTokenOutOfErrors(std::string_view token, Request request) {
     } catch (const APIError& e) {
         throw APIError(safe(e.what()));
     } catch (const GatewayTransportError& e) {
-        throw GatewayTransportError(e.kind(), safe(e.what()));
+        throw GatewayTransportError(e.reason(), safe(e.what()));
     } catch (const GatewayJsonError& e) {
         throw GatewayJsonError(safe(e.what()));
     }
@@ -298,28 +298,29 @@ template <typename T>
 void setOption(CURL* handle, CURLoption option, T value) {
     if (const CURLcode rc = curl_easy_setopt(handle, option, value); rc != CURLE_OK) {
         throw GatewayTransportError(
-            GatewayTransportError::Kind::other,
+            GatewayTransportError::Reason::other,
             std::string("Could not prepare the gateway request: ") + curl_easy_strerror(rc));
     }
 }
 
 [[noreturn]] void throwTransportError(CURLcode rc, const char* detail, const Gateway& gateway) {
-    using Kind = GatewayTransportError::Kind;
+    using Reason = GatewayTransportError::Reason;
     const std::string reason = *detail ? detail : curl_easy_strerror(rc);
     const std::string at = " at " + gateway.host;
     switch (rc) {
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
             throw GatewayTransportError(
-                Kind::hostNotFound, "Could not find the model gateway" + at + " (" + reason +
-                                        "); check the network connection and the endpoint setting");
+                Reason::hostNotFound,
+                "Could not find the model gateway" + at + " (" + reason +
+                    "); check the network connection and the endpoint setting");
         case CURLE_COULDNT_CONNECT:
-            throw GatewayTransportError(
-                Kind::cannotConnect, "Could not connect to the model gateway" + at + " (" + reason +
-                                         "); check that it is running and reachable");
+            throw GatewayTransportError(Reason::cannotConnect,
+                                        "Could not connect to the model gateway" + at + " (" +
+                                            reason + "); check that it is running and reachable");
         case CURLE_OPERATION_TIMEDOUT:
-            throw GatewayTransportError(Kind::timedOut, "Could not connect to the model gateway" +
-                                                            at + " in time (" + reason + ")");
+            throw GatewayTransportError(Reason::timedOut, "Could not connect to the model gateway" +
+                                                              at + " in time (" + reason + ")");
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CERTPROBLEM:
@@ -330,7 +331,7 @@ void setOption(CURL* handle, CURLoption option, T value) {
         case CURLE_SSL_INVALIDCERTSTATUS:
         case CURLE_SSL_CRL_BADFILE:
         case CURLE_USE_SSL_FAILED:
-            throw GatewayTransportError(Kind::secureConnectionFailed,
+            throw GatewayTransportError(Reason::secureConnectionFailed,
                                         "Could not make a secure connection to the model gateway" +
                                             at + " (" + reason + ")");
         case CURLE_GOT_NOTHING:
@@ -339,13 +340,13 @@ void setOption(CURL* handle, CURLoption option, T value) {
         case CURLE_PARTIAL_FILE:
         case CURLE_HTTP2:
         case CURLE_HTTP2_STREAM:
-            throw GatewayTransportError(Kind::connectionLost,
+            throw GatewayTransportError(Reason::connectionLost,
                                         "The connection to the model gateway" + at +
                                             " was lost before the answer was complete (" + reason +
                                             ")");
         default:
-            throw GatewayTransportError(
-                Kind::other, "The request to the model gateway" + at + " failed (" + reason + ")");
+            throw GatewayTransportError(Reason::other, "The request to the model gateway" + at +
+                                                           " failed (" + reason + ")");
     }
 }
 
@@ -465,17 +466,17 @@ std::string send(const Gateway& gateway, std::string_view prompt, std::string_vi
 
     const CURLcode rc = curl_easy_perform(h);
     if (transfer.deadlineExpired) {
-        throw GatewayTransportError(GatewayTransportError::Kind::timedOut,
+        throw GatewayTransportError(GatewayTransportError::Reason::timedOut,
                                     "The model gateway at " + gateway.host +
                                         " did not finish its answer within " + secondsText(total));
     }
     if (transfer.idleExpired) {
-        throw GatewayTransportError(GatewayTransportError::Kind::timedOut,
+        throw GatewayTransportError(GatewayTransportError::Reason::timedOut,
                                     "The model gateway at " + gateway.host +
                                         " did not answer within " + secondsText(timeout));
     }
     if (transfer.tooLarge) {
-        throw GatewayTransportError(GatewayTransportError::Kind::answerTooLarge,
+        throw GatewayTransportError(GatewayTransportError::Reason::answerTooLarge,
                                     "The model gateway's answer is larger than " +
                                         std::to_string(kMaxAnswerBytes / (1024 * 1024)) + " MiB");
     }

@@ -27,9 +27,9 @@
 
 namespace vibeloom::AnthropicClient {
 
-class APIError : public std::runtime_error {
+class APIError : public Error {
   public:
-    explicit APIError(const std::string& message) : std::runtime_error(message) {}
+    explicit APIError(const std::string& message) : Error(ErrorKind::modelAnswer, message) {}
     // What a screen shows for this error, exactly.
     std::string message() const { return what(); }
 };

@@ -3,14 +3,15 @@
 // complete HTTP answer, or a 200 answer was not JSON. They are deliberately
 // not AnthropicClient::APIError, so callers can tell "the network or the
 // gateway's encoding is broken" from "the gateway said no".
-#include <stdexcept>
 #include <string>
+
+#include "errors/error.h"
 
 namespace vibeloom::inline gateway {
 
-class GatewayTransportError : public std::runtime_error {
+class GatewayTransportError : public Error {
   public:
-    enum class Kind {
+    enum class Reason {
         timedOut,                // no byte moved for the whole timeout, or connecting took too long
         hostNotFound,            // name resolution failed
         cannotConnect,           // refused, unreachable
@@ -20,18 +21,21 @@ class GatewayTransportError : public std::runtime_error {
         other,
     };
 
-    GatewayTransportError(Kind kind, const std::string& message)
-        : std::runtime_error(message), kind_(kind) {}
+    GatewayTransportError(Reason reason, const std::string& message)
+        : Error(reason == Reason::answerTooLarge ? ErrorKind::tooLarge : ErrorKind::network,
+                message),
+          reason_(reason) {}
 
-    Kind kind() const noexcept { return kind_; }
+    Reason reason() const noexcept { return reason_; }
 
   private:
-    Kind kind_;
+    Reason reason_;
 };
 
-class GatewayJsonError : public std::runtime_error {
+class GatewayJsonError : public Error {
   public:
-    explicit GatewayJsonError(const std::string& message) : std::runtime_error(message) {}
+    explicit GatewayJsonError(const std::string& message)
+        : Error(ErrorKind::modelAnswer, message) {}
 };
 
 }  // namespace vibeloom::inline gateway

@@ -2,6 +2,7 @@
 
 #include "files/open_regular.h"
 #include "sqlite/reading_limits.h"
+#include "sqlite/result_kind.h"
 #include "sqlite/write_ahead_log.h"
 
 #include <fcntl.h>
@@ -282,6 +283,28 @@ std::string refusalMessage(const OpenOutcome& outcome, const std::string& what) 
                    ", so the newest changes cannot be read";
     }
     return name + " is not a " + what;
+}
+
+ErrorKind openFailureKind(const OpenOutcome& outcome, const Connection& db) {
+    if (!outcome.refusal)
+        return resultKind(db.get(), outcome.code);
+    switch (*outcome.refusal) {
+        case Refusal::NotAbsolute:
+            return ErrorKind::notFound;
+        case Refusal::Folder:
+        case Refusal::NotRegularFile:
+        case Refusal::NotSQLite:
+            return ErrorKind::notADatabase;
+        // A copy without its pieces, or with pieces SQLite would not read:
+        // copying it again is the remedy, as for a damaged one.
+        case Refusal::MissingWalIndex:
+        case Refusal::CompanionNotRegularFile:
+        case Refusal::CompanionLink:
+        case Refusal::LogBesideLink:
+        case Refusal::DamagedLog:
+            return ErrorKind::damaged;
+    }
+    return ErrorKind::other;
 }
 
 OpenOutcome openReadOnlyDatabase(const fs::path& path, Connection& out,

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "errors/error_kind.h"
 #include "sqlite/reading_limits.h"
 #include "sqlite/sqlite_handles.h"
 
@@ -35,6 +36,8 @@ struct OpenOutcome {
 
 // `what` names the kind of file in refusal texts ("Messages database").
 std::string refusalMessage(const OpenOutcome& outcome, const std::string& what);
+// What a failed open is: the refusal's kind, or that of SQLite's code on `db`.
+ErrorKind openFailureKind(const OpenOutcome& outcome, const Connection& db);
 
 // Resolves the path by the file system once (links and ".." in order, never
 // by text), chooses the companions beside the file it resolved to, and opens

@@ -4,6 +4,7 @@
 
 #include "errors/domain_error.h"
 #include "sqlite/reading_limits.h"
+#include "sqlite/result_kind.h"
 #include "text/unicode_text.h"
 
 namespace vibeloom::inline sqlite {
@@ -75,9 +76,10 @@ Statement Statement::prepare(const Connection& connection, std::string_view sql,
     if (rc != SQLITE_OK || stmt == nullptr) {
         if (stmt)
             sqlite3_finalize(stmt);
-        throw DomainError(errorCode, rc == SQLITE_OK
-                                         ? std::string("Empty statement")
-                                         : sqlite::readingErrorMessage(connection.get(), rc));
+        if (rc == SQLITE_OK)
+            throw DomainError(errorCode, ErrorKind::other, "Empty statement");
+        throw DomainError(errorCode, resultKind(connection.get(), rc),
+                          sqlite::readingErrorMessage(connection.get(), rc));
     }
     return Statement(stmt, errorCode);
 }
@@ -95,10 +97,12 @@ void Statement::checkBind(int rc) const {
         return;
     // A parameter left unbound reads as NULL: the query would quietly match nothing.
     if (!stmt_)
-        throw DomainError(errorCode_, "No statement to bind a value to");
-    const char* message = sqlite3_errmsg(sqlite3_db_handle(stmt_));
-    throw DomainError(errorCode_, rc == SQLITE_RANGE || !message ? std::string(sqlite3_errstr(rc))
-                                                                 : std::string(message));
+        throw DomainError(errorCode_, ErrorKind::other, "No statement to bind a value to");
+    sqlite3* db = sqlite3_db_handle(stmt_);
+    const char* message = sqlite3_errmsg(db);
+    throw DomainError(
+        errorCode_, resultKind(db, rc),
+        rc == SQLITE_RANGE || !message ? std::string(sqlite3_errstr(rc)) : std::string(message));
 }
 
 bool Statement::step() {
@@ -109,7 +113,8 @@ bool Statement::step() {
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    throw DomainError(errorCode_, sqlite::readingErrorMessage(sqlite3_db_handle(stmt_), rc));
+    sqlite3* db = sqlite3_db_handle(stmt_);
+    throw DomainError(errorCode_, resultKind(db, rc), sqlite::readingErrorMessage(db, rc));
 }
 
 int32_t Statement::columnInt(int column) const noexcept {

@@ -43,9 +43,9 @@ class Statement {
     ~Statement() { finalize(); }
 
     // Prepares sql on the connection; on failure throws DomainError(errorCode,
-    // sqlite::readingErrorMessage), which is sqlite3_errmsg but for the
-    // reading limits' own words. The caller's Connection closes as the error
-    // unwinds.
+    // sqlite::resultKind, sqlite::readingErrorMessage), the message being
+    // sqlite3_errmsg but for the reading limits' own words. The caller's
+    // Connection closes as the error unwinds.
     static Statement prepare(const Connection& connection, std::string_view sql,
                              ErrorCode errorCode);
     // Takes ownership of an already prepared statement.

@@ -43,7 +43,7 @@ SharedScan<T>& scanAt(std::map<int32_t, std::unique_ptr<SharedScan<T>>>& scans, 
 
 DomainError withCodes(const DomainError& error, StoreErrorCodes codes) {
     return DomainError(error.code() == kSharedScanCodes.open ? codes.open : codes.prepare,
-                       error.message());
+                       error.kind(), error.message());
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "contacts/backup_address_book.h"
 #include "errors/domain_error.h"
+#include "sqlite/read_only_database.h"
+#include "sqlite/result_kind.h"
 
 namespace vibeloom::inline store {
 namespace {
@@ -23,7 +25,8 @@ void refuseNonDatabase(const Connection& connection, ErrorCode openErrorCode,
                         file->pMethods->xRead(file, header, sizeof header, 0) == SQLITE_OK &&
                         std::memcmp(header, kHeader, sizeof kHeader) == 0;
     if (!sqlite)
-        throw DomainError(openErrorCode, what + " is not a " + kMessagesDatabaseWhat);
+        throw DomainError(openErrorCode, ErrorKind::notADatabase,
+                          what + " is not a " + kMessagesDatabaseWhat);
 }
 
 }  // namespace
@@ -32,11 +35,13 @@ Connection BackupOrigin::openReading(ErrorCode openErrorCode, const std::string&
                                      const sqlite::ReadingSettings&) const {
     const std::string what = description();
     Connection connection;
-    if (backup_->openDatabase(backup::BackupDatabase::Messages, connection) != SQLITE_OK) {
+    if (const int rc = backup_->openDatabase(backup::BackupDatabase::Messages, connection);
+        rc != SQLITE_OK) {
         std::string message = connection.errorMessage();
         if (message.empty())
             message = fallbackMessage;
-        throw DomainError(openErrorCode, what + ": " + message);
+        throw DomainError(openErrorCode, sqlite::resultKind(connection.get(), rc),
+                          what + ": " + message);
     }
     refuseNonDatabase(connection, openErrorCode, what);
     return connection;

@@ -2,6 +2,7 @@
 
 #include "errors/domain_error.h"
 #include "sqlite/read_only_database.h"
+#include "sqlite/result_kind.h"
 #include "store/messages_store.h"
 
 namespace vibeloom::inline store {
@@ -12,14 +13,16 @@ Connection ChatDbOrigin::openReading(ErrorCode openErrorCode, const std::string&
     Connection connection;
     const sqlite::OpenOutcome outcome = sqlite::openReadOnlyDatabase(path, connection, settings);
     if (outcome.refusal) {
-        throw DomainError(openErrorCode, sqlite::refusalMessage(outcome, kMessagesDatabaseWhat));
+        throw DomainError(openErrorCode, sqlite::openFailureKind(outcome, connection),
+                          sqlite::refusalMessage(outcome, kMessagesDatabaseWhat));
     }
     if (outcome.code != SQLITE_OK) {
         std::string message = connection.errorMessage();
         if (message.empty())
             message = fallbackMessage;
+        const ErrorKind kind = sqlite::openFailureKind(outcome, connection);
         connection.close();
-        throw DomainError(openErrorCode, message);
+        throw DomainError(openErrorCode, kind, message);
     }
     return connection;
 }

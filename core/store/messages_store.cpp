@@ -8,6 +8,7 @@
 
 #include "errors/domain_error.h"
 #include "sqlite/read_only_database.h"
+#include "sqlite/result_kind.h"
 #include "sqlite/table_trust.h"
 
 namespace vibeloom::inline store {
@@ -29,7 +30,7 @@ void refuseUntrustedTables(const Connection& connection, ErrorCode openErrorCode
                                        "chat_handle_join", "chat_recoverable_message_join"},
                                       openErrorCode);
     if (problem)
-        throw DomainError(openErrorCode,
+        throw DomainError(openErrorCode, ErrorKind::notADatabase,
                           what + " is not a " + kMessagesDatabaseWhat + ": " + *problem);
 }
 

@@ -20,7 +20,8 @@ std::filesystem::path messagesDatabasePath();
 std::filesystem::path resolveMessagesDatabasePath(const std::filesystem::path& override = {});
 
 // Opens read-only with the settings' busy timeout (1500 ms unless a test
-// asks for less), or throws DomainError(openErrorCode, ...).
+// asks for less), or throws DomainError(openErrorCode, ...) whose kind says
+// whether the file is missing, not a database, damaged, locked or unreadable.
 // An empty path means messagesDatabasePath(). Nothing beside the file is ever
 // created or changed (see sqlite/read_only_database.h); a file that is not an
 // SQLite database, or whose message tables are not plain tables (views,

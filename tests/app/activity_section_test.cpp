@@ -233,7 +233,8 @@ class ActivitySectionTest : public QObject {
         auto context = environment.makeContext(environment.path("x.db"));
         context->setStatsSource(std::make_shared<FakeChatStats>(sourceWith(
             [](int64_t, const FakeChatStats::Database&, const StatsPeriod&) -> ChatActivity {
-                throw DomainError(ErrorCode::activityRowsPrepare, "no such column: m.date");
+                throw DomainError(ErrorCode::activityRowsPrepare, ErrorKind::other,
+                                  "no such column: m.date");
             })));
         QQmlEngine engine;
         auto view = detailView(engine, context.get(), someChat());

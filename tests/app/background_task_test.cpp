@@ -43,7 +43,8 @@ class BackgroundTaskTest : public QObject {
 
     void failuresBecomeTheirDescriptions() {
         const auto domain = attempt([]() -> int {
-            throw DomainError(ErrorCode::reactionStatsOpen, "unable to open database file");
+            throw DomainError(ErrorCode::reactionStatsOpen, ErrorKind::notFound,
+                              "unable to open database file");
         });
         QVERIFY(!domain.value);
         QCOMPARE(domain.error, QString("unable to open database file"));

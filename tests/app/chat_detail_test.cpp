@@ -223,7 +223,8 @@ class ChatDetailTest : public QObject {
         std::atomic<int> secondWaveCalls{0};
         FakeChatStats source = quickSource();
         source.summary = [](int64_t, const FakeChatStats::Database&) -> ChatSummary {
-            throw DomainError(ErrorCode::reactionStatsOpen, "unable to open database file");
+            throw DomainError(ErrorCode::reactionStatsOpen, ErrorKind::notFound,
+                              "unable to open database file");
         };
         source.givenRatios = [&](int64_t, const FakeChatStats::Database&) {
             ++secondWaveCalls;
@@ -254,8 +255,37 @@ class ChatDetailTest : public QObject {
         QCOMPARE(texts.count("No data yet."),
                  1 + 12);  // the share group and both lists of six kinds
         QCOMPARE(detail->totalMessagesText(), QString("0"));
+        QVERIFY(!apptest::findItem(view.get(), "retryDetail"));  // reading again fails alike
         QTest::qWait(50);
         QCOMPARE(secondWaveCalls.load(), 0);
+    }
+
+    // Another program holding the database: the failure offers Retry, which
+    // loads the chat once it is free.
+    void aBusyDatabaseOffersRetry() {
+        AppTestEnvironment environment;
+        auto context = environment.makeContext(environment.path("x.db"));
+        std::atomic<int> summaries{0};
+        FakeChatStats source = quickSource(1234, 20);
+        source.summary = [&summaries](int64_t, const FakeChatStats::Database&) {
+            if (summaries++ == 0)
+                throw DomainError(ErrorCode::reactionStatsOpen, ErrorKind::lockedOrBusy,
+                                  "database is locked");
+            return summaryOf(1234, 20);
+        };
+        context->setStatsSource(std::make_shared<FakeChatStats>(source));
+        QQmlEngine engine;
+        auto view = detailView(engine, context.get(), someChat());
+        ChatDetailViewModel* detail = modelOf(view.get());
+        detail->loadDetail();
+        QTRY_VERIFY(detail->hasError());
+        QQuickItem* retry = apptest::findItem(view.get(), "retryDetail");
+        QVERIFY(retry);
+        QMetaObject::invokeMethod(retry, "clicked");
+        QTRY_VERIFY(!anyLoading(*detail));
+        QVERIFY(!detail->hasError());
+        QCOMPARE(detail->totalMessages(), qint64(1234));
+        QVERIFY(!apptest::findItem(view.get(), "retryDetail"));
     }
 
     // The load's scans start ahead of the waves that use them: the screen
@@ -299,14 +329,16 @@ class ChatDetailTest : public QObject {
         auto context = environment.makeContext(environment.path("x.db"));
         FakeChatStats source = quickSource();
         source.givenRatios = [](int64_t, const FakeChatStats::Database&) -> RatiosByKind {
-            throw DomainError(ErrorCode::reactionsGivenPrepare, "no such table: message");
+            throw DomainError(ErrorCode::reactionsGivenPrepare, ErrorKind::other,
+                              "no such table: message");
         };
         source.advancedStats = [](int64_t,
                                   const FakeChatStats::Database&) -> std::vector<PremiumStat> {
-            throw DomainError(ErrorCode::advancedStatsOpen, "disk I/O error");
+            throw DomainError(ErrorCode::advancedStatsOpen, ErrorKind::diskError, "disk I/O error");
         };
         source.messageYears = [](int64_t, const FakeChatStats::Database&) -> std::vector<int> {
-            throw DomainError(ErrorCode::messageYearsPrepare, "database disk image is malformed");
+            throw DomainError(ErrorCode::messageYearsPrepare, ErrorKind::damaged,
+                              "database disk image is malformed");
         };
         context->setStatsSource(std::make_shared<FakeChatStats>(source));
         QQmlEngine engine;

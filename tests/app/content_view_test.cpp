@@ -1,5 +1,6 @@
 // ContentView: the gate and the list, re-checks, loading states, search,
 // the contacts nudge and the contacts stand-ins, the demo.
+#include <sqlite3.h>
 #include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtTest>
@@ -156,6 +157,36 @@ class ContentViewTest : public QObject {
                                            "Copy it from the Mac again, or choose another "
                                            "chat.db or an iPhone backup."),
                  qPrintable(texts.join('\n')));
+        // Reading it again would fail alike.
+        QVERIFY(!apptest::findItem(view.get(), "retryChatLoad"));
+    }
+
+    // Another program holding the database is the one failure the same read
+    // may get past: the error offers Retry, which reads the list once it is free.
+    void aLockedDatabaseOffersRetry() {
+        AppTestEnvironment environment;
+        const QString database =
+            apptest::writeChatDatabase(environment.path(""), apptest::groupChats(3));
+        sqlite3* writer = nullptr;
+        QCOMPARE(sqlite3_open(database.toUtf8().constData(), &writer), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        auto context = environment.makeContext(database);
+        QQmlEngine engine;
+        configureEngine(engine);
+        auto view = apptest::createQmlItem(engine, "list/ContentView.qml",
+                                           {{"appContext", QVariant::fromValue(context.get())}});
+        view->setSize(QSizeF(1040, 760));
+        QTRY_VERIFY_WITH_TIMEOUT(apptest::findItem(view.get(), "chatLoadError"), 10000);
+        QQuickItem* retry = apptest::findItem(view.get(), "retryChatLoad");
+        QVERIFY(retry);
+        QVERIFY(apptest::findItem(view.get(), "chooseOtherDatabase"));
+
+        QCOMPARE(sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(writer);
+        QMetaObject::invokeMethod(retry, "clicked");
+        QTRY_VERIFY(!apptest::findItem(view.get(), "chatLoadError"));
+        QVERIFY(!apptest::findItem(view.get(), "retryChatLoad"));
+        QTRY_COMPARE(apptest::visibleTexts(view.get()).count("Group 1"), 1);
     }
 
     // Groups of two others and direct chats wait behind a switch that is

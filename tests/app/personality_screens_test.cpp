@@ -513,7 +513,8 @@ class PersonalityScreensTest : public QObject {
         apptest::allowLanguageModel(*context);
         FakeChatStats stats = quickStats();
         stats.summary = [](int64_t, const FakeChatStats::Database&) -> ChatSummary {
-            throw DomainError(ErrorCode::reactionStatsOpen, "unable to open database file");
+            throw DomainError(ErrorCode::reactionStatsOpen, ErrorKind::notFound,
+                              "unable to open database file");
         };
         context->setStatsSource(std::make_shared<FakeChatStats>(stats));
         std::atomic<int> calls{0};

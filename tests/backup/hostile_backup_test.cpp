@@ -44,7 +44,7 @@ BackupError errorOf(const std::function<void()>& run) {
         return error;
     }
     ADD_FAILURE() << "no BackupError";
-    return BackupError(BackupError::Kind::NotABackup, "");
+    return BackupError(ErrorKind::notADatabase, "");
 }
 
 class HostileBackup : public ::testing::Test {
@@ -113,7 +113,7 @@ TEST_F(HostileBackup, PropertyListsBeyondAnyBackupAreDamagedWhereverTheyAre) {
             const std::vector<BackupSummary> found = findBackups(backup);
             ASSERT_EQ(found.size(), 1u) << what;
             const BackupError error = errorOf([&] { Backup::open(LockedBackup::read(backup)); });
-            EXPECT_EQ(error.kind(), BackupError::Kind::Damaged) << what << ": " << error.what();
+            EXPECT_EQ(error.kind(), ErrorKind::damaged) << what << ": " << error.what();
             EXPECT_NE(std::string(error.what()).find(place.named), std::string::npos)
                 << what << ": " << error.what();
         }
@@ -141,7 +141,7 @@ TEST_F(HostileBackup, RoundCountsBeyondAnyBackupAreRefusedBeforeDeriving) {
             continue;
         }
         const BackupError error = errorOf([&] { LockedBackup::read(backup); });
-        EXPECT_EQ(error.kind(), BackupError::Kind::Damaged) << what;
+        EXPECT_EQ(error.kind(), ErrorKind::damaged) << what;
         EXPECT_NE(std::string(error.what())
                       .find("asks for " + std::to_string(c.rounds) + " rounds of key derivation"),
                   std::string::npos)
@@ -181,12 +181,11 @@ TEST_F(HostileBackup, ADamagedClassKeyIsDamageNotAWrongPassword) {
     const LockedBackup locked = LockedBackup::read(backup);
     const SecretBytes right = locked.deriveKey(secret(kPassword));
     const BackupError damaged = errorOf([&] { Backup::open(locked, &right); });
-    EXPECT_EQ(damaged.kind(), BackupError::Kind::Damaged) << damaged.what();
+    EXPECT_EQ(damaged.kind(), ErrorKind::damaged) << damaged.what();
     EXPECT_NE(std::string(damaged.what()).find("a class key"), std::string::npos);
 
     const SecretBytes wrong = locked.deriveKey(secret("Correct horse"));
-    EXPECT_EQ(errorOf([&] { Backup::open(locked, &wrong); }).kind(),
-              BackupError::Kind::WrongPassword);
+    EXPECT_EQ(errorOf([&] { Backup::open(locked, &wrong); }).kind(), ErrorKind::wrongPassword);
 }
 
 TEST_F(HostileBackup, AddressBookValuesLongerThanAnyHandleAreNotKept) {

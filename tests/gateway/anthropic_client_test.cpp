@@ -307,7 +307,7 @@ TEST_F(AnthropicClientTest, RefusedConnectionIsATransportError) {
         AnthropicClient::sendMessage(closed, "hi", "m", 1, "personality", 5s);
         FAIL() << "expected a transport error";
     } catch (const GatewayTransportError& e) {
-        EXPECT_EQ(e.kind(), GatewayTransportError::Kind::cannotConnect);
+        EXPECT_EQ(e.reason(), GatewayTransportError::Reason::cannotConnect);
         EXPECT_THAT(e.what(), HasSubstr("127.0.0.1:" + std::to_string(port)));
     }
 }
@@ -319,7 +319,7 @@ TEST_F(AnthropicClientTest, HangingUpWithoutAnAnswerIsATransportErrorAndNotRetri
         send();
         FAIL() << "expected a transport error";
     } catch (const GatewayTransportError& e) {
-        EXPECT_EQ(e.kind(), GatewayTransportError::Kind::connectionLost);
+        EXPECT_EQ(e.reason(), GatewayTransportError::Reason::connectionLost);
     }
     EXPECT_EQ(server.connectionCount(), 1);
 }
@@ -332,7 +332,7 @@ TEST_F(AnthropicClientTest, AnAnswerThatStallsMidBodyTimesOut) {
         send("hi", 1s);
         FAIL() << "expected a timeout";
     } catch (const GatewayTransportError& e) {
-        EXPECT_EQ(e.kind(), GatewayTransportError::Kind::timedOut);
+        EXPECT_EQ(e.reason(), GatewayTransportError::Reason::timedOut);
         EXPECT_THAT(e.what(), HasSubstr("did not answer within 1 s"));
     }
     const auto elapsed = std::chrono::steady_clock::now() - start;
@@ -354,7 +354,7 @@ TEST_F(AnthropicClientTest, AnOversizedAnswerIsCutOffNotBuffered) {
         send();
         FAIL() << "accepted a 17 MiB answer";
     } catch (const GatewayTransportError& e) {
-        EXPECT_EQ(e.kind(), GatewayTransportError::Kind::answerTooLarge);
+        EXPECT_EQ(e.reason(), GatewayTransportError::Reason::answerTooLarge);
     }
 }
 
@@ -370,7 +370,7 @@ TEST_F(AnthropicClientTest, AServerThatDripsBytesIsCutOffAtTheTotalDeadline) {
         send("hi", 0.4s);
         FAIL() << "a dripping server kept the request alive";
     } catch (const GatewayTransportError& e) {
-        EXPECT_EQ(e.kind(), GatewayTransportError::Kind::timedOut);
+        EXPECT_EQ(e.reason(), GatewayTransportError::Reason::timedOut);
         EXPECT_EQ(std::string(e.what()),
                   "The model gateway at 127.0.0.1:" + std::to_string(server.port()) +
                       " did not finish its answer within 1.2 s");

@@ -263,7 +263,7 @@ TEST(GatewayConfiguration, AnAcceptedHttpsEndpointIsReallyUsedOverTls) {
         AnthropicClient::sendMessage(settings, "hi", "m", 1, "personality", 5s);
         FAIL() << "expected a TLS failure";
     } catch (const GatewayTransportError& e) {
-        EXPECT_EQ(e.kind(), GatewayTransportError::Kind::secureConnectionFailed) << e.what();
+        EXPECT_EQ(e.reason(), GatewayTransportError::Reason::secureConnectionFailed) << e.what();
     }
     EXPECT_TRUE(server.requests().empty());
 }

@@ -165,14 +165,14 @@ TEST_F(LifeAnalysisPipeline, GoesOnWithoutContactsAndGroupsWhenTheirQueriesFail)
 TEST_F(LifeAnalysisPipeline, PassesGatewayFailuresOnUnchanged) {
     for (int i = 0; i < 5; ++i) say(true, "hello number " + std::to_string(i), 0);
     const PromptSender offline = [](auto...) -> std::string {
-        throw GatewayTransportError(GatewayTransportError::Kind::cannotConnect,
+        throw GatewayTransportError(GatewayTransportError::Reason::cannotConnect,
                                     "Could not connect");
     };
     try {
         lifeAnalysis(db.source(), offline);
         ADD_FAILURE() << "no error";
     } catch (const GatewayTransportError& e) {
-        EXPECT_EQ(e.kind(), GatewayTransportError::Kind::cannotConnect);
+        EXPECT_EQ(e.reason(), GatewayTransportError::Reason::cannotConnect);
         EXPECT_STREQ(e.what(), "Could not connect");
     }
 }

@@ -42,7 +42,7 @@ DomainError domainErrorOf(const std::function<void()>& f) {
         return e;
     }
     ADD_FAILURE() << "no DomainError";
-    return DomainError(ErrorCode::unreported, "");
+    return DomainError(ErrorCode::unreported, ErrorKind::other, "");
 }
 
 class ProfilesTest : public ::testing::Test {

@@ -38,7 +38,7 @@ DomainError captureDomainError(F&& f) {
         return e;
     }
     ADD_FAILURE() << "no DomainError raised";
-    return DomainError(ErrorCode::unreported, "");
+    return DomainError(ErrorCode::unreported, ErrorKind::other, "");
 }
 
 // Dates lie from 2001-01-01 through 2100-12-31 UTC; every other value,
@@ -135,7 +135,6 @@ TEST(MessagesStore, MissingFileIsAnOpenFailureAndNothingIsCreated) {
                           MessagesSource::chatDb(missing));
     });
     EXPECT_EQ(error.numericCode(), 900);
-    EXPECT_STREQ(DomainError::kDomain, "VibeloomLite");
     EXPECT_EQ(error.message(), "unable to open database file");
     EXPECT_TRUE(folderListing(dir.path()).empty());
 
@@ -248,7 +247,7 @@ class ExportOrigin final : public MessagesOrigin {
         const int rc = sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
         Connection connection(db);
         if (rc != SQLITE_OK)
-            throw DomainError(openErrorCode, connection.errorMessage());
+            throw DomainError(openErrorCode, ErrorKind::other, connection.errorMessage());
         return connection;
     }
     bool canOpen() const override { return true; }

@@ -338,6 +338,13 @@ Page {
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
+            // A database another program holds may read in a moment.
+            PlainButton {
+                objectName: "retryDetail"
+                visible: detail.hasError && detail.errorBusy
+                text: "Retry"
+                onClicked: detail.loadDetail()
+            }
 
             RowLayout {
                 spacing: Theme.spacing

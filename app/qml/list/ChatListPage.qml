@@ -346,13 +346,24 @@ Page {
                 Layout.rightMargin: 20
                 Layout.fillWidth: true
             }
-            // A chosen file that opens but holds no Messages history must not trap the user.
-            PlainButton {
-                objectName: "chooseOtherDatabase"
+            RowLayout {
                 visible: page.viewModel.hasChatLoadError
-                text: "Choose Another chat.db…"
+                spacing: 8
                 Layout.leftMargin: 20
-                onClicked: page.viewModel.openFullDiskAccessSettings()
+                // A database another program holds may read in a moment.
+                PlainButton {
+                    objectName: "retryChatLoad"
+                    visible: page.viewModel.chatLoadBusy
+                    text: "Retry"
+                    onClicked: page.viewModel.recheckAndReload()
+                }
+                // A chosen file that opens but holds no Messages history must not trap the user.
+                PlainButton {
+                    objectName: "chooseOtherDatabase"
+                    visible: page.viewModel.hasChatLoadError
+                    text: "Choose Another chat.db…"
+                    onClicked: page.viewModel.openFullDiskAccessSettings()
+                }
             }
             ColumnLayout {
                 objectName: "noSearchMatch"

@@ -11,30 +11,17 @@
 
 namespace vibeloom::app {
 
-using backup::BackupError;
-
-// The open backup, or why it did not open; a wrong password is told apart so
-// the sheet can ask again.
-struct BackupOpener::Attempt {
+// The open backup and the key that opened it (none for an unencrypted one).
+struct BackupOpener::Opened {
     std::shared_ptr<const backup::Backup> backup;
     std::shared_ptr<backup::SecretBytes> key;
-    bool wrongPassword = false;
 };
 
 namespace {
 
-BackupOpener::Attempt tryOpen(const backup::LockedBackup& locked,
+BackupOpener::Opened openWith(const backup::LockedBackup& locked,
                               std::shared_ptr<backup::SecretBytes> key) {
-    BackupOpener::Attempt attempt;
-    try {
-        attempt.backup = backup::Backup::open(locked, key.get());
-        attempt.key = std::move(key);
-    } catch (const BackupError& error) {
-        if (error.kind() != BackupError::Kind::WrongPassword)
-            throw;
-        attempt.wrongPassword = true;
-    }
-    return attempt;
+    return {backup::Backup::open(locked, key.get()), std::move(key)};
 }
 
 std::shared_ptr<backup::SecretBytes> secretFrom(const QString& password) {
@@ -172,14 +159,12 @@ void BackupOpener::unlock(const QString& password, bool remember) {
         [locked = locked_, secret = secretFrom(password), stop = stopDerivation_] {
             auto key = std::make_shared<backup::SecretBytes>(
                 locked->deriveKey(*secret, [stop] { return stop->load(); }));
-            return tryOpen(*locked, std::move(key));
+            return openWith(*locked, std::move(key));
         },
-        [this, generation, remember](const Outcome<Attempt>& outcome) {
+        [this, generation, remember](const Outcome<Opened>& outcome) {
             if (generation != generation_)
                 return;
-            if (!outcome.value)
-                return fail(outcome.error);
-            finishOpening(*outcome.value, remember, false);
+            finishOpening(outcome, remember, false);
         });
 }
 
@@ -187,23 +172,24 @@ void BackupOpener::openLocked(uint64_t generation, std::shared_ptr<backup::Secre
                               bool remember, bool fromKeyring) {
     setPhase(locked_->encrypted() ? Unlocking : Opening);
     runInBackground(
-        pools_.userInitiated(), this, [locked = locked_, key] { return tryOpen(*locked, key); },
-        [this, generation, remember, fromKeyring](const Outcome<Attempt>& outcome) {
+        pools_.userInitiated(), this, [locked = locked_, key] { return openWith(*locked, key); },
+        [this, generation, remember, fromKeyring](const Outcome<Opened>& outcome) {
             if (generation != generation_)
                 return;
-            if (!outcome.value)
-                return fail(outcome.error);
-            finishOpening(*outcome.value, remember, fromKeyring);
+            finishOpening(outcome, remember, fromKeyring);
         });
 }
 
-void BackupOpener::finishOpening(const Attempt& attempt, bool remember, bool fromKeyring) {
-    if (attempt.wrongPassword) {
+void BackupOpener::finishOpening(const Outcome<Opened>& outcome, bool remember, bool fromKeyring) {
+    if (!outcome.value && outcome.errorKind == ErrorKind::wrongPassword) {
         // A kept key that no longer fits (the backup's password was changed)
         // is asked for afresh, without blaming the user.
         passwordRejected_ = !fromKeyring;
         return setPhase(Password);
     }
+    if (!outcome.value)
+        return fail(outcome.error);
+    const Opened& attempt = *outcome.value;
     const QString folder = fromFilesystemPath(attempt.backup->summary().folder);
     // The list of backups stays until the next folder: its rows must not be
     // destroyed while the closing sheet lays them out (Qt 6.4 crashes there).

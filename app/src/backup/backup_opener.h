@@ -22,6 +22,9 @@
 
 namespace vibeloom::app {
 
+template <typename T>
+struct Outcome;
+
 class DatabaseLocation;
 class Preferences;
 class TaskPools;
@@ -46,8 +49,8 @@ class BackupOpener : public QObject {
   public:
     enum Phase { Closed, Choosing, Opening, Password, Unlocking, Failed, Notice };
     Q_ENUM(Phase)
-    // The outcome of one try at opening, made on a pool thread.
-    struct Attempt;
+    // An opened backup and its key, made on a pool thread.
+    struct Opened;
 
     BackupOpener(Preferences* preferences, DatabaseLocation* database, TaskPools& pools,
                  QObject* parent = nullptr);
@@ -90,7 +93,8 @@ class BackupOpener : public QObject {
     void open(const std::filesystem::path& folder);
     void openLocked(uint64_t generation, std::shared_ptr<backup::SecretBytes> key, bool remember,
                     bool fromKeyring);
-    void finishOpening(const Attempt& attempt, bool remember, bool fromKeyring);
+    // Opened, or asks for the password again when it (or a kept key) does not fit.
+    void finishOpening(const Outcome<Opened>& outcome, bool remember, bool fromKeyring);
     void remember(const QString& folder, const backup::SecretBytes& key);
     void fail(const QString& message);
     void setPhase(Phase phase);

@@ -178,7 +178,7 @@ void ChatDetailViewModel::startLoad(bool withPersonality) {
             if (generation != generation_)
                 return;
             if (!outcome.value) {
-                failFirstWave(outcome.error);
+                failFirstWave(outcome.error, outcome.errorKind);
                 return;
             }
             namesVersion_ = outcome.value->second;
@@ -240,8 +240,8 @@ void ChatDetailViewModel::showSummary(const ChatSummary& summary) {
     changeLoading([this] { summary_.stopLoading(); });
 }
 
-void ChatDetailViewModel::failFirstWave(const QString& error) {
-    summary_.setError(error);
+void ChatDetailViewModel::failFirstWave(const QString& error, ErrorKind kind) {
+    summary_.setError(error, kind);
     emit errorChanged();
     changeLoading([this] {
         summary_.stopLoading();

@@ -46,6 +46,8 @@ class ChatDetailViewModel : public QObject {
     Q_PROPERTY(bool loadingPremium READ loadingPremium NOTIFY loadingChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
+    // The first wave failed only because another program holds the database.
+    Q_PROPERTY(bool errorBusy READ errorBusy NOTIFY errorChanged)
     // Failures of the second wave, each shown in its own section, and of the
     // years read (beside the picker); empty when the part succeeded.
     Q_PROPERTY(QString givenError READ givenError NOTIFY sectionErrorsChanged)
@@ -95,6 +97,9 @@ class ChatDetailViewModel : public QObject {
     bool loadingPremium() const { return premium_.loading(); }
     QString error() const { return summary_.error(); }
     bool hasError() const { return summary_.hasError(); }
+    bool errorBusy() const {
+        return summary_.hasError() && summary_.errorKind() == ErrorKind::lockedOrBusy;
+    }
     QString givenError() const { return given_.error(); }
     QString receivedError() const { return received_.error(); }
     QString premiumError() const { return premium_.error(); }
@@ -143,7 +148,7 @@ class ChatDetailViewModel : public QObject {
     template <typename T, typename Work, typename Show>
     void loadSection(uint64_t generation, SectionState<T>& section, Work work, Show show);
     void showSummary(const ChatSummary& summary);
-    void failFirstWave(const QString& error);
+    void failFirstWave(const QString& error, ErrorKind kind);
     // Runs change, then tells QML if any section's loading state changed.
     template <typename Change>
     void changeLoading(Change change);

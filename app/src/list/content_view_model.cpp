@@ -109,7 +109,7 @@ void ContentViewModel::loadChatList() {
             if (outcome.value) {
                 showLoadedChats(generation, *outcome.value);
             } else {
-                showLoadFailure(generation, outcome.error);
+                showLoadFailure(generation, outcome.error, outcome.errorKind);
             }
         });
 }
@@ -125,11 +125,12 @@ void ContentViewModel::showLoadedChats(uint64_t generation, std::vector<ChatThre
     warmContactNames();
 }
 
-void ContentViewModel::showLoadFailure(uint64_t generation, const QString& error) {
+void ContentViewModel::showLoadFailure(uint64_t generation, const QString& error, ErrorKind kind) {
     if (generation != loadGeneration_)
         return;
     // The previous chats stay, but the next check reads again.
     shownStamp_.reset();
+    chatLoadBusy_ = kind == ErrorKind::lockedOrBusy;
     setLoadState(false, failureShown(error));
 }
 
@@ -204,6 +205,8 @@ void ContentViewModel::setLoadState(bool loading, const QString& error) {
         return;
     isLoadingChats_ = loading;
     chatLoadError_ = error;
+    if (error.isNull())
+        chatLoadBusy_ = false;
     emit listStateChanged();
 }
 

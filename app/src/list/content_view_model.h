@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "contacts/contacts_banner_model.h"
+#include "errors/error_kind.h"
 #include "list/chat_list_model.h"
 #include "list/source_stamp.h"
 #include "personality/your_profile_model.h"
@@ -31,6 +32,8 @@ class ContentViewModel : public QObject {
     Q_PROPERTY(bool isLoadingChats READ isLoadingChats NOTIFY listStateChanged)
     Q_PROPERTY(QString chatLoadError READ chatLoadError NOTIFY listStateChanged)
     Q_PROPERTY(bool hasChatLoadError READ hasChatLoadError NOTIFY listStateChanged)
+    // The load failed only because another program holds the database: the same read may work.
+    Q_PROPERTY(bool chatLoadBusy READ chatLoadBusy NOTIFY listStateChanged)
     Q_PROPERTY(bool showEmptyState READ showEmptyState NOTIFY listStateChanged)
     // The empty state is the search's doing: chats were loaded, none matches.
     Q_PROPERTY(bool searchMatchesNothing READ searchMatchesNothing NOTIFY listStateChanged)
@@ -60,6 +63,7 @@ class ContentViewModel : public QObject {
     bool isLoadingChats() const { return isLoadingChats_; }
     QString chatLoadError() const { return chatLoadError_; }
     bool hasChatLoadError() const { return !chatLoadError_.isNull(); }
+    bool chatLoadBusy() const { return chatLoadBusy_; }
     // No row passes the filter and nothing is loading or failed.
     bool showEmptyState() const;
     bool searchMatchesNothing() const { return showEmptyState() && !chatList_.chats().empty(); }
@@ -103,7 +107,7 @@ class ContentViewModel : public QObject {
     void bumpContactsRevision();
     void rebuildChatsWithNames();
     void showLoadedChats(uint64_t generation, std::vector<ChatThread> chats);
-    void showLoadFailure(uint64_t generation, const QString& error);
+    void showLoadFailure(uint64_t generation, const QString& error, ErrorKind kind);
 
     QPointer<AppContext> context_;
     ChatListModel chatList_;
@@ -115,6 +119,7 @@ class ContentViewModel : public QObject {
     bool isLoadingChats_ = false;
     bool showingDemo_ = false;
     QString chatLoadError_;
+    bool chatLoadBusy_ = false;
     QString searchText_;
     bool showSmallerChats_ = false;
     // Only the newest load (or the demo) may set the chats.

@@ -11,23 +11,24 @@
 #include <optional>
 #include <utility>
 
-#include "errors/domain_error.h"
+#include "errors/error.h"
 
 namespace vibeloom::app {
 
 template <typename T>
 struct Outcome {
     std::optional<T> value;
-    QString error;  // the description screens show when value is absent
+    QString error;                           // the description screens show when value is absent
+    ErrorKind errorKind = ErrorKind::other;  // what a screen may offer for it
 };
 
-// Calls work(), turning any exception into its description.
+// Calls work(), turning any exception into its description and kind.
 template <typename Work>
 auto attempt(Work&& work) -> Outcome<decltype(work())> {
     try {
         return {work(), {}};
-    } catch (const DomainError& e) {
-        return {std::nullopt, QString::fromStdString(e.message())};
+    } catch (const Error& e) {
+        return {std::nullopt, QString::fromUtf8(e.what()), e.kind()};
     } catch (const std::exception& e) {
         return {std::nullopt, QString::fromUtf8(e.what())};
     } catch (...) {

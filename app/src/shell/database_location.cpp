@@ -64,10 +64,15 @@ QString DatabaseLocation::problem() const {
                    "back and click Retry, or choose another chat.db.");
     }
     try {
+        // A lock is no reason to show the gate, and waiting it out here would
+        // hold up the window on every check.
         openMessagesStore(ErrorCode::unreported, "unable to open database file",
-                          MessagesSource::chatDb(path_));
+                          MessagesSource::chatDb(path_),
+                          sqlite::ReadingSettings{.busyTimeout = std::chrono::milliseconds(0)});
         return {};
     } catch (const DomainError& error) {
+        if (error.kind() == ErrorKind::lockedOrBusy)
+            return {};
         return QString::fromStdString(error.what());
     }
 }

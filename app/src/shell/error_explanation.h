@@ -1,7 +1,9 @@
 #pragma once
 // Sentences for the low-level failures a user meets (SQLite's, the desktop
 // tools'), so a screen can say what happened and what to do, with the
-// technical text kept below for anyone who needs it.
+// technical text kept below for anyone who needs it. This only rewords the
+// libraries' own terse texts; what a screen offers for a failure follows its
+// ErrorKind.
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>

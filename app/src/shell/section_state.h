@@ -21,17 +21,25 @@ class SectionState {
     bool loading() const { return loading_; }
     const QString& error() const { return error_; }
     bool hasError() const { return !error_.isNull(); }
+    // What the failure is, for what the section offers with it (a Retry).
+    ErrorKind errorKind() const { return errorKind_; }
     const T& value() const { return value_; }
 
     // The empty value, no failure, loading.
     void reset() {
         value_ = empty_;
-        error_ = QString();
+        clearError();
         loading_ = true;
     }
     void setValue(T value) { value_ = std::move(value); }
-    void setError(const QString& error) { error_ = failureShown(error); }
-    void clearError() { error_ = QString(); }
+    void setError(const QString& error, ErrorKind kind = ErrorKind::other) {
+        error_ = failureShown(error);
+        errorKind_ = kind;
+    }
+    void clearError() {
+        error_ = QString();
+        errorKind_ = ErrorKind::other;
+    }
     void startLoading() { loading_ = true; }
     void stopLoading() { loading_ = false; }
     // The value or the failure of a task, which ends the loading.
@@ -39,7 +47,7 @@ class SectionState {
         if (outcome.value)
             setValue(*outcome.value);
         else
-            setError(outcome.error);
+            setError(outcome.error, outcome.errorKind);
         stopLoading();
     }
 
@@ -47,6 +55,7 @@ class SectionState {
     T empty_;
     T value_;
     QString error_;
+    ErrorKind errorKind_ = ErrorKind::other;
     bool loading_;
 };
 
