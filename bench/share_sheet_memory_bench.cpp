@@ -62,8 +62,8 @@ apptest::FakeChatStats fullStats() {
         RatiosByKind byKind;
         for (ReactionKind kind : storypack::kinds) {
             for (int i = 0; i < 5; ++i)
-                byKind[kind].push_back(makeRatioRow(kNames[reversed ? 4 - i : i],
-                                                    base - i * 120, 60'000 - i * 9'000, label));
+                byKind[kind].push_back(makeRatioRow(kNames[reversed ? 4 - i : i], base - i * 120,
+                                                    60'000 - i * 9'000, label));
         }
         return byKind;
     };
@@ -108,8 +108,9 @@ struct DetailWindow {
         view = apptest::createQmlItem(
             engine, "detail/ChatDetailView.qml",
             {{"appContext", QVariant::fromValue(context.get())},
-             {"chat", QVariant::fromValue(ChatValue(makeChatThread(
-                          42, "chat42", std::string("Saturday Hikers"), 224'732, 5, {"+15550101"})))}});
+             {"chat",
+              QVariant::fromValue(ChatValue(makeChatThread(
+                  42, "chat42", std::string("Saturday Hikers"), 224'732, 5, {"+15550101"})))}});
         window.resize(1100, 1100);
         view->setParentItem(window.contentItem());
         view->setSize(QSizeF(1100, 1100));
