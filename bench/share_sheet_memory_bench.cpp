@@ -7,12 +7,11 @@
 // the process also loads the page renderer's fonts and compiles its pages;
 // the second one shows what every later sheet costs.
 //
-// Counters (MB over the process just before that sheet opened):
-// first_peak_growth_MB and peak_growth_MB at any moment while the sheet was
-// open, first_open_growth_MB and open_growth_MB after every page was shown
-// once, first_closed_growth_MB what the first sheet left behind once closed
-// (the renderer's compiled pages and glyphs, kept by the toolkit for the
-// process).
+// Counters (MB over the process just before that sheet opened, whose
+// resident size is first_before_MB): first_peak_growth_MB and
+// peak_growth_MB at any moment while the sheet was open, first_open_growth_MB and open_growth_MB
+// after every page was shown once, first_closed_growth_MB what the first sheet left behind once
+// closed (the renderer's compiled pages and glyphs, kept by the toolkit for the process).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -83,6 +82,7 @@ apptest::FakeChatStats fullStats() {
 }
 
 struct Growth {
+    double before = 0;
     double peak = 0;
     double open = 0;
     double closed = 0;
@@ -174,6 +174,7 @@ Growth openSheet(DetailWindow& screen) {
         drawTwoFrames(screen.window);
     }
     Growth growth;
+    growth.before = before;
     growth.open = bench::residentMegabytes("VmRSS:") - before;
     growth.peak = bench::residentMegabytes("VmHWM:") - before;
     screen.detail->setShowingShare(false);
@@ -190,6 +191,7 @@ void BM_ShareSheetMemory(benchmark::State& state) {
         first = openSheet(screen);
         later = openSheet(screen);
     }
+    state.counters["first_before_MB"] = first.before;
     state.counters["first_peak_growth_MB"] = first.peak;
     state.counters["first_open_growth_MB"] = first.open;
     state.counters["first_closed_growth_MB"] = first.closed;
