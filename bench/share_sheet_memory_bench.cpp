@@ -8,10 +8,11 @@
 // the second one shows what every later sheet costs.
 //
 // Counters (MB over the process just before that sheet opened, whose
-// resident size is first_before_MB): first_peak_growth_MB and
-// peak_growth_MB at any moment while the sheet was open, first_open_growth_MB and open_growth_MB
-// after every page was shown once, first_closed_growth_MB what the first sheet left behind once
-// closed (the renderer's compiled pages and glyphs, kept by the toolkit for the process).
+// resident size is first_before_MB): first_peak_growth_MB and peak_growth_MB
+// at any moment while the sheet was open, first_open_growth_MB and
+// open_growth_MB after every page was shown once, first_closed_growth_MB what
+// the first sheet left behind once closed (the renderer's compiled pages and
+// glyphs, kept by the toolkit for the process).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
