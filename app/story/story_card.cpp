@@ -40,13 +40,17 @@ void StoryCard::paint(QPainter* painter) const {
 
 QSGNode* StoryCard::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     auto* node = static_cast<QSGImageNode*>(old);
-    const QSize pixels(static_cast<int>(std::ceil(width())), static_cast<int>(std::ceil(height())));
+    // Pages are drawn at scale 1; a card on a high-density screen stays sharp.
+    const qreal ratio = window()->effectiveDevicePixelRatio();
+    const QSize pixels(static_cast<int>(std::ceil(width() * ratio)),
+                       static_cast<int>(std::ceil(height() * ratio)));
     if (pixels.isEmpty()) {
         delete node;
         return nullptr;
     }
-    if (!node || imageStale_) {
+    if (!node || imageStale_ || drawnRatio_ != ratio) {
         QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
         {
             QPainter painter(&image);
@@ -60,8 +64,9 @@ QSGNode* StoryCard::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         node->setOwnsTexture(true);
         node->setFiltering(QSGTexture::Linear);
         imageStale_ = false;
+        drawnRatio_ = ratio;
     }
-    node->setRect(QRectF(QPointF(0, 0), QSizeF(pixels)));
+    node->setRect(QRectF(QPointF(0, 0), QSizeF(pixels) / ratio));
     return node;
 }
 

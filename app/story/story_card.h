@@ -37,6 +37,7 @@ class StoryCard : public QQuickItem {
     qreal borderWidth_ = 1;
     qreal radius_ = 26;
     bool imageStale_ = true;
+    qreal drawnRatio_ = 0;
 };
 
 }  // namespace vibeloom::app
