@@ -1,13 +1,17 @@
 #pragma once
 // A story card: a continuous-corner rectangle, filled, with its border drawn
-// inside the edge.
+// inside the edge. Drawn once into the image its node shows: a painted item
+// would hold its pixels twice (its pixmap and the texture made from it), and
+// cards cover most of a 1080 × 1920 page.
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
+
+class QPainter;
 
 namespace vibeloom::app {
 
-class StoryCard : public QQuickPaintedItem {
+class StoryCard : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor color MEMBER color_ NOTIFY appearanceChanged)
@@ -17,10 +21,14 @@ class StoryCard : public QQuickPaintedItem {
 
   public:
     explicit StoryCard(QQuickItem* parent = nullptr);
-    void paint(QPainter* painter) override;
+    void paint(QPainter* painter) const;
 
   signals:
     void appearanceChanged();
+
+  protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
   private:
     // The story theme's card.
@@ -28,6 +36,8 @@ class StoryCard : public QQuickPaintedItem {
     QColor borderColor_ = QColor::fromRgbF(0, 0.478f, 1, 0.14f);
     qreal borderWidth_ = 1;
     qreal radius_ = 26;
+    bool imageStale_ = true;
+    qreal drawnRatio_ = 0;
 };
 
 }  // namespace vibeloom::app

@@ -25,9 +25,12 @@ struct StoryPackRenderJob::State {
     QStringList paths;
     size_t nextPage = 0;
     size_t pagesWritten = 0;
-    // Rendered pages not yet written. Drawing outpaces PNG encoding, so
-    // without a bound every 8 MB page would wait in memory at once.
+    // Rendered pages not yet written, at most one: a page is drawn only once
+    // the one before is written, so one 8 MB page image is held at a time
+    // (drawing outpaces PNG encoding, and each page waiting costs 8 MB).
     size_t pagesInWriting = 0;
+    // The page at nextPage - 1 is laid out and not yet drawn.
+    bool laidOut = false;
     bool renderScheduled = false;
     bool started = false;
     bool finished = false;
@@ -85,17 +88,31 @@ void StoryPackRenderJob::start() {
     });
 }
 
+bool StoryPackRenderJob::layOutNextPage() {
+    if (state_->finished || state_->laidOut || state_->nextPage == state_->plan.size())
+        return false;
+    const StoryPage& page = state_->plan[state_->nextPage++];
+    emit progress(QString::fromStdString(page.progressText));
+    try {
+        state_->renderer->layOut(page);
+    } catch (const std::exception& e) {
+        finishWithError(QString::fromStdString(e.what()));
+        return false;
+    }
+    state_->laidOut = true;
+    return true;
+}
+
 void StoryPackRenderJob::renderNextPage() {
     if (state_->finished)
         return;
-    if (state_->nextPage == state_->plan.size())
-        return;  // the writer reports the end
-    const size_t index = state_->nextPage++;
+    if (!state_->laidOut && !layOutNextPage())
+        return;  // done (the writer reports the end) or failed
+    const size_t index = state_->nextPage - 1;
     const StoryPage& page = state_->plan[index];
-    emit progress(QString::fromStdString(page.progressText));
+    state_->laidOut = false;
     QImage image;
     try {
-        state_->renderer->layOut(page);
         image = state_->renderer->render();
     } catch (const std::exception& e) {
         finishWithError(QString::fromStdString(e.what()));
@@ -148,12 +165,13 @@ void StoryPackRenderJob::renderNextPage() {
                 },
                 Qt::QueuedConnection);
         });
-    renderWhenWriterHasRoom();
+    // Laying out needs no page image: the next page's runs while this one encodes.
+    QTimer::singleShot(0, this, [this] { layOutNextPage(); });
 }
 
 void StoryPackRenderJob::renderWhenWriterHasRoom() {
-    // One page encodes while the next one draws; a write that ends calls again.
-    if (state_->pagesInWriting > 1 || state_->renderScheduled)
+    // A write that ends calls again.
+    if (state_->pagesInWriting > 0 || state_->renderScheduled)
         return;
     state_->renderScheduled = true;
     // Let the event loop breathe (progress shows, the UI stays live) before the next page.

@@ -1,7 +1,7 @@
 #pragma once
 // Builds one story pack on the UI thread's event loop: each page is laid out
 // and rendered on the UI thread (Qt Quick requires it), one after another,
-// while the previous page is encoded and written on a worker thread.
+// and encoded and written on a worker thread while the next page is laid out.
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -40,6 +40,8 @@ class StoryPackRenderJob : public QObject {
 
   private:
     struct State;
+    // Lays out the next page unless one waits laid out; false when none was.
+    bool layOutNextPage();
     void renderNextPage();
     void renderWhenWriterHasRoom();
     void finishWithError(const QString& message);

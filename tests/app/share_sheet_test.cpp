@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -237,6 +238,27 @@ class ShareSheetTest : public QObject {
         QCOMPARE(sheet.model.pageText(), QString("Page 2 of 2"));
         sheet.model.showNextPage();  // already on the last page
         QCOMPARE(sheet.model.selectedPage(), 1);
+    }
+
+    // The preview shows the page itself, translucent parts included.
+    void previewShowsThePage() {
+        Sheet sheet(completePayload());
+        sheet.appear();
+        QTemporaryDir dir;
+        QImage page(90, 160, QImage::Format_ARGB32);
+        page.fill(QColor(255, 0, 0));
+        for (int y = 80; y < 160; ++y)
+            for (int x = 0; x < 90; ++x) page.setPixelColor(x, y, QColor(0, 0, 255, 128));
+        const QString path = dir.filePath("P-01-Cover.png");
+        QVERIFY(page.save(path, "PNG"));
+        sheet.succeed({path});
+        const QImage preview = sheet.model.previewImage(0, QSize(45, 90));
+        QCOMPARE(preview.size(), QSize(45, 80));
+        QCOMPARE(preview.pixelColor(22, 20), QColor(255, 0, 0));
+        const QColor translucent = preview.pixelColor(22, 60);
+        QCOMPARE(translucent.blue(), 255);
+        QVERIFY2(std::abs(translucent.alpha() - 128) <= 1,
+                 qPrintable(translucent.name(QColor::HexArgb)));
     }
 
     // A page the preview cannot show ends the build as failed, with why; the

@@ -3,6 +3,7 @@
 // only), the pack job's progress, files and failures, and the page texts.
 #include <QImage>
 #include <QImageReader>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include "errors/domain_error.h"
+#include "story_card.h"
 #include "story_format.h"
 #include "story_pack_render_job.h"
 #include "story_page_renderer.h"
@@ -174,6 +176,27 @@ class StoryPagesTest : public QObject {
             QCOMPARE(QString::fromStdString(error.message()),
                      QStringLiteral("Failed to encode PNG"));
         }
+    }
+
+    // A card draws its image once, so every change must draw it again.
+    void aCardIsDrawnAgainWhenItChanges() {
+        QQuickWindow window;
+        window.setColor(Qt::white);
+        window.resize(200, 200);
+        StoryCard card(window.contentItem());
+        card.setProperty("borderWidth", 0);
+        card.setProperty("color", QColor(Qt::red));
+        card.setSize(QSizeF(100, 100));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.grabWindow().pixelColor(50, 50), QColor(Qt::red));
+
+        card.setProperty("color", QColor(Qt::blue));
+        QCOMPARE(window.grabWindow().pixelColor(50, 50), QColor(Qt::blue));
+        card.setSize(QSizeF(180, 180));
+        const QImage grown = window.grabWindow();
+        QCOMPARE(grown.pixelColor(150, 150), QColor(Qt::blue));
+        QCOMPARE(grown.pixelColor(190, 190), QColor(Qt::white));
     }
 
     void renderPagePNGEncodesTheFullPage() {

@@ -172,11 +172,14 @@ QImage ShareSheetModel::previewImage(int page, QSize pixels) const {
     QByteArray bytes = previewPages_[static_cast<size_t>(page)];  // shared, not copied
     QBuffer buffer(&bytes);
     QImageReader reader(&buffer);
-    const QImage full = reader.read();
-    // Smooth scaling from the full page: a 1080 × 1920 page drawn straight
-    // into a few hundred pixels aliases its text.
-    return full.isNull() ? full
-                         : full.scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QSize full = reader.size();
+    if (!full.isValid())
+        return {};
+    // The PNG reader averages the page's rows into the smaller image as it
+    // reads them: the 8 MB page is never decoded whole, and its text does not
+    // alias as a page drawn straight into a few hundred pixels would.
+    reader.setScaledSize(full.scaled(pixels, Qt::KeepAspectRatio));
+    return reader.read();
 }
 
 const void* ShareSheetModel::previewIdentity(int page) const {
