@@ -22,6 +22,8 @@ Item {
     signal regenerate()
     signal previewRequested()
     signal closeRequested()
+    // The numbers of the year, which need no language model.
+    signal yearRequested()
 
     readonly property int body: awaitingConsent ? -1 : PersonalityScreenRules.bodyFor(isLoading, hasError, !hasAnalysis)
 
@@ -159,6 +161,13 @@ Item {
                         onClicked: sheet.regenerate()
                     }
                 }
+            }
+            PlainButton {
+                objectName: "yourYearFromProfile"
+                text: "📅 Your Year"
+                Accessible.name: "Your Year"
+                Accessible.description: "Your year in messages across all chats, worked out on this computer"
+                onClicked: sheet.yearRequested()
             }
             PreviewRequestButton {
                 objectName: "previewLifeAnalysisButton"
