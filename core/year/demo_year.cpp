@@ -21,7 +21,7 @@ constexpr std::array<int64_t, 12> kReceivedByMonth{598, 541, 622, 610, 701, 655,
 
 // Messages sent by hour of day and by weekday (Monday first): quiet nights,
 // busy evenings, a lively Friday.
-constexpr std::array<int64_t, 24> kHourWeights{4, 2, 1, 1, 0, 0, 1, 3,  6,  8,  9,  8,
+constexpr std::array<int64_t, 24> kHourWeights{4,  2, 1, 1, 0, 0,  1,  3,  6,  8,  9,  8,
                                                10, 9, 8, 8, 9, 11, 14, 17, 19, 16, 11, 7};
 constexpr std::array<int64_t, 7> kWeekdayWeights{9, 8, 9, 10, 13, 12, 10};
 
@@ -91,11 +91,11 @@ YearInMessages makeDemoYear() {
                            double yours) {
         return YearPerson{member(name), out, in, theirs, yours};
     };
-    year.people = {person(m::M2, 842, 913, 240, 180),     person(m::M4, 611, 587, 1260, 420),
-                   person(m::M6, 498, 634, 95, 300),      person(m::M5, 377, 702, 2700, 3600),
-                   person(m::M11, 402, 455, 60, 75),      person(m::M3, 356, 121, 14400, 900),
-                   person(m::M7, 214, 260, 540, 660),     person(m::M8, 188, 203, 1800, 1500),
-                   person(m::M9, 120, 141, 3000, 2400),   person(m::M10, 97, 88, 720, 840)};
+    year.people = {person(m::M2, 842, 913, 240, 180),   person(m::M4, 611, 587, 1260, 420),
+                   person(m::M6, 498, 634, 95, 300),    person(m::M5, 377, 702, 2700, 3600),
+                   person(m::M11, 402, 455, 60, 75),    person(m::M3, 356, 121, 14400, 900),
+                   person(m::M7, 214, 260, 540, 660),   person(m::M8, 188, 203, 1800, 1500),
+                   person(m::M9, 120, 141, 3000, 2400), person(m::M10, 97, 88, 720, 840)};
     year.groupChats = {{demo::kDemoChatId, std::string(demo::kDemoDisplayName), 847, 156},
                        {-2, "G7 Dinner Planning \U0001F37D\uFE0F", 612, 143},
                        {-3, "Climate Accord Working Group", 455, 61},

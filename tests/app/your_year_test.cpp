@@ -2,8 +2,8 @@
 // a period or history change that makes a running read stale, the demo
 // world's year through the chat list's toolbar, and its pages in the share
 // sheet.
-#include <QtQml/QQmlExtensionPlugin>
 #include <QQuickWindow>
+#include <QtQml/QQmlExtensionPlugin>
 #include <QtTest>
 #include <atomic>
 #include <mutex>
@@ -37,6 +37,9 @@ YearInMessages yearNamed(const std::string& person, const StatsPeriod& period,
     return year;
 }
 
+// 1 March 2026: 2025 is the last year that has ended.
+constexpr double kNow = 1772323200;
+
 struct Screen {
     AppTestEnvironment environment;
     std::unique_ptr<AppContext> context = environment.makeContext(environment.path("chat.db"));
@@ -45,6 +48,7 @@ struct Screen {
     YearViewModel* model = nullptr;
 
     explicit Screen(YearViewModel::YearFunction year) {
+        context->setClock([] { return kNow; });
         configureEngine(engine);
         view = apptest::createQmlItem(engine, "year/YourYearView.qml",
                                       {{"appContext", QVariant::fromValue(context.get())}});
@@ -76,7 +80,8 @@ class YourYearTest : public QObject {
         QVERIFY(!screen.shows("yearContent"));
         QTRY_COMPARE(screen.model->periodChoices(),
                      QStringList({"Last 12 months", "2025", "2023", "All time"}));
-        QCOMPARE(screen.model->periodIndex(), 0);
+        QTRY_COMPARE(screen.model->periodTitle(), QString("2025"));
+        QVERIFY(screen.model->loading());
 
         latch.release();
         QTRY_VERIFY(!screen.model->loading());
@@ -90,10 +95,17 @@ class YourYearTest : public QObject {
         QCOMPARE(screen.model->sharePages().pages().size(), size_t(7));
     }
 
+    // The years' read decides the first period, so its failure is the screen's too.
+    void showsAFailureAndReadsAgainOnTryAgain_data() {
+        QTest::addColumn<bool>("yearsFail");
+        QTest::newRow("the years") << true;
+        QTest::newRow("the period") << false;
+    }
     void showsAFailureAndReadsAgainOnTryAgain() {
+        QFETCH(bool, yearsFail);
         std::atomic<int> calls = 0;
-        Screen screen([&calls](const MessagesSource&, const StatsPeriod& period) {
-            if (!period.isAllTime() && calls++ == 0)
+        Screen screen([&calls, yearsFail](const MessagesSource&, const StatsPeriod& period) {
+            if (period.isAllTime() == yearsFail && calls++ == 0)
                 throw DomainError(ErrorCode::reactionStatsOpen, "database is locked");
             return yearNamed("Ada", period);
         });
@@ -104,11 +116,13 @@ class YourYearTest : public QObject {
         QVERIFY(!screen.shows("yearEmpty"));
         QVERIFY(screen.texts().join('\n').contains("database is locked"));
         QVERIFY(screen.model->sharePages().isEmpty());
-        QVERIFY(!apptest::findItem(screen.view.get(), "yearShare")->property("buttonEnabled").toBool());
+        QVERIFY(
+            !apptest::findItem(screen.view.get(), "yearShare")->property("buttonEnabled").toBool());
 
         QMetaObject::invokeMethod(apptest::findItem(screen.view.get(), "yearTryAgain"), "clicked");
         QTRY_VERIFY(screen.shows("yearContent"));
         QVERIFY(!screen.model->hasError());
+        QCOMPARE(screen.model->periodTitle(), QString("2025"));
     }
 
     // A read that ends after the user chose another period, or after another
@@ -124,36 +138,39 @@ class YourYearTest : public QObject {
                 std::lock_guard lock(mutex);
                 asked.emplace_back(source.file().filename().string(), period);
             }
-            if (period.kind == StatsPeriod::Kind::lastTwelveMonths)
+            if (period.kind == StatsPeriod::Kind::year)
                 slow.wait();
-            return yearNamed(source.file().filename().string() + " " +
-                                 (period.kind == StatsPeriod::Kind::year
-                                      ? std::to_string(period.year)
-                                      : std::string("last 12 months")),
-                             period);
+            return yearNamed(
+                source.file().filename().string() + " " +
+                    (period.kind == StatsPeriod::Kind::year ? std::to_string(period.year)
+                                                            : std::string("last 12 months")),
+                period);
         });
         screen.model->load();
-        QTRY_COMPARE(screen.model->periodChoices().size(), 4);
-        screen.model->setPeriodIndex(2);  // 2024
-        QCOMPARE(screen.model->periodTitle(), QString("2024"));
-        QTRY_VERIFY(screen.texts().contains("chat.db 2024"));
+        QTRY_COMPARE(screen.model->periodTitle(), QString("2025"));
+        screen.model->setPeriodIndex(0);
+        QCOMPARE(screen.model->periodTitle(), QString("Last 12 months"));
+        QTRY_VERIFY(screen.texts().contains("chat.db last 12 months"));
         slow.release();
         screen.context->pools().userInitiated().waitForDone();
         QTest::qWait(50);
-        QVERIFY(screen.texts().contains("chat.db 2024"));
+        QVERIFY(screen.texts().contains("chat.db last 12 months"));
+        QVERIFY(!screen.texts().contains("chat.db 2025"));
         {
             std::lock_guard lock(mutex);
-            const StatsPeriod chosen = PeriodCalendar().calendarYear(2024);
+            const StatsPeriod chosen =
+                PeriodCalendar().lastTwelveMonths(Instant(std::chrono::duration<double>(kNow)));
             QVERIFY(std::any_of(asked.begin(), asked.end(),
                                 [&chosen](const auto& entry) { return entry.second == chosen; }));
         }
 
         // Another history: the picker starts again, nothing of the old one shows.
-        screen.context->database()->choose(QUrl::fromLocalFile(screen.environment.path("other.db")));
+        screen.context->database()->choose(
+            QUrl::fromLocalFile(screen.environment.path("other.db")));
         QVERIFY(screen.model->loading());
-        QCOMPARE(screen.model->periodIndex(), 0);
-        QTRY_VERIFY(screen.texts().contains("other.db last 12 months"));
-        QVERIFY(!screen.texts().contains("chat.db 2024"));
+        QVERIFY(!screen.model->periodKnown());
+        QTRY_VERIFY(screen.texts().contains("other.db 2025"));
+        QVERIFY(!screen.texts().contains("chat.db last 12 months"));
     }
 
     // The demo world's year, from the chat list's toolbar, without a history

@@ -141,7 +141,7 @@ Page {
                 tooltip: "Open iPhone Backup…"
                 onClicked: page.viewModel.openBackupChooser()
             }
-            ToolSeparator {}
+            ToolSeparator { visible: !page.narrow }
             // Linux has no system Contacts pane to open at any time: this is its stand-in.
             ToolbarButton {
                 objectName: "contactsSettings"

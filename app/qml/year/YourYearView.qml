@@ -140,13 +140,14 @@ Page {
                     objectName: "yearPeriodPicker"
                     choices: yearState.periodChoices
                     currentIndex: yearState.periodIndex
+                    visible: yearState.periodKnown
                     enabled: choices.length > 1
                     Layout.topMargin: 8
                     onChosen: index => yearState.periodIndex = index
                 }
                 Label {
                     objectName: "yearYearsError"
-                    visible: yearState.yearsError !== ""
+                    visible: yearState.yearsError !== "" && !yearState.hasError
                     text: "Couldn’t read the history’s years: " + ErrorText.summary(yearState.yearsError)
                     color: Theme.red
                     font.pointSize: Theme.caption

@@ -44,13 +44,14 @@ ChatActivity chartActivity(const YearInMessages& year) {
     ChatActivity activity;
     const std::string sent = "Sent", received = "Received";
     for (const YearMonth& month : year.months)
-        activity.months.push_back(
-            {month.year, month.month, month.sent + month.received,
-             {{sent, month.sent}, {received, month.received}}});
+        activity.months.push_back({month.year,
+                                   month.month,
+                                   month.sent + month.received,
+                                   {{sent, month.sent}, {received, month.received}}});
     activity.heatmap = year.sentHeatmap;
     activity.messages = year.totals.messagesSent + year.totals.messagesReceived;
-    for (const auto& [name, count] :
-         {std::pair{sent, year.totals.messagesSent}, std::pair{received, year.totals.messagesReceived}}) {
+    for (const auto& [name, count] : {std::pair{sent, year.totals.messagesSent},
+                                      std::pair{received, year.totals.messagesReceived}}) {
         MemberActivity member;
         member.name = name;
         member.messages = count;
@@ -68,11 +69,12 @@ QString monthsDescription(const YearInMessages& year) {
     const auto busiest = std::max_element(months.begin(), months.end(), [](auto& a, auto& b) {
         return a.sent + a.received < b.sent + b.received;
     });
-    return QStringLiteral("Messages per month from %1 to %2: %3 sent, %4 received; busiest %5 "
-                          "with %6.")
-        .arg(monthText(months.front()), monthText(months.back()),
-             grouped(year.totals.messagesSent), grouped(year.totals.messagesReceived),
-             monthText(*busiest), grouped(busiest->sent + busiest->received));
+    return QStringLiteral(
+               "Messages per month from %1 to %2: %3 sent, %4 received; busiest %5 "
+               "with %6.")
+        .arg(monthText(months.front()), monthText(months.back()), grouped(year.totals.messagesSent),
+             grouped(year.totals.messagesReceived), monthText(*busiest),
+             grouped(busiest->sent + busiest->received));
 }
 
 QVariantList totalsForQml(const YearTotals& t) {
@@ -100,13 +102,12 @@ QVariantList peopleForQml(const std::vector<YearPerson>& people) {
                 .arg(grouped(p.sent), grouped(p.received),
                      replyDurationText(p.medianTheirReplySeconds),
                      replyDurationText(p.medianYourReplySeconds));
-        list.append(QVariantMap{
-            {"name", QString::fromStdString(p.name)},
-            {"messagesText", messages},
-            {"detailText", detail},
-            {"description", isolated(p.name) + QStringLiteral(", ") + messages +
-                                QStringLiteral(", ") + detail},
-            {"fraction", fraction(p.sent + p.received, most)}});
+        list.append(QVariantMap{{"name", QString::fromStdString(p.name)},
+                                {"messagesText", messages},
+                                {"detailText", detail},
+                                {"description", isolated(p.name) + QStringLiteral(", ") + messages +
+                                                    QStringLiteral(", ") + detail},
+                                {"fraction", fraction(p.sent + p.received, most)}});
     }
     return list;
 }
@@ -143,11 +144,11 @@ QVariantMap yearForQml(const YearInMessages& year) {
     map.insert("streakText", QStringLiteral("Longest streak: ") +
                                  counted(t.longestStreakDays, "day", "days") +
                                  QStringLiteral(" in a row"));
-    map.insert("busiestText", year.busiestDay ? QStringLiteral("Busiest day: %1 · %2")
-                                                    .arg(dateText(year.busiestDay->date),
-                                                         counted(year.busiestDay->messages,
-                                                                 "message", "messages"))
-                                              : QString());
+    map.insert("busiestText",
+               year.busiestDay ? QStringLiteral("Busiest day: %1 · %2")
+                                     .arg(dateText(year.busiestDay->date),
+                                          counted(year.busiestDay->messages, "message", "messages"))
+                               : QString());
     map.insert("nightText", year.nightShare
                                 ? QStringLiteral("%1 of your messages sent between 00:00 and 05:00")
                                       .arg(percentText(*year.nightShare))
@@ -163,10 +164,9 @@ QVariantMap yearForQml(const YearInMessages& year) {
         spoken << glyph + u' ' + grouped(entry.count);
     }
     map.insert("emoji", emoji);
-    map.insert("emojiDescription", emoji.isEmpty()
-                                       ? QStringLiteral("No emoji yet.")
-                                       : QStringLiteral("Your top emoji: ") +
-                                             spoken.join(QStringLiteral(", ")));
+    map.insert("emojiDescription", emoji.isEmpty() ? QStringLiteral("No emoji yet.")
+                                                   : QStringLiteral("Your top emoji: ") +
+                                                         spoken.join(QStringLiteral(", ")));
 
     QVariantList firstContacts;
     for (const FirstContact& contact : year.firstContacts) {
@@ -174,7 +174,8 @@ QVariantMap yearForQml(const YearInMessages& year) {
         firstContacts.append(QVariantMap{
             {"name", QString::fromStdString(contact.name)},
             {"dateText", date},
-            {"description", isolated(contact.name) + QStringLiteral(", first written to on ") + date}});
+            {"description",
+             isolated(contact.name) + QStringLiteral(", first written to on ") + date}});
     }
     map.insert("firstContacts", firstContacts);
     return map;

@@ -102,9 +102,11 @@ StatsPeriod YearViewModel::periodAt(int index) const {
 }
 
 void YearViewModel::setPeriodIndex(int index) {
-    if (demo_ || index == periodIndex() || index < 0 || index >= periodChoices().size())
+    if (demo_ || (periodKnown_ && index == periodIndex()) || index < 0 ||
+        index >= periodChoices().size())
         return;
     period_ = periodAt(index);
+    periodKnown_ = true;
     emit periodChanged();
     loadPeriod();
 }
@@ -137,7 +139,28 @@ void YearViewModel::load() {
     }
     if (!yearsRequested_)
         loadYears();
-    loadPeriod();
+    if (periodKnown_) {
+        loadPeriod();
+        return;
+    }
+    ++generation_;
+    year_.reset();
+    yearForQml_ = kNoData;
+    emit stateChanged();
+}
+
+StatsPeriod YearViewModel::firstPeriod() const {
+    StatsPeriod period;  // all time, for a history without messages
+    const auto& years = years_.value();
+    if (years.empty())
+        return period;
+    const int thisYear =
+        PeriodCalendar().yearOf(Instant(std::chrono::duration<double>(context_->now())));
+    const auto ended =
+        std::find_if(years.begin(), years.end(), [thisYear](int y) { return y < thisYear; });
+    period.kind = StatsPeriod::Kind::year;
+    period.year = ended == years.end() ? years.front() : *ended;
+    return period;
 }
 
 void YearViewModel::sourceChanged() {
@@ -146,8 +169,7 @@ void YearViewModel::sourceChanged() {
     yearsRequested_ = false;
     ++yearsGeneration_;
     allTime_.reset();
-    if (period_.kind == StatsPeriod::Kind::year)
-        period_ = periodAt(0);
+    periodKnown_ = false;
     emit periodChoicesChanged();
     emit periodChanged();
     load();
@@ -174,7 +196,19 @@ void YearViewModel::loadYears() {
                 allTime_ = *outcome.value;
             }
             emit periodChoicesChanged();
+            if (periodKnown_) {
+                emit periodChanged();
+                return;
+            }
+            // The screen waits for its first period: a failure is the screen's.
+            if (!outcome.value) {
+                fail(outcome.error);
+                return;
+            }
+            period_ = firstPeriod();
+            periodKnown_ = true;
             emit periodChanged();
+            loadPeriod();
         });
 }
 
@@ -201,14 +235,17 @@ void YearViewModel::loadPeriod() {
         [this, generation](const Outcome<YearInMessages>& outcome) {
             if (generation != generation_)
                 return;
-            if (outcome.value) {
+            if (outcome.value)
                 show(*outcome.value);
-                return;
-            }
-            year_.setError(outcome.error);
-            year_.stopLoading();
-            emit stateChanged();
+            else
+                fail(outcome.error);
         });
+}
+
+void YearViewModel::fail(const QString& error) {
+    year_.setError(error);
+    year_.stopLoading();
+    emit stateChanged();
 }
 
 void YearViewModel::show(const YearInMessages& year) {

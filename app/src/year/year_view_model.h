@@ -34,6 +34,9 @@ class YearViewModel : public QObject {
     // The chat list shows the demo: the demo world's year stands in for the history.
     Q_PROPERTY(bool demo READ demo WRITE setDemo NOTIFY demoChanged)
     Q_PROPERTY(QStringList periodChoices READ periodChoices NOTIFY periodChoicesChanged)
+    // The first period waits for the history's years: it is the last year
+    // that has ended, else the newest one.
+    Q_PROPERTY(bool periodKnown READ periodKnown NOTIFY periodChanged)
     Q_PROPERTY(int periodIndex READ periodIndex WRITE setPeriodIndex NOTIFY periodChanged)
     Q_PROPERTY(QString periodTitle READ periodTitle NOTIFY periodChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
@@ -62,6 +65,7 @@ class YearViewModel : public QObject {
     bool demo() const { return demo_; }
     void setDemo(bool demo);
     QStringList periodChoices() const;
+    bool periodKnown() const { return demo_ || periodKnown_; }
     int periodIndex() const;
     void setPeriodIndex(int index);
     QString periodTitle() const;
@@ -93,6 +97,8 @@ class YearViewModel : public QObject {
     void loadPeriod();
     void sourceChanged();
     void show(const YearInMessages& year);
+    void fail(const QString& error);
+    StatsPeriod firstPeriod() const;
     StatsPeriod periodAt(int index) const;
     int yearCount() const { return static_cast<int>(years_.value().size()); }
 
@@ -100,6 +106,7 @@ class YearViewModel : public QObject {
     YearFunction yearFunction_;
     bool demo_ = false;
     StatsPeriod period_;
+    bool periodKnown_ = false;
     // Each request carries the generation it was made in; a newer request
     // (another period, another history) makes older results stale.
     uint64_t generation_ = 0;
