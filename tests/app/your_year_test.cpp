@@ -92,7 +92,7 @@ class YourYearTest : public QObject {
         QVERIFY(texts.contains("Messages received"));
         QVERIFY(texts.contains("3 sent · 4 received · they answer in — · you in 2 min"));
         QVERIFY(!screen.shows("yearError"));
-        QCOMPARE(screen.model->sharePages().pages().size(), size_t(7));
+        QCOMPARE(screen.model->pagesOfShownYear().pages().size(), size_t(7));
     }
 
     // The years' read decides the first period, so its failure is the screen's too.
@@ -115,7 +115,7 @@ class YourYearTest : public QObject {
         QVERIFY(!screen.shows("yearContent"));
         QVERIFY(!screen.shows("yearEmpty"));
         QVERIFY(screen.texts().join('\n').contains("database is locked"));
-        QVERIFY(screen.model->sharePages().isEmpty());
+        QVERIFY(screen.model->pagesOfShownYear().isEmpty());
         QVERIFY(
             !apptest::findItem(screen.view.get(), "yearShare")->property("buttonEnabled").toBool());
 
@@ -200,6 +200,18 @@ class YourYearTest : public QObject {
         QVERIFY(texts.contains("Prime Minister Nigel Ashcombe"));
         QVERIFY(texts.contains("World Leaders Summit 🌍"));
         QVERIFY(apptest::findItem(root, "yearDemoNote"));
+
+        // Share… draws the year's own pages.
+        QMetaObject::invokeMethod(apptest::findItem(root, "yearShare"), "clicked");
+        QQuickItem* loader = apptest::findItem(root, "yearShareSheetLoader");
+        QTRY_VERIFY(loader->property("item").value<QObject*>());
+        auto* sheet = loader->property("item")
+                          .value<QObject*>()
+                          ->property("sheetModel")
+                          .value<ShareSheetModel*>();
+        QCOMPARE(sheet->shareButtonText(), QString("Share Story Pack (7 pages)"));
+        QTRY_COMPARE_WITH_TIMEOUT(sheet->previewCount(), 7, 30000);
+        QCOMPARE(sheet->pageDescription(), QString("Page 1 of 7, Your Year"));
     }
 
     // The share sheet draws the year's own pages, with nothing to wait for.

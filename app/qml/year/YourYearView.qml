@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQml
 import QtQuick
 import QtQuick.Controls
@@ -249,13 +247,6 @@ Page {
                 ColumnLayout {
                     spacing: 2
                     Layout.fillWidth: true
-                    Label {
-                        objectName: "yearStreak"
-                        text: page.year.streakText ?? ""
-                        font.pointSize: Theme.headline
-                        font.bold: true
-                        textFormat: Text.PlainText
-                    }
                     SecondaryLabel {
                         objectName: "yearBusiestDay"
                         visible: text.length > 0

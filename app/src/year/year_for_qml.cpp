@@ -141,9 +141,6 @@ QVariantMap yearForQml(const YearInMessages& year) {
     for (const char* key : {"overview", "members", "emoji", "emojiDescription"}) map.remove(key);
     map.insert("monthsDescription", monthsDescription(year));
     map.insert("totals", totalsForQml(t));
-    map.insert("streakText", QStringLiteral("Longest streak: ") +
-                                 counted(t.longestStreakDays, "day", "days") +
-                                 QStringLiteral(" in a row"));
     map.insert("busiestText",
                year.busiestDay ? QStringLiteral("Busiest day: %1 · %2")
                                      .arg(dateText(year.busiestDay->date),

@@ -10,7 +10,7 @@ namespace vibeloom::app {
 
 // {hasData, totals: [{title, value}], series, months, busiestMonth,
 //  monthsDescription, heatmap, heatmapDescription (as activityForQml),
-//  streakText, busiestText, nightText,
+//  busiestText, nightText,
 //  people: [{name, messagesText, detailText, description, fraction}],
 //  groupChats: [{name, messagesText, detailText, description, fraction}],
 //  emoji: [{emoji, countText}], emojiDescription,

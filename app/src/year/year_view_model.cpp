@@ -119,10 +119,11 @@ void YearViewModel::setShowingShare(bool showing) {
     if (showing == showingShare_)
         return;
     showingShare_ = showing;
+    sharePages_ = showing ? pagesOfShownYear() : StoryPlanValue();
     emit showingShareChanged();
 }
 
-StoryPlanValue YearViewModel::sharePages() const {
+StoryPlanValue YearViewModel::pagesOfShownYear() const {
     if (loading() || !year_.value() || isEmpty())
         return {};
     return StoryPlanValue(makeYearPagePlan(*year_.value()));

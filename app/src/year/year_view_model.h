@@ -50,7 +50,9 @@ class YearViewModel : public QObject {
     // last 12 months and all time); empty otherwise.
     Q_PROPERTY(QString yearsError READ yearsError NOTIFY periodChoicesChanged)
     Q_PROPERTY(bool showingShare READ showingShare WRITE setShowingShare NOTIFY showingShareChanged)
-    Q_PROPERTY(vibeloom::app::StoryPlanValue sharePages READ sharePages NOTIFY stateChanged)
+    // The pages of the year shown when Share was pressed, for the sheet's
+    // whole life: a reload meanwhile (the demo ending) must not change them.
+    Q_PROPERTY(vibeloom::app::StoryPlanValue sharePages READ sharePages NOTIFY showingShareChanged)
 
   public:
     // Runs on a pool thread and throws on failure; tests replace it.
@@ -78,7 +80,9 @@ class YearViewModel : public QObject {
     QString yearsError() const { return years_.error(); }
     bool showingShare() const { return showingShare_; }
     void setShowingShare(bool showing);
-    StoryPlanValue sharePages() const;
+    StoryPlanValue sharePages() const { return sharePages_; }
+    // The shown year's pages; none while loading, failed or empty.
+    StoryPlanValue pagesOfShownYear() const;
 
     // Reads the chosen period again, and the years when they are not known
     // (or the history changed); the screen runs it as it is shown.
@@ -118,6 +122,7 @@ class YearViewModel : public QObject {
     std::optional<YearInMessages> allTime_;
     QVariantMap yearForQml_;
     bool showingShare_ = false;
+    StoryPlanValue sharePages_;
 };
 
 }  // namespace vibeloom::app
