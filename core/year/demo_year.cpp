@@ -20,7 +20,7 @@ constexpr std::array<int64_t, 12> kReceivedByMonth{598, 541, 622, 610, 701, 655,
                                                    742, 688, 640, 725, 774, 931};
 
 // Messages sent by hour of day and by weekday (Monday first): quiet nights,
-// busy evenings, a lively Friday.
+// busy evenings, a lively Friday, and late weekend breakfasts.
 constexpr std::array<int64_t, 24> kHourWeights{4,  2, 1, 1, 0, 0,  1,  3,  6,  8,  9,  8,
                                                10, 9, 8, 8, 9, 11, 14, 17, 19, 16, 11, 7};
 constexpr std::array<int64_t, 7> kWeekdayWeights{9, 8, 9, 10, 13, 12, 10};
@@ -36,7 +36,9 @@ activity::ChatActivity::Heatmap spreadSent(int64_t total) {
     int64_t weights = 0;
     for (size_t day = 0; day < kWeekdayWeights.size(); ++day)
         for (size_t hour = 0; hour < kHourWeights.size(); ++hour) {
-            cells.push_back({day, hour, kWeekdayWeights[day] * kHourWeights[hour]});
+            const bool brunch = day >= 5 && hour >= 9 && hour < 13;
+            cells.push_back(
+                {day, hour, kWeekdayWeights[day] * kHourWeights[hour] + (brunch ? 60 : 0)});
             weights += cells.back().weight;
         }
     activity::ChatActivity::Heatmap heatmap{};
@@ -97,10 +99,10 @@ YearInMessages makeDemoYear() {
                    person(m::M7, 214, 260, 540, 660),   person(m::M8, 188, 203, 1800, 1500),
                    person(m::M9, 120, 141, 3000, 2400), person(m::M10, 97, 88, 720, 840)};
     year.groupChats = {{demo::kDemoChatId, std::string(demo::kDemoDisplayName), 847, 156},
-                       {-2, "G7 Dinner Planning \U0001F37D\uFE0F", 612, 143},
+                       {-2, "G7 Dinner Planning", 612, 143},
                        {-3, "Climate Accord Working Group", 455, 61},
                        {-4, "Summit Logistics", 318, 102},
-                       {-5, "Press Office \U0001F4F0", 174, 12}};
+                       {-5, "Press Office", 174, 12}};
     year.emoji = activity::demo_activity::chatActivity().emoji;
     year.firstContacts = {{member(m::M7), {kDemoYear, 2, 14}},
                           {member(m::M9), {kDemoYear, 6, 2}},
