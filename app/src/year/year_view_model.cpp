@@ -18,9 +18,24 @@ namespace {
 const QVariantMap kNoData{{"hasData", false}};
 
 YearInMessages coreYear(const MessagesSource& source, const StatsPeriod& period) {
-    // People are drawn with contact names, as in the rest of the app.
-    ContactNameCache::shared().warmIfNeeded();
     return yearInMessages(source, period);
+}
+
+// People are drawn with contact names, as in the rest of the app: the
+// result carries the version of the names it was drawn with.
+struct NamedYear {
+    YearInMessages year;
+    uint64_t namesVersion = 0;
+};
+
+template <typename Work>
+auto withNames(Work work) {
+    return [work] {
+        auto& names = ContactNameCache::shared();
+        names.warmIfNeeded();
+        const uint64_t version = names.namesVersion();
+        return NamedYear{work(), version};
+    };
 }
 
 // The years with a message either way, newest first.
@@ -45,6 +60,7 @@ void YearViewModel::setContext(AppContext* context) {
     context_ = context;
     connect(context->database(), &DatabaseLocation::pathChanged, this,
             &YearViewModel::sourceChanged);
+    connect(context, &AppContext::contactNamesChanged, this, &YearViewModel::namesChanged);
     emit contextChanged();
 }
 
@@ -135,7 +151,7 @@ void YearViewModel::load() {
     if (demo_) {
         ++generation_;
         year_.reset();
-        show(demoYearInMessages());
+        show(demoYearInMessages(), 0);
         return;
     }
     if (!yearsRequested_)
@@ -176,41 +192,51 @@ void YearViewModel::sourceChanged() {
     load();
 }
 
+void YearViewModel::namesChanged() {
+    if (demo_ || namesVersion_ == ContactNameCache::shared().namesVersion())
+        return;
+    allTime_.reset();
+    // A read under way picks the new names up itself.
+    if (periodKnown_ && !loading())
+        loadPeriod();
+}
+
 void YearViewModel::loadYears() {
     yearsRequested_ = true;
     const uint64_t generation = ++yearsGeneration_;
     const MessagesSource source = context_->database()->source();
-    runInBackground(
-        context_->pools().utility(), this,
-        [work = yearFunction_, source] { return work(source, StatsPeriod{}); },
-        [this, generation](const Outcome<YearInMessages>& outcome) {
-            if (generation != yearsGeneration_)
-                return;
-            // Without the years the picker still offers the rest, says why,
-            // and the next visit tries again.
-            if (!outcome.value) {
-                yearsRequested_ = false;
-                years_.setError(outcome.error);
-            } else {
-                years_.clearError();
-                years_.setValue(yearsOf(*outcome.value));
-                allTime_ = *outcome.value;
-            }
-            emit periodChoicesChanged();
-            if (periodKnown_) {
-                emit periodChanged();
-                return;
-            }
-            // The screen waits for its first period: a failure is the screen's.
-            if (!outcome.value) {
-                fail(outcome.error);
-                return;
-            }
-            period_ = firstPeriod();
-            periodKnown_ = true;
-            emit periodChanged();
-            loadPeriod();
-        });
+    runInBackground(context_->pools().utility(), this, withNames([work = yearFunction_, source] {
+                        return work(source, StatsPeriod{});
+                    }),
+                    [this, generation](const Outcome<NamedYear>& outcome) {
+                        if (generation != yearsGeneration_)
+                            return;
+                        // Without the years the picker still offers the rest, says why,
+                        // and the next visit tries again.
+                        if (!outcome.value) {
+                            yearsRequested_ = false;
+                            years_.setError(outcome.error);
+                        } else {
+                            years_.clearError();
+                            years_.setValue(yearsOf(outcome.value->year));
+                            allTime_ = outcome.value->year;
+                            allTimeNamesVersion_ = outcome.value->namesVersion;
+                        }
+                        emit periodChoicesChanged();
+                        if (periodKnown_) {
+                            emit periodChanged();
+                            return;
+                        }
+                        // The screen waits for its first period: a failure is the screen's.
+                        if (!outcome.value) {
+                            fail(outcome.error);
+                            return;
+                        }
+                        period_ = firstPeriod();
+                        periodKnown_ = true;
+                        emit periodChanged();
+                        loadPeriod();
+                    });
 }
 
 void YearViewModel::loadPeriod() {
@@ -226,18 +252,18 @@ void YearViewModel::loadPeriod() {
     else if (period.kind == StatsPeriod::Kind::lastTwelveMonths)
         period = calendar.lastTwelveMonths(Instant(std::chrono::duration<double>(context_->now())));
     if (period.isAllTime() && allTime_) {
-        show(*allTime_);
+        show(*allTime_, allTimeNamesVersion_);
         return;
     }
     const MessagesSource source = context_->database()->source();
     runInBackground(
         context_->pools().userInitiated(), this,
-        [work = yearFunction_, source, period] { return work(source, period); },
-        [this, generation](const Outcome<YearInMessages>& outcome) {
+        withNames([work = yearFunction_, source, period] { return work(source, period); }),
+        [this, generation](const Outcome<NamedYear>& outcome) {
             if (generation != generation_)
                 return;
             if (outcome.value)
-                show(*outcome.value);
+                show(outcome.value->year, outcome.value->namesVersion);
             else
                 fail(outcome.error);
         });
@@ -249,7 +275,8 @@ void YearViewModel::fail(const QString& error) {
     emit stateChanged();
 }
 
-void YearViewModel::show(const YearInMessages& year) {
+void YearViewModel::show(const YearInMessages& year, uint64_t namesVersion) {
+    namesVersion_ = namesVersion;
     year_.setValue(year);
     year_.stopLoading();
     yearForQml_ = yearForQml(year);

@@ -100,7 +100,8 @@ class YearViewModel : public QObject {
     void loadYears();
     void loadPeriod();
     void sourceChanged();
-    void show(const YearInMessages& year);
+    void namesChanged();
+    void show(const YearInMessages& year, uint64_t namesVersion);
     void fail(const QString& error);
     StatsPeriod firstPeriod() const;
     StatsPeriod periodAt(int index) const;
@@ -120,6 +121,8 @@ class YearViewModel : public QObject {
     SectionState<std::optional<YearInMessages>> year_;
     // All time, kept from reading the years, so choosing it shows at once.
     std::optional<YearInMessages> allTime_;
+    uint64_t allTimeNamesVersion_ = 0;
+    uint64_t namesVersion_ = 0;  // of the names the shown year was drawn with
     QVariantMap yearForQml_;
     bool showingShare_ = false;
     StoryPlanValue sharePages_;
