@@ -73,6 +73,18 @@ Item {
                         Layout.fillWidth: true
                     }
                 }
+                // The year's numbers need no language model: a way there from here.
+                PlainButton {
+                    objectName: "yourYearFromProfile"
+                    text: "📅 Your Year"
+                    Layout.alignment: Qt.AlignTop
+                    Accessible.name: "Your Year"
+                    Accessible.description: "Your year in messages across all chats, worked out on this computer"
+                    ToolTip.visible: hovered || visualFocus
+                    ToolTip.delay: 500
+                    ToolTip.text: "Your year in messages, worked out on this computer"
+                    onClicked: sheet.yearRequested()
+                }
                 CloseIconButton {
                     objectName: "closeLifeSheet"
                     Layout.alignment: Qt.AlignTop
@@ -161,13 +173,6 @@ Item {
                         onClicked: sheet.regenerate()
                     }
                 }
-            }
-            PlainButton {
-                objectName: "yourYearFromProfile"
-                text: "📅 Your Year"
-                Accessible.name: "Your Year"
-                Accessible.description: "Your year in messages across all chats, worked out on this computer"
-                onClicked: sheet.yearRequested()
             }
             PreviewRequestButton {
                 objectName: "previewLifeAnalysisButton"
