@@ -1,7 +1,7 @@
 // With a backup open, every screen reads the backup, never the chat.db that
 // was chosen before it and is still remembered: the list, the detail
 // screen's statistics and activity, the period choices, the personality
-// profiles, the life analysis and the previews of what those send.
+// profiles, the life analysis, the previews of what those send and Your Year.
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtTest>
 #include <functional>
@@ -18,6 +18,7 @@
 #include "shell/app_engine.h"
 #include "shell/database_location.h"
 #include "support/chat_db_fixture.h"
+#include "year/year_view_model.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
 
@@ -201,6 +202,20 @@ class BackupInForceTest : public QObject {
         content.yourProfile()->loadYourProfile();
         QTRY_VERIFY(!content.yourProfile()->loadingYourProfile());
 
+        // Your Year: the phone's 6 sent and 12 received, not the mac's 8 and 5.
+        YearViewModel year;
+        year.setYearFunction(sources.watch(
+            "your year", std::function([](const MessagesSource& source, const StatsPeriod& period) {
+                return yearInMessages(source, period);
+            })));
+        year.setContext(context.get());
+        year.load();
+        QTRY_VERIFY_WITH_TIMEOUT(year.periodKnown() && !year.loading(), 20000);
+        QVERIFY2(!year.hasError(), qPrintable(year.error()));
+        const QVariantList totals = year.year().value("totals").toList();
+        QCOMPARE(totals.value(0).toMap().value("value").toString(), QString("6"));
+        QCOMPARE(totals.value(1).toMap().value("value").toString(), QString("12"));
+
         // What the language-model features would send: the phone's lines.
         RequestPreviewModel preview;
         preview.setContext(context.get());
@@ -223,7 +238,8 @@ class BackupInForceTest : public QObject {
         }
 
         const auto seen = sources.seen();
-        for (const char* name : {"statistics", "years", "activity", "profiles", "life analysis"}) {
+        for (const char* name :
+             {"statistics", "years", "activity", "profiles", "life analysis", "your year"}) {
             QVERIFY2(seen.contains(name), name);
             for (const MessagesSource& source : seen.at(name)) {
                 QVERIFY2(&source.origin() == &context->database()->source().origin(), name);

@@ -296,21 +296,14 @@ class KeyboardAccessTest : public QObject {
         QTRY_COMPARE(app.find("chatList")->property("count").toInt(), 3);
         app.key(Qt::Key_F, Qt::ControlModifier);
         QStringList order;
-        for (int i = 0; i < 12 && (order.isEmpty() || order.first() != app.focusedName()); ++i) {
+        for (int i = 0; i < 14 && (order.isEmpty() || order.first() != app.focusedName()); ++i) {
             order << app.focusedName();
             app.key(Qt::Key_Tab);
         }
-        const QStringList expected = {"searchField",
-                                      "yourProfileButton",
-                                      "demoButton",
-                                      "retryButton",
-                                      "chooseDatabaseButton",
-                                      "openBackupButton",
-                                      "contactsSettingsButton",
-                                      "contactsButton",
-                                      "aboutButton",
-                                      "chatList",
-                                      "showSmallerChats"};
+        const QStringList expected = {
+            "searchField",    "yourProfileButton",    "yourYearButton",   "demoButton",
+            "retryButton",    "chooseDatabaseButton", "openBackupButton", "contactsSettingsButton",
+            "contactsButton", "aboutButton",          "chatList",         "showSmallerChats"};
         // The contacts button is disabled (and skipped) once contacts are allowed.
         QStringList reachable = expected;
         if (!app.find("contacts")->property("buttonEnabled").toBool())

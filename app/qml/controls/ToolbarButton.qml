@@ -33,8 +33,9 @@ Item {
         objectName: item.objectName + "Button"
         anchors.fill: parent
         enabled: item.buttonEnabled
-        leftPadding: 10
-        rightPadding: 10
+        // An emoji alone needs less room around it.
+        leftPadding: item.compact ? 6 : 10
+        rightPadding: item.compact ? 6 : 10
         Accessible.name: item.accessibleName
         Accessible.description: item.tooltip
         contentItem: RowLayout {

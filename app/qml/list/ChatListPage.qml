@@ -9,6 +9,7 @@ Page {
     required property ContentViewModel viewModel
     required property ContactsAccess contacts
     signal chatChosen(chatThread chat)
+    signal yearChosen()
     // Below this width the text buttons show their emoji alone, so the title
     // and every button keep their room.
     readonly property bool narrow: width < 760
@@ -104,6 +105,15 @@ Page {
                 onClicked: page.viewModel.yourProfile.showYourProfile()
             }
             ToolbarButton {
+                objectName: "yourYear"
+                text: "📅 Your Year"
+                accessibleName: "Your Year"
+                compactText: "📅"
+                compact: page.narrow
+                tooltip: "Your year in messages across all chats (Ctrl+Y)"
+                onClicked: page.yearChosen()
+            }
+            ToolbarButton {
                 objectName: "demo"
                 text: "🎬 Demo"
                 accessibleName: "Demo"
@@ -131,7 +141,7 @@ Page {
                 tooltip: "Open iPhone Backup…"
                 onClicked: page.viewModel.openBackupChooser()
             }
-            ToolSeparator {}
+            ToolSeparator { visible: !page.narrow }
             // Linux has no system Contacts pane to open at any time: this is its stand-in.
             ToolbarButton {
                 objectName: "contactsSettings"
@@ -193,6 +203,10 @@ Page {
                     lifePopup.entry.loadYourProfile()
                 }
                 onRegenerate: lifePopup.entry.loadYourProfile()
+                onYearRequested: {
+                    lifePopup.close()
+                    page.yearChosen()
+                }
                 onPreviewRequested: lifePreview.active = true
                 onCloseRequested: lifePopup.close()
             }
@@ -468,6 +482,13 @@ Page {
             search.forceActiveFocus(Qt.ShortcutFocusReason)
             search.selectAll()
         }
+    }
+
+    Shortcut {
+        sequence: "Ctrl+Y"
+        enabled: page.StackView.status === StackView.Active && !page.viewModel.yourProfile.showingYourProfile
+                 && !lifePreview.active
+        onActivated: page.yearChosen()
     }
 
     // Back from a chat, the keyboard carries on where it was.

@@ -46,7 +46,18 @@ Item {
                 viewModel: content
                 contacts: root.appContext.contacts
                 onChatChosen: chat => stack.push(detailPage, {"chat": chat})
+                onYearChosen: stack.push(yearPage)
             }
+        }
+    }
+
+    Component {
+        id: yearPage
+        YourYearView {
+            objectName: "yourYearView"
+            appContext: root.appContext
+            demo: content.showingDemo
+            onBack: StackView.view.pop()
         }
     }
 

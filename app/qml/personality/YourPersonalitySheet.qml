@@ -22,6 +22,8 @@ Item {
     signal regenerate()
     signal previewRequested()
     signal closeRequested()
+    // The numbers of the year, which need no language model.
+    signal yearRequested()
 
     readonly property int body: awaitingConsent ? -1 : PersonalityScreenRules.bodyFor(isLoading, hasError, !hasAnalysis)
 
@@ -70,6 +72,18 @@ Item {
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }
+                }
+                // The year's numbers need no language model: a way there from here.
+                PlainButton {
+                    objectName: "yourYearFromProfile"
+                    text: "📅 Your Year"
+                    Layout.alignment: Qt.AlignTop
+                    Accessible.name: "Your Year"
+                    Accessible.description: "Your year in messages across all chats, worked out on this computer"
+                    ToolTip.visible: hovered || visualFocus
+                    ToolTip.delay: 500
+                    ToolTip.text: "Your year in messages, worked out on this computer"
+                    onClicked: sheet.yearRequested()
                 }
                 CloseIconButton {
                     objectName: "closeLifeSheet"

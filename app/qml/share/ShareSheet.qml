@@ -10,7 +10,9 @@ import Vibeloom
 // each opening is a fresh instance with its own timer and pack folder.
 Dialog {
     id: sheet
-    required property sharePackPayload payload
+    property sharePackPayload payload
+    // Pages planned already (the year pack), drawn instead of the payload's.
+    property storyPlan plannedPages
     readonly property alias sheetModel: sheetState
 
     parent: Overlay.overlay
@@ -31,6 +33,7 @@ Dialog {
     ShareSheetModel {
         id: sheetState
         payload: sheet.payload
+        plannedPages: sheet.plannedPages
     }
 
     Component.onCompleted: open()

@@ -83,6 +83,7 @@ ShareSheetModel::ShareSheetModel(QObject* parent)
     : QObject(parent),
       canAttachToEmail_(canStartEmailWithAttachments()),
       builder_(storyPackRenderBuilder()),
+      planBuilder_(storyPlanRenderBuilder()),
       launcher_(watchedProcessLauncher()) {
     advancedTimer_.setSingleShot(true);
     advancedTimer_.setInterval(kAdvancedTimeout);
@@ -133,12 +134,27 @@ void ShareSheetModel::setPayload(const SharePackPayloadValue& value) {
         scheduleGenerate();
 }
 
+void ShareSheetModel::setPlannedPages(const StoryPlanValue& value) {
+    if (value.isEmpty() && plan_.empty())
+        return;  // a chat's sheet
+    plan_ = value.pages();
+    emit payloadChanged();
+    emit stateChanged();
+    if (didStartTimeout_)
+        scheduleGenerate();
+}
+
 bool ShareSheetModel::hasBaseStats() const {
-    return storypack::hasBaseStats(payload_, storypack::kinds);
+    return !plan_.empty() || storypack::hasBaseStats(payload_, storypack::kinds);
 }
 
 bool ShareSheetModel::isReadyToRender() const {
-    return storypack::isReadyToRender(payload_, storypack::kinds, advancedTimeoutFired_);
+    return !plan_.empty() ||
+           storypack::isReadyToRender(payload_, storypack::kinds, advancedTimeoutFired_);
+}
+
+bool ShareSheetModel::isEmptyPeriod() const {
+    return plan_.empty() && storypack::isEmptyPeriod(payload_, storypack::kinds);
 }
 
 void ShareSheetModel::setSelectedPage(int page) {
@@ -156,7 +172,9 @@ QString ShareSheetModel::pageText() const {
 QString ShareSheetModel::pageDescription() const {
     if (previewCount() == 0)
         return {};
-    const QString name = pageName(selectedPage_);
+    const QString name = plan_.empty()
+                             ? pageName(selectedPage_)
+                             : QString::fromStdString(plan_.at(size_t(selectedPage_)).title);
     return name.isEmpty() ? pageText() : pageText() + QStringLiteral(", ") + name;
 }
 
@@ -197,8 +215,7 @@ bool ShareSheetModel::showsPages() const {
 }
 
 bool ShareSheetModel::showsSpinner() const {
-    return !showsPages() && !storypack::isEmptyPeriod(payload_, storypack::kinds) &&
-           phase() != Phase::Failed;
+    return !showsPages() && !isEmptyPeriod() && phase() != Phase::Failed;
 }
 
 namespace {
@@ -206,7 +223,7 @@ const QString kEmptyPeriod = QStringLiteral("No messages in this period.");
 }
 
 QString ShareSheetModel::previewPlaceholderText() const {
-    if (storypack::isEmptyPeriod(payload_, storypack::kinds))
+    if (isEmptyPeriod())
         return kEmptyPeriod;
     if (!isReadyToRender()) {
         return hasBaseStats() ? QStringLiteral("Still collecting advanced stats…")
@@ -216,11 +233,11 @@ QString ShareSheetModel::previewPlaceholderText() const {
 }
 
 QString ShareSheetModel::statusText() const {
-    if (storypack::isEmptyPeriod(payload_, storypack::kinds))
+    if (isEmptyPeriod())
         return kEmptyPeriod;
     if (!hasBaseStats())
         return QStringLiteral("Still collecting stats…");
-    if (!payload_.advancedStatsLoaded && !advancedTimeoutFired_)
+    if (plan_.empty() && !payload_.advancedStatsLoaded && !advancedTimeoutFired_)
         return QStringLiteral("Still collecting advanced stats…");
     if (isExporting_ || previewPages_.empty())
         return QStringLiteral("Generating story pack…");
@@ -246,7 +263,8 @@ ShareSheetModel::Phase ShareSheetModel::phase() const {
 
 QString ShareSheetModel::shareButtonText() const {
     return QStringLiteral("Share Story Pack (%1 pages)")
-        .arg(storypack::pageCount(storypack::kinds.size()));
+        .arg(plan_.empty() ? storypack::pageCount(storypack::kinds.size())
+                           : static_cast<int>(plan_.size()));
 }
 
 QUrl ShareSheetModel::defaultSaveFolder() const {
@@ -294,7 +312,11 @@ void ShareSheetModel::startBuild() {
         failBuild(QStringLiteral("Story pages cannot be drawn in this build."));
         return;
     }
-    build_ = builder_(payload_);
+    if (!plan_.empty() && !planBuilder_) {
+        failBuild(QStringLiteral("Story pages cannot be drawn in this build."));
+        return;
+    }
+    build_ = plan_.empty() ? builder_(payload_) : planBuilder_(plan_);
     buildRunning_ = true;
     connect(build_.get(), &StoryPackBuild::succeeded, this, [this] { buildRunning_ = false; });
     connect(build_.get(), &StoryPackBuild::failed, this, [this] { buildRunning_ = false; });

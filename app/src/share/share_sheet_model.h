@@ -21,6 +21,7 @@
 #include "share/pack_sharing.h"
 #include "share/share_pack_payload_value.h"
 #include "share/story_pack_build.h"
+#include "share/story_plan_value.h"
 
 namespace vibeloom::app {
 
@@ -29,6 +30,10 @@ class ShareSheetModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(vibeloom::app::SharePackPayloadValue payload READ payload WRITE setPayload NOTIFY
                    payloadChanged)
+    // Pages planned already (the year pack): drawn instead of the payload's,
+    // with nothing to wait for.
+    Q_PROPERTY(vibeloom::app::StoryPlanValue plannedPages READ plannedPages WRITE setPlannedPages
+                   NOTIFY payloadChanged)
     Q_PROPERTY(bool hasBaseStats READ hasBaseStats NOTIFY payloadChanged)
     Q_PROPERTY(bool isReadyToRender READ isReadyToRender NOTIFY stateChanged)
     Q_PROPERTY(bool isExporting READ isExporting NOTIFY stateChanged)
@@ -53,7 +58,7 @@ class ShareSheetModel : public QObject {
     Q_PROPERTY(QString previewPlaceholderText READ previewPlaceholderText NOTIFY stateChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY stateChanged)
     Q_PROPERTY(Phase phase READ phase NOTIFY stateChanged)
-    Q_PROPERTY(QString shareButtonText READ shareButtonText CONSTANT)
+    Q_PROPERTY(QString shareButtonText READ shareButtonText NOTIFY payloadChanged)
     Q_PROPERTY(bool canAttachToEmail READ canAttachToEmail CONSTANT)
     Q_PROPERTY(QUrl defaultSaveFolder READ defaultSaveFolder CONSTANT)
 
@@ -70,6 +75,7 @@ class ShareSheetModel : public QObject {
 
     // Where builds come from; the default renders real pages.
     void setBuilder(StoryPackBuilder builder) { builder_ = std::move(builder); }
+    void setPlanBuilder(StoryPlanBuilder builder) { planBuilder_ = std::move(builder); }
     void setProcessLauncher(ProcessLauncher launcher) { launcher_ = std::move(launcher); }
     void setAdvancedTimeout(std::chrono::milliseconds timeout) {
         advancedTimer_.setInterval(timeout);
@@ -78,6 +84,8 @@ class ShareSheetModel : public QObject {
     SharePackPayloadValue payload() const { return SharePackPayloadValue(payload_); }
     void setPayload(const SharePackPayloadValue& value);
     void setPayload(const SharePackPayload& payload) { setPayload(SharePackPayloadValue(payload)); }
+    StoryPlanValue plannedPages() const { return StoryPlanValue(plan_); }
+    void setPlannedPages(const StoryPlanValue& value);
 
     bool hasBaseStats() const;
     bool isReadyToRender() const;
@@ -135,6 +143,7 @@ class ShareSheetModel : public QObject {
     void selectedPageChanged();
 
   private:
+    bool isEmptyPeriod() const;
     void scheduleGenerate();
     void fireAdvancedTimeout();
     void startBuild();
@@ -151,6 +160,7 @@ class ShareSheetModel : public QObject {
 
     SharePackPayload payload_;
     bool hasPayload_ = false;
+    std::vector<StoryPage> plan_;
     bool isExporting_ = false;
     QString progressText_;
     QString lastError_;
@@ -163,6 +173,7 @@ class ShareSheetModel : public QObject {
     bool advancedTimeoutFired_ = false;
     bool canAttachToEmail_ = false;
     StoryPackBuilder builder_;
+    StoryPlanBuilder planBuilder_;
     ProcessLauncher launcher_;
     std::unique_ptr<StoryPackBuild> build_;
     bool buildRunning_ = false;  // started, and neither succeeded nor failed yet

@@ -9,7 +9,10 @@
 #include <functional>
 #include <memory>
 
+#include <vector>
+
 #include "storypack/share_pack_payload.h"
+#include "storypack/story_page_plan.h"
 
 namespace vibeloom::app {
 
@@ -28,5 +31,8 @@ class StoryPackBuild : public QObject {
 };
 
 using StoryPackBuilder = std::function<std::unique_ptr<StoryPackBuild>(const SharePackPayload&)>;
+// Builds of a plan made already (the year pack).
+using StoryPlanBuilder =
+    std::function<std::unique_ptr<StoryPackBuild>(const std::vector<StoryPage>&)>;
 
 }  // namespace vibeloom::app

@@ -7,18 +7,27 @@ namespace {
 
 class RenderJobBuild : public StoryPackBuild {
   public:
-    explicit RenderJobBuild(const SharePackPayload& payload) : job_(payload) {
+    explicit RenderJobBuild(const SharePackPayload& payload) : job_(payload) { connectJob(); }
+    explicit RenderJobBuild(const std::vector<StoryPage>& plan) : job_(plan, {}) { connectJob(); }
+    void start() override { job_.start(); }
+
+  private:
+    void connectJob() {
         connect(&job_, &StoryPackRenderJob::progress, this, &StoryPackBuild::progress);
         connect(&job_, &StoryPackRenderJob::succeeded, this, &StoryPackBuild::succeeded);
         connect(&job_, &StoryPackRenderJob::failed, this, &StoryPackBuild::failed);
     }
-    void start() override { job_.start(); }
 
-  private:
     StoryPackRenderJob job_;
 };
 
 }  // namespace
+
+StoryPlanBuilder storyPlanRenderBuilder() {
+    return [](const std::vector<StoryPage>& plan) -> std::unique_ptr<StoryPackBuild> {
+        return std::make_unique<RenderJobBuild>(plan);
+    };
+}
 
 StoryPackBuilder storyPackRenderBuilder() {
     return [](const SharePackPayload& payload) -> std::unique_ptr<StoryPackBuild> {

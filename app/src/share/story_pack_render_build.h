@@ -6,5 +6,6 @@
 namespace vibeloom::app {
 
 StoryPackBuilder storyPackRenderBuilder();
+StoryPlanBuilder storyPlanRenderBuilder();
 
 }  // namespace vibeloom::app
