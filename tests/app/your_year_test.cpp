@@ -106,7 +106,8 @@ class YourYearTest : public QObject {
         std::atomic<int> calls = 0;
         Screen screen([&calls, yearsFail](const MessagesSource&, const StatsPeriod& period) {
             if (period.isAllTime() == yearsFail && calls++ == 0)
-                throw DomainError(ErrorCode::reactionStatsOpen, "database is locked");
+                throw DomainError(ErrorCode::reactionStatsOpen, ErrorKind::lockedOrBusy,
+                                  "database is locked");
             return yearNamed("Ada", period);
         });
         screen.model->load();
@@ -136,12 +137,14 @@ class YourYearTest : public QObject {
                 return yearNamed("years", period, {2024, 2025});
             {
                 std::lock_guard lock(mutex);
-                asked.emplace_back(source.file().filename().string(), period);
+                asked.emplace_back(
+                    std::filesystem::path(source.origin().description()).filename().string(),
+                    period);
             }
             if (period.kind == StatsPeriod::Kind::year)
                 slow.wait();
             return yearNamed(
-                source.file().filename().string() + " " +
+                std::filesystem::path(source.origin().description()).filename().string() + " " +
                     (period.kind == StatsPeriod::Kind::year ? std::to_string(period.year)
                                                             : std::string("last 12 months")),
                 period);

@@ -58,7 +58,7 @@ void YearViewModel::setContext(AppContext* context) {
     if (context_ || !context)
         return;
     context_ = context;
-    connect(context->database(), &DatabaseLocation::pathChanged, this,
+    connect(context->database(), &DatabaseLocation::sourceChanged, this,
             &YearViewModel::sourceChanged);
     connect(context, &AppContext::contactNamesChanged, this, &YearViewModel::namesChanged);
     emit contextChanged();
