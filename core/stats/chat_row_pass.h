@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "sqlite/sqlite_handles.h"
@@ -37,13 +39,45 @@ class ChatRowPass {
 
     // As readMessageSenders at `limit`.
     std::optional<SendersByGuid> senders(int32_t limit) const;
-    // As the repository functions of the same names.
+
+    // The senders of the newest `limit` messages, ranked newest first, for
+    // that limit and every smaller one: a guid candidate belongs to the map
+    // at a limit when its rank is below it. One index serves both windows
+    // without a map of copied strings per window. It points into the pass,
+    // which must outlive it where it is.
+    struct NewestSenders {
+        std::vector<uint32_t> order;                            // sender rows, newest first
+        std::unordered_map<std::string_view, uint32_t> rankOf;  // candidate -> newest rank
+        int32_t limit;
+        // Whether any candidate holds a '/': real guids do not, so the
+        // "p:0/" forms of a tapback's target can miss without a lookup.
+        bool slashes = false;
+        // Each reaction row's target at `limit`: the rank its guid resolves
+        // to, kNoTarget when none; one resolution serves every window.
+        std::vector<uint32_t> targetRank;
+    };
+    static constexpr uint32_t kNoTarget = UINT32_MAX;
+    std::optional<NewestSenders> newestSenders(int32_t limit) const;
+    // Whether `senders` holds the map readMessageSenders gives at `limit`.
+    bool answers(const NewestSenders& senders, int32_t limit) const;
+
+    // As the repository functions of the same names, with the senders of a
+    // map or of an index at a limit it answers.
+    struct SendersAt {
+        const NewestSenders& senders;
+        int32_t limit;
+    };
     std::optional<CountsByKind> reactionsReceivedByKind(const SendersByGuid& senders,
                                                         int32_t limit) const;
+    std::optional<CountsByKind> reactionsReceivedByKind(SendersAt senders, int32_t limit) const;
     std::optional<std::vector<PremiumStatsRepository::DirectedEdge>> laughEdges(
         const SendersByGuid& senders, int32_t limit) const;
+    std::optional<std::vector<PremiumStatsRepository::DirectedEdge>> laughEdges(
+        SendersAt senders, int32_t limit) const;
     std::optional<PremiumStatsRepository::ReactionAggregates> reactionAggregates(
         const SendersByGuid& senders, int32_t limit) const;
+    std::optional<PremiumStatsRepository::ReactionAggregates> reactionAggregates(
+        SendersAt senders, int32_t limit) const;
 
     // A row a window may read: its date, its guid (a message's own, a
     // tapback's associated one) in texts_, and its member in names_.
@@ -62,6 +96,17 @@ class ChatRowPass {
     std::optional<std::vector<uint32_t>> newest(const std::vector<Row>& rows, int32_t limit,
                                                 uint8_t flags) const;
     std::string_view textOf(const Row& row) const;
+    uint32_t rankOf(const NewestSenders& senders, std::string_view associatedGuid,
+                    int32_t limit) const;
+    const std::string* senderOf(SendersAt senders, uint32_t reactionRow) const;
+    template <typename Sender>
+    std::optional<CountsByKind> received(const Sender& senderOf, int32_t limit) const;
+    template <typename Sender>
+    std::optional<std::vector<PremiumStatsRepository::DirectedEdge>> laughs(const Sender& senderOf,
+                                                                            int32_t limit) const;
+    template <typename Sender>
+    std::optional<PremiumStatsRepository::ReactionAggregates> aggregates(const Sender& senderOf,
+                                                                         int32_t limit) const;
 
     CountsByName messagesPerPerson_;
     CountsByKind reactionsGivenByKind_;

@@ -71,6 +71,8 @@ class ChatStatsLoad {
     // nullptr for the demo chat and when the read failed.
     const ChatRowPass* rows();
     const SendersByGuid& sendersAt(int32_t limit);
+    // The pass's own senders at one of senderLimits_, where it fixes them.
+    std::optional<ChatRowPass::SendersAt> passSendersAt(const ChatRowPass& pass, int32_t limit);
     SharedScan<SendersByGuid>& scanOfItsOwn(int32_t limit);
 
     const int64_t chatId_;
@@ -79,6 +81,7 @@ class ChatStatsLoad {
     const StatsPeriod period_;
     const SendersByGuid noSenders_;
     SharedScan<std::optional<ChatRowPass>> rows_;
+    SharedScan<std::optional<ChatRowPass::NewestSenders>> newestSenders_;
     SharedScan<CountsByName> messageCounts_;
     SharedScan<CountsByKind> reactionsGiven_;
     SharedScan<SenderMaps> senderMaps_;
