@@ -178,6 +178,13 @@ void addGiven(Label& label, double type) {
     label.givenByType.emplace_back(type, 1);
 }
 
+// Guids are ASCII; only other text needs the UTF-8 check.
+bool isAscii(std::string_view text) {
+    unsigned char any = 0;
+    for (const char c : text) any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
 int64_t dateOrder(const ChatRowPass::Row& row) {
     return row.date;
 }
@@ -205,12 +212,13 @@ ChatRowPass ChatRowPass::read(int64_t chatId, const MessagesSource& database,
     sqlite3_stmt* s = statement.get();
     auto keep = [&](std::vector<Row>& rows, int textColumn, uint32_t name, uint8_t kind,
                     uint8_t flags) {
-        const std::string_view text = *statement.columnTextView(textColumn, scratch);
+        std::string_view text = rawText(s, textColumn);
+        if (!isAscii(text))
+            text = *statement.columnTextView(textColumn, scratch);
         if (sqlite3_column_type(s, kDate) == SQLITE_INTEGER)
             flags |= integerDate;
-        rows.push_back({sqlite3_column_int64(s, kDate), pass.texts_.size(),
+        rows.push_back({sqlite3_column_int64(s, kDate), pass.keepText(text).data(),
                         static_cast<uint32_t>(text.size()), name, kind, flags});
-        pass.texts_.append(text);
     };
     auto member = [&](bool fromMe) {
         if (!fromMe)
@@ -267,7 +275,19 @@ ChatRowPass ChatRowPass::read(int64_t chatId, const MessagesSource& database,
 }
 
 std::string_view ChatRowPass::textOf(const Row& row) const {
-    return std::string_view(texts_).substr(row.textOffset, row.textLength);
+    return std::string_view(row.text, row.textLength);
+}
+
+std::string_view ChatRowPass::keepText(std::string_view text) {
+    constexpr size_t kBlockBytes = size_t{1} << 20;
+    if (textBlocks_.empty() ||
+        textBlocks_.back().capacity() - textBlocks_.back().size() < text.size()) {
+        textBlocks_.emplace_back().reserve(std::max(kBlockBytes, text.size()));
+    }
+    std::string& block = textBlocks_.back();
+    const size_t at = block.size();
+    block.append(text);
+    return std::string_view(block).substr(at, text.size());
 }
 
 // The rows with all of `flags`, newest first; equal dates, the one read

@@ -80,10 +80,10 @@ class ChatRowPass {
         SendersAt senders, int32_t limit) const;
 
     // A row a window may read: its date, its guid (a message's own, a
-    // tapback's associated one) in texts_, and its member in names_.
+    // tapback's associated one) in textBlocks_, and its member in names_.
     struct Row {
         int64_t date;
-        uint64_t textOffset;
+        const char* text;
         uint32_t textLength;
         uint32_t name;
         uint8_t kind;   // a tapback's raw kind code less 2000, plus 1; 0 for none
@@ -91,8 +91,12 @@ class ChatRowPass {
     };
     enum RowFlag : uint8_t { integerDate = 1, laugh = 2, mixed = 4 };
 
+    ChatRowPass(ChatRowPass&&) = default;
+    ChatRowPass& operator=(ChatRowPass&&) = default;
+
   private:
     ChatRowPass() = default;
+    std::string_view keepText(std::string_view text);
     std::optional<std::vector<uint32_t>> newest(const std::vector<Row>& rows, int32_t limit,
                                                 uint8_t flags) const;
     std::string_view textOf(const Row& row) const;
@@ -110,7 +114,8 @@ class ChatRowPass {
 
     CountsByName messagesPerPerson_;
     CountsByKind reactionsGivenByKind_;
-    std::string texts_;
+    // Filled block by block, never moved, so rows and indexes may point in.
+    std::vector<std::string> textBlocks_;
     std::vector<std::string> names_;
     std::vector<Row> senderRows_;    // in the order read
     std::vector<Row> reactionRows_;  // within the period, in the order read
