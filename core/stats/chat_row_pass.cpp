@@ -343,14 +343,14 @@ std::optional<ChatRowPass::NewestSenders> ChatRowPass::newestSenders(int32_t lim
     auto window = newest(senderRows_, limit, 0);
     if (!window)
         return std::nullopt;
-    NewestSenders senders{std::move(*window), {}, limit};
-    senders.rankOf.reserve(senders.order.size());
+    const size_t rows = window->size();
+    NewestSenders senders{std::move(*window), GuidRankTable(rows), limit, false, {}};
     for (uint32_t rank = 0; rank < senders.order.size(); ++rank) {
         target_guid::forEachCandidate(textOf(senderRows_[senders.order[rank]]),
                                       [&](std::string_view candidate) {
                                           if (candidate.find('/') != std::string_view::npos)
                                               senders.slashes = true;
-                                          senders.rankOf.emplace(candidate, rank);
+                                          senders.rankOf.insertIfAbsent(candidate, rank);
                                           return false;
                                       });
     }
@@ -376,9 +376,9 @@ uint32_t ChatRowPass::rankOf(const NewestSenders& senders, std::string_view asso
     target_guid::forEachCandidate(associatedGuid, [&](std::string_view candidate) {
         if (!senders.slashes && candidate.find('/') != std::string_view::npos)
             return false;
-        const auto it = senders.rankOf.find(candidate);
-        if (it != senders.rankOf.end() && it->second < static_cast<uint32_t>(limit))
-            found = it->second;
+        const std::optional<uint32_t> rank = senders.rankOf.find(candidate);
+        if (rank && *rank < static_cast<uint32_t>(limit))
+            found = *rank;
         return found != kNoTarget;
     });
     return found;

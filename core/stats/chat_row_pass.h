@@ -17,6 +17,7 @@
 #include "sqlite/sqlite_handles.h"
 #include "stats/advanced_stat_inputs.h"
 #include "stats/count_maps.h"
+#include "stats/guid_rank_table.h"
 #include "stats/stats_period.h"
 #include "store/messages_source.h"
 
@@ -46,8 +47,8 @@ class ChatRowPass {
     // without a map of copied strings per window. It points into the pass,
     // which must outlive it where it is.
     struct NewestSenders {
-        std::vector<uint32_t> order;                            // sender rows, newest first
-        std::unordered_map<std::string_view, uint32_t> rankOf;  // candidate -> newest rank
+        std::vector<uint32_t> order;  // sender rows, newest first
+        GuidRankTable rankOf;         // candidate -> newest rank
         int32_t limit;
         // Whether any candidate holds a '/': real guids do not, so the
         // "p:0/" forms of a tapback's target can miss without a lookup.
