@@ -140,6 +140,15 @@ const SendersByGuid& ChatStatsLoad::sendersAt(int32_t limit) {
         [&] { return readMessageSenders(chatId_, limit, kSharedScanCodes, database_, period_); });
 }
 
+void ChatStatsLoad::sendersAhead() {
+    if (const ChatRowPass* pass = rows(); pass && passSendersAt(*pass, senderLimits_.larger))
+        return;
+    try {
+        messageSenders(senderLimits_.larger, kSharedScanCodes);
+    } catch (const DomainError&) {
+    }
+}
+
 std::optional<ChatRowPass::SendersAt> ChatStatsLoad::passSendersAt(const ChatRowPass& pass,
                                                                    int32_t limit) {
     if (limit != senderLimits_.larger && limit != senderLimits_.smaller)

@@ -56,6 +56,10 @@ class ChatStatsLoad {
     // As readMessageSenders at messageLimit, failing with `codes`; a limit
     // outside 0...INT32_MAX throws std::invalid_argument. The demo chat has none.
     const SendersByGuid& messageSenders(int64_t messageLimit, StoreErrorCodes codes);
+    // Reads what the received rankings and the advanced statistics need of
+    // the senders at the larger limit, so that another thread can do it
+    // first; failures are left to those operations.
+    void sendersAhead();
 
     // As ReactionStatsRepository's functions of the same names.
     std::vector<ShareRow> messageShare(int64_t maxRows, int64_t minMessages);
