@@ -35,16 +35,29 @@ inline std::filesystem::path benchDirectory() {
     return dir;
 }
 
-inline std::filesystem::path benchHistory(int64_t messages, double attributedBodyOnlyShare = 0) {
+// Real shapes are the rows of a current Mac (the generator's default);
+// plain ones are the tables earlier figures were measured on, kept so those
+// figures stay comparable.
+enum class Shapes { plain, real };
+
+// What a history's file name adds for its shapes: plain files keep the
+// names they were cached under.
+inline std::string shapesSuffix(Shapes shapes) {
+    return shapes == Shapes::real ? "-real" : "";
+}
+
+inline std::filesystem::path benchHistory(int64_t messages, double attributedBodyOnlyShare = 0,
+                                          Shapes shapes = Shapes::plain) {
     const auto dir = benchDirectory();
-    const auto path =
-        dir / ("history-" + std::to_string(messages) + "-" +
-               std::to_string(static_cast<int>(attributedBodyOnlyShare * 100)) + ".db");
+    const auto path = dir / ("history-" + std::to_string(messages) + "-" +
+                             std::to_string(static_cast<int>(attributedBodyOnlyShare * 100)) +
+                             shapesSuffix(shapes) + ".db");
     if (!std::filesystem::exists(path)) {
         history::HistoryOptions options;
         options.seed = 2024;
         options.messageCount = messages;
         options.attributedBodyOnlyShare = attributedBodyOnlyShare;
+        options.realShapes = shapes == Shapes::real;
         history::generateHistory(path, options);
     }
     return path;

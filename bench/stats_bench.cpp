@@ -43,6 +43,7 @@ using vibeloom::bench::benchDirectory;
 
 struct Corpus {
     int64_t messages;
+    std::string name;  // the benchmarks' label: the size, and "-real" for real shapes
     fs::path path;
     int64_t chatId;
     int64_t chatRows;
@@ -116,7 +117,7 @@ StatsPeriod lastYearOf(const fs::path& path, int64_t chatId) {
 }
 
 // In a child process, so the generator's memory never counts as ours.
-void generateHistoryFile(const fs::path& path, int64_t messages) {
+void generateHistoryFile(const fs::path& path, int64_t messages, bench::Shapes shapes) {
     const pid_t child = fork();
     if (child == 0) {
         try {
@@ -124,6 +125,7 @@ void generateHistoryFile(const fs::path& path, int64_t messages) {
             options.messageCount = messages;
             options.seed = 1;
             options.overwrite = true;
+            options.realShapes = shapes == bench::Shapes::real;
             history::generateHistory(path, options);
             _exit(0);
         } catch (const std::exception& e) {
@@ -138,12 +140,13 @@ void generateHistoryFile(const fs::path& path, int64_t messages) {
     }
 }
 
-Corpus prepareCorpus(int64_t messages) {
+Corpus prepareCorpus(int64_t messages, bench::Shapes shapes = bench::Shapes::plain) {
     fs::create_directories(benchDirectory());
-    const fs::path path = benchDirectory() / ("history-" + std::to_string(messages) + ".db");
+    const std::string name = std::to_string(messages) + bench::shapesSuffix(shapes);
+    const fs::path path = benchDirectory() / ("history-" + name + ".db");
     if (!fs::exists(path))
-        generateHistoryFile(path, messages);
-    Corpus corpus{messages, path, 0, 0, {}};
+        generateHistoryFile(path, messages, shapes);
+    Corpus corpus{messages, name, path, 0, 0, {}};
     corpus.chatId = largestGroupChat(path, &corpus.chatRows);
     corpus.lastYear = lastYearOf(path, corpus.chatId);
     return corpus;
@@ -396,17 +399,25 @@ int main(int argc, char** argv) {
     std::vector<Corpus> corpora;
     // The larger histories take minutes to generate and gigabytes to keep:
     // VIBELOOM_BENCH_LARGE=1 adds them.
-    std::vector<int64_t> sizes = {100'000, 1'000'000};
-    if (const char* large = std::getenv("VIBELOOM_BENCH_LARGE"); large && *large == '1')
-        sizes.insert(sizes.end(), {5'000'000, 10'000'000});
-    for (int64_t messages : sizes) {
-        corpora.push_back(prepareCorpus(messages));
+    // Plain histories at every size, and one of real shapes (edited and
+    // unsent messages, texts only in attributedBody, tapbacks of every kind)
+    // beside the plain one of its size.
+    std::vector<std::pair<int64_t, bench::Shapes>> histories = {{100'000, bench::Shapes::plain},
+                                                                {1'000'000, bench::Shapes::plain},
+                                                                {1'000'000, bench::Shapes::real}};
+    if (const char* large = std::getenv("VIBELOOM_BENCH_LARGE"); large && *large == '1') {
+        histories.insert(histories.end(),
+                         {{5'000'000, bench::Shapes::plain}, {10'000'000, bench::Shapes::plain}});
+    }
+    corpora.reserve(histories.size());
+    for (const auto& [messages, shapes] : histories) {
+        corpora.push_back(prepareCorpus(messages, shapes));
         int64_t bytes = 0;
         bareStatements(corpora.back(), &bytes);  // warm the page cache for both contenders
     }
     printQueryPlans(corpora.back());
     for (const Corpus& corpus : corpora) {
-        const std::string size = std::to_string(corpus.messages);
+        const std::string& size = corpus.name;
         benchmark::RegisterBenchmark(("DetailComputation/" + size).c_str(), BM_DetailComputation,
                                      &corpus)
             ->Unit(benchmark::kMillisecond)

@@ -21,6 +21,17 @@ constexpr const char* kChatByIdSql =
     "FROM chat c\n"
     "WHERE c.ROWID = ?;";
 
+// Whether it exists, over the same tables and columns, without counting a
+// chat's messages (a large chat's whole index).
+constexpr const char* kChatExistsSql =
+    "SELECT\n"
+    "  c.chat_identifier,\n"
+    "  c.display_name,\n"
+    "  EXISTS (SELECT 1 FROM chat_message_join cmj WHERE cmj.chat_id = c.ROWID),\n"
+    "  EXISTS (SELECT 1 FROM chat_handle_join chj WHERE chj.chat_id = c.ROWID)\n"
+    "FROM chat c\n"
+    "WHERE c.ROWID = ?;";
+
 }  // namespace
 
 std::optional<ChatThread> chatById(long long chatId, const MessagesSource& database) {
@@ -43,9 +54,16 @@ std::optional<ChatThread> chatById(long long chatId, const MessagesSource& datab
 }
 
 void requireChat(long long chatId, const MessagesSource& database) {
-    if (!chatById(chatId, database)) {
+    if (chatId == demo::kDemoChatId)
+        return;
+    Connection connection =
+        openMessagesStore(ErrorCode::chatLookupOpen, "Unknown SQLite error", database);
+    Statement statement =
+        Statement::prepare(connection, kChatExistsSql, ErrorCode::chatLookupPrepare);
+    statement.bindInt64(1, chatId);
+    if (!statement.step())
         throw std::runtime_error("no chat with id " + std::to_string(chatId));
-    }
+    ChatRepository::loadParticipants(connection, {chatId});
 }
 
 }  // namespace vibeloom::cli

@@ -140,6 +140,26 @@ const SendersByGuid& ChatStatsLoad::sendersAt(int32_t limit) {
         [&] { return readMessageSenders(chatId_, limit, kSharedScanCodes, database_, period_); });
 }
 
+void ChatStatsLoad::sendersAhead() {
+    if (const ChatRowPass* pass = rows(); pass && passSendersAt(*pass, senderLimits_.larger))
+        return;
+    try {
+        messageSenders(senderLimits_.larger, kSharedScanCodes);
+    } catch (const DomainError&) {
+    }
+}
+
+std::optional<ChatRowPass::SendersAt> ChatStatsLoad::passSendersAt(const ChatRowPass& pass,
+                                                                   int32_t limit) {
+    if (limit != senderLimits_.larger && limit != senderLimits_.smaller)
+        return std::nullopt;
+    const auto& senders =
+        newestSenders_.get([&] { return pass.newestSenders(senderLimits_.larger); });
+    if (!senders || !pass.answers(*senders, limit))
+        return std::nullopt;
+    return ChatRowPass::SendersAt{*senders, limit};
+}
+
 SharedScan<SendersByGuid>& ChatStatsLoad::scanOfItsOwn(int32_t limit) {
     threads::MutexLock lock(ownScansMutex_);
     return scanAt(ownScans_, limit);
@@ -165,11 +185,21 @@ RatiosByKind ChatStatsLoad::receivedRatios(std::span<const ReactionKind> kinds, 
                                            int64_t messageLimit) {
     query_limits::nonNegative(maxRows, "maxRows");
     query_limits::nonNegative(minMessages, "minMessages");
-    query_limits::sqlLimit(reactionLimit, "reactionLimit");
-    const SendersByGuid& senders = messageSenders(messageLimit, kRankingSenderCodes);
+    const int32_t limit = query_limits::sqlLimit(reactionLimit, "reactionLimit");
+    const ChatRowPass* pass = rows();
     std::optional<CountsByKind> received;
-    if (const ChatRowPass* pass = rows())
-        received = pass->reactionsReceivedByKind(senders, static_cast<int32_t>(reactionLimit));
+    if (pass) {
+        if (const auto at =
+                passSendersAt(*pass, query_limits::sqlLimit(messageLimit, "messageLimit")))
+            received = pass->reactionsReceivedByKind(*at, limit);
+    }
+    if (received) {
+        return buildRatioRankings(*received, messagesPerPerson(), kinds, maxRows, minMessages,
+                                  RatioDirection::received);
+    }
+    const SendersByGuid& senders = messageSenders(messageLimit, kRankingSenderCodes);
+    if (pass)
+        received = pass->reactionsReceivedByKind(senders, limit);
     if (!received) {
         received = ReactionStatsRepository::reactionsReceivedByKind(chatId_, senders, reactionLimit,
                                                                     database_, period_);
@@ -181,17 +211,26 @@ RatiosByKind ChatStatsLoad::receivedRatios(std::span<const ReactionKind> kinds, 
 std::vector<PremiumStat> ChatStatsLoad::advancedStats(int64_t reactionLimit, int64_t messageLimit,
                                                       text::NameInsertion insert) {
     const int32_t limit = query_limits::sqlLimit(reactionLimit, "reactionLimit");
-    const SendersByGuid& senders = messageSenders(messageLimit, kAdvancedSenderCodes);
     const ChatRowPass* pass = rows();
     std::optional<std::vector<PremiumStatsRepository::DirectedEdge>> laughs;
     std::optional<PremiumStatsRepository::ReactionAggregates> aggregates;
-    if (pass)
+    if (pass) {
+        if (const auto at =
+                passSendersAt(*pass, query_limits::sqlLimit(messageLimit, "messageLimit"))) {
+            laughs = pass->laughEdges(*at, limit);
+            aggregates = pass->reactionAggregates(*at, limit);
+        }
+    }
+    if (laughs && aggregates)
+        return advanced_stat_rules::verdicts(*laughs, *aggregates, messagesPerPerson(), insert);
+    const SendersByGuid& senders = messageSenders(messageLimit, kAdvancedSenderCodes);
+    if (pass && !laughs)
         laughs = pass->laughEdges(senders, limit);
     if (!laughs) {
         laughs = PremiumStatsRepository::laughEdges(chatId_, senders, 1, reactionLimit, database_,
                                                     period_);
     }
-    if (pass)
+    if (pass && !aggregates)
         aggregates = pass->reactionAggregates(senders, limit);
     if (!aggregates) {
         aggregates = PremiumStatsRepository::reactionAggregates(chatId_, senders, reactionLimit,

@@ -56,6 +56,10 @@ class ChatStatsLoad {
     // As readMessageSenders at messageLimit, failing with `codes`; a limit
     // outside 0...INT32_MAX throws std::invalid_argument. The demo chat has none.
     const SendersByGuid& messageSenders(int64_t messageLimit, StoreErrorCodes codes);
+    // Reads what the received rankings and the advanced statistics need of
+    // the senders at the larger limit, so that another thread can do it
+    // first; failures are left to those operations.
+    void sendersAhead();
 
     // As ReactionStatsRepository's functions of the same names.
     std::vector<ShareRow> messageShare(int64_t maxRows, int64_t minMessages);
@@ -71,6 +75,8 @@ class ChatStatsLoad {
     // nullptr for the demo chat and when the read failed.
     const ChatRowPass* rows();
     const SendersByGuid& sendersAt(int32_t limit);
+    // The pass's own senders at one of senderLimits_, where it fixes them.
+    std::optional<ChatRowPass::SendersAt> passSendersAt(const ChatRowPass& pass, int32_t limit);
     SharedScan<SendersByGuid>& scanOfItsOwn(int32_t limit);
 
     const int64_t chatId_;
@@ -79,6 +85,7 @@ class ChatStatsLoad {
     const StatsPeriod period_;
     const SendersByGuid noSenders_;
     SharedScan<std::optional<ChatRowPass>> rows_;
+    SharedScan<std::optional<ChatRowPass::NewestSenders>> newestSenders_;
     SharedScan<CountsByName> messageCounts_;
     SharedScan<CountsByKind> reactionsGiven_;
     SharedScan<SenderMaps> senderMaps_;

@@ -308,6 +308,32 @@ void expectPassEqualsStatements(int64_t chat, const MessagesSource& db,
         EXPECT_EQ(aggregates->givenByPerson, expected.givenByPerson) << at;
         EXPECT_EQ(aggregates->receivedByPerson, expected.receivedByPerson) << at;
         EXPECT_EQ(aggregates->givenByPersonAndKind, expected.givenByPersonAndKind) << at;
+
+        // The index of the newest senders, built at this limit or a larger
+        // one, stands in for the map wherever it answers.
+        for (const int32_t indexed : {kLarger, 50'000}) {
+            const auto index = pass.newestSenders(indexed);
+            if (!index) {
+                EXPECT_NE(std::find(tiedLimits.begin(), tiedLimits.end(), indexed),
+                          tiedLimits.end())
+                    << at << " indexed at " << indexed;
+                continue;
+            }
+            if (!pass.answers(*index, limit)) {
+                EXPECT_TRUE(tied || limit > indexed) << at << " indexed at " << indexed;
+                continue;
+            }
+            EXPECT_FALSE(tied) << at;
+            const ChatRowPass::SendersAt atLimit{*index, limit};
+            const std::string by = at + " indexed at " + std::to_string(indexed);
+            EXPECT_EQ(pass.reactionsReceivedByKind(atLimit, limit), received) << by;
+            EXPECT_EQ(edges(*pass.laughEdges(atLimit, limit)), edges(*laughs)) << by;
+            const auto fromIndex = pass.reactionAggregates(atLimit, limit);
+            EXPECT_EQ(fromIndex->total, expected.total) << by;
+            EXPECT_EQ(fromIndex->givenByPerson, expected.givenByPerson) << by;
+            EXPECT_EQ(fromIndex->receivedByPerson, expected.receivedByPerson) << by;
+            EXPECT_EQ(fromIndex->givenByPersonAndKind, expected.givenByPersonAndKind) << by;
+        }
     }
 }
 
@@ -361,6 +387,9 @@ TEST(ChatStatsLoad, TotalsAreThoseOfTheCountStatements) {
     }
     db.exec(
         "UPDATE message SET associated_message_type = 2002.5 WHERE associated_message_type = 0;");
+    // Handle ids no handle row has, of other types.
+    db.exec("UPDATE message SET handle_id = 'gone' WHERE handle_id = 4242;");
+    db.exec("UPDATE message SET handle_id = 2.5 WHERE handle_id = 0 AND is_from_me = 0;");
 
     for (int64_t chat : {mixed, onlyReactions, empty, int64_t{999}, int64_t{demo::kDemoChatId}}) {
         ChatStatsLoad load(chat, db.source(), {50'000, 120'000});

@@ -47,10 +47,7 @@ class CoreDetailLoad final : public DetailLoad {
         return {
             ahead([](ChatStatsLoad& l) { l.messagesPerPerson(); }),
             ahead([](ChatStatsLoad& l) { l.reactionsGivenByKind(); }),
-            ahead([](ChatStatsLoad& l) {
-                l.messageSenders(kSenderMapLimits.larger,
-                                 {ErrorCode::unreported, ErrorCode::unreported});
-            }),
+            ahead([](ChatStatsLoad& l) { l.sendersAhead(); }),
         };
     }
     std::optional<std::vector<int>> messageYears() override {
