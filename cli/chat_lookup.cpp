@@ -57,9 +57,9 @@ void requireChat(long long chatId, const MessagesSource& database) {
     if (chatId == demo::kDemoChatId)
         return;
     Connection connection =
-        openMessagesStore(ErrorCode::chatLookupOpen, "Unknown SQLite error", database);
+        openMessagesStore(ErrorCode::chatCatalogueOpen, "Unknown SQLite error", database);
     Statement statement =
-        Statement::prepare(connection, kChatExistsSql, ErrorCode::chatLookupPrepare);
+        Statement::prepare(connection, kChatExistsSql, ErrorCode::chatListPrepare);
     statement.bindInt64(1, chatId);
     if (!statement.step())
         throw std::runtime_error("no chat with id " + std::to_string(chatId));

@@ -151,14 +151,17 @@ class Handles {
         sqlite3_stmt* s = lookup_.get();
         sqlite3_reset(s);
         if (sqlite3_bind_value(s, 1, sqlite3_column_value(row, kRowId)) != SQLITE_OK)
-            throw DomainError(ErrorCode::sharedScanPrepare, "cannot look up a message's handle");
+            throw DomainError(ErrorCode::sharedScanPrepare, ErrorKind::other,
+                              "cannot look up a message's handle");
         if (!lookup_.step())
-            throw DomainError(ErrorCode::sharedScanPrepare, "a message's handle went missing");
+            throw DomainError(ErrorCode::sharedScanPrepare, ErrorKind::other,
+                              "a message's handle went missing");
         const std::string raw(rawText(s, 0));
         std::string scratch;
         const std::string text(lookup_.columnTextView(0, scratch).value_or("Unknown"));
         if (lookup_.step())
-            throw DomainError(ErrorCode::sharedScanPrepare, "a message joins several handles");
+            throw DomainError(ErrorCode::sharedScanPrepare, ErrorKind::other,
+                              "a message joins several handles");
         return labels.of(raw, text, names);
     }
 

@@ -24,8 +24,7 @@ size_t GuidRankTable::slotOf(uint64_t hash, std::string_view key) const {
     const size_t mask = slots_.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = slots_[i];
-        if (!slot.key ||
-            (slot.hash == hash && std::string_view(slot.key, slot.length) == key)) {
+        if (!slot.key || (slot.hash == hash && std::string_view(slot.key, slot.length) == key)) {
             return i;
         }
     }
