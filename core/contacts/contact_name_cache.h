@@ -11,6 +11,7 @@
 
 #include "contacts/address_book.h"
 #include "contacts/contact_name_index.h"
+#include "contacts/display_names.h"
 #include "threads/mutex.h"
 
 namespace vibeloom::inline contacts {
@@ -26,6 +27,12 @@ class ContactNameCache {
     // setLookupOnlyThread (the UI thread), which answers from what the cache
     // holds while a background warm-up fills it.
     std::string displayName(std::string_view handle);
+
+    // The names a load draws with, taken once at its start: warms the cache
+    // first, as displayName does.
+    DisplayNames snapshot();
+    // What the cache holds now, without warming it.
+    DisplayNames current() const;
 
     // Fills the map from the address book when authorised and not warm
     // already; blocks the calling thread for the whole read. One warm-up runs
@@ -70,6 +77,8 @@ class ContactNameCache {
     // Lookup keys, exposed for the address-book side and tests.
     static std::string emailKey(std::string_view address);
     static std::string numericCharacters(std::string_view text);
+    // The form a key is stored and looked up in.
+    static std::string lookupKey(std::string key);
 
     ContactNameCache() = default;
     ContactNameCache(const ContactNameCache&) = delete;
@@ -78,7 +87,6 @@ class ContactNameCache {
   private:
     static contacts::ContactNameIndex readAddressBook(const contacts::AddressBook& addressBook,
                                                       std::string& error);
-    std::optional<std::string> lookup(const std::string& key) const;
     bool mayWarmOnThisThread() const;
     void endWarming() REQUIRES(lock_);
     void notifyWarmUpListeners();
@@ -90,7 +98,8 @@ class ContactNameCache {
     uint64_t generation_ GUARDED_BY(lock_) = 0;  // bumped by invalidate()
     uint64_t namesVersion_ GUARDED_BY(lock_) = 0;
     std::thread::id lookupOnlyThread_ GUARDED_BY(lock_);
-    contacts::ContactNameIndex names_ GUARDED_BY(lock_);
+    // Replaced whole, never changed in place: snapshots keep the one they took.
+    std::shared_ptr<const contacts::ContactNameIndex> names_ GUARDED_BY(lock_);
     std::string lastWarmUpError_ GUARDED_BY(lock_);
     std::shared_ptr<const contacts::AddressBook> addressBook_ GUARDED_BY(lock_);
 

@@ -86,6 +86,8 @@ struct Label {
 
 class Labels {
   public:
+    explicit Labels(const DisplayNames& names) : memo_(names) {}
+
     uint32_t of(std::string_view raw, const Statement& statement, int column,
                 std::vector<std::string>& names) {
         if (const auto found = index_.find(raw); found != index_.end())
@@ -136,8 +138,8 @@ int64_t dateOrder(const ChatRowPass::Row& row) {
 
 }  // namespace
 
-ChatRowPass ChatRowPass::read(int64_t chatId, const MessagesSource& database,
-                              const StatsPeriod& period) {
+ChatRowPass ChatRowPass::read(int64_t chatId, const DisplayNames& names,
+                              const MessagesSource& database, const StatsPeriod& period) {
     Connection connection =
         openMessagesStore(ErrorCode::sharedScanOpen, "Unknown SQLite error", database);
     Statement statement = Statement::prepare(connection, ChatRowPass::statement(connection, period),
@@ -150,7 +152,7 @@ ChatRowPass ChatRowPass::read(int64_t chatId, const MessagesSource& database,
     }
 
     ChatRowPass pass;
-    Labels labels;
+    Labels labels(names);
     std::string scratch;
     sqlite3_stmt* s = statement.get();
     auto keep = [&](std::vector<Row>& rows, int textColumn, uint32_t name, uint8_t kind,
