@@ -25,7 +25,8 @@ constexpr const char* kChatByIdSql =
 
 }  // namespace
 
-std::optional<ChatThread> chatById(long long chatId, const MessagesSource& database) {
+std::optional<ChatThread> chatById(long long chatId, const DisplayNames& names,
+                                   const MessagesSource& database) {
     if (chatId == demo::kDemoChatId)
         return store::demoChatThread();
     Connection connection =
@@ -42,11 +43,12 @@ std::optional<ChatThread> chatById(long long chatId, const MessagesSource& datab
     auto participants = ChatRepository::loadParticipants(connection, {chatId});
     std::vector<std::string> handles = std::move(participants[chatId]);
     return makeChatThread(chatId, std::move(identifier), std::move(displayName), messageCount,
-                          participantCount, std::move(handles));
+                          participantCount, std::move(handles), names);
 }
 
 void requireChat(long long chatId, const MessagesSource& database) {
-    if (!chatById(chatId, database)) {
+    // Whether it exists needs no names.
+    if (!chatById(chatId, DisplayNames(), database)) {
         throw std::runtime_error("no chat with id " + std::to_string(chatId));
     }
 }

@@ -137,11 +137,6 @@ void ContactNameCache::endWarming() {
     warmingEnded_.notify_all();
 }
 
-void ContactNameCache::setLookupOnlyThread(std::thread::id thread) {
-    threads::MutexLock guard(lock_);
-    lookupOnlyThread_ = thread;
-}
-
 contacts::ContactNameIndex ContactNameCache::readAddressBook(
     const contacts::AddressBook& addressBook, std::string& error) {
     contacts::ContactNameIndex collected;
@@ -181,11 +176,8 @@ void ContactNameCache::warmIfNeeded() {
         if (warmed_)
             return;
         if (warming_) {
-            // Names read off the UI thread (profiles, prompts) must not
-            // depend on which thread happened to start the read.
-            if (lookupOnlyThread_ != std::this_thread::get_id()) {
-                while (warming_) guard.wait(warmingEnded_);
-            }
+            // Names must not depend on which thread happened to start the read.
+            while (warming_) guard.wait(warmingEnded_);
             return;
         }
         warming_ = true;
@@ -232,19 +224,13 @@ void ContactNameCache::warmIfNeeded() {
     }
 }
 
-bool ContactNameCache::mayWarmOnThisThread() const {
-    threads::MutexLock guard(lock_);
-    return lookupOnlyThread_ != std::this_thread::get_id();
-}
-
 DisplayNames ContactNameCache::current() const {
     threads::MutexLock guard(lock_);
     return DisplayNames(names_, namesVersion_);
 }
 
 DisplayNames ContactNameCache::snapshot() {
-    if (mayWarmOnThisThread())
-        warmIfNeeded();
+    warmIfNeeded();
     return current();
 }
 

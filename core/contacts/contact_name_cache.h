@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "contacts/address_book.h"
 #include "contacts/contact_name_index.h"
@@ -23,24 +22,22 @@ class ContactNameCache {
     static ContactNameCache& shared();
 
     // The name to show for a handle; never fails, falls back to the handle.
-    // Warms a cold cache first, except on the thread marked with
-    // setLookupOnlyThread (the UI thread), which answers from what the cache
-    // holds while a background warm-up fills it.
+    // Warms a cold cache first.
     std::string displayName(std::string_view handle);
 
-    // The names a load draws with, taken once at its start: warms the cache
-    // first, as displayName does.
+    // The names a load draws with, taken once at its start: warms a cold
+    // cache first, so it may block for a whole read of the address book.
     DisplayNames snapshot();
-    // What the cache holds now, without warming it.
+    // What the cache holds now, never waiting: for the UI thread, which
+    // draws with it while a background warm-up fills the cache.
     DisplayNames current() const;
 
     // Fills the map from the address book when authorised and not warm
     // already; blocks the calling thread for the whole read. One warm-up runs
     // at a time: a call while another thread warms waits for that warm-up to
-    // end, except on the lookup-only thread, which returns at once. A result
-    // is stored only if no invalidation happened while it read and access is
-    // still granted; otherwise it reads again from the source now in force
-    // (or stops, when access was revoked).
+    // end. A result is stored only if no invalidation happened while it read
+    // and access is still granted; otherwise it reads again from the source
+    // now in force (or stops, when access was revoked).
     void warmIfNeeded();
 
     // Forgets everything; a running warm-up's result is discarded.
@@ -59,9 +56,6 @@ class ContactNameCache {
     using WarmUpListener = std::function<void()>;
     uint64_t addWarmUpListener(WarmUpListener listener);
     void removeWarmUpListener(uint64_t id);
-
-    // Lookups on this thread never read the address book themselves.
-    void setLookupOnlyThread(std::thread::id thread);
 
     // Which address book to read; the program sets it at start and when the
     // user picks another source. Without one, access counts as not granted.
@@ -87,7 +81,6 @@ class ContactNameCache {
   private:
     static contacts::ContactNameIndex readAddressBook(const contacts::AddressBook& addressBook,
                                                       std::string& error);
-    bool mayWarmOnThisThread() const;
     void endWarming() REQUIRES(lock_);
     void notifyWarmUpListeners();
 
@@ -97,7 +90,6 @@ class ContactNameCache {
     bool warming_ GUARDED_BY(lock_) = false;
     uint64_t generation_ GUARDED_BY(lock_) = 0;  // bumped by invalidate()
     uint64_t namesVersion_ GUARDED_BY(lock_) = 0;
-    std::thread::id lookupOnlyThread_ GUARDED_BY(lock_);
     // Replaced whole, never changed in place: snapshots keep the one they took.
     std::shared_ptr<const contacts::ContactNameIndex> names_ GUARDED_BY(lock_);
     std::string lastWarmUpError_ GUARDED_BY(lock_);

@@ -251,16 +251,15 @@ TEST(ContactNameCache, OverlongNamesAreCutAtACharacterBoundary) {
     EXPECT_EQ(name, family.substr(0, name.size()));
 }
 
-TEST(ContactNameCache, TheLookupOnlyThreadAnswersFromTheCacheWithoutReading) {
+TEST(ContactNameCache, TheCurrentNamesAnswerFromTheCacheWithoutReading) {
     auto book = bookWith({person("Nina", "Park", {"5550109999"})});
     ContactNameCache cache;
     cache.setAddressBook(book);
-    cache.setLookupOnlyThread(std::this_thread::get_id());
 
-    EXPECT_EQ(cache.displayName("5550109999"), "5550109999");
+    EXPECT_EQ(cache.current().displayName("5550109999"), "5550109999");
     EXPECT_EQ(book->walks.load(), 0);
     std::thread([&cache] { cache.warmIfNeeded(); }).join();
-    EXPECT_EQ(cache.displayName("5550109999"), "Nina Park");
+    EXPECT_EQ(cache.current().displayName("5550109999"), "Nina Park");
     EXPECT_EQ(book->walks.load(), 1);
 }
 

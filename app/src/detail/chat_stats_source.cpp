@@ -15,11 +15,13 @@ using namespace chat_detail;
 // The screen's calls on one ChatStatsLoad: each distinct scan runs once for all of them.
 class CoreDetailLoad final : public DetailLoad {
   public:
-    CoreDetailLoad(int64_t chatId, const MessagesSource& database, const StatsPeriod& period)
+    CoreDetailLoad(int64_t chatId, const DisplayNames& names, const MessagesSource& database,
+                   const StatsPeriod& period)
         : chatId_(chatId),
           database_(database),
           period_(period),
-          load_(std::make_shared<ChatStatsLoad>(chatId, database, kSenderMapLimits, period)) {}
+          load_(std::make_shared<ChatStatsLoad>(chatId, names, database, kSenderMapLimits,
+                                                period)) {}
 
     ChatSummary summary() override {
         ChatSummary summary;
@@ -57,7 +59,7 @@ class CoreDetailLoad final : public DetailLoad {
         return chatMessageYears(chatId_, PeriodCalendar(), database_);
     }
     std::optional<ChatActivity> activity() override {
-        return ActivityRepository::chatActivity(chatId_, database_, period_);
+        return ActivityRepository::chatActivity(chatId_, load_->names(), database_, period_);
     }
 
   private:
@@ -81,9 +83,10 @@ class CoreDetailLoad final : public DetailLoad {
 
 class CoreChatStatsSource final : public ChatStatsSource {
   public:
-    std::shared_ptr<DetailLoad> openLoad(int64_t chatId, const MessagesSource& database,
+    std::shared_ptr<DetailLoad> openLoad(int64_t chatId, const DisplayNames& names,
+                                         const MessagesSource& database,
                                          const StatsPeriod& period) const override {
-        return std::make_shared<CoreDetailLoad>(chatId, database, period);
+        return std::make_shared<CoreDetailLoad>(chatId, names, database, period);
     }
 };
 
