@@ -23,7 +23,8 @@ void BM_LoadChats(benchmark::State& state) {
     const auto path = historyFor(state);
     ContactNameCache::shared().setAddressBook(nullptr);
     for (auto _ : state) {
-        auto chats = ChatRepository::loadChats(200, MessagesSource::chatDb(path));
+        auto chats = ChatRepository::loadChats(200, ContactNameCache::shared().snapshot(),
+                                               MessagesSource::chatDb(path));
         benchmark::DoNotOptimize(chats.data());
     }
 }

@@ -6,8 +6,8 @@
 namespace vibeloom::cli {
 using namespace chat_detail;
 
-ChatStats computeStats(long long chatId, const DisplayNames& names,
-                       const MessagesSource& database, const StatsPeriod& period) {
+ChatStats computeStats(long long chatId, const DisplayNames& names, const MessagesSource& database,
+                       const StatsPeriod& period) {
     const auto& kinds = reaction_kind::displayOrder;
     ChatStatsLoad load(chatId, names, database, kSenderMapLimits, period);
     ChatStats stats;

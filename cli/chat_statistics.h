@@ -25,7 +25,7 @@ struct ChatStats {
 
 // Every statistic over the period, the rankings for the kinds in display
 // order. Throws the store's DomainError.
-ChatStats computeStats(long long chatId, const DisplayNames& names,
-                       const MessagesSource& database, const StatsPeriod& period = {});
+ChatStats computeStats(long long chatId, const DisplayNames& names, const MessagesSource& database,
+                       const StatsPeriod& period = {});
 
 }  // namespace vibeloom::cli

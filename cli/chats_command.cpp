@@ -26,8 +26,7 @@ nlohmann::ordered_json chatJson(const ChatThread& chat, const DisplayNames& name
     };
 }
 
-bool matchesSearch(const ChatThread& chat, const std::string& search,
-                   const DisplayNames& names) {
+bool matchesSearch(const ChatThread& chat, const std::string& search, const DisplayNames& names) {
     const std::string query = text::trimWhitespaceAndNewlines(search);
     return text::localizedCaseInsensitiveContains(chat.title(names), query) ||
            text::localizedCaseInsensitiveContains(chat.chatIdentifier, query);

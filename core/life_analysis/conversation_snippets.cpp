@@ -74,8 +74,8 @@ class SortedStatementOrder {
 // chat, whose snippets are then the last ones of `store`. With inIndexOrder,
 // false (and `store` partly built) when the rows left the sorted order.
 bool readChats(const MessagesSource& database, const DisplayNames& names,
-               ConversationSnippetStore& store,
-               const std::function<void()>& chatDone, bool inIndexOrder) {
+               ConversationSnippetStore& store, const std::function<void()>& chatDone,
+               bool inIndexOrder) {
     const Connection connection = openDatabase(database);
     Statement statement;
     if (inIndexOrder) {

@@ -55,7 +55,7 @@ std::string defaultSend(std::string_view prompt, std::string_view model, int max
 }  // namespace
 
 std::optional<LifeAnalysisInputs> gatherLifeAnalysisInputs(const DisplayNames& names,
-                                                          const MessagesSource& database) {
+                                                           const MessagesSource& database) {
     LifeAnalysisInputs inputs;
     {
         // The texts already are what cleanMessages keeps (trimmed, neither

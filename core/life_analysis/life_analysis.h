@@ -62,7 +62,7 @@ struct LifeAnalysisInputs {
 // Nothing when fewer than 5 sent messages are usable (then nothing after the
 // sent messages is read). Throws DomainError 901, 904 or 905.
 std::optional<LifeAnalysisInputs> gatherLifeAnalysisInputs(const DisplayNames& names,
-                                                          const MessagesSource& database = {});
+                                                           const MessagesSource& database = {});
 
 // The prompt exactly as lifeAnalysis would send it.
 std::string lifeAnalysisPrompt(const LifeAnalysisInputs& inputs);

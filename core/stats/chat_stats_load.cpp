@@ -96,15 +96,17 @@ const ChatRowPass* ChatStatsLoad::rows() {
 const CountsByName& ChatStatsLoad::messagesPerPerson() {
     if (const ChatRowPass* pass = rows())
         return pass->messagesPerPerson();
-    return messageCounts_.get(
-        [&] { return ReactionStatsRepository::messagesPerPerson(chatId_, names_, database_, period_); });
+    return messageCounts_.get([&] {
+        return ReactionStatsRepository::messagesPerPerson(chatId_, names_, database_, period_);
+    });
 }
 
 const CountsByKind& ChatStatsLoad::reactionsGivenByKind() {
     if (const ChatRowPass* pass = rows())
         return pass->reactionsGivenByKind();
-    return reactionsGiven_.get(
-        [&] { return ReactionStatsRepository::reactionsGivenByKind(chatId_, names_, database_, period_); });
+    return reactionsGiven_.get([&] {
+        return ReactionStatsRepository::reactionsGivenByKind(chatId_, names_, database_, period_);
+    });
 }
 
 const SendersByGuid& ChatStatsLoad::messageSenders(int64_t messageLimit, StoreErrorCodes codes) {
@@ -130,15 +132,17 @@ const SendersByGuid& ChatStatsLoad::sendersAt(int32_t limit) {
     }
     if (limit == senderLimits_.larger || limit == senderLimits_.smaller) {
         const SenderMaps& maps = senderMaps_.get([&] {
-            return readSenderMaps(chatId_, names_, senderLimits_, kSharedScanCodes, database_, period_);
+            return readSenderMaps(chatId_, names_, senderLimits_, kSharedScanCodes, database_,
+                                  period_);
         });
         if (limit == senderLimits_.larger)
             return maps.larger;
         if (maps.smaller)
             return *maps.smaller;
     }
-    return scanOfItsOwn(limit).get(
-        [&] { return readMessageSenders(chatId_, names_, limit, kSharedScanCodes, database_, period_); });
+    return scanOfItsOwn(limit).get([&] {
+        return readMessageSenders(chatId_, names_, limit, kSharedScanCodes, database_, period_);
+    });
 }
 
 SharedScan<SendersByGuid>& ChatStatsLoad::scanOfItsOwn(int32_t limit) {
@@ -189,14 +193,14 @@ std::vector<PremiumStat> ChatStatsLoad::advancedStats(int64_t reactionLimit, int
     if (pass)
         laughs = pass->laughEdges(senders, limit);
     if (!laughs) {
-        laughs = PremiumStatsRepository::laughEdges(chatId_, names_, senders, 1, reactionLimit, database_,
-                                                    period_);
+        laughs = PremiumStatsRepository::laughEdges(chatId_, names_, senders, 1, reactionLimit,
+                                                    database_, period_);
     }
     if (pass)
         aggregates = pass->reactionAggregates(senders, limit);
     if (!aggregates) {
-        aggregates = PremiumStatsRepository::reactionAggregates(chatId_, names_, senders, reactionLimit,
-                                                                database_, period_);
+        aggregates = PremiumStatsRepository::reactionAggregates(chatId_, names_, senders,
+                                                                reactionLimit, database_, period_);
     }
     return advanced_stat_rules::verdicts(*laughs, *aggregates, messagesPerPerson(), insert);
 }

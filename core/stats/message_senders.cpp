@@ -18,8 +18,9 @@ constexpr int32_t kMaxReservedSenders = 1 << 17;
 
 }  // namespace
 
-SendersByGuid readMessageSenders(int64_t chatId, const DisplayNames& names, int32_t messageLimit, StoreErrorCodes codes,
-                                 const MessagesSource& database, const StatsPeriod& period) {
+SendersByGuid readMessageSenders(int64_t chatId, const DisplayNames& names, int32_t messageLimit,
+                                 StoreErrorCodes codes, const MessagesSource& database,
+                                 const StatsPeriod& period) {
     Connection connection = openMessagesStore(codes.open, "Unknown SQLite error", database);
     // A reaction may answer any earlier message: only the end bounds targets.
     const PeriodFilter filter = PeriodFilter::untilEnd(period);

@@ -54,7 +54,8 @@ SendersByGuid messageSenderByGuid(int64_t chatId, const DisplayNames& names, int
                               database, period);
 }
 
-std::vector<DirectedEdge> laughEdges(int64_t chatId, const DisplayNames& names, const SendersByGuid& senders, int64_t minCount,
+std::vector<DirectedEdge> laughEdges(int64_t chatId, const DisplayNames& names,
+                                     const SendersByGuid& senders, int64_t minCount,
                                      int64_t reactionLimit, const MessagesSource& database,
                                      const StatsPeriod& period) {
     const int32_t limit = query_limits::sqlLimit(reactionLimit, "reactionLimit");
@@ -83,9 +84,9 @@ std::vector<DirectedEdge> laughEdges(int64_t chatId, const DisplayNames& names, 
     return edgeList(links, minCount);
 }
 
-ReactionAggregates reactionAggregates(int64_t chatId, const DisplayNames& names, const SendersByGuid& senders,
-                                      int64_t reactionLimit, const MessagesSource& database,
-                                      const StatsPeriod& period) {
+ReactionAggregates reactionAggregates(int64_t chatId, const DisplayNames& names,
+                                      const SendersByGuid& senders, int64_t reactionLimit,
+                                      const MessagesSource& database, const StatsPeriod& period) {
     const int32_t limit = query_limits::sqlLimit(reactionLimit, "reactionLimit");
     if (isDemo(chatId))
         return demo_stats::reactionAggregates();
@@ -118,13 +119,15 @@ ReactionAggregates reactionAggregates(int64_t chatId, const DisplayNames& names,
     return aggregates;
 }
 
-std::vector<PremiumStat> computeAdvancedStats(int64_t chatId, const DisplayNames& names, int64_t reactionLimit,
-                                              int64_t messageLimit, const MessagesSource& database,
+std::vector<PremiumStat> computeAdvancedStats(int64_t chatId, const DisplayNames& names,
+                                              int64_t reactionLimit, int64_t messageLimit,
+                                              const MessagesSource& database,
                                               text::NameInsertion insert,
                                               const StatsPeriod& period) {
     query_limits::sqlLimit(reactionLimit, "reactionLimit");
     query_limits::sqlLimit(messageLimit, "messageLimit");
-    const SendersByGuid senders = messageSenderByGuid(chatId, names, messageLimit, database, period);
+    const SendersByGuid senders =
+        messageSenderByGuid(chatId, names, messageLimit, database, period);
     const std::vector<DirectedEdge> laughs =
         laughEdges(chatId, names, senders, 1, reactionLimit, database, period);
     const ReactionAggregates aggregates =

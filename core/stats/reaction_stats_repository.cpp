@@ -48,8 +48,8 @@ int64_t totalReactions(int64_t chatId, const MessagesSource& database, const Sta
                         ErrorCode::totalReactionsPrepare, database, period);
 }
 
-CountsByName messagesPerPerson(int64_t chatId, const DisplayNames& names, const MessagesSource& database,
-                               const StatsPeriod& period) {
+CountsByName messagesPerPerson(int64_t chatId, const DisplayNames& names,
+                               const MessagesSource& database, const StatsPeriod& period) {
     if (isDemo(chatId))
         return demo_stats::messagesPerPerson();
     Connection connection = openStore(database);
@@ -66,15 +66,17 @@ CountsByName messagesPerPerson(int64_t chatId, const DisplayNames& names, const 
     return counts;
 }
 
-std::vector<ShareRow> messageShare(int64_t chatId, const DisplayNames& names, int64_t maxRows, int64_t minMessages,
-                                   const MessagesSource& database, const StatsPeriod& period) {
+std::vector<ShareRow> messageShare(int64_t chatId, const DisplayNames& names, int64_t maxRows,
+                                   int64_t minMessages, const MessagesSource& database,
+                                   const StatsPeriod& period) {
     query_limits::nonNegative(maxRows, "maxRows");
     query_limits::nonNegative(minMessages, "minMessages");
-    return buildMessageShare(messagesPerPerson(chatId, names, database, period), maxRows, minMessages);
+    return buildMessageShare(messagesPerPerson(chatId, names, database, period), maxRows,
+                             minMessages);
 }
 
-CountsByKind reactionsGivenByKind(int64_t chatId, const DisplayNames& names, const MessagesSource& database,
-                                  const StatsPeriod& period) {
+CountsByKind reactionsGivenByKind(int64_t chatId, const DisplayNames& names,
+                                  const MessagesSource& database, const StatsPeriod& period) {
     if (isDemo(chatId))
         return demo_stats::givenByKind();
     Connection connection = openStore(database);
@@ -95,9 +97,9 @@ CountsByKind reactionsGivenByKind(int64_t chatId, const DisplayNames& names, con
     return given;
 }
 
-RatiosByKind givenRatios(int64_t chatId, const DisplayNames& names, std::span<const ReactionKind> kinds, int64_t maxRows,
-                         int64_t minMessages, const MessagesSource& database,
-                         const StatsPeriod& period) {
+RatiosByKind givenRatios(int64_t chatId, const DisplayNames& names,
+                         std::span<const ReactionKind> kinds, int64_t maxRows, int64_t minMessages,
+                         const MessagesSource& database, const StatsPeriod& period) {
     query_limits::nonNegative(maxRows, "maxRows");
     query_limits::nonNegative(minMessages, "minMessages");
     const CountsByKind given = reactionsGivenByKind(chatId, names, database, period);
@@ -126,9 +128,9 @@ CountsByKind reactionsReceivedByKind(int64_t chatId, const DisplayNames& names,
     query_limits::sqlLimit(messageLimit, "messageLimit");
     if (isDemo(chatId))
         return demo_stats::receivedByKind();
-    return reactionsReceivedByKind(chatId,
-                                   messageSenderByGuid(chatId, names, messageLimit, database, period),
-                                   reactionLimit, database, period);
+    return reactionsReceivedByKind(
+        chatId, messageSenderByGuid(chatId, names, messageLimit, database, period), reactionLimit,
+        database, period);
 }
 
 CountsByKind reactionsReceivedByKind(int64_t chatId, const SendersByGuid& senders,
@@ -157,7 +159,8 @@ CountsByKind reactionsReceivedByKind(int64_t chatId, const SendersByGuid& sender
     return received;
 }
 
-RatiosByKind receivedRatios(int64_t chatId, const DisplayNames& names, std::span<const ReactionKind> kinds, int64_t maxRows,
+RatiosByKind receivedRatios(int64_t chatId, const DisplayNames& names,
+                            std::span<const ReactionKind> kinds, int64_t maxRows,
                             int64_t minMessages, int64_t reactionLimit, int64_t messageLimit,
                             const MessagesSource& database, const StatsPeriod& period) {
     query_limits::nonNegative(maxRows, "maxRows");

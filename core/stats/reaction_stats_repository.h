@@ -39,22 +39,23 @@ int64_t totalReactions(int64_t chatId, const MessagesSource& database = {},
 
 // Display name -> ordinary messages; handles that resolve to one name are
 // summed (prepare code 130).
-CountsByName messagesPerPerson(int64_t chatId, const DisplayNames& names, const MessagesSource& database = {},
-                               const StatsPeriod& period = {});
+CountsByName messagesPerPerson(int64_t chatId, const DisplayNames& names,
+                               const MessagesSource& database = {}, const StatsPeriod& period = {});
 
 // The screen passes maxRows 50, minMessages 5.
-std::vector<ShareRow> messageShare(int64_t chatId, const DisplayNames& names, int64_t maxRows, int64_t minMessages,
-                                   const MessagesSource& database = {},
+std::vector<ShareRow> messageShare(int64_t chatId, const DisplayNames& names, int64_t maxRows,
+                                   int64_t minMessages, const MessagesSource& database = {},
                                    const StatsPeriod& period = {});
 
 // Kind -> giver -> reactions, whatever they point at (prepare code 401).
-CountsByKind reactionsGivenByKind(int64_t chatId, const DisplayNames& names, const MessagesSource& database = {},
+CountsByKind reactionsGivenByKind(int64_t chatId, const DisplayNames& names,
+                                  const MessagesSource& database = {},
                                   const StatsPeriod& period = {});
 
 // The screen passes displayOrder, 10, 30.
-RatiosByKind givenRatios(int64_t chatId, const DisplayNames& names, std::span<const ReactionKind> kinds, int64_t maxRows,
-                         int64_t minMessages, const MessagesSource& database = {},
-                         const StatsPeriod& period = {});
+RatiosByKind givenRatios(int64_t chatId, const DisplayNames& names,
+                         std::span<const ReactionKind> kinds, int64_t maxRows, int64_t minMessages,
+                         const MessagesSource& database = {}, const StatsPeriod& period = {});
 
 // The strings that may equal a reaction target's message guid, in the order
 // they are tried, each once.
@@ -81,7 +82,8 @@ CountsByKind reactionsReceivedByKind(int64_t chatId, const SendersByGuid& sender
                                      const StatsPeriod& period = {});
 
 // The screen passes displayOrder, 10, 30, 50000, 50000.
-RatiosByKind receivedRatios(int64_t chatId, const DisplayNames& names, std::span<const ReactionKind> kinds, int64_t maxRows,
+RatiosByKind receivedRatios(int64_t chatId, const DisplayNames& names,
+                            std::span<const ReactionKind> kinds, int64_t maxRows,
                             int64_t minMessages, int64_t reactionLimit, int64_t messageLimit,
                             const MessagesSource& database = {}, const StatsPeriod& period = {});
 

@@ -36,8 +36,9 @@ SendersByGuid reserved(int32_t limit) {
 
 }  // namespace
 
-SenderMaps readSenderMaps(int64_t chatId, const DisplayNames& names, SenderMapLimits limits, StoreErrorCodes codes,
-                          const MessagesSource& database, const StatsPeriod& period) {
+SenderMaps readSenderMaps(int64_t chatId, const DisplayNames& names, SenderMapLimits limits,
+                          StoreErrorCodes codes, const MessagesSource& database,
+                          const StatsPeriod& period) {
     Connection connection = openMessagesStore(codes.open, "Unknown SQLite error", database);
     const PeriodFilter filter = PeriodFilter::untilEnd(period);
     Statement statement = filter.prepare(

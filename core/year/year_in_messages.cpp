@@ -125,9 +125,9 @@ Roster readRoster(const Connection& connection, const DisplayNames& displayNames
             const auto [entry, added] = groupByIdentifier.emplace(identifier, roster.groups.size());
             if (added) {
                 const int participants = static_cast<int>(members.size());
-                const ChatThread chat = makeChatThread(id, identifier, chats.columnOptionalText(2),
-                                                       0, participants, std::move(members),
-                                                       displayNames);
+                const ChatThread chat =
+                    makeChatThread(id, identifier, chats.columnOptionalText(2), 0, participants,
+                                   std::move(members), displayNames);
                 roster.groups.emplace_back();
                 roster.groups.back().title = chat.title(displayNames);
             }

@@ -96,7 +96,6 @@ struct YearInMessages {
 // 9401/9402/9403 when the chats, rows or earlier-contacts statement cannot
 // be prepared; a damaged file fails as its step does.
 YearInMessages yearInMessages(const MessagesSource& source, const DisplayNames& names,
-                              const StatsPeriod& period,
-                              const std::string& timeZoneId = {});
+                              const StatsPeriod& period, const std::string& timeZoneId = {});
 
 }  // namespace vibeloom::inline year

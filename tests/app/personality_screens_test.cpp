@@ -20,6 +20,7 @@
 #include "personality/your_profile_model.h"
 #include "shell/app_engine.h"
 #include "support/chat_db_fixture.h"
+#include "support/fake_address_book.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
 
@@ -109,7 +110,8 @@ QStringList visibleEditTexts(QQuickItem* root) {
 }
 
 ChatValue bookClub() {
-    return ChatValue(makeChatThread(42, "chat42", std::string("Book Club"), 100, 4, {"+15550101"}));
+    return ChatValue(makeChatThread(42, "chat42", std::string("Book Club"), 100, 4, {"+15550101"},
+                                    testing::sharedNames()));
 }
 
 FakeChatStats quickStats() {
@@ -127,7 +129,9 @@ FakeChatStats quickStats() {
 
 PersonalitySource profilesAnswering(std::function<std::vector<PersonalityProfile>()> answer) {
     PersonalitySource source;
-    source.profiles = [answer](int64_t, const PersonalitySource::Database&) { return answer(); };
+    source.profiles = [answer](int64_t, const DisplayNames&, const PersonalitySource::Database&) {
+        return answer();
+    };
     return source;
 }
 
@@ -342,7 +346,8 @@ class PersonalityScreensTest : public QObject {
         std::atomic<int> runs{0};
         PersonalitySource source;
         source.lifeAnalysis =
-            [&](const PersonalitySource::Database&) -> std::optional<LifeAnalysis> {
+            [&](const DisplayNames&,
+                const PersonalitySource::Database&) -> std::optional<LifeAnalysis> {
             const int run = ++runs;
             if (run == 1)
                 firstRun.wait();
@@ -388,7 +393,8 @@ class PersonalityScreensTest : public QObject {
         std::atomic<int> runs{0};
         PersonalitySource source;
         source.lifeAnalysis =
-            [&runs](const PersonalitySource::Database&) -> std::optional<LifeAnalysis> {
+            [&runs](const DisplayNames&,
+                    const PersonalitySource::Database&) -> std::optional<LifeAnalysis> {
             ++runs;
             return std::nullopt;
         };
@@ -421,7 +427,8 @@ class PersonalityScreensTest : public QObject {
         bool fail = true;
         PersonalitySource source;
         source.lifeAnalysis =
-            [&fail](const PersonalitySource::Database&) -> std::optional<LifeAnalysis> {
+            [&fail](const DisplayNames&,
+                    const PersonalitySource::Database&) -> std::optional<LifeAnalysis> {
             if (fail)
                 throw AnthropicClient::APIError("Gateway error (502)");
             return std::nullopt;
@@ -618,8 +625,8 @@ class PersonalityScreensTest : public QObject {
         context->setStatsSource(std::make_shared<FakeChatStats>(quickStats()));
         ChatDetailViewModel detail;
         detail.setContext(context.get());
-        detail.setChat(
-            ChatValue(makeChatThread(chat, "chat1", std::string("Trio"), 6, 1, {"+15550101"})));
+        detail.setChat(ChatValue(makeChatThread(chat, "chat1", std::string("Trio"), 6, 1,
+                                                {"+15550101"}, testing::sharedNames())));
         detail.loadDetail();
         QTRY_VERIFY_WITH_TIMEOUT(!detail.personality()->loadingPersonality(), 20000);
         const QString error = detail.personality()->personalityError();

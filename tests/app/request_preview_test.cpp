@@ -18,6 +18,7 @@
 #include "shell/app_engine.h"
 #include "store/demo_chat_thread.h"
 #include "support/chat_db_fixture.h"
+#include "support/fake_address_book.h"
 #include "support/loopback_http_server.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
@@ -120,7 +121,8 @@ class RequestPreviewTest : public QObject {
     void init() { ContactNameCache::shared().invalidate(); }
 
     void lifeAnalysisPreviewIsTheSentPrompt() {
-        const RequestPreview preview = lifeAnalysisRequestPreview(database_);
+        const RequestPreview preview =
+            lifeAnalysisRequestPreview(testing::sharedNames(), database_);
         QCOMPARE(preview.requests.size(), size_t(1));
         QVERIFY(server_->requests().empty());  // building it sent nothing
         QCOMPARE(std::string(preview.route), std::string("life-analysis"));
@@ -128,7 +130,7 @@ class RequestPreviewTest : public QObject {
         server_->enqueue(ScriptedReply::json(
             answerWithText("[ARCHETYPE]\nThe Planner\n[PERSONALITY]\nOn time.")));
         const std::optional<LifeAnalysis> analysis =
-            corePersonalitySource().lifeAnalysis(database_);
+            corePersonalitySource().lifeAnalysis(testing::sharedNames(), database_);
         QVERIFY(analysis);
         QCOMPARE(analysis->archetype, std::string("The Planner"));
         const auto requests = server_->requests();
@@ -138,13 +140,14 @@ class RequestPreviewTest : public QObject {
     }
 
     void profilesPreviewHasTheSentPromptOfEveryMember() {
-        const RequestPreview preview = profilesRequestPreview(chatId_, database_);
+        const RequestPreview preview =
+            profilesRequestPreview(chatId_, testing::sharedNames(), database_);
         QCOMPARE(preview.requests.size(), size_t(2));  // Ada and the user; Bo wrote too little
         const size_t before = server_->requests().size();
         server_->enqueue(ScriptedReply::json(answerWithText("Punctual.")));
         server_->enqueue(ScriptedReply::json(answerWithText("Always late.")));
         const std::vector<PersonalityProfile> profiles =
-            corePersonalitySource().profiles(chatId_, database_);
+            corePersonalitySource().profiles(chatId_, testing::sharedNames(), database_);
         QCOMPARE(profiles.size(), size_t(2));
         const auto requests = server_->requests();
         QCOMPARE(requests.size(), before + 2);
@@ -180,7 +183,9 @@ class RequestPreviewTest : public QObject {
         const QVariantMap request = model->requests().first().toMap();
         const QString text = request.value("text").toString();
         QCOMPARE(text, QString::fromStdString(
-                           lifeAnalysisRequestPreview(database_).requests.front().text));
+                           lifeAnalysisRequestPreview(testing::sharedNames(), database_)
+                               .requests.front()
+                               .text));
         QCOMPARE(request.value("charactersText").toString(),
                  QLocale().toString(text.toUcs4().size()) + " characters");
         QString joined;
@@ -292,7 +297,7 @@ class RequestPreviewTest : public QObject {
         QQuickWindow window;
         window.resize(900, 800);
         const ChatValue trio(makeChatThread(chatId_, "chat1", std::string("Trio"), 13, 2,
-                                            {"+15550101", "+15550102"}));
+                                            {"+15550101", "+15550102"}, testing::sharedNames()));
         auto view = apptest::createQmlItem(engine, "detail/ChatDetailView.qml",
                                            {{"appContext", QVariant::fromValue(context.get())},
                                             {"chat", QVariant::fromValue(trio)}});
@@ -366,7 +371,8 @@ class RequestPreviewTest : public QObject {
     }
 
     void demoChatSendsNothing() {
-        const RequestPreview preview = profilesRequestPreview(-1, database_);
+        const RequestPreview preview =
+            profilesRequestPreview(-1, testing::sharedNames(), database_);
         QVERIFY(preview.requests.empty());
         QVERIFY(!preview.nothingSent.empty());
     }

@@ -20,8 +20,8 @@ class CoreDetailLoad final : public DetailLoad {
         : chatId_(chatId),
           database_(database),
           period_(period),
-          load_(std::make_shared<ChatStatsLoad>(chatId, names, database, kSenderMapLimits,
-                                                period)) {}
+          load_(
+              std::make_shared<ChatStatsLoad>(chatId, names, database, kSenderMapLimits, period)) {}
 
     ChatSummary summary() override {
         ChatSummary summary;

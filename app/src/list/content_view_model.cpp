@@ -109,7 +109,8 @@ void ContentViewModel::loadChatList() {
             std::vector<ChatThread> chats = ChatRepository::loadChats(kChatLimit, names, database);
             return std::make_pair(std::move(chats), std::move(names));
         },
-        [this, generation](const Outcome<std::pair<std::vector<ChatThread>, DisplayNames>>& outcome) {
+        [this,
+         generation](const Outcome<std::pair<std::vector<ChatThread>, DisplayNames>>& outcome) {
             if (outcome.value) {
                 showLoadedChats(generation, outcome.value->first, outcome.value->second);
             } else {

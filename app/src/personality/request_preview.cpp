@@ -27,8 +27,8 @@ RequestPreview profilesRequestPreview(int64_t chatId, const DisplayNames& names,
         preview.nothingSent = "The demo chat's profiles are fixed: nothing is sent for them.";
         return preview;
     }
-    const std::vector<repo::PersonEntry> entries =
-        repo::personEntries(repo::messagesBySender(chatId, repo::kChatMessageLimit, database), names);
+    const std::vector<repo::PersonEntry> entries = repo::personEntries(
+        repo::messagesBySender(chatId, repo::kChatMessageLimit, database), names);
     if (entries.empty()) {
         preview.nothingSent =
             "Nobody in this chat has 5 messages among the latest, so no request would be sent.";
@@ -46,7 +46,8 @@ RequestPreview profilesRequestPreview(int64_t chatId, const DisplayNames& names,
 RequestPreview lifeAnalysisRequestPreview(const DisplayNames& names,
                                           const MessagesSource& database) {
     RequestPreview preview = previewFor(AnthropicClient::kLifeAnalysisProfile);
-    const std::optional<repo::LifeAnalysisInputs> inputs = repo::gatherLifeAnalysisInputs(names, database);
+    const std::optional<repo::LifeAnalysisInputs> inputs =
+        repo::gatherLifeAnalysisInputs(names, database);
     if (!inputs) {
         preview.nothingSent =
             "Fewer than 5 of your sent messages can be used, so no request would be sent.";

@@ -1,6 +1,5 @@
 #include "shell/app_context.h"
 
-
 #include "contacts/contact_name_cache.h"
 
 #include <QDateTime>
