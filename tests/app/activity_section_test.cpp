@@ -16,7 +16,6 @@
 #include "shell/app_engine.h"
 #include "store/demo_chat_thread.h"
 #include "support/chat_db_fixture.h"
-#include "support/fake_address_book.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
 
@@ -31,7 +30,7 @@ constexpr int64_t kMacEpoch = 978307200;
 
 ChatValue someChat(int64_t id = 42) {
     return ChatValue(makeChatThread(id, "chat42", std::string("Book Club"), 100, 4, {"+15550101"},
-                                    testing::sharedNames()));
+                                    ContactNameCache::shared().current()));
 }
 
 // A first wave that answers at once, and the given activity.
@@ -207,9 +206,10 @@ class ActivitySectionTest : public QObject {
         fixture.close();
         auto context = environment.makeContext(app::fromFilesystemPath(fixture.path()));
         QQmlEngine engine;
-        auto view = detailView(engine, context.get(),
-                               ChatValue(makeChatThread(chat, "chat1", std::string("Hikers"), 3, 2,
-                                                        {"+15550101"}, testing::sharedNames())));
+        auto view = detailView(
+            engine, context.get(),
+            ChatValue(makeChatThread(chat, "chat1", std::string("Hikers"), 3, 2, {"+15550101"},
+                                     ContactNameCache::shared().current())));
         ActivitySectionModel* activity = modelOf(view.get())->activity();
         modelOf(view.get())->loadDetail();
         QTRY_VERIFY_WITH_TIMEOUT(!activity->loading(), 20000);

@@ -89,7 +89,7 @@ class SourcesSeen {
 class WatchedStats : public ChatStatsSource {
   public:
     explicit WatchedStats(SourcesSeen& sources) : sources_(sources) {}
-    std::shared_ptr<DetailLoad> openLoad(int64_t chatId, const DisplayNames& names,
+    std::shared_ptr<DetailLoad> openLoad(int64_t chatId, std::shared_ptr<LoadNames> names,
                                          const MessagesSource& database,
                                          const StatsPeriod& period) const override {
         sources_.note("statistics", database);

@@ -30,7 +30,7 @@ namespace {
 
 ChatValue someChat(int64_t id = 42) {
     return ChatValue(makeChatThread(id, "chat42", std::string("Book Club"), 100, 4, {"+15550101"},
-                                    testing::sharedNames()));
+                                    ContactNameCache::shared().current()));
 }
 
 ChatSummary summaryOf(int64_t messages, int64_t reactions) {
@@ -275,7 +275,7 @@ class ChatDetailTest : public QObject {
             try {
                 const ChatSummary alone =
                     context->statsSource()
-                        .openLoad(1, testing::sharedNames(), database, StatsPeriod())
+                        .openLoad(1, std::make_shared<LoadNames>(), database, StatsPeriod())
                         ->summary();
                 expected = QString::number(alone.totalMessages);
             } catch (const DomainError& error) {
@@ -438,7 +438,7 @@ class ChatDetailTest : public QObject {
         context->setStatsSource(std::make_shared<FakeChatStats>(source));
         const ChatValue chat(makeChatThread(42, "chat42", std::nullopt, 100, 3,
                                             {"+15550101", "+15550202", "+15550303"},
-                                            testing::sharedNames()));
+                                            ContactNameCache::shared().current()));
         QQmlEngine engine;
         auto view = detailView(engine, context.get(), chat);
         ChatDetailViewModel* detail = modelOf(view.get());

@@ -14,7 +14,6 @@
 #include "shell/app_engine.h"
 #include "story_page_renderer.h"
 #include "storypack/story_pack_config.h"
-#include "support/fake_address_book.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
 
@@ -72,7 +71,7 @@ struct SlowSecondWave {
 
 ChatValue bookClub() {
     return ChatValue(makeChatThread(42, "chat42", std::string("Book Club"), 100, 4, {"+15550101"},
-                                    testing::sharedNames()));
+                                    ContactNameCache::shared().current()));
 }
 
 // Story pack folders left in the temporary folder.

@@ -19,7 +19,7 @@ struct FakeChatStats : app::ChatStatsSource {
     // Another fake for one load; unset, the load uses this one.
     std::function<FakeChatStats(int64_t chatId, const Database&, const StatsPeriod&)> forOneLoad;
 
-    std::shared_ptr<app::DetailLoad> openLoad(int64_t chatId, const DisplayNames& names,
+    std::shared_ptr<app::DetailLoad> openLoad(int64_t chatId, std::shared_ptr<app::LoadNames> names,
                                               const Database& database,
                                               const StatsPeriod& period) const override;
 };
@@ -55,7 +55,8 @@ class FakeDetailLoad final : public app::DetailLoad {
     const StatsPeriod period_;
 };
 
-inline std::shared_ptr<app::DetailLoad> FakeChatStats::openLoad(int64_t chatId, const DisplayNames&,
+inline std::shared_ptr<app::DetailLoad> FakeChatStats::openLoad(int64_t chatId,
+                                                                std::shared_ptr<app::LoadNames>,
                                                                 const Database& database,
                                                                 const StatsPeriod& period) const {
     return std::make_shared<FakeDetailLoad>(

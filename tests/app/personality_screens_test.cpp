@@ -20,7 +20,6 @@
 #include "personality/your_profile_model.h"
 #include "shell/app_engine.h"
 #include "support/chat_db_fixture.h"
-#include "support/fake_address_book.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
 
@@ -111,7 +110,7 @@ QStringList visibleEditTexts(QQuickItem* root) {
 
 ChatValue bookClub() {
     return ChatValue(makeChatThread(42, "chat42", std::string("Book Club"), 100, 4, {"+15550101"},
-                                    testing::sharedNames()));
+                                    ContactNameCache::shared().current()));
 }
 
 FakeChatStats quickStats() {
@@ -625,8 +624,9 @@ class PersonalityScreensTest : public QObject {
         context->setStatsSource(std::make_shared<FakeChatStats>(quickStats()));
         ChatDetailViewModel detail;
         detail.setContext(context.get());
-        detail.setChat(ChatValue(makeChatThread(chat, "chat1", std::string("Trio"), 6, 1,
-                                                {"+15550101"}, testing::sharedNames())));
+        detail.setChat(
+            ChatValue(makeChatThread(chat, "chat1", std::string("Trio"), 6, 1, {"+15550101"},
+                                     ContactNameCache::shared().current())));
         detail.loadDetail();
         QTRY_VERIFY_WITH_TIMEOUT(!detail.personality()->loadingPersonality(), 20000);
         const QString error = detail.personality()->personalityError();

@@ -18,7 +18,6 @@
 #include "shell/app_engine.h"
 #include "store/demo_chat_thread.h"
 #include "support/chat_db_fixture.h"
-#include "support/fake_address_book.h"
 #include "support/loopback_http_server.h"
 
 Q_IMPORT_QML_PLUGIN(VibeloomPlugin)
@@ -122,7 +121,7 @@ class RequestPreviewTest : public QObject {
 
     void lifeAnalysisPreviewIsTheSentPrompt() {
         const RequestPreview preview =
-            lifeAnalysisRequestPreview(testing::sharedNames(), database_);
+            lifeAnalysisRequestPreview(ContactNameCache::shared().current(), database_);
         QCOMPARE(preview.requests.size(), size_t(1));
         QVERIFY(server_->requests().empty());  // building it sent nothing
         QCOMPARE(std::string(preview.route), std::string("life-analysis"));
@@ -130,7 +129,7 @@ class RequestPreviewTest : public QObject {
         server_->enqueue(ScriptedReply::json(
             answerWithText("[ARCHETYPE]\nThe Planner\n[PERSONALITY]\nOn time.")));
         const std::optional<LifeAnalysis> analysis =
-            corePersonalitySource().lifeAnalysis(testing::sharedNames(), database_);
+            corePersonalitySource().lifeAnalysis(ContactNameCache::shared().current(), database_);
         QVERIFY(analysis);
         QCOMPARE(analysis->archetype, std::string("The Planner"));
         const auto requests = server_->requests();
@@ -141,13 +140,13 @@ class RequestPreviewTest : public QObject {
 
     void profilesPreviewHasTheSentPromptOfEveryMember() {
         const RequestPreview preview =
-            profilesRequestPreview(chatId_, testing::sharedNames(), database_);
+            profilesRequestPreview(chatId_, ContactNameCache::shared().current(), database_);
         QCOMPARE(preview.requests.size(), size_t(2));  // Ada and the user; Bo wrote too little
         const size_t before = server_->requests().size();
         server_->enqueue(ScriptedReply::json(answerWithText("Punctual.")));
         server_->enqueue(ScriptedReply::json(answerWithText("Always late.")));
-        const std::vector<PersonalityProfile> profiles =
-            corePersonalitySource().profiles(chatId_, testing::sharedNames(), database_);
+        const std::vector<PersonalityProfile> profiles = corePersonalitySource().profiles(
+            chatId_, ContactNameCache::shared().current(), database_);
         QCOMPARE(profiles.size(), size_t(2));
         const auto requests = server_->requests();
         QCOMPARE(requests.size(), before + 2);
@@ -182,10 +181,10 @@ class RequestPreviewTest : public QObject {
         QCOMPARE(model->requests().size(), 1);
         const QVariantMap request = model->requests().first().toMap();
         const QString text = request.value("text").toString();
-        QCOMPARE(text, QString::fromStdString(
-                           lifeAnalysisRequestPreview(testing::sharedNames(), database_)
-                               .requests.front()
-                               .text));
+        QCOMPARE(text, QString::fromStdString(lifeAnalysisRequestPreview(
+                                                  ContactNameCache::shared().current(), database_)
+                                                  .requests.front()
+                                                  .text));
         QCOMPARE(request.value("charactersText").toString(),
                  QLocale().toString(text.toUcs4().size()) + " characters");
         QString joined;
@@ -297,7 +296,8 @@ class RequestPreviewTest : public QObject {
         QQuickWindow window;
         window.resize(900, 800);
         const ChatValue trio(makeChatThread(chatId_, "chat1", std::string("Trio"), 13, 2,
-                                            {"+15550101", "+15550102"}, testing::sharedNames()));
+                                            {"+15550101", "+15550102"},
+                                            ContactNameCache::shared().current()));
         auto view = apptest::createQmlItem(engine, "detail/ChatDetailView.qml",
                                            {{"appContext", QVariant::fromValue(context.get())},
                                             {"chat", QVariant::fromValue(trio)}});
@@ -372,7 +372,7 @@ class RequestPreviewTest : public QObject {
 
     void demoChatSendsNothing() {
         const RequestPreview preview =
-            profilesRequestPreview(-1, testing::sharedNames(), database_);
+            profilesRequestPreview(-1, ContactNameCache::shared().current(), database_);
         QVERIFY(preview.requests.empty());
         QVERIFY(!preview.nothingSent.empty());
     }

@@ -5,6 +5,7 @@
 #include <future>
 #include <thread>
 
+#include "contacts/contact_name_cache.h"
 #include "demo/demo_data.h"
 #include "stats/chat_row_pass.h"
 #include "stats/chat_stats_load.h"
@@ -527,6 +528,42 @@ TEST(ChatStatsLoad, TwoLoadsNeverShareAResult) {
     const Results expected = oneByOne(chat, db.source(), screen);
     EXPECT_EQ(describe(second.receivedRatios(kKinds, 10, 30, 50'000, 50'000)), expected.received);
     EXPECT_EQ(describe(second.advancedStats(120'000, 120'000)), expected.advanced);
+}
+
+// The contact names change while a load runs (a new address book): every
+// result of the load still shows the names it was opened with, as one
+// consistent set, and only the next load shows the new ones.
+TEST(ChatStatsLoad, EveryResultShowsTheNamesTheLoadWasOpenedWith) {
+    testing::SharedCacheScope scope;
+    scope.book().contacts = {testing::person("Ann", "Old", {"+15550001"}),
+                             testing::person("Bob", "Old", {"+15550002"})};
+    TempDir dir;
+    ChatDbFixture db(dir.path());
+    const int64_t chat = buildChat(db, kLimitCases[7]);
+    const Arguments a{50, 1, 10, 2, kSmaller, kLarger};
+    const Results before = oneByOne(chat, db.source(), a);
+    ASSERT_NE(before.share.find("Ann Old"), std::string::npos);
+
+    ChatStatsLoad load(chat, ContactNameCache::shared().snapshot(), db.source(),
+                       {kSmaller, kLarger});
+    const std::string share = describe(load.messageShare(a.shareRows, a.shareMin));
+    scope.book().contacts = {testing::person("Ann", "New", {"+15550001"}),
+                             testing::person("Bob", "New", {"+15550002"})};
+    ContactNameCache::shared().invalidate();
+    ContactNameCache::shared().warmIfNeeded();
+
+    EXPECT_EQ(share, before.share);
+    EXPECT_EQ(describe(load.givenRatios(kKinds, a.rankRows, a.rankMin)), before.given);
+    EXPECT_EQ(describe(load.receivedRatios(kKinds, a.rankRows, a.rankMin, a.smallerLimit,
+                                           a.smallerLimit)),
+              before.received);
+    EXPECT_EQ(describe(load.advancedStats(a.largerLimit, a.largerLimit)), before.advanced);
+
+    ChatStatsLoad next(chat, ContactNameCache::shared().snapshot(), db.source(),
+                       {kSmaller, kLarger});
+    const std::string newShare = describe(next.messageShare(a.shareRows, a.shareMin));
+    EXPECT_NE(newShare.find("Ann New"), std::string::npos);
+    EXPECT_EQ(newShare.find("Old"), std::string::npos);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "contacts/contact_name_cache.h"
 #include "demo/demo_data.h"
+#include "detail/load_names.h"
 #include "detail/stat_rows_for_qml.h"
 #include "shell/app_context.h"
 #include "shell/background_task.h"
@@ -153,50 +154,40 @@ void ChatDetailViewModel::startLoad(bool withPersonality) {
     if (!context_)
         return;
     refreshContactsStatus();
+    // One per load: its calls share their scans and its names, and nothing
+    // outlives the load.
+    const auto names = std::make_shared<LoadNames>();
+    const std::shared_ptr<DetailLoad> load = context_->statsSource().openLoad(
+        chat_.id(), names, context_->database()->source(), period_);
+    loadYears(load);
     const uint64_t generation = ++generation_;
     resetResults(withPersonality);
-    const MessagesSource database = context_->database()->source();
-    // The names the whole load draws with, taken off this thread: taking
-    // them waits for a warm-up that is running.
-    runInBackground(
-        context_->pools().userInitiated(), this,
-        [] { return ContactNameCache::shared().snapshot(); },
-        [this, generation, database](const Outcome<DisplayNames>& names) {
-            if (generation != generation_)
-                return;
-            if (!names.value) {
-                failFirstWave(names.error);
-                return;
-            }
-            runLoad(generation, *names.value, database);
-        });
-}
 
-void ChatDetailViewModel::runLoad(uint64_t generation, const DisplayNames& names,
-                                  const MessagesSource& database) {
-    namesVersion_ = names.version();
-    // One per load: its calls share their scans, and nothing outlives the load.
-    const std::shared_ptr<DetailLoad> load =
-        context_->statsSource().openLoad(chat_.id(), names, database, period_);
-    loadYears(load);
+    context_->pools().utility().start([] { ContactNameCache::shared().warmIfNeeded(); });
+
     for (const auto& scan : load->scansAhead()) context_->pools().userInitiated().start(scan);
     // Not one of the two waves: it needs none of their results.
     activity_.load(context_, load);
     runInBackground(
-        context_->pools().userInitiated(), this, [load] { return load->summary(); },
-        [this, generation, load](const Outcome<ChatSummary>& outcome) {
+        context_->pools().userInitiated(), this,
+        [load, names] {
+            const uint64_t namesVersion = names->get().version();
+            return std::make_pair(load->summary(), namesVersion);
+        },
+        [this, generation, load](const Outcome<std::pair<ChatSummary, uint64_t>>& outcome) {
             if (generation != generation_)
                 return;
             if (!outcome.value) {
                 failFirstWave(outcome.error);
                 return;
             }
-            // Names changed while it ran (a new source): draw with the new ones.
+            namesVersion_ = outcome.value->second;
+            // Names changed while it ran (a new source): its rows may hold handles.
             if (namesVersion_ != ContactNameCache::shared().namesVersion()) {
                 startLoad(false);
                 return;
             }
-            showSummary(*outcome.value);
+            showSummary(outcome.value->first);
             startSecondWave(generation, load);
         });
 }
@@ -205,6 +196,7 @@ void ChatDetailViewModel::redrawWithNewNames() {
     emit chatChanged();  // the title, and with it the share payload
     if (!context_ || hasError() || loadingSummary())
         return;
+    // Results computed before the warm-up show handles: compute them again.
     if (namesVersion_ != ContactNameCache::shared().namesVersion())
         startLoad(false);
     personality_.reloadIfNamesChanged(context_, chat_.id());

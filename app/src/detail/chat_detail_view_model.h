@@ -136,7 +136,6 @@ class ChatDetailViewModel : public QObject {
 
   private:
     void startLoad(bool withPersonality);
-    void runLoad(uint64_t generation, const DisplayNames& names, const MessagesSource& database);
     void loadYears(const std::shared_ptr<DetailLoad>& load);
     StatsPeriod periodAt(int index) const;
     void resetResults(bool withPersonality);

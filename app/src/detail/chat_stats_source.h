@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "activity/chat_activity.h"
-#include "contacts/display_names.h"
+#include "detail/load_names.h"
 #include "stats/premium_stat.h"
 #include "stats/stats_period.h"
 #include "stats/stats_ranking.h"
@@ -52,8 +52,8 @@ class DetailLoad {
 class ChatStatsSource {
   public:
     virtual ~ChatStatsSource() = default;
-    // Every call of the load names members through `names`.
-    virtual std::shared_ptr<DetailLoad> openLoad(int64_t chatId, const DisplayNames& names,
+    // Every call of the load names members with `names`.
+    virtual std::shared_ptr<DetailLoad> openLoad(int64_t chatId, std::shared_ptr<LoadNames> names,
                                                  const MessagesSource& database,
                                                  const StatsPeriod& period) const = 0;
 };
