@@ -102,6 +102,24 @@ void BM_DisplayNameWarm(benchmark::State& state) {
 }
 BENCHMARK(BM_DisplayNameWarm)->Iterations(1'000'000);
 
+// The same lookups in a snapshot, as a load makes them: no lock, no warm-up check.
+void BM_DisplayNameSnapshot(benchmark::State& state) {
+    ContactNameCache cache;
+    cache.setAddressBook(std::make_shared<contacts::FileAddressBook>(
+        std::vector<std::filesystem::path>{vcardFile(5000)},
+        [] { return contacts::AuthorizationStatus::Authorized; }));
+    const DisplayNames names = cache.snapshot();
+    const std::vector<std::string> handles = {"+15550109999",       "someone@example.com",
+                                              "+442079460958",      "5550101234",
+                                              "Friend@Example.org", "+15550000000"};
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(names.displayName(handles[i++ % handles.size()]));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DisplayNameSnapshot)->Iterations(1'000'000);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -530,7 +530,7 @@ TEST(ChatStatsLoad, TwoLoadsNeverShareAResult) {
     EXPECT_EQ(describe(second.advancedStats(120'000, 120'000)), expected.advanced);
 }
 
-// The contact names change while a load runs (a new address book): every
+// The contact names change once a load is open (a new address book): every
 // result of the load still shows the names it was opened with, as one
 // consistent set, and only the next load shows the new ones.
 TEST(ChatStatsLoad, EveryResultShowsTheNamesTheLoadWasOpenedWith) {
@@ -546,13 +546,12 @@ TEST(ChatStatsLoad, EveryResultShowsTheNamesTheLoadWasOpenedWith) {
 
     ChatStatsLoad load(chat, ContactNameCache::shared().snapshot(), db.source(),
                        {kSmaller, kLarger});
-    const std::string share = describe(load.messageShare(a.shareRows, a.shareMin));
     scope.book().contacts = {testing::person("Ann", "New", {"+15550001"}),
                              testing::person("Bob", "New", {"+15550002"})};
     ContactNameCache::shared().invalidate();
     ContactNameCache::shared().warmIfNeeded();
 
-    EXPECT_EQ(share, before.share);
+    EXPECT_EQ(describe(load.messageShare(a.shareRows, a.shareMin)), before.share);
     EXPECT_EQ(describe(load.givenRatios(kKinds, a.rankRows, a.rankMin)), before.given);
     EXPECT_EQ(describe(load.receivedRatios(kKinds, a.rankRows, a.rankMin, a.smallerLimit,
                                            a.smallerLimit)),
