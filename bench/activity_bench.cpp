@@ -21,6 +21,7 @@
 #include "activity/activity_sql.h"
 #include "bench_history.h"
 #include "bench_measure.h"
+#include "contacts/contact_name_cache.h"
 #include "sqlite/sqlite_handles.h"
 #include "store/attributed_body.h"
 #include "store/message_row_filter.h"
@@ -96,8 +97,9 @@ int64_t bareStatements(const Corpus& corpus) {
 }
 
 void wholeActivity(const Corpus& corpus) {
-    benchmark::DoNotOptimize(ActivityRepository::chatActivity(
-        corpus.chatId, MessagesSource::chatDb(corpus.path), {}, "Europe/Berlin"));
+    benchmark::DoNotOptimize(
+        ActivityRepository::chatActivity(corpus.chatId, ContactNameCache::shared().snapshot(),
+                                         MessagesSource::chatDb(corpus.path), {}, "Europe/Berlin"));
 }
 
 double cpuMilliseconds(void (*f)(const Corpus&), const Corpus& corpus) {

@@ -22,6 +22,7 @@
 #include "activity/activity_repository.h"
 #include "app_test_support.h"
 #include "bench_history.h"
+#include "contacts/contact_name_cache.h"
 #include "detail/chat_detail_view_model.h"
 #include "shell/app_context.h"
 #include "shell/app_engine.h"
@@ -78,8 +79,9 @@ ScreenTimes screenMilliseconds(const Corpus& corpus) {
     configureEngine(engine);
     QQuickWindow window;
     window.resize(1000, 2400);
-    const ChatValue chat(
-        makeChatThread(corpus.chatId, "bench", std::string("Bench"), corpus.chatRows, 4, {}));
+    const ChatValue chat(makeChatThread(corpus.chatId, "bench", std::string("Bench"),
+                                        corpus.chatRows, 4, {},
+                                        ContactNameCache::shared().snapshot()));
     auto view = apptest::createQmlItem(
         engine, QStringLiteral("detail/ChatDetailView.qml"),
         {{"appContext", QVariant::fromValue(&context)}, {"chat", QVariant::fromValue(chat)}});
@@ -118,8 +120,8 @@ ScreenTimes screenMilliseconds(const Corpus& corpus) {
 double bareMilliseconds(const Corpus& corpus) {
     QElapsedTimer timer;
     timer.start();
-    benchmark::DoNotOptimize(
-        ActivityRepository::chatActivity(corpus.chatId, MessagesSource::chatDb(corpus.path)));
+    benchmark::DoNotOptimize(ActivityRepository::chatActivity(
+        corpus.chatId, ContactNameCache::shared().snapshot(), MessagesSource::chatDb(corpus.path)));
     return double(timer.nsecsElapsed()) / 1e6;
 }
 

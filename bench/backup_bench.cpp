@@ -38,6 +38,7 @@
 #include "backup/property_list.h"
 #include "backup_writer.h"
 #include "bench_history.h"
+#include "contacts/contact_name_cache.h"
 #include "history_generator.h"
 #include "stats/chat_stats_load.h"
 
@@ -158,7 +159,8 @@ double median(std::vector<double> values) {
 // The detail screen's numbers through one load, one after another.
 void detailLoad(const MessagesSource& source, int64_t chatId) {
     const auto& kinds = reaction_kind::displayOrder;
-    ChatStatsLoad load(chatId, source, {kReceivedLimit, kAdvancedLimit});
+    ChatStatsLoad load(chatId, ContactNameCache::shared().snapshot(), source,
+                       {kReceivedLimit, kAdvancedLimit});
     benchmark::DoNotOptimize(load.totalMessages());
     benchmark::DoNotOptimize(load.totalReactions());
     benchmark::DoNotOptimize(load.messageShare(kShareRows, kShareMin));

@@ -23,7 +23,8 @@ void BM_LoadChats(benchmark::State& state) {
     const auto path = historyFor(state);
     ContactNameCache::shared().setAddressBook(nullptr);
     for (auto _ : state) {
-        auto chats = ChatRepository::loadChats(200, MessagesSource::chatDb(path));
+        auto chats = ChatRepository::loadChats(200, ContactNameCache::shared().snapshot(),
+                                               MessagesSource::chatDb(path));
         benchmark::DoNotOptimize(chats.data());
     }
 }
@@ -100,6 +101,24 @@ void BM_DisplayNameWarm(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DisplayNameWarm)->Iterations(1'000'000);
+
+// The same lookups in a snapshot, as a load makes them: no lock, no warm-up check.
+void BM_DisplayNameSnapshot(benchmark::State& state) {
+    ContactNameCache cache;
+    cache.setAddressBook(std::make_shared<contacts::FileAddressBook>(
+        std::vector<std::filesystem::path>{vcardFile(5000)},
+        [] { return contacts::AuthorizationStatus::Authorized; }));
+    const DisplayNames names = cache.snapshot();
+    const std::vector<std::string> handles = {"+15550109999",       "someone@example.com",
+                                              "+442079460958",      "5550101234",
+                                              "Friend@Example.org", "+15550000000"};
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(names.displayName(handles[i++ % handles.size()]));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DisplayNameSnapshot)->Iterations(1'000'000);
 
 }  // namespace
 

@@ -76,7 +76,8 @@ void BM_LifeAnalysisGathering(benchmark::State& state) {
     useAddressBookFor(path);
     size_t periods = 0;
     for (auto _ : state) {
-        auto inputs = repo::gatherLifeAnalysisInputs(MessagesSource::chatDb(path));
+        auto inputs = repo::gatherLifeAnalysisInputs(ContactNameCache::shared().snapshot(),
+                                                     MessagesSource::chatDb(path));
         periods = inputs ? inputs->periods.size() : 0;
         benchmark::DoNotOptimize(inputs);
     }
@@ -91,7 +92,8 @@ void BM_LifeAnalysisGatheringBodyShare(benchmark::State& state) {
         bench::benchHistory(state.range(0), static_cast<double>(state.range(1)) / 100.0);
     useAddressBookFor(path);
     for (auto _ : state) {
-        auto inputs = repo::gatherLifeAnalysisInputs(MessagesSource::chatDb(path));
+        auto inputs = repo::gatherLifeAnalysisInputs(ContactNameCache::shared().snapshot(),
+                                                     MessagesSource::chatDb(path));
         benchmark::DoNotOptimize(inputs);
     }
 }
@@ -169,7 +171,8 @@ void BM_LifeAnalysisGatheringMemory(benchmark::State& state) {
         malloc_trim(0);  // earlier benchmarks' freed heap would otherwise hide growth
         const double before = bench::residentMegabytes("VmRSS:");
         bench::resetPeakResident();
-        auto inputs = repo::gatherLifeAnalysisInputs(MessagesSource::chatDb(path));
+        auto inputs = repo::gatherLifeAnalysisInputs(ContactNameCache::shared().snapshot(),
+                                                     MessagesSource::chatDb(path));
         state.counters["peak_growth_MB"] = bench::residentMegabytes("VmHWM:") - before;
         benchmark::DoNotOptimize(inputs);
 
@@ -184,9 +187,11 @@ void BM_LifeAnalysisGatheringMemory(benchmark::State& state) {
                                        store.snippets.size() * sizeof(StoredSnippet)) /
                    (1024 * 1024);
         };
-        const auto all = repo::conversationSnippetStore(MessagesSource::chatDb(path));
-        const auto kept =
-            repo::sampleableSnippetStore(MessagesSource::chatDb(path), contactNamesOf(*inputs));
+        const auto all = repo::conversationSnippetStore(ContactNameCache::shared().snapshot(),
+                                                        MessagesSource::chatDb(path));
+        const auto kept = repo::sampleableSnippetStore(MessagesSource::chatDb(path),
+                                                       ContactNameCache::shared().snapshot(),
+                                                       contactNamesOf(*inputs));
         state.counters["sent_messages"] = static_cast<double>(sent.size());
         state.counters["sent_MB"] = sentBytes / (1024 * 1024);
         state.counters["snippets"] = static_cast<double>(all.snippets.size());

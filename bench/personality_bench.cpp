@@ -161,7 +161,8 @@ void BM_ProfilePipelineLargestChat(benchmark::State& state) {
     size_t profiles = 0;
     for (auto _ : state) {
         const double start = cpuSeconds();
-        profiles = repo::personalityProfiles(chat.chatId, repo::kChatMessageLimit,
+        profiles = repo::personalityProfiles(chat.chatId, ContactNameCache::shared().snapshot(),
+                                             repo::kChatMessageLimit,
                                              MessagesSource::chatDb(chat.database), stub)
                        .size();
         seconds += cpuSeconds() - start;
@@ -179,7 +180,9 @@ void BM_ProfileEntriesAfterQuery(benchmark::State& state) {
     ContactNameCache::shared().setAddressBook(nullptr);
     const auto bySender = repo::messagesBySender(chat.chatId, repo::kChatMessageLimit,
                                                  MessagesSource::chatDb(chat.database));
-    for (auto _ : state) benchmark::DoNotOptimize(repo::personEntries(bySender));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            repo::personEntries(bySender, ContactNameCache::shared().snapshot()));
 }
 BENCHMARK(BM_ProfileEntriesAfterQuery)->Unit(benchmark::kMillisecond);
 

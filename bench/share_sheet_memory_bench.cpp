@@ -109,9 +109,9 @@ struct DetailWindow {
         view = apptest::createQmlItem(
             engine, "detail/ChatDetailView.qml",
             {{"appContext", QVariant::fromValue(context.get())},
-             {"chat",
-              QVariant::fromValue(ChatValue(makeChatThread(
-                  42, "chat42", std::string("Saturday Hikers"), 224'732, 5, {"+15550101"})))}});
+             {"chat", QVariant::fromValue(ChatValue(
+                          makeChatThread(42, "chat42", std::string("Saturday Hikers"), 224'732, 5,
+                                         {"+15550101"}, ContactNameCache::shared().current())))}});
         window.resize(1100, 1100);
         view->setParentItem(window.contentItem());
         view->setSize(QSizeF(1100, 1100));

@@ -27,6 +27,7 @@
 
 #include "bench_history.h"
 #include "bench_measure.h"
+#include "contacts/contact_name_cache.h"
 #include "history_generator.h"
 #include "stats/chat_stats_load.h"
 #include "stats/period_calendar.h"
@@ -175,20 +176,24 @@ void detailComputation(const Corpus& corpus) {
     const auto db = MessagesSource::chatDb(corpus.path);
     benchmark::DoNotOptimize(reactions::totalMessages(id, db));
     benchmark::DoNotOptimize(reactions::totalReactions(id, db));
-    benchmark::DoNotOptimize(reactions::messageShare(id, kShareRows, kShareMin, db));
-    benchmark::DoNotOptimize(reactions::givenRatios(id, kinds, kRankRows, kRankMin, db));
-    benchmark::DoNotOptimize(reactions::receivedRatios(id, kinds, kRankRows, kRankMin,
-                                                       kReceivedLimit, kReceivedLimit, db));
-    benchmark::DoNotOptimize(
-        PremiumStatsRepository::computeAdvancedStats(id, kAdvancedLimit, kAdvancedLimit, db));
+    benchmark::DoNotOptimize(reactions::messageShare(id, ContactNameCache::shared().snapshot(),
+                                                     kShareRows, kShareMin, db));
+    benchmark::DoNotOptimize(reactions::givenRatios(id, ContactNameCache::shared().snapshot(),
+                                                    kinds, kRankRows, kRankMin, db));
+    benchmark::DoNotOptimize(reactions::receivedRatios(id, ContactNameCache::shared().snapshot(),
+                                                       kinds, kRankRows, kRankMin, kReceivedLimit,
+                                                       kReceivedLimit, db));
+    benchmark::DoNotOptimize(PremiumStatsRepository::computeAdvancedStats(
+        id, ContactNameCache::shared().snapshot(), kAdvancedLimit, kAdvancedLimit, db));
 }
 
 // The same values through one ChatStatsLoad: each distinct scan once.
 // `waves`: the three second-wave consumers run at once, as the screen does.
 void wholeLoad(const Corpus& corpus, bool waves, const StatsPeriod& period = {}) {
     const auto& kinds = reaction_kind::displayOrder;
-    ChatStatsLoad load(corpus.chatId, MessagesSource::chatDb(corpus.path),
-                       {kReceivedLimit, kAdvancedLimit}, period);
+    ChatStatsLoad load(corpus.chatId, ContactNameCache::shared().snapshot(),
+                       MessagesSource::chatDb(corpus.path), {kReceivedLimit, kAdvancedLimit},
+                       period);
     benchmark::DoNotOptimize(load.totalMessages());
     benchmark::DoNotOptimize(load.totalReactions());
     benchmark::DoNotOptimize(load.messageShare(kShareRows, kShareMin));

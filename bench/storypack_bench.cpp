@@ -17,6 +17,7 @@
 
 #include "bench_history.h"
 #include "cli/story_pack_payload.h"
+#include "contacts/contact_name_cache.h"
 #include "store/chat_repository.h"
 #include "story_pack_render_job.h"
 #include "story_page_renderer.h"
@@ -39,7 +40,9 @@ struct Corpus {
 
 int64_t largestListedGroupChat(const std::filesystem::path& database) {
     const auto chats =
-        filterChats(ChatRepository::loadChats(200, MessagesSource::chatDb(database)), "");
+        filterChats(ChatRepository::loadChats(200, ContactNameCache::shared().snapshot(),
+                                              MessagesSource::chatDb(database)),
+                    "", ContactNameCache::shared().snapshot());
     if (chats.empty())
         throw std::runtime_error("no group chat");
     return chats.front().id;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench_history.h"
+#include "contacts/contact_name_cache.h"
 #include "files/unique_fd.h"
 #include "life_analysis/contact_summaries.h"
 #include "life_analysis/conversation_snippets.h"
@@ -226,8 +227,8 @@ void BM_DetailStatisticsProduct(benchmark::State& state) {
     const int64_t chat = largestGroupChat(database);
     productPeak(state, [&] {
         const auto& kinds = reaction_kind::displayOrder;
-        ChatStatsLoad load(chat, MessagesSource::chatDb(database), {kReceivedLimit, kAdvancedLimit},
-                           {});
+        ChatStatsLoad load(chat, ContactNameCache::shared().snapshot(),
+                           MessagesSource::chatDb(database), {kReceivedLimit, kAdvancedLimit}, {});
         benchmark::DoNotOptimize(load.totalMessages());
         benchmark::DoNotOptimize(load.messageShare(50, 5));
         benchmark::DoNotOptimize(load.givenRatios(kinds, 10, 30));
@@ -241,7 +242,8 @@ BENCHMARK(BM_DetailStatisticsProduct)->Iterations(1)->Unit(benchmark::kMilliseco
 void BM_LifeAnalysisProduct(benchmark::State& state) {
     const fs::path database = bench::benchHistory(kMessages);
     productPeak(state, [&] {
-        benchmark::DoNotOptimize(repo::gatherLifeAnalysisInputs(MessagesSource::chatDb(database)));
+        benchmark::DoNotOptimize(repo::gatherLifeAnalysisInputs(
+            ContactNameCache::shared().snapshot(), MessagesSource::chatDb(database)));
     });
 }
 BENCHMARK(BM_LifeAnalysisProduct)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -23,6 +23,7 @@
 
 #include "bench_history.h"
 #include "bench_measure.h"
+#include "contacts/contact_name_cache.h"
 #include "sqlite/sqlite_handles.h"
 #include "stats/period_calendar.h"
 #include "store/message_row_filter.h"
@@ -80,8 +81,9 @@ int64_t bareStatements(const Corpus& corpus) {
 }
 
 void wholeYear(const Corpus& corpus) {
-    benchmark::DoNotOptimize(
-        yearInMessages(MessagesSource::chatDb(corpus.path), corpus.period, kZone));
+    benchmark::DoNotOptimize(yearInMessages(MessagesSource::chatDb(corpus.path),
+                                            ContactNameCache::shared().snapshot(), corpus.period,
+                                            kZone));
 }
 
 double cpuMilliseconds(void (*f)(const Corpus&), const Corpus& corpus) {

@@ -108,10 +108,9 @@ void printReport(long long chatId, const ChatActivity& activity, const StatsPeri
 int runActivity(const GlobalOptions& options, const Arguments& args) {
     const ChatPeriodRequest request = parseChatPeriodArguments(args, "activity");
     requireChat(request.chatId, options.database);
-    // Warm first so members carry contact names.
-    ContactNameCache::shared().warmIfNeeded();
+    const DisplayNames names = ContactNameCache::shared().snapshot();
     const ChatActivity activity =
-        ActivityRepository::chatActivity(request.chatId, options.database, request.period);
+        ActivityRepository::chatActivity(request.chatId, names, options.database, request.period);
     if (request.json) {
         // Names come from the user's data; never let a stray byte abort the output.
         std::cout << activityJson(activity, request.period)

@@ -34,7 +34,8 @@ constexpr const char* kChatExistsSql =
 
 }  // namespace
 
-std::optional<ChatThread> chatById(long long chatId, const MessagesSource& database) {
+std::optional<ChatThread> chatById(long long chatId, const DisplayNames& names,
+                                   const MessagesSource& database) {
     if (chatId == demo::kDemoChatId)
         return store::demoChatThread();
     Connection connection =
@@ -50,7 +51,7 @@ std::optional<ChatThread> chatById(long long chatId, const MessagesSource& datab
     auto participants = ChatRepository::loadParticipants(connection, {chatId});
     std::vector<std::string> handles = std::move(participants[chatId]);
     return makeChatThread(chatId, std::move(identifier), std::move(displayName), messageCount,
-                          participantCount, std::move(handles));
+                          participantCount, std::move(handles), names);
 }
 
 void requireChat(long long chatId, const MessagesSource& database) {

@@ -12,7 +12,8 @@ namespace vibeloom::cli {
 // leaves out (two people, beyond the first 200) have a title too. The demo
 // chat (-1) needs no database. Empty when no chat has that id; throws the
 // store's DomainError when the database cannot be read.
-std::optional<ChatThread> chatById(long long chatId, const MessagesSource& database);
+std::optional<ChatThread> chatById(long long chatId, const DisplayNames& names,
+                                   const MessagesSource& database);
 
 // Throws "no chat with id N" unless the database (or the demo) has that chat,
 // so a mistyped id is an error rather than a chat of zeros.

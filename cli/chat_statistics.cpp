@@ -6,10 +6,10 @@
 namespace vibeloom::cli {
 using namespace chat_detail;
 
-ChatStats computeStats(long long chatId, const MessagesSource& database,
+ChatStats computeStats(long long chatId, const DisplayNames& names, const MessagesSource& database,
                        const StatsPeriod& period) {
     const auto& kinds = reaction_kind::displayOrder;
-    ChatStatsLoad load(chatId, database, kSenderMapLimits, period);
+    ChatStatsLoad load(chatId, names, database, kSenderMapLimits, period);
     ChatStats stats;
     stats.totalMessages = load.totalMessages();
     stats.totalReactions = load.totalReactions();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "contacts/display_names.h"
 #include "stats/premium_stat.h"
 #include "stats/reaction_stats_repository.h"
 #include "stats/stats_period.h"
@@ -24,7 +25,7 @@ struct ChatStats {
 
 // Every statistic over the period, the rankings for the kinds in display
 // order. Throws the store's DomainError.
-ChatStats computeStats(long long chatId, const MessagesSource& database,
+ChatStats computeStats(long long chatId, const DisplayNames& names, const MessagesSource& database,
                        const StatsPeriod& period = {});
 
 }  // namespace vibeloom::cli

@@ -12,13 +12,13 @@ namespace {
 
 constexpr int32_t kChatListLimit = 200;
 
-nlohmann::ordered_json chatJson(const ChatThread& chat) {
+nlohmann::ordered_json chatJson(const ChatThread& chat, const DisplayNames& names) {
     return {
         {"id", chat.id},
         {"chatIdentifier", chat.chatIdentifier},
         {"displayName", chat.displayName ? nlohmann::ordered_json(*chat.displayName)
                                          : nlohmann::ordered_json(nullptr)},
-        {"title", chat.title()},
+        {"title", chat.title(names)},
         {"messageCount", chat.messageCount},
         {"participantCount", chat.participantCount},
         {"participantHandles", chat.participantHandles},
@@ -26,20 +26,20 @@ nlohmann::ordered_json chatJson(const ChatThread& chat) {
     };
 }
 
-bool matchesSearch(const ChatThread& chat, const std::string& search) {
+bool matchesSearch(const ChatThread& chat, const std::string& search, const DisplayNames& names) {
     const std::string query = text::trimWhitespaceAndNewlines(search);
-    return text::localizedCaseInsensitiveContains(chat.title(), query) ||
+    return text::localizedCaseInsensitiveContains(chat.title(names), query) ||
            text::localizedCaseInsensitiveContains(chat.chatIdentifier, query);
 }
 
-void printTable(const std::vector<ChatThread>& chats) {
+void printTable(const std::vector<ChatThread>& chats, const DisplayNames& names) {
     if (chats.empty()) {
         std::cout << "No group chats found\n";
         return;
     }
     for (const auto& chat : chats) {
         std::cout << chat.id << "\t" << chat.messageCount << " messages\t" << chat.participantCount
-                  << " participants\t" << DataText{chat.title()} << "\n";
+                  << " participants\t" << DataText{chat.title(names)} << "\n";
     }
 }
 
@@ -60,22 +60,22 @@ int runChats(const GlobalOptions& options, const Arguments& args) {
             throw UsageError{"Unknown argument for chats: " + args[i]};
         }
     }
-    // Warm first so titles and search texts carry contact names.
-    ContactNameCache::shared().warmIfNeeded();
-    std::vector<ChatThread> chats = ChatRepository::loadChats(kChatListLimit, options.database);
+    const DisplayNames names = ContactNameCache::shared().snapshot();
+    std::vector<ChatThread> chats =
+        ChatRepository::loadChats(kChatListLimit, names, options.database);
     if (!all) {
-        chats = filterChats(chats, search);
+        chats = filterChats(chats, search, names);
     } else if (!text::trimWhitespaceAndNewlines(search).empty()) {
         std::erase_if(chats,
-                      [&search](const ChatThread& chat) { return !matchesSearch(chat, search); });
+                      [&](const ChatThread& chat) { return !matchesSearch(chat, search, names); });
     }
 
     if (json) {
         nlohmann::ordered_json out = nlohmann::ordered_json::array();
-        for (const auto& chat : chats) out.push_back(chatJson(chat));
+        for (const auto& chat : chats) out.push_back(chatJson(chat, names));
         std::cout << out.dump(2) << "\n";
     } else {
-        printTable(chats);
+        printTable(chats, names);
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_command.h"
+#include "contacts/contact_name_cache.h"
 #include "life_analysis/life_analysis.h"
 
 namespace vibeloom::cli {
@@ -69,7 +70,8 @@ void printAnalysis(const LifeAnalysis& a) {
 
 // What would leave the machine, byte for byte, with nothing sent.
 int printPrompt(const GlobalOptions& options, const LifeAnalysisArguments& args) {
-    const auto inputs = repo::gatherLifeAnalysisInputs(options.database);
+    const auto inputs =
+        repo::gatherLifeAnalysisInputs(ContactNameCache::shared().snapshot(), options.database);
     if (args.json) {
         std::cout << (inputs ? nlohmann::json{{"prompt", repo::lifeAnalysisPrompt(*inputs)}}
                              : nlohmann::json(nullptr))
@@ -90,7 +92,8 @@ int runLifeAnalysis(const GlobalOptions& options, const Arguments& rawArgs) {
     if (args.promptOnly)
         return printPrompt(options, args);
 
-    const std::optional<LifeAnalysis> analysis = repo::lifeAnalysis(options.database);
+    const std::optional<LifeAnalysis> analysis =
+        repo::lifeAnalysis(ContactNameCache::shared().snapshot(), options.database);
     if (args.json) {
         std::cout << (analysis ? analysisJson(*analysis) : nlohmann::json(nullptr)).dump(2) << "\n";
     } else if (analysis) {

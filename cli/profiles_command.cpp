@@ -76,7 +76,8 @@ void printProfiles(const std::vector<PersonalityProfile>& profiles) {
 }
 
 // What the pipeline would send, one prompt per qualifying member, sending nothing.
-int printPrompts(const GlobalOptions& options, const ProfilesArguments& args) {
+int printPrompts(const GlobalOptions& options, const ProfilesArguments& args,
+                 const DisplayNames& names) {
     if (args.chatId == demo::kDemoChatId) {
         std::cout << (args.json ? "[]"
                                 : "The demo chat's profiles are fixed; no prompt is sent for them.")
@@ -84,7 +85,7 @@ int printPrompts(const GlobalOptions& options, const ProfilesArguments& args) {
         return 0;
     }
     const auto entries = repo::personEntries(
-        repo::messagesBySender(args.chatId, repo::kChatMessageLimit, options.database));
+        repo::messagesBySender(args.chatId, repo::kChatMessageLimit, options.database), names);
     std::mt19937_64 rng = AnthropicClient::seededDescriptorGenerator();
     if (args.json) {
         nlohmann::ordered_json out = nlohmann::ordered_json::array();
@@ -110,13 +111,12 @@ int printPrompts(const GlobalOptions& options, const ProfilesArguments& args) {
 int runProfiles(const GlobalOptions& options, const Arguments& rawArgs) {
     const ProfilesArguments args = parseArguments(rawArgs);
     requireChat(args.chatId, options.database);
-    // Names in profiles come from the cache, so fill it first.
-    ContactNameCache::shared().warmIfNeeded();
+    const DisplayNames names = ContactNameCache::shared().snapshot();
     if (args.promptOnly)
-        return printPrompts(options, args);
+        return printPrompts(options, args, names);
 
     const auto profiles =
-        repo::personalityProfiles(args.chatId, repo::kChatMessageLimit, options.database);
+        repo::personalityProfiles(args.chatId, names, repo::kChatMessageLimit, options.database);
     if (args.json) {
         nlohmann::ordered_json out = nlohmann::ordered_json::array();
         for (const auto& profile : profiles) out.push_back(profileJson(profile));

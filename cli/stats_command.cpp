@@ -111,9 +111,8 @@ void printReport(long long chatId, const ChatStats& stats, const StatsPeriod& pe
 int runStats(const GlobalOptions& options, const Arguments& args) {
     const ChatPeriodRequest request = parseChatPeriodArguments(args, "stats");
     requireChat(request.chatId, options.database);
-    // Warm first so members carry contact names.
-    ContactNameCache::shared().warmIfNeeded();
-    const ChatStats stats = computeStats(request.chatId, options.database, request.period);
+    const ChatStats stats = computeStats(request.chatId, ContactNameCache::shared().snapshot(),
+                                         options.database, request.period);
     if (request.json) {
         // Names come from the user's data; never let a stray byte abort the output.
         std::cout << statsJson(stats, request.period)

@@ -23,18 +23,17 @@ std::map<ReactionKind, std::vector<RatioRow>> orderedRankings(RatiosByKind ranki
 
 SharePackPayload loadSharePackPayload(long long chatId, const MessagesSource& database,
                                       const StatsPeriod& period) {
-    // Warm first so titles and members carry contact names.
-    ContactNameCache::shared().warmIfNeeded();
-    std::optional<ChatThread> chat = chatById(chatId, database);
+    const DisplayNames names = ContactNameCache::shared().snapshot();
+    std::optional<ChatThread> chat = chatById(chatId, names, database);
     if (!chat)
         throw std::runtime_error("no chat with id " + std::to_string(chatId));
-    ChatStats stats = computeStats(chatId, database, period);
+    ChatStats stats = computeStats(chatId, names, database, period);
     if (stats.messageShare.empty())
         throw std::runtime_error("Not enough data for a story pack");
 
     SharePackPayload payload;
-    payload.chatTitle = chat->title();
-    payload.displayTitle = chat->title(text::isolatedName);
+    payload.chatTitle = chat->title(names);
+    payload.displayTitle = chat->title(names, text::isolatedName);
     payload.totalMessages = stats.totalMessages;
     payload.totalReactions = stats.totalReactions;
     payload.messageShare = std::move(stats.messageShare);

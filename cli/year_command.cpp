@@ -191,9 +191,8 @@ int runYear(const GlobalOptions& options, const Arguments& args) {
     // Before the history is read, so a missing renderer fails at once.
     const std::filesystem::path renderer =
         request.out ? storyPackRenderer() : std::filesystem::path();
-    // Warm first so people carry contact names.
-    ContactNameCache::shared().warmIfNeeded();
-    const YearInMessages year = yearInMessages(options.database, request.period);
+    const YearInMessages year =
+        yearInMessages(options.database, ContactNameCache::shared().snapshot(), request.period);
     if (request.out) {
         const std::filesystem::path directory = prepareOutputDirectory(*request.out);
         return runStoryPackRenderer(renderer, storypack::yearPlanToJson(makeYearPagePlan(year)),

@@ -22,6 +22,8 @@ constexpr size_t kTopEmoji = 10;
 // Sender labels to member indexes: handles of one contact are one member.
 class MemberIndex {
   public:
+    explicit MemberIndex(const DisplayNames& names) : names_(names) {}
+
     size_t of(std::string_view label) {
         if (const auto found = byLabel_.find(label); found != byLabel_.end())
             return found->second;
@@ -42,10 +44,11 @@ class MemberIndex {
 };
 
 ChatActivity readRows(const Connection& connection, const MessageRowFilter& rowFilter,
-                      const PeriodFilter& filter, int64_t chatId, const std::string& timeZoneId) {
+                      const PeriodFilter& filter, int64_t chatId, const DisplayNames& names,
+                      const std::string& timeZoneId) {
     LocalClock clock(timeZoneId);
     ActivityTally tally(clock);
-    MemberIndex members;
+    MemberIndex members(names);
     Statement rows = filter.prepare(connection, rowFilter.statement(activity_sql::kRows), "m.date",
                                     ErrorCode::activityRowsPrepare, chatId);
     std::string scratch;
@@ -75,15 +78,15 @@ std::vector<EmojiCount> readEmoji(const Connection& connection, const MessageRow
 
 }  // namespace
 
-ChatActivity chatActivity(int64_t chatId, const MessagesSource& database, const StatsPeriod& period,
-                          const std::string& timeZoneId) {
+ChatActivity chatActivity(int64_t chatId, const DisplayNames& names, const MessagesSource& database,
+                          const StatsPeriod& period, const std::string& timeZoneId) {
     if (chatId == demo::kDemoChatId)
         return demo_activity::chatActivity();
     const Connection connection =
         openMessagesStore(ErrorCode::activityOpen, "Unknown SQLite error", database);
     const PeriodFilter filter = PeriodFilter::within(period);
     const MessageRowFilter rowFilter(connection);
-    ChatActivity activity = readRows(connection, rowFilter, filter, chatId, timeZoneId);
+    ChatActivity activity = readRows(connection, rowFilter, filter, chatId, names, timeZoneId);
     activity.emoji = readEmoji(connection, rowFilter, filter, chatId);
     return activity;
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "activity/chat_activity.h"
+#include "contacts/display_names.h"
 #include "stats/stats_period.h"
 #include "store/messages_source.h"
 
@@ -19,9 +20,10 @@ namespace vibeloom::inline activity::ActivityRepository {
 
 // The chat's ordinary messages dated within `period` (bounds exactly as the
 // statistics'), members named as the message share names them, local times
-// in timeZoneId (an Olson id; empty means the user's zone). `database`
+// in timeZoneId (an Olson id; empty means the user's zone), named through `names`. `database`
 // empty means the default Messages path.
-ChatActivity chatActivity(int64_t chatId, const MessagesSource& database = {},
-                          const StatsPeriod& period = {}, const std::string& timeZoneId = {});
+ChatActivity chatActivity(int64_t chatId, const DisplayNames& names,
+                          const MessagesSource& database = {}, const StatsPeriod& period = {},
+                          const std::string& timeZoneId = {});
 
 }  // namespace vibeloom::inline activity::ActivityRepository

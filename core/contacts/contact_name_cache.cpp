@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "demo/demo_data.h"
 #include "text/grapheme_prefix.h"
 #include "text/unicode_text.h"
 
@@ -24,17 +23,17 @@ bool isNumericCharacter(char32_t c) {
     return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
 
+}  // namespace
+
 // A North American number is found with or without its country code 1:
 // both forms are kept, and looked up, as the ten digits.
-std::string lookupKey(std::string key) {
+std::string ContactNameCache::lookupKey(std::string key) {
     const bool digitsOnly =
         std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (digitsOnly && key.size() == 11 && key[0] == '1')
         key.erase(0, 1);
     return key;
 }
-
-}  // namespace
 
 ContactNameCache& ContactNameCache::shared() {
     static ContactNameCache instance;  // created once, thread-safely
@@ -94,7 +93,7 @@ bool ContactNameCache::isWarm() const {
 
 std::size_t ContactNameCache::contactsLeftOut() const {
     threads::MutexLock guard(lock_);
-    return names_.contactsLeftOut();
+    return names_ ? names_->contactsLeftOut() : 0;
 }
 
 void ContactNameCache::invalidate() {
@@ -102,7 +101,7 @@ void ContactNameCache::invalidate() {
     warmed_ = false;
     ++generation_;
     ++namesVersion_;
-    names_ = contacts::ContactNameIndex();
+    names_.reset();
     lastWarmUpError_.clear();
 }
 
@@ -136,11 +135,6 @@ void ContactNameCache::notifyWarmUpListeners() {
 void ContactNameCache::endWarming() {
     warming_ = false;
     warmingEnded_.notify_all();
-}
-
-void ContactNameCache::setLookupOnlyThread(std::thread::id thread) {
-    threads::MutexLock guard(lock_);
-    lookupOnlyThread_ = thread;
 }
 
 contacts::ContactNameIndex ContactNameCache::readAddressBook(
@@ -182,11 +176,8 @@ void ContactNameCache::warmIfNeeded() {
         if (warmed_)
             return;
         if (warming_) {
-            // Names read off the UI thread (profiles, prompts) must not
-            // depend on which thread happened to start the read.
-            if (lookupOnlyThread_ != std::this_thread::get_id()) {
-                while (warming_) guard.wait(warmingEnded_);
-            }
+            // Names must not depend on which thread happened to start the read.
+            while (warming_) guard.wait(warmingEnded_);
             return;
         }
         warming_ = true;
@@ -200,7 +191,7 @@ void ContactNameCache::warmIfNeeded() {
             threads::MutexLock guard(lock_);
             if (!addressBook_ ||
                 addressBook_->authorizationStatus() != contacts::AuthorizationStatus::Authorized) {
-                names_ = contacts::ContactNameIndex();
+                names_.reset();
                 endWarming();
                 return;
             }
@@ -222,7 +213,7 @@ void ContactNameCache::warmIfNeeded() {
                 source->authorizationStatus() == contacts::AuthorizationStatus::Authorized;
             if (generation != generation_ || !stillAuthorized)
                 continue;
-            names_ = std::move(fresh);
+            names_ = std::make_shared<const contacts::ContactNameIndex>(std::move(fresh));
             lastWarmUpError_ = std::move(error);
             warmed_ = true;
             ++namesVersion_;
@@ -233,37 +224,18 @@ void ContactNameCache::warmIfNeeded() {
     }
 }
 
-bool ContactNameCache::mayWarmOnThisThread() const {
+DisplayNames ContactNameCache::current() const {
     threads::MutexLock guard(lock_);
-    return lookupOnlyThread_ != std::this_thread::get_id();
+    return DisplayNames(names_, namesVersion_);
 }
 
-std::optional<std::string> ContactNameCache::lookup(const std::string& key) const {
-    threads::MutexLock guard(lock_);
-    const auto found = names_.find(lookupKey(key));
-    if (!found)
-        return std::nullopt;
-    return std::string(*found);
+DisplayNames ContactNameCache::snapshot() {
+    warmIfNeeded();
+    return current();
 }
 
 std::string ContactNameCache::displayName(std::string_view handle) {
-    if (mayWarmOnThisThread())
-        warmIfNeeded();
-    std::string trimmed = text::trimWhitespaceAndNewlines(handle);
-    if (trimmed.empty())
-        return "Unknown";
-    if (trimmed == "Me")
-        return trimmed;
-    if (auto demoName = demo::demoNameForHandle(trimmed))
-        return std::string(*demoName);
-
-    if (trimmed.find('@') != std::string::npos) {
-        return lookup(text::lowercase(trimmed)).value_or(trimmed);
-    }
-    const std::string digits = numericCharacters(trimmed);
-    if (digits.empty())
-        return trimmed;
-    return lookup(digits).value_or(trimmed);
+    return snapshot().displayName(handle);
 }
 
 }  // namespace vibeloom::inline contacts

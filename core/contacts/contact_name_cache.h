@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "contacts/address_book.h"
 #include "contacts/contact_name_index.h"
+#include "contacts/display_names.h"
 #include "threads/mutex.h"
 
 namespace vibeloom::inline contacts {
@@ -22,18 +22,22 @@ class ContactNameCache {
     static ContactNameCache& shared();
 
     // The name to show for a handle; never fails, falls back to the handle.
-    // Warms a cold cache first, except on the thread marked with
-    // setLookupOnlyThread (the UI thread), which answers from what the cache
-    // holds while a background warm-up fills it.
+    // Warms a cold cache first.
     std::string displayName(std::string_view handle);
+
+    // The names a load draws with, taken once at its start: warms a cold
+    // cache first, so it may block for a whole read of the address book.
+    DisplayNames snapshot();
+    // What the cache holds now, never waiting: for the UI thread, which
+    // draws with it while a background warm-up fills the cache.
+    DisplayNames current() const;
 
     // Fills the map from the address book when authorised and not warm
     // already; blocks the calling thread for the whole read. One warm-up runs
     // at a time: a call while another thread warms waits for that warm-up to
-    // end, except on the lookup-only thread, which returns at once. A result
-    // is stored only if no invalidation happened while it read and access is
-    // still granted; otherwise it reads again from the source now in force
-    // (or stops, when access was revoked).
+    // end. A result is stored only if no invalidation happened while it read
+    // and access is still granted; otherwise it reads again from the source
+    // now in force (or stops, when access was revoked).
     void warmIfNeeded();
 
     // Forgets everything; a running warm-up's result is discarded.
@@ -53,9 +57,6 @@ class ContactNameCache {
     uint64_t addWarmUpListener(WarmUpListener listener);
     void removeWarmUpListener(uint64_t id);
 
-    // Lookups on this thread never read the address book themselves.
-    void setLookupOnlyThread(std::thread::id thread);
-
     // Which address book to read; the program sets it at start and when the
     // user picks another source. Without one, access counts as not granted.
     void setAddressBook(std::shared_ptr<const contacts::AddressBook> addressBook);
@@ -70,6 +71,8 @@ class ContactNameCache {
     // Lookup keys, exposed for the address-book side and tests.
     static std::string emailKey(std::string_view address);
     static std::string numericCharacters(std::string_view text);
+    // The form a key is stored and looked up in.
+    static std::string lookupKey(std::string key);
 
     ContactNameCache() = default;
     ContactNameCache(const ContactNameCache&) = delete;
@@ -78,8 +81,6 @@ class ContactNameCache {
   private:
     static contacts::ContactNameIndex readAddressBook(const contacts::AddressBook& addressBook,
                                                       std::string& error);
-    std::optional<std::string> lookup(const std::string& key) const;
-    bool mayWarmOnThisThread() const;
     void endWarming() REQUIRES(lock_);
     void notifyWarmUpListeners();
 
@@ -89,8 +90,8 @@ class ContactNameCache {
     bool warming_ GUARDED_BY(lock_) = false;
     uint64_t generation_ GUARDED_BY(lock_) = 0;  // bumped by invalidate()
     uint64_t namesVersion_ GUARDED_BY(lock_) = 0;
-    std::thread::id lookupOnlyThread_ GUARDED_BY(lock_);
-    contacts::ContactNameIndex names_ GUARDED_BY(lock_);
+    // Replaced whole, never changed in place: snapshots keep the one they took.
+    std::shared_ptr<const contacts::ContactNameIndex> names_ GUARDED_BY(lock_);
     std::string lastWarmUpError_ GUARDED_BY(lock_);
     std::shared_ptr<const contacts::AddressBook> addressBook_ GUARDED_BY(lock_);
 

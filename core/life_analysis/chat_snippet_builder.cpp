@@ -13,8 +13,8 @@ constexpr std::string_view kUserLabel = "You";
 
 }  // namespace
 
-ChatSnippetBuilder::ChatSnippetBuilder(ConversationSnippetStore& store)
-    : store_(store), firstSnippet_(store.snippets.size()) {}
+ChatSnippetBuilder::ChatSnippetBuilder(ConversationSnippetStore& store, const DisplayNames& names)
+    : store_(store), firstSnippet_(store.snippets.size()), labels_(names) {}
 
 void ChatSnippetBuilder::add(std::string text, Instant date, bool isFromMe, std::string sender) {
     if (!isFromMe)

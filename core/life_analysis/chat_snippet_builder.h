@@ -20,7 +20,8 @@ namespace vibeloom::inline life_analysis {
 class ChatSnippetBuilder {
   public:
     // Snippets are appended to `store`, in the order of their lines.
-    explicit ChatSnippetBuilder(ConversationSnippetStore& store);
+    // Other senders are named through `names`.
+    ChatSnippetBuilder(ConversationSnippetStore& store, const DisplayNames& names);
 
     // The chat's next message; sender is the handle, empty when none.
     void add(std::string text, Instant date, bool isFromMe, std::string sender);

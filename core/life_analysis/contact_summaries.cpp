@@ -8,7 +8,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "contacts/contact_name_cache.h"
 #include "life_analysis/life_analysis_dates.h"
 #include "life_analysis/seen_message_ids.h"
 #include "store/attributed_body.h"
@@ -161,11 +160,11 @@ std::optional<std::vector<ContactRow>> readStreamed(const Connection& connection
 
 // One entry per person (every handle a contact name covers), in the order
 // people first appear, as the chat statistics key their members.
-std::vector<Merged> mergeByPerson(const std::vector<ContactRow>& rows) {
+std::vector<Merged> mergeByPerson(const std::vector<ContactRow>& rows, const DisplayNames& names) {
     std::vector<Merged> people;
     std::unordered_map<std::string, size_t> indexByKey;
     for (const ContactRow& raw : rows) {
-        std::string name = ContactNameCache::shared().displayName(raw.handle);
+        std::string name = names.displayName(raw.handle);
         if (name.empty() || name == raw.handle)
             continue;
         const auto [entry, isNew] = indexByKey.try_emplace(name, people.size());
@@ -206,9 +205,10 @@ std::vector<ContactRow> groupedContactRows(const MessagesSource& database) {
     return readGrouped(openDatabase(database));
 }
 
-std::vector<ContactSummary> contactSummaries(const MessagesSource& database) {
+std::vector<ContactSummary> contactSummaries(const DisplayNames& names,
+                                             const MessagesSource& database) {
     try {
-        const std::vector<Merged> people = mergeByPerson(contactRows(database));
+        const std::vector<Merged> people = mergeByPerson(contactRows(database), names);
         const Instant cutoff =
             std::chrono::time_point_cast<Instant::duration>(std::chrono::system_clock::now()) -
             std::chrono::duration_cast<Instant::duration>(kPresentWindow);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "contacts/display_names.h"
 #include "life_analysis/life_analysis_types.h"
 #include "store/message_date.h"
 #include "store/messages_source.h"
@@ -77,6 +78,7 @@ std::vector<ContactRow> groupedContactRows(const MessagesSource& database);
 // different people and stay apart), most messages first. lastSeen is
 // "present" within the last 90 days. Never fails: any failure gives an empty
 // list.
-std::vector<ContactSummary> contactSummaries(const MessagesSource& database = {});
+std::vector<ContactSummary> contactSummaries(const DisplayNames& names,
+                                             const MessagesSource& database = {});
 
 }  // namespace vibeloom::PersonalityStatsRepository

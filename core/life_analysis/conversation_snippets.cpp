@@ -73,8 +73,9 @@ class SortedStatementOrder {
 // Builds the snippets of every chat into `store`, calling chatDone after each
 // chat, whose snippets are then the last ones of `store`. With inIndexOrder,
 // false (and `store` partly built) when the rows left the sorted order.
-bool readChats(const MessagesSource& database, ConversationSnippetStore& store,
-               const std::function<void()>& chatDone, bool inIndexOrder) {
+bool readChats(const MessagesSource& database, const DisplayNames& names,
+               ConversationSnippetStore& store, const std::function<void()>& chatDone,
+               bool inIndexOrder) {
     const Connection connection = openDatabase(database);
     Statement statement;
     if (inIndexOrder) {
@@ -115,7 +116,7 @@ bool readChats(const MessagesSource& database, ConversationSnippetStore& store,
                 chat->finish();
                 chatDone();
             }
-            chat.emplace(store);
+            chat.emplace(store, names);
             chatId = rowChat;
         }
         const bool isFromMe = statement.columnInt(3) == 1;
@@ -140,18 +141,20 @@ void readEitherWay(Read&& read) {
 
 }  // namespace
 
-ConversationSnippetStore conversationSnippetStore(const MessagesSource& database) {
+ConversationSnippetStore conversationSnippetStore(const DisplayNames& names,
+                                                  const MessagesSource& database) {
     ConversationSnippetStore store;
     readEitherWay([&](bool inIndexOrder) {
         store = ConversationSnippetStore();
         const auto noChatDoneStep = [] {};
-        return readChats(database, store, noChatDoneStep, inIndexOrder);
+        return readChats(database, names, store, noChatDoneStep, inIndexOrder);
     });
     sortByDate(store.snippets);
     return store;
 }
 
 ConversationSnippetStore sampleableSnippetStore(const MessagesSource& database,
+                                                const DisplayNames& names,
                                                 const std::vector<std::string>& contactNames) {
     ConversationSnippetStore kept;
     std::optional<life_analysis::SampleCandidateFilter> filter;
@@ -160,7 +163,7 @@ ConversationSnippetStore sampleableSnippetStore(const MessagesSource& database,
         filter.emplace(contactNames);
         ConversationSnippetStore chat;  // one chat's snippets at a time
         return readChats(
-            database, chat,
+            database, names, chat,
             [&] {
                 for (size_t i = 0; i < chat.snippets.size(); ++i) {
                     const SnippetView snippet = chat.view(i);
@@ -177,8 +180,9 @@ ConversationSnippetStore sampleableSnippetStore(const MessagesSource& database,
     return kept;
 }
 
-std::vector<ConversationSnippet> conversationSnippets(const MessagesSource& database) {
-    const ConversationSnippetStore store = conversationSnippetStore(database);
+std::vector<ConversationSnippet> conversationSnippets(const DisplayNames& names,
+                                                      const MessagesSource& database) {
+    const ConversationSnippetStore store = conversationSnippetStore(names, database);
     std::vector<ConversationSnippet> snippets;
     snippets.reserve(store.snippets.size());
     for (size_t i = 0; i < store.snippets.size(); ++i) {

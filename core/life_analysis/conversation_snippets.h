@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "contacts/display_names.h"
 #include "life_analysis/conversation_snippet_store.h"
 #include "life_analysis/life_analysis_types.h"
 #include "store/message_date.h"
@@ -47,16 +48,19 @@ ORDER BY cmj.chat_id, cmj.message_date, cmj.message_id;)sql";
 // Built chat by chat as the rows arrive, holding a few lines at a time
 // besides the snippets, each line once. Throws DomainError 901 (open) or 905
 // (prepare).
-ConversationSnippetStore conversationSnippetStore(const MessagesSource& database = {});
+ConversationSnippetStore conversationSnippetStore(const DisplayNames& names,
+                                                  const MessagesSource& database = {});
 
 // Only the snippets that may become a sample of their time period when the
 // given contact names earn the bonus: timePeriodsOfStore gives the same
 // periods from them as from all. Holds one chat's snippets at a time besides
 // the ones kept, each kept snippet with its own copy of its lines.
 ConversationSnippetStore sampleableSnippetStore(const MessagesSource& database,
+                                                const DisplayNames& names,
                                                 const std::vector<std::string>& contactNames);
 
 // The same snippets, each with a copy of its text.
-std::vector<ConversationSnippet> conversationSnippets(const MessagesSource& database = {});
+std::vector<ConversationSnippet> conversationSnippets(const DisplayNames& names,
+                                                      const MessagesSource& database = {});
 
 }  // namespace vibeloom::PersonalityStatsRepository

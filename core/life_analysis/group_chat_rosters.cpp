@@ -4,7 +4,6 @@
 #include <string>
 #include <unordered_map>
 
-#include "contacts/contact_name_cache.h"
 #include "store/personality_database.h"
 
 namespace vibeloom::PersonalityStatsRepository {
@@ -38,10 +37,11 @@ std::vector<ChatHandles> readChatHandles(const MessagesSource& database) {
 
 // Contact names of the handles in order; handles without a contact are left
 // out, and so is a name already listed.
-std::vector<std::string> memberNames(const std::vector<std::string>& handles) {
+std::vector<std::string> memberNames(const std::vector<std::string>& handles,
+                                     const DisplayNames& names) {
     std::vector<std::string> members;
     for (const std::string& handle : handles) {
-        std::string name = ContactNameCache::shared().displayName(handle);
+        std::string name = names.displayName(handle);
         if (name.empty() || name == handle)
             continue;
         if (std::find(members.begin(), members.end(), name) == members.end())
@@ -52,7 +52,8 @@ std::vector<std::string> memberNames(const std::vector<std::string>& handles) {
 
 }  // namespace
 
-std::vector<GroupChatRoster> groupChatRosters(const MessagesSource& database) {
+std::vector<GroupChatRoster> groupChatRosters(const DisplayNames& names,
+                                              const MessagesSource& database) {
     std::vector<ChatHandles> chats;
     try {
         chats = readChatHandles(database);
@@ -61,7 +62,7 @@ std::vector<GroupChatRoster> groupChatRosters(const MessagesSource& database) {
     }
     std::vector<GroupChatRoster> rosters;
     for (ChatHandles& chat : chats) {
-        std::vector<std::string> members = memberNames(chat.handles);
+        std::vector<std::string> members = memberNames(chat.handles, names);
         if (members.size() >= kMinimumMembers)
             rosters.push_back({std::move(chat.name), std::move(members)});
     }

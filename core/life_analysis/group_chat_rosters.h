@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "contacts/display_names.h"
 #include "life_analysis/life_analysis_types.h"
 #include "store/messages_source.h"
 
@@ -23,6 +24,7 @@ LIMIT 2000;)sql";
 // Up to 15 chats (of the 2000 newest membership rows) with at least three
 // members who have contact names, most members first; members are contact
 // names, each once. Never fails: any failure gives an empty list.
-std::vector<GroupChatRoster> groupChatRosters(const MessagesSource& database = {});
+std::vector<GroupChatRoster> groupChatRosters(const DisplayNames& names,
+                                              const MessagesSource& database = {});
 
 }  // namespace vibeloom::PersonalityStatsRepository

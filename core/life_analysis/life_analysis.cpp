@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "contacts/contact_name_cache.h"
 #include "life_analysis/contact_summaries.h"
 #include "life_analysis/conversation_snippets.h"
 #include "life_analysis/group_chat_rosters.h"
@@ -55,7 +54,8 @@ std::string defaultSend(std::string_view prompt, std::string_view model, int max
 
 }  // namespace
 
-std::optional<LifeAnalysisInputs> gatherLifeAnalysisInputs(const MessagesSource& database) {
+std::optional<LifeAnalysisInputs> gatherLifeAnalysisInputs(const DisplayNames& names,
+                                                           const MessagesSource& database) {
     LifeAnalysisInputs inputs;
     {
         // The texts already are what cleanMessages keeps (trimmed, neither
@@ -68,13 +68,12 @@ std::optional<LifeAnalysisInputs> gatherLifeAnalysisInputs(const MessagesSource&
         inputs.messageCount = static_cast<int>(usable.texts.messages());
         inputs.dateRange = dateRangeText(*usable.earliest, *usable.latest);
     }
-    ContactNameCache::shared().warmIfNeeded();
-    inputs.groups = groupChatRosters(database);
-    inputs.contacts = contactSummaries(database);
+    inputs.groups = groupChatRosters(names, database);
+    inputs.contacts = contactSummaries(names, database);
     // The contact names come first so that the snippets no period can pick
     // are dropped while reading instead of all being held.
     const std::vector<std::string> contactNames = namesOf(inputs.contacts);
-    const ConversationSnippetStore snippets = sampleableSnippetStore(database, contactNames);
+    const ConversationSnippetStore snippets = sampleableSnippetStore(database, names, contactNames);
     inputs.periods = timePeriodsOfStore(snippets, contactNames);
     return inputs;
 }
@@ -97,8 +96,9 @@ LifeAnalysisSections lifeAnalysisSections(const std::vector<TimePeriod>& periods
         sender(prompt, profile.model, profile.maxTokens, profile.endpoint, profile.timeout));
 }
 
-std::optional<LifeAnalysis> lifeAnalysis(const MessagesSource& database, const PromptSender& send) {
-    const std::optional<LifeAnalysisInputs> inputs = gatherLifeAnalysisInputs(database);
+std::optional<LifeAnalysis> lifeAnalysis(const DisplayNames& names, const MessagesSource& database,
+                                         const PromptSender& send) {
+    const std::optional<LifeAnalysisInputs> inputs = gatherLifeAnalysisInputs(names, database);
     if (!inputs)
         return std::nullopt;
     LifeAnalysisSections sections =

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "contacts/display_names.h"
 #include "gateway/anthropic_client.h"
 #include "life_analysis/life_analysis_sections.h"
 #include "life_analysis/life_analysis_types.h"
@@ -56,10 +57,12 @@ struct LifeAnalysisInputs {
 };
 
 // Reads and condenses the history: sent messages and traits, snippets,
-// contact warm-up, group rosters, contact summaries, periods, in that order.
+// group rosters, contact summaries, periods, in that order; people are named
+// through `names`.
 // Nothing when fewer than 5 sent messages are usable (then nothing after the
 // sent messages is read). Throws DomainError 901, 904 or 905.
-std::optional<LifeAnalysisInputs> gatherLifeAnalysisInputs(const MessagesSource& database = {});
+std::optional<LifeAnalysisInputs> gatherLifeAnalysisInputs(const DisplayNames& names,
+                                                           const MessagesSource& database = {});
 
 // The prompt exactly as lifeAnalysis would send it.
 std::string lifeAnalysisPrompt(const LifeAnalysisInputs& inputs);
@@ -76,7 +79,8 @@ LifeAnalysisSections lifeAnalysisSections(const std::vector<TimePeriod>& periods
 // The whole pipeline with one request. Nothing (and no request) when fewer
 // than 5 sent messages are usable; throws DomainError 901, 904 or 905, or the
 // sender's failure.
-std::optional<LifeAnalysis> lifeAnalysis(const MessagesSource& database = {},
+std::optional<LifeAnalysis> lifeAnalysis(const DisplayNames& names,
+                                         const MessagesSource& database = {},
                                          const PromptSender& send = {});
 
 }  // namespace vibeloom::PersonalityStatsRepository

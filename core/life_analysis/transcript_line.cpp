@@ -1,6 +1,5 @@
 #include "life_analysis/transcript_line.h"
 
-#include "contacts/contact_name_cache.h"
 #include "life_analysis/redaction.h"
 #include "text/grapheme_prefix.h"
 
@@ -10,8 +9,8 @@ namespace {
 constexpr size_t kLineCharacters = 120;
 constexpr std::string_view kUserLabel = "You";
 
-std::string otherSenderLabel(const std::string& sender) {
-    std::string name = ContactNameCache::shared().displayName(sender);
+std::string otherSenderLabel(const DisplayNames& names, const std::string& sender) {
+    std::string name = names.displayName(sender);
     return name.empty() || name == sender ? std::string("Friend") : name;
 }
 
@@ -22,7 +21,7 @@ const std::string& SenderLabels::of(const std::string& sender) {
         if (handle == sender)
             return label;
     }
-    return labels_.emplace_back(sender, otherSenderLabel(sender)).second;
+    return labels_.emplace_back(sender, otherSenderLabel(names_, sender)).second;
 }
 
 std::string transcriptLine(std::string_view label, std::string_view text) {
@@ -39,10 +38,10 @@ std::string transcriptLine(std::string_view label, std::string_view text) {
 
 namespace vibeloom::PersonalityStatsRepository {
 
-std::string transcriptLine(const Collapsed& line) {
+std::string transcriptLine(const Collapsed& line, const DisplayNames& names) {
     if (line.isFromMe)
         return life_analysis::transcriptLine(life_analysis::kUserLabel, line.text);
-    life_analysis::SenderLabels labels;
+    life_analysis::SenderLabels labels(names);
     return life_analysis::transcriptLine(labels.of(line.sender), line.text);
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "contacts/display_names.h"
 #include "store/messages_store.h"
 
 namespace vibeloom::PersonalityStatsRepository {
@@ -19,19 +20,21 @@ struct Collapsed {
 
 // "You", the sender's contact name, or "Friend" when the handle has none;
 // then ": " and the first 120 characters of the text with slurs redacted.
-std::string transcriptLine(const Collapsed& line);
+std::string transcriptLine(const Collapsed& line, const DisplayNames& names);
 
 }  // namespace vibeloom::PersonalityStatsRepository
 
 namespace vibeloom::inline life_analysis {
 
-// The label of the other people's lines, asking the shared contact name
-// cache once per sender: meant for one chat.
+// The label of the other people's lines, looking each sender up once:
+// meant for one chat.
 class SenderLabels {
   public:
+    explicit SenderLabels(const DisplayNames& names) : names_(names) {}
     const std::string& of(const std::string& sender);
 
   private:
+    const DisplayNames& names_;
     std::vector<std::pair<std::string, std::string>> labels_;
 };
 

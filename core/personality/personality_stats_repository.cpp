@@ -4,7 +4,6 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "contacts/contact_name_cache.h"
 #include "demo/demo_data.h"
 #include "personality/demo_profiles.h"
 #include "personality/personality_descriptor.h"
@@ -17,10 +16,10 @@
 namespace vibeloom::PersonalityStatsRepository {
 namespace {
 
-std::string displayNameFor(const std::string& sender) {
+std::string displayNameFor(const std::string& sender, const DisplayNames& names) {
     if (sender == kUserSender)
         return std::string(kUserProfileName);
-    return ContactNameCache::shared().displayName(sender);
+    return names.displayName(sender);
 }
 
 struct Member {
@@ -32,13 +31,14 @@ struct Member {
 // One member per display name, as the chat statistics key them: a person
 // writing from a phone number and an e-mail address is one member, their
 // texts interleaved back into the query's newest-first order.
-std::vector<Member> membersByName(const std::vector<SenderMessages>& bySender) {
+std::vector<Member> membersByName(const std::vector<SenderMessages>& bySender,
+                                  const DisplayNames& names) {
     std::vector<Member> members;
     std::vector<std::vector<std::pair<size_t, const std::string*>>> ordered;
     std::unordered_map<std::string, size_t> indexOf;
     for (const SenderMessages& sender : bySender) {
         const bool isUser = sender.sender == kUserSender;
-        std::string name = displayNameFor(sender.sender);
+        std::string name = displayNameFor(sender.sender, names);
         // The user's key cannot collide with a contact who happens to be named "You".
         const auto [found, added] =
             indexOf.try_emplace((isUser ? "\x01" : "") + name, members.size());
@@ -118,9 +118,10 @@ std::vector<SenderMessages> messagesBySender(int64_t chatId, int32_t limit,
 }
 
 std::vector<PersonEntry> personEntries(const std::vector<SenderMessages>& bySender,
+                                       const DisplayNames& names,
                                        const personality::SentimentScorer& scorer) {
     std::vector<PersonEntry> entries;
-    for (const Member& member : membersByName(bySender)) {
+    for (const Member& member : membersByName(bySender, names)) {
         std::vector<std::string> cleaned = personality::cleanMessages(member.texts);
         if (cleaned.size() < kMinimumMessagesPerPerson)
             continue;
@@ -136,13 +137,14 @@ std::vector<PersonEntry> personEntries(const std::vector<SenderMessages>& bySend
     return entries;
 }
 
-std::vector<PersonalityProfile> personalityProfiles(int64_t chatId, int32_t messageLimit,
+std::vector<PersonalityProfile> personalityProfiles(int64_t chatId, const DisplayNames& names,
+                                                    int32_t messageLimit,
                                                     const MessagesSource& database,
                                                     const DescriptorFunction& describe) {
     if (chatId == demo::kDemoChatId)
         return personality::demoPersonalityProfiles();
     const std::vector<PersonEntry> entries =
-        personEntries(messagesBySender(chatId, messageLimit, database));
+        personEntries(messagesBySender(chatId, messageLimit, database), names);
 
     std::vector<PersonalityProfile> profiles;
     profiles.reserve(entries.size());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "contacts/display_names.h"
 #include "personality/personality_profile.h"
 #include "personality/personality_traits.h"
 #include "store/messages_source.h"
@@ -74,9 +75,9 @@ std::vector<SenderMessages> messagesBySender(int64_t chatId, int32_t limit,
 
 // Members with at least five cleaned texts, scored, the user first and then
 // by count (larger first), ties in sender order. The user is named "You",
-// others by the contact name cache; senders with one name are one member.
+// others by `names`; senders with one name are one member.
 std::vector<PersonEntry> personEntries(
-    const std::vector<SenderMessages>& bySender,
+    const std::vector<SenderMessages>& bySender, const DisplayNames& names,
     const personality::SentimentScorer& scorer = personality::defaultSentimentScorer());
 
 // Profiles for the chat, in the order of personEntries. One descriptor
@@ -84,7 +85,8 @@ std::vector<PersonEntry> personEntries(
 // the call with that failure and no profiles. An empty `describe` uses
 // AnthropicClient::personalityDescriptor. The demo chat (-1) answers
 // personality::demoPersonalityProfiles() without the database or any request.
-std::vector<PersonalityProfile> personalityProfiles(int64_t chatId, int32_t messageLimit,
+std::vector<PersonalityProfile> personalityProfiles(int64_t chatId, const DisplayNames& names,
+                                                    int32_t messageLimit,
                                                     const MessagesSource& database = {},
                                                     const DescriptorFunction& describe = {});
 

@@ -95,6 +95,8 @@ struct Label {
 
 class Labels {
   public:
+    explicit Labels(const DisplayNames& names) : memo_(names) {}
+
     // `text`: the label as the statements' column reads it, ill-formed UTF-8 replaced.
     uint32_t of(std::string_view raw, std::string_view text, std::vector<std::string>& names) {
         if (const auto found = index_.find(raw); found != index_.end())
@@ -194,8 +196,8 @@ int64_t dateOrder(const ChatRowPass::Row& row) {
 
 }  // namespace
 
-ChatRowPass ChatRowPass::read(int64_t chatId, const MessagesSource& database,
-                              const StatsPeriod& period) {
+ChatRowPass ChatRowPass::read(int64_t chatId, const DisplayNames& names,
+                              const MessagesSource& database, const StatsPeriod& period) {
     Connection connection =
         openMessagesStore(ErrorCode::sharedScanOpen, "Unknown SQLite error", database);
     Statement statement = Statement::prepare(connection, ChatRowPass::statement(connection, period),
@@ -208,7 +210,7 @@ ChatRowPass ChatRowPass::read(int64_t chatId, const MessagesSource& database,
     }
 
     ChatRowPass pass;
-    Labels labels;
+    Labels labels(names);
     Handles handles(connection);
     std::optional<uint32_t> me;
     std::string scratch;

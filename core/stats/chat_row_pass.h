@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "contacts/display_names.h"
 #include "sqlite/sqlite_handles.h"
 #include "stats/advanced_stat_inputs.h"
 #include "stats/count_maps.h"
@@ -29,8 +30,8 @@ class ChatRowPass {
     // (sharedScanOpen, sharedScanPrepare) when the store or the statement
     // fails. With a period the counts and reactions are those within it, the
     // senders those before its end, as in the statements of each.
-    static ChatRowPass read(int64_t chatId, const MessagesSource& database,
-                            const StatsPeriod& period = {});
+    static ChatRowPass read(int64_t chatId, const DisplayNames& names,
+                            const MessagesSource& database, const StatsPeriod& period = {});
 
     // The statement read() runs on `connection`'s history.
     static std::string statement(const Connection& connection, const StatsPeriod& period = {});

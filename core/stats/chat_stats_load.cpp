@@ -48,9 +48,10 @@ DomainError withCodes(const DomainError& error, StoreErrorCodes codes) {
 
 }  // namespace
 
-ChatStatsLoad::ChatStatsLoad(int64_t chatId, MessagesSource database, SenderMapLimits senderLimits,
-                             StatsPeriod period)
+ChatStatsLoad::ChatStatsLoad(int64_t chatId, DisplayNames names, MessagesSource database,
+                             SenderMapLimits senderLimits, StatsPeriod period)
     : chatId_(chatId),
+      names_(std::move(names)),
       database_(std::move(database)),
       senderLimits_(ordered(senderLimits)),
       period_(period) {}
@@ -84,7 +85,7 @@ const ChatRowPass* ChatStatsLoad::rows() {
         return nullptr;
     const std::optional<ChatRowPass>& rows = rows_.get([&]() -> std::optional<ChatRowPass> {
         try {
-            return ChatRowPass::read(chatId_, database_, period_);
+            return ChatRowPass::read(chatId_, names_, database_, period_);
         } catch (const DomainError&) {
             return std::nullopt;
         }
@@ -95,15 +96,17 @@ const ChatRowPass* ChatStatsLoad::rows() {
 const CountsByName& ChatStatsLoad::messagesPerPerson() {
     if (const ChatRowPass* pass = rows())
         return pass->messagesPerPerson();
-    return messageCounts_.get(
-        [&] { return ReactionStatsRepository::messagesPerPerson(chatId_, database_, period_); });
+    return messageCounts_.get([&] {
+        return ReactionStatsRepository::messagesPerPerson(chatId_, names_, database_, period_);
+    });
 }
 
 const CountsByKind& ChatStatsLoad::reactionsGivenByKind() {
     if (const ChatRowPass* pass = rows())
         return pass->reactionsGivenByKind();
-    return reactionsGiven_.get(
-        [&] { return ReactionStatsRepository::reactionsGivenByKind(chatId_, database_, period_); });
+    return reactionsGiven_.get([&] {
+        return ReactionStatsRepository::reactionsGivenByKind(chatId_, names_, database_, period_);
+    });
 }
 
 const SendersByGuid& ChatStatsLoad::messageSenders(int64_t messageLimit, StoreErrorCodes codes) {
@@ -129,15 +132,17 @@ const SendersByGuid& ChatStatsLoad::sendersAt(int32_t limit) {
     }
     if (limit == senderLimits_.larger || limit == senderLimits_.smaller) {
         const SenderMaps& maps = senderMaps_.get([&] {
-            return readSenderMaps(chatId_, senderLimits_, kSharedScanCodes, database_, period_);
+            return readSenderMaps(chatId_, names_, senderLimits_, kSharedScanCodes, database_,
+                                  period_);
         });
         if (limit == senderLimits_.larger)
             return maps.larger;
         if (maps.smaller)
             return *maps.smaller;
     }
-    return scanOfItsOwn(limit).get(
-        [&] { return readMessageSenders(chatId_, limit, kSharedScanCodes, database_, period_); });
+    return scanOfItsOwn(limit).get([&] {
+        return readMessageSenders(chatId_, names_, limit, kSharedScanCodes, database_, period_);
+    });
 }
 
 void ChatStatsLoad::sendersAhead() {
@@ -227,14 +232,14 @@ std::vector<PremiumStat> ChatStatsLoad::advancedStats(int64_t reactionLimit, int
     if (pass && !laughs)
         laughs = pass->laughEdges(senders, limit);
     if (!laughs) {
-        laughs = PremiumStatsRepository::laughEdges(chatId_, senders, 1, reactionLimit, database_,
-                                                    period_);
+        laughs = PremiumStatsRepository::laughEdges(chatId_, names_, senders, 1, reactionLimit,
+                                                    database_, period_);
     }
     if (pass && !aggregates)
         aggregates = pass->reactionAggregates(senders, limit);
     if (!aggregates) {
-        aggregates = PremiumStatsRepository::reactionAggregates(chatId_, senders, reactionLimit,
-                                                                database_, period_);
+        aggregates = PremiumStatsRepository::reactionAggregates(chatId_, names_, senders,
+                                                                reactionLimit, database_, period_);
     }
     return advanced_stat_rules::verdicts(*laughs, *aggregates, messagesPerPerson(), insert);
 }

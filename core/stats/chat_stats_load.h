@@ -38,15 +38,17 @@ class ChatStatsLoad {
   public:
     // senderLimits: the two message limits this load's sender maps are asked
     // for (any other limit gets a scan of its own, once). `database` empty
-    // means the default Messages path. Every operation covers `period`.
-    ChatStatsLoad(int64_t chatId, MessagesSource database, SenderMapLimits senderLimits,
-                  StatsPeriod period = {});
+    // means the default Messages path. Every operation covers `period` and
+    // names members through `names`.
+    ChatStatsLoad(int64_t chatId, DisplayNames names, MessagesSource database,
+                  SenderMapLimits senderLimits, StatsPeriod period = {});
     ChatStatsLoad(const ChatStatsLoad&) = delete;
     ChatStatsLoad& operator=(const ChatStatsLoad&) = delete;
 
     int64_t chatId() const { return chatId_; }
     const MessagesSource& database() const { return database_; }
     const StatsPeriod& period() const { return period_; }
+    const DisplayNames& names() const { return names_; }
 
     // As ReactionStatsRepository's functions of the same names.
     int64_t totalMessages();
@@ -80,6 +82,7 @@ class ChatStatsLoad {
     SharedScan<SendersByGuid>& scanOfItsOwn(int32_t limit);
 
     const int64_t chatId_;
+    const DisplayNames names_;
     const MessagesSource database_;
     const SenderMapLimits senderLimits_;
     const StatsPeriod period_;

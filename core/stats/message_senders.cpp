@@ -18,8 +18,9 @@ constexpr int32_t kMaxReservedSenders = 1 << 17;
 
 }  // namespace
 
-SendersByGuid readMessageSenders(int64_t chatId, int32_t messageLimit, StoreErrorCodes codes,
-                                 const MessagesSource& database, const StatsPeriod& period) {
+SendersByGuid readMessageSenders(int64_t chatId, const DisplayNames& names, int32_t messageLimit,
+                                 StoreErrorCodes codes, const MessagesSource& database,
+                                 const StatsPeriod& period) {
     Connection connection = openMessagesStore(codes.open, "Unknown SQLite error", database);
     // A reaction may answer any earlier message: only the end bounds targets.
     const PeriodFilter filter = PeriodFilter::untilEnd(period);
@@ -30,14 +31,14 @@ SendersByGuid readMessageSenders(int64_t chatId, int32_t messageLimit, StoreErro
 
     SendersByGuid senders;
     senders.reserve(static_cast<size_t>(std::clamp(messageLimit, 0, kMaxReservedSenders)));
-    DisplayNameMemo names;
+    DisplayNameMemo memo(names);
     std::string guidScratch, senderScratch;
     while (statement.step()) {
         const std::optional<std::string_view> guid = statement.columnTextView(0, guidScratch);
         if (!guid)
             continue;
         const std::optional<std::string_view> sender = statement.columnTextView(1, senderScratch);
-        target_guid::addSender(senders, *guid, names.displayName(sender.value_or("Unknown")));
+        target_guid::addSender(senders, *guid, memo.displayName(sender.value_or("Unknown")));
     }
     return senders;
 }

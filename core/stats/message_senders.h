@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "contacts/display_names.h"
 #include "errors/error_code.h"
 #include "stats/count_maps.h"
 #include "stats/stats_period.h"
@@ -20,7 +21,8 @@ struct StoreErrorCodes {
 // ordinary messages of the chat; the newest message wins a shared candidate.
 // With a period, the newest of those dated before its end. Opens and closes
 // its own connection; throws DomainError with `codes`.
-SendersByGuid readMessageSenders(int64_t chatId, int32_t messageLimit, StoreErrorCodes codes,
-                                 const MessagesSource& database, const StatsPeriod& period = {});
+SendersByGuid readMessageSenders(int64_t chatId, const DisplayNames& names, int32_t messageLimit,
+                                 StoreErrorCodes codes, const MessagesSource& database,
+                                 const StatsPeriod& period = {});
 
 }  // namespace vibeloom::inline stats

@@ -22,12 +22,12 @@ bool isDemo(int64_t chatId) {
     return chatId == demo::kDemoChatId;
 }
 
-// "Me" for the user's own reaction, else the reactor's handle through the name cache.
+// "Me" for the user's own reaction, else the reactor's handle's display name.
 const std::string& reactorName(const Statement& statement, int fromMeColumn, int handleColumn,
-                               DisplayNameMemo& names, std::string& scratch) {
+                               DisplayNameMemo& memo, std::string& scratch) {
     if (statement.columnInt64(fromMeColumn) == 1)
-        return names.displayName("Me");
-    return names.displayName(statement.columnTextView(handleColumn, scratch).value_or("Unknown"));
+        return memo.displayName("Me");
+    return memo.displayName(statement.columnTextView(handleColumn, scratch).value_or("Unknown"));
 }
 
 }  // namespace
@@ -44,17 +44,18 @@ std::vector<DirectedEdge> edgeList(const std::unordered_map<std::string, CountsB
     return edges;
 }
 
-SendersByGuid messageSenderByGuid(int64_t chatId, int64_t messageLimit,
+SendersByGuid messageSenderByGuid(int64_t chatId, const DisplayNames& names, int64_t messageLimit,
                                   const MessagesSource& database, const StatsPeriod& period) {
     const int32_t limit = query_limits::sqlLimit(messageLimit, "messageLimit");
     if (isDemo(chatId))
         return {};
-    return readMessageSenders(chatId, limit,
+    return readMessageSenders(chatId, names, limit,
                               {ErrorCode::advancedStatsOpen, ErrorCode::advancedSendersPrepare},
                               database, period);
 }
 
-std::vector<DirectedEdge> laughEdges(int64_t chatId, const SendersByGuid& senders, int64_t minCount,
+std::vector<DirectedEdge> laughEdges(int64_t chatId, const DisplayNames& names,
+                                     const SendersByGuid& senders, int64_t minCount,
                                      int64_t reactionLimit, const MessagesSource& database,
                                      const StatsPeriod& period) {
     const int32_t limit = query_limits::sqlLimit(reactionLimit, "reactionLimit");
@@ -70,22 +71,22 @@ std::vector<DirectedEdge> laughEdges(int64_t chatId, const SendersByGuid& sender
     statement.bindInt(filter.position(2), reaction_kind::rawValue(ReactionKind::laughed));
     statement.bindInt(filter.position(3), limit);
     std::unordered_map<std::string, CountsByName> links;
-    DisplayNameMemo names;
+    DisplayNameMemo memo(names);
     std::string guidScratch, handleScratch;
     while (statement.step()) {
         const std::optional<std::string_view> guid = statement.columnTextView(0, guidScratch);
         if (!guid)
             continue;
-        const std::string& reactor = reactorName(statement, 1, 2, names, handleScratch);
+        const std::string& reactor = reactorName(statement, 1, 2, memo, handleScratch);
         if (const std::string* target = target_guid::findSender(senders, *guid))
             links[reactor][*target] += 1;
     }
     return edgeList(links, minCount);
 }
 
-ReactionAggregates reactionAggregates(int64_t chatId, const SendersByGuid& senders,
-                                      int64_t reactionLimit, const MessagesSource& database,
-                                      const StatsPeriod& period) {
+ReactionAggregates reactionAggregates(int64_t chatId, const DisplayNames& names,
+                                      const SendersByGuid& senders, int64_t reactionLimit,
+                                      const MessagesSource& database, const StatsPeriod& period) {
     const int32_t limit = query_limits::sqlLimit(reactionLimit, "reactionLimit");
     if (isDemo(chatId))
         return demo_stats::reactionAggregates();
@@ -98,7 +99,7 @@ ReactionAggregates reactionAggregates(int64_t chatId, const SendersByGuid& sende
         "r.date", ErrorCode::reactionAggregatesPrepare, chatId);
     statement.bindInt(filter.position(2), limit);
     ReactionAggregates aggregates;
-    DisplayNameMemo names;
+    DisplayNameMemo memo(names);
     std::string guidScratch, handleScratch;
     while (statement.step()) {
         const std::optional<std::string_view> guid = statement.columnTextView(0, guidScratch);
@@ -109,7 +110,7 @@ ReactionAggregates reactionAggregates(int64_t chatId, const SendersByGuid& sende
         const std::string* target = target_guid::findSender(senders, *guid);
         if (!target)
             continue;
-        const std::string& reactor = reactorName(statement, 2, 3, names, handleScratch);
+        const std::string& reactor = reactorName(statement, 2, 3, memo, handleScratch);
         aggregates.total += 1;
         aggregates.givenByPerson[reactor] += 1;
         aggregates.receivedByPerson[*target] += 1;
@@ -118,19 +119,21 @@ ReactionAggregates reactionAggregates(int64_t chatId, const SendersByGuid& sende
     return aggregates;
 }
 
-std::vector<PremiumStat> computeAdvancedStats(int64_t chatId, int64_t reactionLimit,
-                                              int64_t messageLimit, const MessagesSource& database,
+std::vector<PremiumStat> computeAdvancedStats(int64_t chatId, const DisplayNames& names,
+                                              int64_t reactionLimit, int64_t messageLimit,
+                                              const MessagesSource& database,
                                               text::NameInsertion insert,
                                               const StatsPeriod& period) {
     query_limits::sqlLimit(reactionLimit, "reactionLimit");
     query_limits::sqlLimit(messageLimit, "messageLimit");
-    const SendersByGuid senders = messageSenderByGuid(chatId, messageLimit, database, period);
+    const SendersByGuid senders =
+        messageSenderByGuid(chatId, names, messageLimit, database, period);
     const std::vector<DirectedEdge> laughs =
-        laughEdges(chatId, senders, 1, reactionLimit, database, period);
+        laughEdges(chatId, names, senders, 1, reactionLimit, database, period);
     const ReactionAggregates aggregates =
-        reactionAggregates(chatId, senders, reactionLimit, database, period);
+        reactionAggregates(chatId, names, senders, reactionLimit, database, period);
     const CountsByName messages =
-        ReactionStatsRepository::messagesPerPerson(chatId, database, period);
+        ReactionStatsRepository::messagesPerPerson(chatId, names, database, period);
     return advanced_stat_rules::verdicts(laughs, aggregates, messages, insert);
 }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "contacts/display_names.h"
 #include "stats/advanced_stat_inputs.h"
 #include "stats/count_maps.h"
 #include "stats/premium_stat.h"
@@ -22,21 +23,22 @@ namespace vibeloom::inline stats::PremiumStatsRepository {
 
 // Six verdicts in PremiumStat::Kind order, or the first error of its steps
 // (nothing partial). The screen passes 120000 and 120000, and isolated names.
-std::vector<PremiumStat> computeAdvancedStats(int64_t chatId, int64_t reactionLimit,
-                                              int64_t messageLimit,
+std::vector<PremiumStat> computeAdvancedStats(int64_t chatId, const DisplayNames& names,
+                                              int64_t reactionLimit, int64_t messageLimit,
                                               const MessagesSource& database = {},
                                               text::NameInsertion insert = text::plainName,
                                               const StatsPeriod& period = {});
 
 // Candidate guid -> sender over the messageLimit newest ordinary messages,
 // with a period those dated before its end (prepare code 9203).
-SendersByGuid messageSenderByGuid(int64_t chatId, int64_t messageLimit,
+SendersByGuid messageSenderByGuid(int64_t chatId, const DisplayNames& names, int64_t messageLimit,
                                   const MessagesSource& database = {},
                                   const StatsPeriod& period = {});
 
 // Laugh links with count >= minCount from the reactionLimit newest laughs
 // whose target is in senders; order not fixed (prepare code 9202).
-std::vector<DirectedEdge> laughEdges(int64_t chatId, const SendersByGuid& senders, int64_t minCount,
+std::vector<DirectedEdge> laughEdges(int64_t chatId, const DisplayNames& names,
+                                     const SendersByGuid& senders, int64_t minCount,
                                      int64_t reactionLimit, const MessagesSource& database = {},
                                      const StatsPeriod& period = {});
 
@@ -46,8 +48,9 @@ std::vector<DirectedEdge> edgeList(const std::unordered_map<std::string, CountsB
 
 // The reactionLimit newest reactions whose target is in senders, summed
 // (prepare code 9210). A reaction whose target is not found counts nowhere.
-ReactionAggregates reactionAggregates(int64_t chatId, const SendersByGuid& senders,
-                                      int64_t reactionLimit, const MessagesSource& database = {},
+ReactionAggregates reactionAggregates(int64_t chatId, const DisplayNames& names,
+                                      const SendersByGuid& senders, int64_t reactionLimit,
+                                      const MessagesSource& database = {},
                                       const StatsPeriod& period = {});
 
 }  // namespace vibeloom::inline stats::PremiumStatsRepository

@@ -48,8 +48,8 @@ int64_t totalReactions(int64_t chatId, const MessagesSource& database, const Sta
                         ErrorCode::totalReactionsPrepare, database, period);
 }
 
-CountsByName messagesPerPerson(int64_t chatId, const MessagesSource& database,
-                               const StatsPeriod& period) {
+CountsByName messagesPerPerson(int64_t chatId, const DisplayNames& names,
+                               const MessagesSource& database, const StatsPeriod& period) {
     if (isDemo(chatId))
         return demo_stats::messagesPerPerson();
     Connection connection = openStore(database);
@@ -57,24 +57,26 @@ CountsByName messagesPerPerson(int64_t chatId, const MessagesSource& database,
         connection, MessageRowFilter(connection).statement(stats_sql::kMessagesPerPerson), "m.date",
         ErrorCode::messagesPerPersonPrepare, chatId);
     CountsByName counts;
-    DisplayNameMemo names;
+    DisplayNameMemo memo(names);
     std::string scratch;
     while (statement.step()) {
         const std::string_view person = statement.columnTextView(0, scratch).value_or("Unknown");
-        counts[names.displayName(person)] += statement.columnInt64(1);
+        counts[memo.displayName(person)] += statement.columnInt64(1);
     }
     return counts;
 }
 
-std::vector<ShareRow> messageShare(int64_t chatId, int64_t maxRows, int64_t minMessages,
-                                   const MessagesSource& database, const StatsPeriod& period) {
+std::vector<ShareRow> messageShare(int64_t chatId, const DisplayNames& names, int64_t maxRows,
+                                   int64_t minMessages, const MessagesSource& database,
+                                   const StatsPeriod& period) {
     query_limits::nonNegative(maxRows, "maxRows");
     query_limits::nonNegative(minMessages, "minMessages");
-    return buildMessageShare(messagesPerPerson(chatId, database, period), maxRows, minMessages);
+    return buildMessageShare(messagesPerPerson(chatId, names, database, period), maxRows,
+                             minMessages);
 }
 
-CountsByKind reactionsGivenByKind(int64_t chatId, const MessagesSource& database,
-                                  const StatsPeriod& period) {
+CountsByKind reactionsGivenByKind(int64_t chatId, const DisplayNames& names,
+                                  const MessagesSource& database, const StatsPeriod& period) {
     if (isDemo(chatId))
         return demo_stats::givenByKind();
     Connection connection = openStore(database);
@@ -82,7 +84,7 @@ CountsByKind reactionsGivenByKind(int64_t chatId, const MessagesSource& database
         connection, MessageRowFilter(connection).statement(stats_sql::kReactionsGiven, "r"),
         "r.date", ErrorCode::reactionsGivenPrepare, chatId);
     CountsByKind given;
-    DisplayNameMemo names;
+    DisplayNameMemo memo(names);
     std::string scratch;
     while (statement.step()) {
         const std::optional<ReactionKind> kind =
@@ -90,18 +92,18 @@ CountsByKind reactionsGivenByKind(int64_t chatId, const MessagesSource& database
         if (!kind)
             continue;
         const std::string_view person = statement.columnTextView(1, scratch).value_or("Unknown");
-        given[*kind][names.displayName(person)] += statement.columnInt64(2);
+        given[*kind][memo.displayName(person)] += statement.columnInt64(2);
     }
     return given;
 }
 
-RatiosByKind givenRatios(int64_t chatId, std::span<const ReactionKind> kinds, int64_t maxRows,
-                         int64_t minMessages, const MessagesSource& database,
-                         const StatsPeriod& period) {
+RatiosByKind givenRatios(int64_t chatId, const DisplayNames& names,
+                         std::span<const ReactionKind> kinds, int64_t maxRows, int64_t minMessages,
+                         const MessagesSource& database, const StatsPeriod& period) {
     query_limits::nonNegative(maxRows, "maxRows");
     query_limits::nonNegative(minMessages, "minMessages");
-    const CountsByKind given = reactionsGivenByKind(chatId, database, period);
-    const CountsByName messages = messagesPerPerson(chatId, database, period);
+    const CountsByKind given = reactionsGivenByKind(chatId, names, database, period);
+    const CountsByName messages = messagesPerPerson(chatId, names, database, period);
     return buildRatioRankings(given, messages, kinds, maxRows, minMessages, RatioDirection::given);
 }
 
@@ -109,25 +111,26 @@ std::vector<std::string> targetGuidCandidates(std::string_view associatedGuid) {
     return target_guid::candidates(associatedGuid);
 }
 
-SendersByGuid messageSenderByGuid(int64_t chatId, int64_t messageLimit,
+SendersByGuid messageSenderByGuid(int64_t chatId, const DisplayNames& names, int64_t messageLimit,
                                   const MessagesSource& database, const StatsPeriod& period) {
     const int32_t limit = query_limits::sqlLimit(messageLimit, "messageLimit");
     if (isDemo(chatId))
         return {};
-    return readMessageSenders(chatId, limit,
+    return readMessageSenders(chatId, names, limit,
                               {ErrorCode::reactionStatsOpen, ErrorCode::rankingSendersPrepare},
                               database, period);
 }
 
-CountsByKind reactionsReceivedByKind(int64_t chatId, int64_t reactionLimit, int64_t messageLimit,
+CountsByKind reactionsReceivedByKind(int64_t chatId, const DisplayNames& names,
+                                     int64_t reactionLimit, int64_t messageLimit,
                                      const MessagesSource& database, const StatsPeriod& period) {
     query_limits::sqlLimit(reactionLimit, "reactionLimit");
     query_limits::sqlLimit(messageLimit, "messageLimit");
     if (isDemo(chatId))
         return demo_stats::receivedByKind();
-    return reactionsReceivedByKind(chatId,
-                                   messageSenderByGuid(chatId, messageLimit, database, period),
-                                   reactionLimit, database, period);
+    return reactionsReceivedByKind(
+        chatId, messageSenderByGuid(chatId, names, messageLimit, database, period), reactionLimit,
+        database, period);
 }
 
 CountsByKind reactionsReceivedByKind(int64_t chatId, const SendersByGuid& senders,
@@ -156,14 +159,15 @@ CountsByKind reactionsReceivedByKind(int64_t chatId, const SendersByGuid& sender
     return received;
 }
 
-RatiosByKind receivedRatios(int64_t chatId, std::span<const ReactionKind> kinds, int64_t maxRows,
+RatiosByKind receivedRatios(int64_t chatId, const DisplayNames& names,
+                            std::span<const ReactionKind> kinds, int64_t maxRows,
                             int64_t minMessages, int64_t reactionLimit, int64_t messageLimit,
                             const MessagesSource& database, const StatsPeriod& period) {
     query_limits::nonNegative(maxRows, "maxRows");
     query_limits::nonNegative(minMessages, "minMessages");
     const CountsByKind received =
-        reactionsReceivedByKind(chatId, reactionLimit, messageLimit, database, period);
-    const CountsByName messages = messagesPerPerson(chatId, database, period);
+        reactionsReceivedByKind(chatId, names, reactionLimit, messageLimit, database, period);
+    const CountsByName messages = messagesPerPerson(chatId, names, database, period);
     return buildRatioRankings(received, messages, kinds, maxRows, minMessages,
                               RatioDirection::received);
 }

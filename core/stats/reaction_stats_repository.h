@@ -10,7 +10,8 @@
 // Limits outside 0...INT32_MAX and negative maxRows / minMessages throw
 // std::invalid_argument before anything is opened.
 // `database` empty means the default Messages path. A period other than all
-// time counts only the rows dated within it (see each function).
+// time counts only the rows dated within it (see each function). Members are
+// named through `names`, the load's display names.
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -18,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "contacts/display_names.h"
 #include "stats/count_maps.h"
 #include "stats/reaction_kind.h"
 #include "stats/stats_period.h"
@@ -37,22 +39,23 @@ int64_t totalReactions(int64_t chatId, const MessagesSource& database = {},
 
 // Display name -> ordinary messages; handles that resolve to one name are
 // summed (prepare code 130).
-CountsByName messagesPerPerson(int64_t chatId, const MessagesSource& database = {},
-                               const StatsPeriod& period = {});
+CountsByName messagesPerPerson(int64_t chatId, const DisplayNames& names,
+                               const MessagesSource& database = {}, const StatsPeriod& period = {});
 
 // The screen passes maxRows 50, minMessages 5.
-std::vector<ShareRow> messageShare(int64_t chatId, int64_t maxRows, int64_t minMessages,
-                                   const MessagesSource& database = {},
+std::vector<ShareRow> messageShare(int64_t chatId, const DisplayNames& names, int64_t maxRows,
+                                   int64_t minMessages, const MessagesSource& database = {},
                                    const StatsPeriod& period = {});
 
 // Kind -> giver -> reactions, whatever they point at (prepare code 401).
-CountsByKind reactionsGivenByKind(int64_t chatId, const MessagesSource& database = {},
+CountsByKind reactionsGivenByKind(int64_t chatId, const DisplayNames& names,
+                                  const MessagesSource& database = {},
                                   const StatsPeriod& period = {});
 
 // The screen passes displayOrder, 10, 30.
-RatiosByKind givenRatios(int64_t chatId, std::span<const ReactionKind> kinds, int64_t maxRows,
-                         int64_t minMessages, const MessagesSource& database = {},
-                         const StatsPeriod& period = {});
+RatiosByKind givenRatios(int64_t chatId, const DisplayNames& names,
+                         std::span<const ReactionKind> kinds, int64_t maxRows, int64_t minMessages,
+                         const MessagesSource& database = {}, const StatsPeriod& period = {});
 
 // The strings that may equal a reaction target's message guid, in the order
 // they are tried, each once.
@@ -61,14 +64,15 @@ std::vector<std::string> targetGuidCandidates(std::string_view associatedGuid);
 // Candidate guid -> sender over the messageLimit newest ordinary messages,
 // with a period those dated before its end, however early, so a reaction
 // finds a target written long before it (prepare code 301).
-SendersByGuid messageSenderByGuid(int64_t chatId, int64_t messageLimit,
+SendersByGuid messageSenderByGuid(int64_t chatId, const DisplayNames& names, int64_t messageLimit,
                                   const MessagesSource& database = {},
                                   const StatsPeriod& period = {});
 
 // Kind -> receiver -> reactions, over the reactionLimit newest reactions (in
 // the period) whose target is among the messageLimit newest messages (before
 // the period's end) (prepare codes 301, 302).
-CountsByKind reactionsReceivedByKind(int64_t chatId, int64_t reactionLimit, int64_t messageLimit,
+CountsByKind reactionsReceivedByKind(int64_t chatId, const DisplayNames& names,
+                                     int64_t reactionLimit, int64_t messageLimit,
                                      const MessagesSource& database = {},
                                      const StatsPeriod& period = {});
 
@@ -78,7 +82,8 @@ CountsByKind reactionsReceivedByKind(int64_t chatId, const SendersByGuid& sender
                                      const StatsPeriod& period = {});
 
 // The screen passes displayOrder, 10, 30, 50000, 50000.
-RatiosByKind receivedRatios(int64_t chatId, std::span<const ReactionKind> kinds, int64_t maxRows,
+RatiosByKind receivedRatios(int64_t chatId, const DisplayNames& names,
+                            std::span<const ReactionKind> kinds, int64_t maxRows,
                             int64_t minMessages, int64_t reactionLimit, int64_t messageLimit,
                             const MessagesSource& database = {}, const StatsPeriod& period = {});
 

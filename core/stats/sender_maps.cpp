@@ -36,8 +36,9 @@ SendersByGuid reserved(int32_t limit) {
 
 }  // namespace
 
-SenderMaps readSenderMaps(int64_t chatId, SenderMapLimits limits, StoreErrorCodes codes,
-                          const MessagesSource& database, const StatsPeriod& period) {
+SenderMaps readSenderMaps(int64_t chatId, const DisplayNames& names, SenderMapLimits limits,
+                          StoreErrorCodes codes, const MessagesSource& database,
+                          const StatsPeriod& period) {
     Connection connection = openMessagesStore(codes.open, "Unknown SQLite error", database);
     const PeriodFilter filter = PeriodFilter::untilEnd(period);
     Statement statement = filter.prepare(
@@ -49,7 +50,7 @@ SenderMaps readSenderMaps(int64_t chatId, SenderMapLimits limits, StoreErrorCode
     SendersByGuid smaller = reserved(limits.smaller);
     bool boundaryTied = false;
     std::optional<int64_t> previousDate;
-    DisplayNameMemo names;
+    DisplayNameMemo memo(names);
     std::string guidScratch, senderScratch;
     for (int64_t row = 0; statement.step(); ++row) {
         const std::optional<int64_t> date = dateOf(statement);
@@ -62,7 +63,7 @@ SenderMaps readSenderMaps(int64_t chatId, SenderMapLimits limits, StoreErrorCode
             continue;
         const std::optional<std::string_view> sender =
             statement.columnTextView(kSenderColumn, senderScratch);
-        const std::string& name = names.displayName(sender.value_or("Unknown"));
+        const std::string& name = memo.displayName(sender.value_or("Unknown"));
         target_guid::addSender(maps.larger, *guid, name);
         if (row < limits.smaller)
             target_guid::addSender(smaller, *guid, name);

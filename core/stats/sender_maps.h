@@ -29,7 +29,8 @@ struct SenderMaps {
 // limits.smaller <= limits.larger. Opens and closes its own connection;
 // throws DomainError with `codes`, as readMessageSenders does.
 // A period bounds the messages as readMessageSenders does.
-SenderMaps readSenderMaps(int64_t chatId, SenderMapLimits limits, StoreErrorCodes codes,
-                          const MessagesSource& database, const StatsPeriod& period = {});
+SenderMaps readSenderMaps(int64_t chatId, const DisplayNames& names, SenderMapLimits limits,
+                          StoreErrorCodes codes, const MessagesSource& database,
+                          const StatsPeriod& period = {});
 
 }  // namespace vibeloom::inline stats

@@ -81,7 +81,8 @@ std::unordered_map<int64_t, std::vector<std::string>> loadParticipants(
     return participants;
 }
 
-std::vector<ChatThread> loadChats(int32_t limit, const MessagesSource& database) {
+std::vector<ChatThread> loadChats(int32_t limit, const DisplayNames& names,
+                                  const MessagesSource& database) {
     if (limit < 0)
         throw std::invalid_argument("The chat limit must not be negative");
     Connection connection =
@@ -103,13 +104,13 @@ std::vector<ChatThread> loadChats(int32_t limit, const MessagesSource& database)
             found == participants.end() ? std::vector<std::string>{} : std::move(found->second);
         chats.push_back(makeChatThread(row.id, std::move(row.identifier),
                                        std::move(row.displayName), row.messageCount,
-                                       row.participantCount, std::move(handles)));
+                                       row.participantCount, std::move(handles), names));
     }
 
-    // Titles go through the name cache; compute each once for the sort.
+    // Titles look up names; compute each once for the sort.
     std::vector<std::pair<std::string, size_t>> keys;
     keys.reserve(chats.size());
-    for (size_t i = 0; i < chats.size(); ++i) keys.emplace_back(chats[i].title(), i);
+    for (size_t i = 0; i < chats.size(); ++i) keys.emplace_back(chats[i].title(names), i);
     std::stable_sort(keys.begin(), keys.end(), [&chats](const auto& a, const auto& b) {
         const ChatThread& ca = chats[a.second];
         const ChatThread& cb = chats[b.second];

@@ -29,7 +29,8 @@ std::string participantsSql(size_t count);
 
 // Up to `limit` chats merged by identifier, sorted by message count then title.
 // Throws DomainError 1 (open), 2 (chat list statement) or 3 (participants).
-std::vector<ChatThread> loadChats(int32_t limit, const MessagesSource& database = {});
+std::vector<ChatThread> loadChats(int32_t limit, const DisplayNames& names,
+                                  const MessagesSource& database = {});
 
 // Chat id -> distinct handles in first-seen order; throws DomainError 3.
 std::unordered_map<int64_t, std::vector<std::string>> loadParticipants(

@@ -6,7 +6,6 @@
 #include <memory>
 #include <stdexcept>
 
-#include "contacts/contact_name_cache.h"
 #include "text/unicode_text.h"
 
 namespace vibeloom::inline store {
@@ -71,16 +70,16 @@ std::string meaningfulCandidate(const std::optional<std::string>& displayName) {
 
 }  // namespace
 
-std::vector<std::string> participantNames(const std::vector<std::string>& handles) {
-    auto& cache = ContactNameCache::shared();
-    std::vector<std::string> names;
-    names.reserve(handles.size());
+std::vector<std::string> participantNames(const std::vector<std::string>& handles,
+                                          const DisplayNames& names) {
+    std::vector<std::string> shown;
+    shown.reserve(handles.size());
     for (const auto& handle : handles) {
-        std::string name = text::trimWhitespaceAndNewlines(cache.displayName(handle));
+        std::string name = text::trimWhitespaceAndNewlines(names.displayName(handle));
         if (!name.empty() && name != "Unknown")
-            names.push_back(std::move(name));
+            shown.push_back(std::move(name));
     }
-    return names;
+    return shown;
 }
 
 std::string titleFrom(const std::string& meaningfulName, const std::vector<std::string>& names,
@@ -96,11 +95,11 @@ std::string titleFrom(const std::string& meaningfulName, const std::vector<std::
     return joined(shown, ", ") + ", +" + std::to_string(names.size() - 4);
 }
 
-std::string ChatThread::title(text::NameInsertion insert) const {
+std::string ChatThread::title(const DisplayNames& names, text::NameInsertion insert) const {
     const std::string candidate = meaningfulCandidate(displayName);
     if (!candidate.empty())
         return candidate;
-    return titleFrom(std::string(), participantNames(participantHandles), insert);
+    return titleFrom(std::string(), participantNames(participantHandles, names), insert);
 }
 
 bool isMeaningfulDisplayName(std::string_view value) {
@@ -119,12 +118,13 @@ bool isMeaningfulDisplayName(std::string_view value) {
 
 ChatThread makeChatThread(int64_t id, std::string chatIdentifier,
                           std::optional<std::string> displayName, int messageCount,
-                          int participantCount, std::vector<std::string> participantHandles) {
+                          int participantCount, std::vector<std::string> participantHandles,
+                          const DisplayNames& names) {
     const std::string candidate = meaningfulCandidate(displayName);
-    const std::vector<std::string> names = participantNames(participantHandles);
-    const std::string title = titleFrom(candidate, names);
+    const std::vector<std::string> shown = participantNames(participantHandles, names);
+    const std::string title = titleFrom(candidate, shown);
     const std::string raw = joined(
-        {candidate, title, chatIdentifier, joined(participantHandles, " "), joined(names, " ")},
+        {candidate, title, chatIdentifier, joined(participantHandles, " "), joined(shown, " ")},
         " | ");
     ChatThread chat;
     chat.id = id;
@@ -138,7 +138,8 @@ ChatThread makeChatThread(int64_t id, std::string chatIdentifier,
 }
 
 std::vector<ChatThread> filterChats(const std::vector<ChatThread>& chats,
-                                    std::string_view searchText, ChatListScope scope) {
+                                    std::string_view searchText, const DisplayNames& names,
+                                    ChatListScope scope) {
     std::vector<ChatThread> kept;
     for (const auto& chat : chats) {
         if (scope == ChatListScope::everyChat || chat.participantCount > 2)
@@ -149,7 +150,7 @@ std::vector<ChatThread> filterChats(const std::vector<ChatThread>& chats,
         return kept;
     std::vector<ChatThread> matching;
     for (auto& chat : kept) {
-        if (text::localizedCaseInsensitiveContains(chat.title(), query) ||
+        if (text::localizedCaseInsensitiveContains(chat.title(names), query) ||
             text::localizedCaseInsensitiveContains(chat.chatIdentifier, query)) {
             matching.push_back(std::move(chat));
         }

@@ -86,7 +86,7 @@ bool isOneToOne(const Statement& chat, size_t members) {
     return members == 1;
 }
 
-Roster readRoster(const Connection& connection) {
+Roster readRoster(const Connection& connection, const DisplayNames& displayNames) {
     std::unordered_map<int64_t, std::vector<std::string>> handles;
     {
         Statement statement =
@@ -99,7 +99,7 @@ Roster readRoster(const Connection& connection) {
         }
     }
     Roster roster;
-    DisplayNameMemo names;
+    DisplayNameMemo names(displayNames);
     std::unordered_map<std::string, size_t> personByName;
     std::unordered_map<std::string, size_t> groupByIdentifier;
     Statement chats = Statement::prepare(
@@ -125,10 +125,11 @@ Roster readRoster(const Connection& connection) {
             const auto [entry, added] = groupByIdentifier.emplace(identifier, roster.groups.size());
             if (added) {
                 const int participants = static_cast<int>(members.size());
-                const ChatThread chat = makeChatThread(id, identifier, chats.columnOptionalText(2),
-                                                       0, participants, std::move(members));
+                const ChatThread chat =
+                    makeChatThread(id, identifier, chats.columnOptionalText(2), 0, participants,
+                                   std::move(members), displayNames);
                 roster.groups.emplace_back();
-                roster.groups.back().title = chat.title();
+                roster.groups.back().title = chat.title(displayNames);
             }
             role.group = entry->second;
         }
@@ -425,12 +426,12 @@ std::string YearMonth::isoText() const {
     return same.isoText();
 }
 
-YearInMessages yearInMessages(const MessagesSource& source, const StatsPeriod& period,
-                              const std::string& timeZoneId) {
+YearInMessages yearInMessages(const MessagesSource& source, const DisplayNames& names,
+                              const StatsPeriod& period, const std::string& timeZoneId) {
     const Connection connection =
         openMessagesStore(ErrorCode::yearOpen, "Unknown SQLite error", source);
     const MessageRowFilter rowFilter(connection);
-    Roster roster = readRoster(connection);
+    Roster roster = readRoster(connection, names);
     YearTally tally(roster, timeZoneId);
     readRows(connection, rowFilter, period, tally);
     return tally.result(period, peopleWrittenBefore(connection, rowFilter, period, roster));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "activity/chat_activity.h"
+#include "contacts/display_names.h"
 #include "stats/stats_period.h"
 #include "store/messages_source.h"
 
@@ -90,11 +91,11 @@ struct YearInMessages {
     std::vector<FirstContact> firstContacts;
 };
 
-// The year in the source's history. timeZoneId is an Olson id (empty: the
-// user's zone). Throws DomainError 9400 when the store cannot be opened,
+// The year in the source's history, people named through `names`. timeZoneId
+// is an Olson id (empty: the user's zone). Throws DomainError 9400 when the store cannot be opened,
 // 9401/9402/9403 when the chats, rows or earlier-contacts statement cannot
 // be prepared; a damaged file fails as its step does.
-YearInMessages yearInMessages(const MessagesSource& source, const StatsPeriod& period,
-                              const std::string& timeZoneId = {});
+YearInMessages yearInMessages(const MessagesSource& source, const DisplayNames& names,
+                              const StatsPeriod& period, const std::string& timeZoneId = {});
 
 }  // namespace vibeloom::inline year

@@ -12,6 +12,7 @@
 #include "stats/period_calendar.h"
 #include "stats/reaction_stats_repository.h"
 #include "store/message_row_filter.h"
+#include "support/fake_address_book.h"
 #include "support/generated_history.h"
 
 namespace vibeloom {
@@ -136,8 +137,8 @@ TEST(ActivityReading, MonthsHeatmapAndMembersAddUpToTheRows) {
     const testing::GeneratedHistory generated(options);
     for (int64_t chatId = 1; chatId <= 8; ++chatId) {
         SCOPED_TRACE(chatId);
-        const ChatActivity activity =
-            ActivityRepository::chatActivity(chatId, generated.source(), {}, "America/New_York");
+        const ChatActivity activity = ActivityRepository::chatActivity(
+            chatId, testing::sharedNames(), generated.source(), {}, "America/New_York");
         EXPECT_EQ(activity.messages, datedOrdinaryMessages(generated.path(), chatId));
         int64_t months = 0, byMember = 0, heatmap = 0, members = 0, started = 0;
         for (const auto& month : activity.months) {
@@ -159,15 +160,15 @@ TEST(ActivityReading, MonthsHeatmapAndMembersAddUpToTheRows) {
         EXPECT_EQ(members, activity.messages);
         EXPECT_GE(started, activity.messages > 0 ? 1 : 0);
         EXPECT_LE(activity.longestStreakDays, activity.activeDays);
-        const CountsByName counted =
-            ReactionStatsRepository::messagesPerPerson(chatId, generated.source());
+        const CountsByName counted = ReactionStatsRepository::messagesPerPerson(
+            chatId, testing::sharedNames(), generated.source());
         EXPECT_EQ(share, (std::map<std::string, int64_t>(counted.begin(), counted.end())));
     }
 }
 
 TEST(ActivityReading, DemoChatNeedsNoDatabaseAndKeepsTheDemoCounts) {
     const ChatActivity demo = ActivityRepository::chatActivity(
-        demo::kDemoChatId, MessagesSource::chatDb("/nonexistent/chat.db"));
+        demo::kDemoChatId, testing::sharedNames(), MessagesSource::chatDb("/nonexistent/chat.db"));
     EXPECT_EQ(demo.messages, demo::demoTotalMessages());
     std::map<std::string, int64_t> expected, got;
     for (const auto& [name, count] : demo::demoMessageCounts()) expected[std::string(name)] = count;
@@ -182,7 +183,8 @@ TEST(ActivityReading, DemoChatNeedsNoDatabaseAndKeepsTheDemoCounts) {
 TEST(ActivityReading, AStoreThatCannotBeOpenedFailsWithTheActivityCode) {
     testing::TempDir dir;
     try {
-        ActivityRepository::chatActivity(1, MessagesSource::chatDb(dir.path() / "missing.db"));
+        ActivityRepository::chatActivity(1, testing::sharedNames(),
+                                         MessagesSource::chatDb(dir.path() / "missing.db"));
         ADD_FAILURE() << "no error";
     } catch (const DomainError& e) {
         EXPECT_EQ(e.numericCode(), 9300);

@@ -10,6 +10,7 @@
 
 #include "activity/activity_repository.h"
 #include "support/chat_db_fixture.h"
+#include "support/fake_address_book.h"
 
 namespace vibeloom::activity_test {
 
@@ -75,7 +76,8 @@ class History {
     }
 
     ChatActivity activity(const std::string& zone = "UTC", const StatsPeriod& period = {}) {
-        return ActivityRepository::chatActivity(chat_, db_.source(), period, zone);
+        return ActivityRepository::chatActivity(chat_, testing::sharedNames(), db_.source(), period,
+                                                zone);
     }
 
   private:

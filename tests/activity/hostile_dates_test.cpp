@@ -10,6 +10,7 @@
 #include "stats/period_calendar.h"
 #include "stats/reaction_stats_repository.h"
 #include "support/cli_process.h"
+#include "support/fake_address_book.h"
 
 namespace vibeloom {
 namespace {
@@ -71,8 +72,8 @@ std::string monthsAndMembers(const ChatActivity& activity) {
 }
 
 std::string lifeAnalysisPromptOf(const std::filesystem::path& path) {
-    const auto inputs =
-        PersonalityStatsRepository::gatherLifeAnalysisInputs(MessagesSource::chatDb(path));
+    const auto inputs = PersonalityStatsRepository::gatherLifeAnalysisInputs(
+        testing::sharedNames(), MessagesSource::chatDb(path));
     return inputs ? PersonalityStatsRepository::lifeAnalysisPrompt(*inputs) : "(none)";
 }
 

@@ -29,7 +29,8 @@ namespace {
 constexpr int64_t kMacEpoch = 978307200;
 
 ChatValue someChat(int64_t id = 42) {
-    return ChatValue(makeChatThread(id, "chat42", std::string("Book Club"), 100, 4, {"+15550101"}));
+    return ChatValue(makeChatThread(id, "chat42", std::string("Book Club"), 100, 4, {"+15550101"},
+                                    ContactNameCache::shared().current()));
 }
 
 // A first wave that answers at once, and the given activity.
@@ -207,7 +208,8 @@ class ActivitySectionTest : public QObject {
         QQmlEngine engine;
         auto view = detailView(
             engine, context.get(),
-            ChatValue(makeChatThread(chat, "chat1", std::string("Hikers"), 3, 2, {"+15550101"})));
+            ChatValue(makeChatThread(chat, "chat1", std::string("Hikers"), 3, 2, {"+15550101"},
+                                     ContactNameCache::shared().current())));
         ActivitySectionModel* activity = modelOf(view.get())->activity();
         modelOf(view.get())->loadDetail();
         QTRY_VERIFY_WITH_TIMEOUT(!activity->loading(), 20000);

@@ -90,10 +90,11 @@ class SourcesSeen {
 class WatchedStats : public ChatStatsSource {
   public:
     explicit WatchedStats(SourcesSeen& sources) : sources_(sources) {}
-    std::shared_ptr<DetailLoad> openLoad(int64_t chatId, const MessagesSource& database,
+    std::shared_ptr<DetailLoad> openLoad(int64_t chatId, std::shared_ptr<LoadNames> names,
+                                         const MessagesSource& database,
                                          const StatsPeriod& period) const override {
         sources_.note("statistics", database);
-        return std::make_shared<Load>(core_->openLoad(chatId, database, period), database,
+        return std::make_shared<Load>(core_->openLoad(chatId, names, database, period), database,
                                       sources_);
     }
 
@@ -162,13 +163,15 @@ class BackupInForceTest : public QObject {
         context->setStatsSource(std::make_shared<WatchedStats>(sources));
         PersonalitySource personality;
         personality.profiles = sources.watch(
-            "profiles", std::function([](int64_t, const PersonalitySource::Database&) {
+            "profiles",
+            std::function([](int64_t, const DisplayNames&, const PersonalitySource::Database&) {
                 return std::vector<PersonalityProfile>{};
             }));
-        personality.lifeAnalysis =
-            sources.watch("life analysis", std::function([](const PersonalitySource::Database&) {
-                              return std::optional<LifeAnalysis>{};
-                          }));
+        personality.lifeAnalysis = sources.watch(
+            "life analysis",
+            std::function([](const DisplayNames&, const PersonalitySource::Database&) {
+                return std::optional<LifeAnalysis>{};
+            }));
         context->setPersonalitySource(personality);
 
         // The list: the backup's 18 rows, not the chat.db's 11.
@@ -206,7 +209,7 @@ class BackupInForceTest : public QObject {
         YearViewModel year;
         year.setYearFunction(sources.watch(
             "your year", std::function([](const MessagesSource& source, const StatsPeriod& period) {
-                return yearInMessages(source, period);
+                return yearInMessages(source, DisplayNames(), period);
             })));
         year.setContext(context.get());
         year.load();

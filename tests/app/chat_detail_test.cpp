@@ -29,7 +29,8 @@ using apptest::FakeChatStats;
 namespace {
 
 ChatValue someChat(int64_t id = 42) {
-    return ChatValue(makeChatThread(id, "chat42", std::string("Book Club"), 100, 4, {"+15550101"}));
+    return ChatValue(makeChatThread(id, "chat42", std::string("Book Club"), 100, 4, {"+15550101"},
+                                    ContactNameCache::shared().current()));
 }
 
 ChatSummary summaryOf(int64_t messages, int64_t reactions) {
@@ -303,7 +304,9 @@ class ChatDetailTest : public QObject {
             QString expected;
             try {
                 const ChatSummary alone =
-                    context->statsSource().openLoad(1, database, StatsPeriod())->summary();
+                    context->statsSource()
+                        .openLoad(1, std::make_shared<LoadNames>(), database, StatsPeriod())
+                        ->summary();
                 expected = QString::number(alone.totalMessages);
             } catch (const DomainError& error) {
                 expected = QString::fromStdString(error.what());
@@ -466,7 +469,8 @@ class ChatDetailTest : public QObject {
         };
         context->setStatsSource(std::make_shared<FakeChatStats>(source));
         const ChatValue chat(makeChatThread(42, "chat42", std::nullopt, 100, 3,
-                                            {"+15550101", "+15550202", "+15550303"}));
+                                            {"+15550101", "+15550202", "+15550303"},
+                                            ContactNameCache::shared().current()));
         QQmlEngine engine;
         auto view = detailView(engine, context.get(), chat);
         ChatDetailViewModel* detail = modelOf(view.get());

@@ -70,7 +70,8 @@ struct SlowSecondWave {
 };
 
 ChatValue bookClub() {
-    return ChatValue(makeChatThread(42, "chat42", std::string("Book Club"), 100, 4, {"+15550101"}));
+    return ChatValue(makeChatThread(42, "chat42", std::string("Book Club"), 100, 4, {"+15550101"},
+                                    ContactNameCache::shared().current()));
 }
 
 // Story pack folders left in the temporary folder.

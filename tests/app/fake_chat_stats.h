@@ -19,7 +19,8 @@ struct FakeChatStats : app::ChatStatsSource {
     // Another fake for one load; unset, the load uses this one.
     std::function<FakeChatStats(int64_t chatId, const Database&, const StatsPeriod&)> forOneLoad;
 
-    std::shared_ptr<app::DetailLoad> openLoad(int64_t chatId, const Database& database,
+    std::shared_ptr<app::DetailLoad> openLoad(int64_t chatId, std::shared_ptr<app::LoadNames> names,
+                                              const Database& database,
                                               const StatsPeriod& period) const override;
 };
 
@@ -55,6 +56,7 @@ class FakeDetailLoad final : public app::DetailLoad {
 };
 
 inline std::shared_ptr<app::DetailLoad> FakeChatStats::openLoad(int64_t chatId,
+                                                                std::shared_ptr<app::LoadNames>,
                                                                 const Database& database,
                                                                 const StatsPeriod& period) const {
     return std::make_shared<FakeDetailLoad>(

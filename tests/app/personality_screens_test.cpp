@@ -109,7 +109,8 @@ QStringList visibleEditTexts(QQuickItem* root) {
 }
 
 ChatValue bookClub() {
-    return ChatValue(makeChatThread(42, "chat42", std::string("Book Club"), 100, 4, {"+15550101"}));
+    return ChatValue(makeChatThread(42, "chat42", std::string("Book Club"), 100, 4, {"+15550101"},
+                                    ContactNameCache::shared().current()));
 }
 
 FakeChatStats quickStats() {
@@ -127,7 +128,9 @@ FakeChatStats quickStats() {
 
 PersonalitySource profilesAnswering(std::function<std::vector<PersonalityProfile>()> answer) {
     PersonalitySource source;
-    source.profiles = [answer](int64_t, const PersonalitySource::Database&) { return answer(); };
+    source.profiles = [answer](int64_t, const DisplayNames&, const PersonalitySource::Database&) {
+        return answer();
+    };
     return source;
 }
 
@@ -342,7 +345,8 @@ class PersonalityScreensTest : public QObject {
         std::atomic<int> runs{0};
         PersonalitySource source;
         source.lifeAnalysis =
-            [&](const PersonalitySource::Database&) -> std::optional<LifeAnalysis> {
+            [&](const DisplayNames&,
+                const PersonalitySource::Database&) -> std::optional<LifeAnalysis> {
             const int run = ++runs;
             if (run == 1)
                 firstRun.wait();
@@ -388,7 +392,8 @@ class PersonalityScreensTest : public QObject {
         std::atomic<int> runs{0};
         PersonalitySource source;
         source.lifeAnalysis =
-            [&runs](const PersonalitySource::Database&) -> std::optional<LifeAnalysis> {
+            [&runs](const DisplayNames&,
+                    const PersonalitySource::Database&) -> std::optional<LifeAnalysis> {
             ++runs;
             return std::nullopt;
         };
@@ -421,7 +426,8 @@ class PersonalityScreensTest : public QObject {
         bool fail = true;
         PersonalitySource source;
         source.lifeAnalysis =
-            [&fail](const PersonalitySource::Database&) -> std::optional<LifeAnalysis> {
+            [&fail](const DisplayNames&,
+                    const PersonalitySource::Database&) -> std::optional<LifeAnalysis> {
             if (fail)
                 throw AnthropicClient::APIError("Gateway error (502)");
             return std::nullopt;
@@ -620,7 +626,8 @@ class PersonalityScreensTest : public QObject {
         ChatDetailViewModel detail;
         detail.setContext(context.get());
         detail.setChat(
-            ChatValue(makeChatThread(chat, "chat1", std::string("Trio"), 6, 1, {"+15550101"})));
+            ChatValue(makeChatThread(chat, "chat1", std::string("Trio"), 6, 1, {"+15550101"},
+                                     ContactNameCache::shared().current())));
         detail.loadDetail();
         QTRY_VERIFY_WITH_TIMEOUT(!detail.personality()->loadingPersonality(), 20000);
         const QString error = detail.personality()->personalityError();

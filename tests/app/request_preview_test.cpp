@@ -122,7 +122,8 @@ class RequestPreviewTest : public QObject {
     void init() { ContactNameCache::shared().invalidate(); }
 
     void lifeAnalysisPreviewIsTheSentPrompt() {
-        const RequestPreview preview = lifeAnalysisRequestPreview(database_);
+        const RequestPreview preview =
+            lifeAnalysisRequestPreview(ContactNameCache::shared().current(), database_);
         QCOMPARE(preview.requests.size(), size_t(1));
         QVERIFY(server_->requests().empty());  // building it sent nothing
         QCOMPARE(std::string(preview.route), std::string("life-analysis"));
@@ -130,7 +131,7 @@ class RequestPreviewTest : public QObject {
         server_->enqueue(ScriptedReply::json(
             answerWithText("[ARCHETYPE]\nThe Planner\n[PERSONALITY]\nOn time.")));
         const std::optional<LifeAnalysis> analysis =
-            corePersonalitySource().lifeAnalysis(database_);
+            corePersonalitySource().lifeAnalysis(ContactNameCache::shared().current(), database_);
         QVERIFY(analysis);
         QCOMPARE(analysis->archetype, std::string("The Planner"));
         const auto requests = server_->requests();
@@ -140,13 +141,14 @@ class RequestPreviewTest : public QObject {
     }
 
     void profilesPreviewHasTheSentPromptOfEveryMember() {
-        const RequestPreview preview = profilesRequestPreview(chatId_, database_);
+        const RequestPreview preview =
+            profilesRequestPreview(chatId_, ContactNameCache::shared().current(), database_);
         QCOMPARE(preview.requests.size(), size_t(2));  // Ada and the user; Bo wrote too little
         const size_t before = server_->requests().size();
         server_->enqueue(ScriptedReply::json(answerWithText("Punctual.")));
         server_->enqueue(ScriptedReply::json(answerWithText("Always late.")));
-        const std::vector<PersonalityProfile> profiles =
-            corePersonalitySource().profiles(chatId_, database_);
+        const std::vector<PersonalityProfile> profiles = corePersonalitySource().profiles(
+            chatId_, ContactNameCache::shared().current(), database_);
         QCOMPARE(profiles.size(), size_t(2));
         const auto requests = server_->requests();
         QCOMPARE(requests.size(), before + 2);
@@ -181,8 +183,10 @@ class RequestPreviewTest : public QObject {
         QCOMPARE(model->requests().size(), 1);
         const QVariantMap request = model->requests().first().toMap();
         const QString text = request.value("text").toString();
-        QCOMPARE(text, QString::fromStdString(
-                           lifeAnalysisRequestPreview(database_).requests.front().text));
+        QCOMPARE(text, QString::fromStdString(lifeAnalysisRequestPreview(
+                                                  ContactNameCache::shared().current(), database_)
+                                                  .requests.front()
+                                                  .text));
         QCOMPARE(request.value("charactersText").toString(),
                  QLocale().toString(text.toUcs4().size()) + " characters");
         QString joined;
@@ -294,7 +298,8 @@ class RequestPreviewTest : public QObject {
         QQuickWindow window;
         window.resize(900, 800);
         const ChatValue trio(makeChatThread(chatId_, "chat1", std::string("Trio"), 13, 2,
-                                            {"+15550101", "+15550102"}));
+                                            {"+15550101", "+15550102"},
+                                            ContactNameCache::shared().current()));
         auto view = apptest::createQmlItem(engine, "detail/ChatDetailView.qml",
                                            {{"appContext", QVariant::fromValue(context.get())},
                                             {"chat", QVariant::fromValue(trio)}});
@@ -368,7 +373,8 @@ class RequestPreviewTest : public QObject {
     }
 
     void demoChatSendsNothing() {
-        const RequestPreview preview = profilesRequestPreview(-1, database_);
+        const RequestPreview preview =
+            profilesRequestPreview(-1, ContactNameCache::shared().current(), database_);
         QVERIFY(preview.requests.empty());
         QVERIFY(!preview.nothingSent.empty());
     }

@@ -121,11 +121,10 @@ TEST(ContactNameCache, OneWarmUpAtATimeAndInvalidateDuringItReadsAgain) {
     ContactNameCache cache;
     cache.setAddressBook(book);
 
-    cache.setLookupOnlyThread(std::this_thread::get_id());
     std::thread warmer([&cache] { cache.warmIfNeeded(); });
     while (!book->entered) std::this_thread::yield();
-    // The UI thread neither waits for the walk nor starts a second one.
-    EXPECT_EQ(cache.displayName("5550109999"), "5550109999");
+    // The UI thread's names neither wait for the walk nor start a second one.
+    EXPECT_EQ(cache.current().displayName("5550109999"), "5550109999");
     cache.invalidate();
     book->release = true;
     warmer.join();
@@ -145,7 +144,6 @@ TEST(ContactNameCache, AWarmUpOvertakenByAnInvalidationNeverStoresItsNames) {
         oldBook->contacts = {person("Old", "Name", {"5550109999"})};
         ContactNameCache cache;
         cache.setAddressBook(oldBook);
-        cache.setLookupOnlyThread(std::this_thread::get_id());
 
         std::thread warmer([&cache] { cache.warmIfNeeded(); });
         while (!oldBook->entered) std::this_thread::yield();
@@ -155,8 +153,8 @@ TEST(ContactNameCache, AWarmUpOvertakenByAnInvalidationNeverStoresItsNames) {
             oldBook->status = AuthorizationStatus::Denied;
         }
         cache.invalidate();
-        // Still one warm-up at a time: this call neither waits nor reads.
-        cache.warmIfNeeded();
+        // Still one warm-up at a time: looking now neither waits nor reads.
+        EXPECT_EQ(cache.current().displayName("5550109999"), "5550109999");
         oldBook->release = true;
         warmer.join();
 
@@ -251,16 +249,15 @@ TEST(ContactNameCache, OverlongNamesAreCutAtACharacterBoundary) {
     EXPECT_EQ(name, family.substr(0, name.size()));
 }
 
-TEST(ContactNameCache, TheLookupOnlyThreadAnswersFromTheCacheWithoutReading) {
+TEST(ContactNameCache, TheCurrentNamesAnswerFromTheCacheWithoutReading) {
     auto book = bookWith({person("Nina", "Park", {"5550109999"})});
     ContactNameCache cache;
     cache.setAddressBook(book);
-    cache.setLookupOnlyThread(std::this_thread::get_id());
 
-    EXPECT_EQ(cache.displayName("5550109999"), "5550109999");
+    EXPECT_EQ(cache.current().displayName("5550109999"), "5550109999");
     EXPECT_EQ(book->walks.load(), 0);
     std::thread([&cache] { cache.warmIfNeeded(); }).join();
-    EXPECT_EQ(cache.displayName("5550109999"), "Nina Park");
+    EXPECT_EQ(cache.current().displayName("5550109999"), "Nina Park");
     EXPECT_EQ(book->walks.load(), 1);
 }
 

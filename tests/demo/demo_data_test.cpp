@@ -48,7 +48,7 @@ TEST(DemoData, ChatThreadIsTitledByItsName) {
     const ChatThread chat = store::demoChatThread();
     EXPECT_EQ(chat.id, -1);
     EXPECT_EQ(chat.chatIdentifier, "demo-world-leaders-summit");
-    EXPECT_EQ(chat.title(), "World Leaders Summit \U0001F30D");
+    EXPECT_EQ(chat.title(testing::sharedNames()), "World Leaders Summit \U0001F30D");
     EXPECT_EQ(chat.messageCount, 847);
     EXPECT_EQ(chat.participantCount, 12);
     EXPECT_EQ(chat.participantHandles.size(), 12u);

@@ -9,6 +9,7 @@
 #include "life_analysis_test_support.h"
 #include "support/chat_db_fixture.h"
 #include "support/cli_process.h"
+#include "support/fake_address_book.h"
 #include "support/loopback_http_server.h"
 
 namespace vibeloom {
@@ -78,7 +79,8 @@ TEST_F(LifeAnalysisCommand, PromptOnlyPrintsExactlyWhatWouldBeSentAndSendsNothin
     configureGateway(server.url());
     const CliRun run = cli({"life-analysis", "--prompt-only"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const auto inputs = PersonalityStatsRepository::gatherLifeAnalysisInputs(db.source());
+    const auto inputs =
+        PersonalityStatsRepository::gatherLifeAnalysisInputs(testing::sharedNames(), db.source());
     ASSERT_TRUE(inputs.has_value());
     EXPECT_EQ(run.out, PersonalityStatsRepository::lifeAnalysisPrompt(*inputs));
     EXPECT_EQ(server.connectionCount(), 0);

@@ -72,7 +72,7 @@ class LifeAnalysisGathering : public ::testing::Test {
 
     // Snippets, each checked to carry the score its text has.
     std::vector<ConversationSnippet> snippets() {
-        auto result = conversationSnippets(db.source());
+        auto result = conversationSnippets(testing::sharedNames(), db.source());
         for (const auto& s : result) {
             EXPECT_TRUE(s.partialScore.has_value());
             if (s.partialScore) {
@@ -131,7 +131,7 @@ TEST_F(LifeAnalysisGathering, ReadsTextKeptOnlyInTheAttributedBody) {
     EXPECT_EQ(sent[0].text, "body only from me");
     EXPECT_THAT(snippetTexts(),
                 ::testing::ElementsAre("Nina Park: body only from Nina\nYou: body only from me"));
-    const auto summaries = contactSummaries(db.source());
+    const auto summaries = contactSummaries(testing::sharedNames(), db.source());
     ASSERT_EQ(summaries.size(), 1u);
     EXPECT_EQ(summaries[0].messageCount, 1);
 }
@@ -147,16 +147,18 @@ TEST_F(LifeAnalysisGathering, QueriesFailWithTheirCodes) {
     };
     const auto missing = dir.path() / "missing.db";
     expectCode([&] { yourSentMessages(MessagesSource::chatDb(missing)); }, 901);
-    expectCode([&] { conversationSnippets(MessagesSource::chatDb(missing)); }, 901);
-    EXPECT_TRUE(groupChatRosters(MessagesSource::chatDb(missing)).empty());
-    EXPECT_TRUE(contactSummaries(MessagesSource::chatDb(missing)).empty());
+    expectCode(
+        [&] { conversationSnippets(testing::sharedNames(), MessagesSource::chatDb(missing)); },
+        901);
+    EXPECT_TRUE(groupChatRosters(testing::sharedNames(), MessagesSource::chatDb(missing)).empty());
+    EXPECT_TRUE(contactSummaries(testing::sharedNames(), MessagesSource::chatDb(missing)).empty());
 
     db.exec("DROP TABLE chat_message_join");
     EXPECT_NO_THROW(yourSentMessages(db.source()));
-    expectCode([&] { conversationSnippets(db.source()); }, 905);
+    expectCode([&] { conversationSnippets(testing::sharedNames(), db.source()); }, 905);
     db.exec("DROP TABLE message");
     expectCode([&] { yourSentMessages(db.source()); }, 904);
-    EXPECT_TRUE(contactSummaries(db.source()).empty());
+    EXPECT_TRUE(contactSummaries(testing::sharedNames(), db.source()).empty());
 }
 
 TEST_F(LifeAnalysisGathering, TheUsersRunsMergeWhileWithinTenMinutesOfTheirFirstMessage) {
@@ -242,7 +244,8 @@ TEST_F(LifeAnalysisGathering, OverlappingSnippetsViewOneCopyOfTheirLines) {
     };
     for (int i = 0; i < kLines; ++i) say(chat, 0, line(i).substr(5), i * 20.0);
 
-    const ConversationSnippetStore store = conversationSnippetStore(db.source());
+    const ConversationSnippetStore store =
+        conversationSnippetStore(testing::sharedNames(), db.source());
     ASSERT_EQ(store.snippets.size(), size_t{kLines});
     size_t shown = 0;
     for (int centre = 0; centre < kLines; ++centre) {
@@ -286,8 +289,10 @@ TEST_F(LifeAnalysisGathering, SampleableSnippetsGiveThePeriodsOfAll) {
         say(late, i % 4 ? 0 : omar, text(i + 2000), i * 100.0);
     }
     const std::vector<std::string> names = {"Nina Park", "Omar"};
-    const ConversationSnippetStore all = conversationSnippetStore(db.source());
-    const ConversationSnippetStore kept = sampleableSnippetStore(db.source(), names);
+    const ConversationSnippetStore all =
+        conversationSnippetStore(testing::sharedNames(), db.source());
+    const ConversationSnippetStore kept =
+        sampleableSnippetStore(db.source(), testing::sharedNames(), names);
     const std::vector<TimePeriod> expected = timePeriodsOfStore(all, names);
     const std::vector<TimePeriod> actual = timePeriodsOfStore(kept, names);
     ASSERT_EQ(actual.size(), expected.size());
@@ -323,7 +328,8 @@ TEST_F(LifeAnalysisGathering, TranscriptLinesCutTo120CharactersThenRedact) {
         {{std::string(130, 'b'), {}, false, "+15550100001"}, "Nina Park: " + std::string(120, 'b')},
         {{"hi", {}, false, "+19995550000"}, "Friend: hi"},
     };
-    for (const auto& c : cases) EXPECT_EQ(transcriptLine(c.line), c.expected);
+    for (const auto& c : cases)
+        EXPECT_EQ(transcriptLine(c.line, testing::sharedNames()), c.expected);
 }
 
 TEST_F(LifeAnalysisGathering, AMessageInTwoChatsCountsInTheSmallerChatOnly) {
@@ -408,7 +414,7 @@ TEST_F(LifeAnalysisGathering, RostersListNamedMembersOfGroupsOfThreeOrMore) {
     chatWith({ninaPhone, ninaMail, ben, stranger});           // two names only: dropped
     chatWith({amy, ben, cy}, "", std::string("chat-by-id"));  // no name: its identifier
     chatWith({amy, ben, cy}, std::nullopt, std::nullopt);     // no name at all: skipped
-    const auto rosters = groupChatRosters(db.source());
+    const auto rosters = groupChatRosters(testing::sharedNames(), db.source());
     ASSERT_EQ(rosters.size(), 2u);
     EXPECT_EQ(rosters[0].name, "Climbing");
     EXPECT_THAT(rosters[0].members, ::testing::UnorderedElementsAre("Amy", "Ben", "Cy", "Dee"));
@@ -421,7 +427,7 @@ TEST_F(LifeAnalysisGathering, RostersStopAtFifteen) {
                   cy = handle("+15550100013"), dee = handle("+15550100014");
     for (int i = 0; i < 17; ++i) chatWith({amy, ben, cy}, "trio " + std::to_string(i));
     chatWith({amy, ben, cy, dee}, "quartet");
-    const auto rosters = groupChatRosters(db.source());
+    const auto rosters = groupChatRosters(testing::sharedNames(), db.source());
     ASSERT_EQ(rosters.size(), 15u);
     EXPECT_EQ(rosters[0].name, "quartet");
 }
@@ -453,7 +459,7 @@ TEST_F(LifeAnalysisGathering, ContactSummariesMergeEveryHandleOfOneName) {
     db.addMessage(fixtureMessage(g1, "", false, omar2, 0));
     db.addMessage(fixtureMessage(g1, "Liked “x”", false, omar2, 0, "p:0/GUID-1", 2001));
 
-    const auto summaries = contactSummaries(db.source());
+    const auto summaries = contactSummaries(testing::sharedNames(), db.source());
     ASSERT_EQ(summaries.size(), 2u);
     const auto& nina = summaries[1];
     EXPECT_EQ(nina.name, "Nina Park");

@@ -71,8 +71,8 @@ TEST_F(LifeAnalysisPipeline, NeedsFiveUsableSentMessagesAndSendsNothingOtherwise
     say(false, "plenty from Nina", nanosecondDate(unixSeconds(2021, 2, 4)));
     db.addMessage(fixtureMessage(chat, "Loved “message 1”", true, 0,
                                  nanosecondDate(unixSeconds(2021, 2, 5)), "p:0/GUID-1", 2000));
-    EXPECT_EQ(lifeAnalysis(db.source(), recorder()), std::nullopt);
-    EXPECT_EQ(gatherLifeAnalysisInputs(db.source()), std::nullopt);
+    EXPECT_EQ(lifeAnalysis(testing::sharedNames(), db.source(), recorder()), std::nullopt);
+    EXPECT_EQ(gatherLifeAnalysisInputs(testing::sharedNames(), db.source()), std::nullopt);
     EXPECT_TRUE(prompts.empty());
 }
 
@@ -89,7 +89,7 @@ TEST_F(LifeAnalysisPipeline, ReturnsTheSectionsCountsRangeAndTraitsOfOneRequest)
     for (const auto& [text, date] : sent) say(true, text, date);
     say(false, "yes, 8 works", nanosecondDate(unixSeconds(2020, 6, 1, 18, 20)));
 
-    const auto analysis = lifeAnalysis(db.source(), recorder());
+    const auto analysis = lifeAnalysis(testing::sharedNames(), db.source(), recorder());
     ASSERT_TRUE(analysis.has_value());
     EXPECT_EQ(analysis->archetype, "The Loyal Planner");
     EXPECT_EQ(analysis->personality, "Organised.");
@@ -111,7 +111,7 @@ TEST_F(LifeAnalysisPipeline, ReturnsTheSectionsCountsRangeAndTraitsOfOneRequest)
     EXPECT_EQ(analysis->lexicalRichness, traits.lexical);
 
     ASSERT_EQ(prompts.size(), 1u);
-    const auto inputs = gatherLifeAnalysisInputs(db.source());
+    const auto inputs = gatherLifeAnalysisInputs(testing::sharedNames(), db.source());
     ASSERT_TRUE(inputs.has_value());
     EXPECT_EQ(prompts[0], lifeAnalysisPrompt(*inputs));
     EXPECT_EQ(
@@ -133,7 +133,7 @@ TEST_F(LifeAnalysisPipeline, StopsAtStoreFailuresBeforeAnyRequest) {
     for (int i = 0; i < 6; ++i) say(true, "hello number " + std::to_string(i), 0);
     const auto codeOf = [&](const std::filesystem::path& path) {
         try {
-            lifeAnalysis(MessagesSource::chatDb(path), recorder());
+            lifeAnalysis(testing::sharedNames(), MessagesSource::chatDb(path), recorder());
         } catch (const DomainError& e) {
             return e.numericCode();
         }
@@ -151,7 +151,7 @@ TEST_F(LifeAnalysisPipeline, GoesOnWithoutContactsAndGroupsWhenTheirQueriesFail)
     for (int i = 0; i < 6; ++i)
         say(true, "hello number " + std::to_string(i), nanosecondDate(unixSeconds(2021, 5, 1 + i)));
     db.exec("DROP TABLE chat_handle_join");
-    ASSERT_TRUE(lifeAnalysis(db.source(), recorder()).has_value());
+    ASSERT_TRUE(lifeAnalysis(testing::sharedNames(), db.source(), recorder()).has_value());
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(
         prompts[0].rfind(
@@ -169,7 +169,7 @@ TEST_F(LifeAnalysisPipeline, PassesGatewayFailuresOnUnchanged) {
                                     "Could not connect");
     };
     try {
-        lifeAnalysis(db.source(), offline);
+        lifeAnalysis(testing::sharedNames(), db.source(), offline);
         ADD_FAILURE() << "no error";
     } catch (const GatewayTransportError& e) {
         EXPECT_EQ(e.reason(), GatewayTransportError::Reason::cannotConnect);

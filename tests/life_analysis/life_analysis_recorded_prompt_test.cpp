@@ -83,7 +83,8 @@ TEST(LifeAnalysisRecordedPrompt, GeneratedHistoryGivesTheRecordedPromptToTheByte
     nameMostHandles(contacts.book(), handlesOf(generated.path()));
     UserLocaleScope locale("en_US", "America/New_York");
 
-    const std::optional<LifeAnalysisInputs> inputs = gatherLifeAnalysisInputs(generated.source());
+    const std::optional<LifeAnalysisInputs> inputs =
+        gatherLifeAnalysisInputs(testing::sharedNames(), generated.source());
     ASSERT_TRUE(inputs.has_value());
     const std::string prompt = lifeAnalysisPrompt(*inputs);
     ASSERT_GT(inputs->periods.size(), 10u);

@@ -55,7 +55,8 @@ TEST(MessageTextLimit, EveryPromptReaderGetsTheCutText) {
     EXPECT_EQ(read.size(), 5u + 2u);
 
     // A transcript line keeps 120 characters: without the cut, 240 KB here.
-    for (const auto& snippet : PersonalityStatsRepository::conversationSnippets(db.source())) {
+    for (const auto& snippet :
+         PersonalityStatsRepository::conversationSnippets(testing::sharedNames(), db.source())) {
         EXPECT_LE(snippet.text.size(), 2 * kMessageTextBytes + 1'000);
     }
 }

@@ -117,21 +117,23 @@ class History {
         std::ostringstream out;
         out << "messages " << stats::totalMessages(chat_, source) << " reactions "
             << stats::totalReactions(chat_, source) << "\n";
-        for (const auto& row : stats::messageShare(chat_, 50, 1, source))
+        for (const auto& row : stats::messageShare(chat_, testing::sharedNames(), 50, 1, source))
             out << "share " << row.name << " " << row.messages << "\n";
-        for (const auto& [kind, rows] :
-             stats::givenRatios(chat_, reaction_kind::displayOrder, 10, 1, source))
+        for (const auto& [kind, rows] : stats::givenRatios(
+                 chat_, testing::sharedNames(), reaction_kind::displayOrder, 10, 1, source))
             for (const auto& row : rows)
                 out << "given " << row.name << " " << row.numerator << "\n";
         for (const auto& [kind, rows] :
-             stats::receivedRatios(chat_, reaction_kind::displayOrder, 10, 1, 50000, 50000, source))
+             stats::receivedRatios(chat_, testing::sharedNames(), reaction_kind::displayOrder, 10,
+                                   1, 50000, 50000, source))
             for (const auto& row : rows)
                 out << "received " << row.name << " " << row.numerator << "\n";
-        for (const auto& stat :
-             PremiumStatsRepository::computeAdvancedStats(chat_, 1000, 1000, source))
+        for (const auto& stat : PremiumStatsRepository::computeAdvancedStats(
+                 chat_, testing::sharedNames(), 1000, 1000, source))
             out << "verdict " << stat.subtitle << "\n";
         EXPECT_EQ(detailNumbers(source), out.str()) << "the detail screen's one read";
-        const ChatActivity activity = ActivityRepository::chatActivity(chat_, source, {}, "UTC");
+        const ChatActivity activity =
+            ActivityRepository::chatActivity(chat_, testing::sharedNames(), source, {}, "UTC");
         out << "activity " << activity.messages << " days " << activity.activeDays << " streak "
             << activity.longestStreakDays << " months " << activity.months.size() << "\n";
         for (const auto& member : activity.members)
@@ -140,10 +142,12 @@ class History {
                 << member.medianReplySeconds.value_or(-1) << " streak " << member.longestStreakDays
                 << "\n";
         for (const auto& entry :
-             repo::personEntries(repo::messagesBySender(chat_, repo::kChatMessageLimit, source)))
+             repo::personEntries(repo::messagesBySender(chat_, repo::kChatMessageLimit, source),
+                                 testing::sharedNames()))
             out << "profile " << entry.name << " " << entry.count << " first "
                 << entry.messages.front() << "\n";
-        const auto inputs = PersonalityStatsRepository::gatherLifeAnalysisInputs(source);
+        const auto inputs =
+            PersonalityStatsRepository::gatherLifeAnalysisInputs(testing::sharedNames(), source);
         out << (inputs ? PersonalityStatsRepository::lifeAnalysisPrompt(*inputs) : "no analysis");
         return out.str();
     }
@@ -153,7 +157,7 @@ class History {
   private:
     // The statistics above as the detail screen reads them, in one load.
     std::string detailNumbers(const MessagesSource& source) const {
-        ChatStatsLoad load(chat_, source, {50000, 1000});
+        ChatStatsLoad load(chat_, testing::sharedNames(), source, {50000, 1000});
         std::ostringstream out;
         out << "messages " << load.totalMessages() << " reactions " << load.totalReactions()
             << "\n";

@@ -71,7 +71,8 @@ class ProfilesTest : public ::testing::Test {
 
     std::vector<PersonalityProfile> profiles(FakeDescriptor& fake,
                                              int32_t limit = kChatMessageLimit) {
-        return personalityProfiles(chat, limit, db.source(), fake.function());
+        return personalityProfiles(chat, testing::sharedNames(), limit, db.source(),
+                                   fake.function());
     }
 
     TempDir dir;
@@ -260,8 +261,9 @@ TEST_F(ProfilesTest, TextKeptOnlyInAttributedBodyCounts) {
 TEST(Profiles, DemoChatAnswersFromTheDemoTablesWithoutDatabaseOrRequest) {
     TempDir dir;
     FakeDescriptor fake;
-    const auto result = personalityProfiles(
-        -1, kChatMessageLimit, MessagesSource::chatDb(dir.path() / "missing.db"), fake.function());
+    const auto result =
+        personalityProfiles(-1, testing::sharedNames(), kChatMessageLimit,
+                            MessagesSource::chatDb(dir.path() / "missing.db"), fake.function());
     ASSERT_EQ(result.size(), 6u);
     EXPECT_TRUE(fake.requests.empty());
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
@@ -271,8 +273,8 @@ TEST(Profiles, StoreFailuresCarryTheirCodes) {
     TempDir dir;
     FakeDescriptor fake;
     const DomainError open = domainErrorOf([&] {
-        personalityProfiles(7, 100, MessagesSource::chatDb(dir.path() / "missing.db"),
-                            fake.function());
+        personalityProfiles(7, testing::sharedNames(), 100,
+                            MessagesSource::chatDb(dir.path() / "missing.db"), fake.function());
     });
     EXPECT_EQ(open.numericCode(), 901);
     EXPECT_EQ(open.message(), "unable to open database file");

@@ -5,6 +5,7 @@
 #include <future>
 #include <thread>
 
+#include "contacts/contact_name_cache.h"
 #include "demo/demo_data.h"
 #include "stats/chat_row_pass.h"
 #include "stats/chat_stats_load.h"
@@ -13,6 +14,7 @@
 #include "stats/sender_maps.h"
 #include "stats_test_support.h"
 #include "support/chat_db_fixture.h"
+#include "support/fake_address_book.h"
 #include "support/generated_history.h"
 
 namespace vibeloom {
@@ -88,18 +90,21 @@ std::string describeTotals(int64_t messages, int64_t reactions) {
 Results oneByOne(int64_t chat, const MessagesSource& db, const Arguments& a) {
     return {
         describeTotals(reactions::totalMessages(chat, db), reactions::totalReactions(chat, db)),
-        describe(reactions::messageShare(chat, a.shareRows, a.shareMin, db)),
-        describe(reactions::givenRatios(chat, kKinds, a.rankRows, a.rankMin, db)),
-        describe(reactions::receivedRatios(chat, kKinds, a.rankRows, a.rankMin, a.smallerLimit,
-                                           a.smallerLimit, db)),
-        describe(premium::computeAdvancedStats(chat, a.largerLimit, a.largerLimit, db)),
+        describe(
+            reactions::messageShare(chat, testing::sharedNames(), a.shareRows, a.shareMin, db)),
+        describe(reactions::givenRatios(chat, testing::sharedNames(), kKinds, a.rankRows, a.rankMin,
+                                        db)),
+        describe(reactions::receivedRatios(chat, testing::sharedNames(), kKinds, a.rankRows,
+                                           a.rankMin, a.smallerLimit, a.smallerLimit, db)),
+        describe(premium::computeAdvancedStats(chat, testing::sharedNames(), a.largerLimit,
+                                               a.largerLimit, db)),
     };
 }
 
 // The totals and the share first, then the three second-wave consumers at
 // once, as the screen runs them.
 Results wholeLoad(int64_t chat, const MessagesSource& db, const Arguments& a) {
-    ChatStatsLoad load(chat, db, {a.smallerLimit, a.largerLimit});
+    ChatStatsLoad load(chat, testing::sharedNames(), db, {a.smallerLimit, a.largerLimit});
     Results results;
     const int64_t messages = load.totalMessages();
     results.totals = describeTotals(messages, load.totalReactions());
@@ -219,21 +224,24 @@ TEST(ChatStatsLoad, SmallerSenderMapIsTakenFromTheLargerScanOnlyWhenExact) {
         TempDir dir;
         ChatDbFixture db(dir.path());
         const int64_t chat = buildChat(db, c);
-        const SenderMaps maps =
-            readSenderMaps(chat, {kSmaller, kLarger}, kRankingCodes, db.source());
-        EXPECT_EQ(maps.larger, reactions::messageSenderByGuid(chat, kLarger, db.source()))
+        const SenderMaps maps = readSenderMaps(chat, testing::sharedNames(), {kSmaller, kLarger},
+                                               kRankingCodes, db.source());
+        EXPECT_EQ(maps.larger, reactions::messageSenderByGuid(chat, testing::sharedNames(), kLarger,
+                                                              db.source()))
             << c.name;
         EXPECT_EQ(maps.smaller.has_value(), derived) << c.name;
         if (maps.smaller) {
-            EXPECT_EQ(*maps.smaller, reactions::messageSenderByGuid(chat, kSmaller, db.source()))
+            EXPECT_EQ(*maps.smaller, reactions::messageSenderByGuid(chat, testing::sharedNames(),
+                                                                    kSmaller, db.source()))
                 << c.name;
         }
-        ChatStatsLoad load(chat, db.source(), {kSmaller, kLarger});
-        EXPECT_EQ(load.messageSenders(kSmaller, kRankingCodes),
-                  reactions::messageSenderByGuid(chat, kSmaller, db.source()))
+        ChatStatsLoad load(chat, testing::sharedNames(), db.source(), {kSmaller, kLarger});
+        EXPECT_EQ(
+            load.messageSenders(kSmaller, kRankingCodes),
+            reactions::messageSenderByGuid(chat, testing::sharedNames(), kSmaller, db.source()))
             << c.name;
         EXPECT_EQ(load.messageSenders(33, kRankingCodes),
-                  reactions::messageSenderByGuid(chat, 33, db.source()))
+                  reactions::messageSenderByGuid(chat, testing::sharedNames(), 33, db.source()))
             << c.name << ": a limit the load was not made for";
     }
 }
@@ -272,9 +280,12 @@ TEST(ChatStatsLoad, WholeLoadEqualsTheOperationsOneByOneOnRealisticHistories) {
 void expectPassEqualsStatements(int64_t chat, const MessagesSource& db,
                                 const std::vector<int32_t>& tiedLimits, const std::string& label,
                                 const StatsPeriod& period = {}) {
-    const ChatRowPass pass = ChatRowPass::read(chat, db, period);
-    EXPECT_EQ(pass.messagesPerPerson(), reactions::messagesPerPerson(chat, db, period)) << label;
-    EXPECT_EQ(pass.reactionsGivenByKind(), reactions::reactionsGivenByKind(chat, db, period))
+    const ChatRowPass pass = ChatRowPass::read(chat, testing::sharedNames(), db, period);
+    EXPECT_EQ(pass.messagesPerPerson(),
+              reactions::messagesPerPerson(chat, testing::sharedNames(), db, period))
+        << label;
+    EXPECT_EQ(pass.reactionsGivenByKind(),
+              reactions::reactionsGivenByKind(chat, testing::sharedNames(), db, period))
         << label;
     const auto edges = [](std::vector<premium::DirectedEdge> list) {
         std::vector<std::string> described;
@@ -287,7 +298,8 @@ void expectPassEqualsStatements(int64_t chat, const MessagesSource& db,
         const std::string at = label + " at " + std::to_string(limit);
         const bool tied =
             std::find(tiedLimits.begin(), tiedLimits.end(), limit) != tiedLimits.end();
-        const SendersByGuid senders = reactions::messageSenderByGuid(chat, limit, db, period);
+        const SendersByGuid senders =
+            reactions::messageSenderByGuid(chat, testing::sharedNames(), limit, db, period);
         const auto fromPass = pass.senders(limit);
         EXPECT_EQ(fromPass.has_value(), !tied) << at;
         if (fromPass) {
@@ -299,10 +311,12 @@ void expectPassEqualsStatements(int64_t chat, const MessagesSource& db,
             << at;
         const auto laughs = pass.laughEdges(senders, limit);
         ASSERT_TRUE(laughs) << at;
-        EXPECT_EQ(edges(*laughs), edges(premium::laughEdges(chat, senders, 1, limit, db, period)))
+        EXPECT_EQ(edges(*laughs), edges(premium::laughEdges(chat, testing::sharedNames(), senders,
+                                                            1, limit, db, period)))
             << at;
         const auto aggregates = pass.reactionAggregates(senders, limit);
-        const auto expected = premium::reactionAggregates(chat, senders, limit, db, period);
+        const auto expected =
+            premium::reactionAggregates(chat, testing::sharedNames(), senders, limit, db, period);
         ASSERT_TRUE(aggregates) << at;
         EXPECT_EQ(aggregates->total, expected.total) << at;
         EXPECT_EQ(aggregates->givenByPerson, expected.givenByPerson) << at;
@@ -392,11 +406,11 @@ TEST(ChatStatsLoad, TotalsAreThoseOfTheCountStatements) {
     db.exec("UPDATE message SET handle_id = 2.5 WHERE handle_id = 0 AND is_from_me = 0;");
 
     for (int64_t chat : {mixed, onlyReactions, empty, int64_t{999}, int64_t{demo::kDemoChatId}}) {
-        ChatStatsLoad load(chat, db.source(), {50'000, 120'000});
+        ChatStatsLoad load(chat, testing::sharedNames(), db.source(), {50'000, 120'000});
         EXPECT_EQ(load.totalMessages(), reactions::totalMessages(chat, db.source())) << chat;
         EXPECT_EQ(load.totalReactions(), reactions::totalReactions(chat, db.source())) << chat;
     }
-    ChatStatsLoad load(mixed, db.source(), {50'000, 120'000});
+    ChatStatsLoad load(mixed, testing::sharedNames(), db.source(), {50'000, 120'000});
     EXPECT_EQ(describeTotals(load.totalMessages(), load.totalReactions()), describeTotals(14, 9));
     // Fractional and foreign types, missing handles: the one read keeps to the statements.
     for (int64_t chat : {mixed, onlyReactions, empty})
@@ -438,19 +452,26 @@ TEST(ChatStatsLoad, FailedSharedScanGivesEachConsumerItsOwnError) {
             return std::string("none");
         };
         const std::string expected[] = {
-            errorOf([&] { reactions::messageShare(1, 50, 5, MessagesSource::chatDb(db)); }),
-            errorOf([&] { reactions::givenRatios(1, kKinds, 10, 30, MessagesSource::chatDb(db)); }),
             errorOf([&] {
-                reactions::receivedRatios(1, kKinds, 10, 30, 50'000, 50'000,
+                reactions::messageShare(1, testing::sharedNames(), 50, 5,
+                                        MessagesSource::chatDb(db));
+            }),
+            errorOf([&] {
+                reactions::givenRatios(1, testing::sharedNames(), kKinds, 10, 30,
+                                       MessagesSource::chatDb(db));
+            }),
+            errorOf([&] {
+                reactions::receivedRatios(1, testing::sharedNames(), kKinds, 10, 30, 50'000, 50'000,
                                           MessagesSource::chatDb(db));
             }),
             errorOf([&] {
-                premium::computeAdvancedStats(1, 120'000, 120'000, MessagesSource::chatDb(db));
+                premium::computeAdvancedStats(1, testing::sharedNames(), 120'000, 120'000,
+                                              MessagesSource::chatDb(db));
             }),
             errorOf([&] { reactions::totalMessages(1, MessagesSource::chatDb(db)); }),
             errorOf([&] { reactions::totalReactions(1, MessagesSource::chatDb(db)); }),
         };
-        ChatStatsLoad load(1, MessagesSource::chatDb(db),
+        ChatStatsLoad load(1, testing::sharedNames(), MessagesSource::chatDb(db),
                            {screen.smallerLimit, screen.largerLimit});
         // The second wave concurrently, the share afterwards: whoever runs a
         // scan, everyone gets their own code.
@@ -476,23 +497,26 @@ TEST(ChatStatsLoad, FailedSharedScanGivesEachConsumerItsOwnError) {
         EXPECT_EQ(testing::openDescriptorsTo(db), 0) << db;
     }
     // The codes themselves, so a change on both sides cannot pass unseen.
-    ChatStatsLoad noGuid(1, MessagesSource::chatDb(dir.path() / "no-guid.db"), {50'000, 120'000});
+    ChatStatsLoad noGuid(1, testing::sharedNames(),
+                         MessagesSource::chatDb(dir.path() / "no-guid.db"), {50'000, 120'000});
     EXPECT_EQ(domainErrorCode([&] { noGuid.receivedRatios(kKinds, 10, 30, 50'000, 50'000); }), 301);
     EXPECT_EQ(domainErrorCode([&] { noGuid.advancedStats(120'000, 120'000); }), 9203);
-    ChatStatsLoad gone(1, MessagesSource::chatDb(missing), {50'000, 120'000});
+    ChatStatsLoad gone(1, testing::sharedNames(), MessagesSource::chatDb(missing),
+                       {50'000, 120'000});
     EXPECT_EQ(domainErrorCode([&] { gone.receivedRatios(kKinds, 10, 30, 50'000, 50'000); }), 900);
     EXPECT_EQ(domainErrorCode([&] { gone.advancedStats(120'000, 120'000); }), 9200);
     EXPECT_EQ(domainErrorCode([&] { gone.messageShare(50, 5); }), 900);
     EXPECT_EQ(domainErrorCode([&] { gone.totalMessages(); }), 900);
     EXPECT_EQ(domainErrorCode([&] { gone.totalReactions(); }), 900);
-    ChatStatsLoad noMessage(1, MessagesSource::chatDb(dir.path() / "no-message.db"),
+    ChatStatsLoad noMessage(1, testing::sharedNames(),
+                            MessagesSource::chatDb(dir.path() / "no-message.db"),
                             {50'000, 120'000});
     EXPECT_EQ(domainErrorCode([&] { noMessage.givenRatios(kKinds, 10, 30); }), 401);
     EXPECT_EQ(domainErrorCode([&] { noMessage.totalReactions(); }), 120);
     EXPECT_EQ(domainErrorCode([&] { noMessage.messageShare(50, 5); }), 130);
     EXPECT_EQ(domainErrorCode([&] { noMessage.totalMessages(); }), 121);
-    ChatStatsLoad noHandle(1, MessagesSource::chatDb(dir.path() / "no-handle.db"),
-                           {50'000, 120'000});
+    ChatStatsLoad noHandle(1, testing::sharedNames(),
+                           MessagesSource::chatDb(dir.path() / "no-handle.db"), {50'000, 120'000});
     EXPECT_EQ(domainErrorCode([&] { noHandle.messageShare(50, 5); }), 130);
     EXPECT_EQ(noHandle.totalMessages(), 3);
     EXPECT_EQ(noHandle.totalReactions(), 0);
@@ -510,7 +534,8 @@ TEST(ChatStatsLoad, TwoLoadsNeverShareAResult) {
     const std::vector<int64_t> said = db.addMessages(chat, ann, false, 40);
     const Arguments screen{50, 5, 10, 30, 50'000, 120'000};
 
-    ChatStatsLoad first(chat, db.source(), {screen.smallerLimit, screen.largerLimit});
+    ChatStatsLoad first(chat, testing::sharedNames(), db.source(),
+                        {screen.smallerLimit, screen.largerLimit});
     const std::string shareBefore = describe(first.messageShare(50, 5));
     const size_t sendersBefore = first.messageSenders(50'000, kRankingCodes).size();
 
@@ -525,12 +550,48 @@ TEST(ChatStatsLoad, TwoLoadsNeverShareAResult) {
     EXPECT_EQ(describe(first.messageShare(50, 5)), shareBefore);
     EXPECT_EQ(first.messageSenders(120'000, kAdvancedCodes).size(), sendersBefore);
 
-    ChatStatsLoad second(chat, db.source(), {screen.smallerLimit, screen.largerLimit});
+    ChatStatsLoad second(chat, testing::sharedNames(), db.source(),
+                         {screen.smallerLimit, screen.largerLimit});
     EXPECT_NE(describe(second.messageShare(50, 5)), shareBefore);
     EXPECT_EQ(second.messageSenders(50'000, kRankingCodes).size(), sendersBefore + 40);
     const Results expected = oneByOne(chat, db.source(), screen);
     EXPECT_EQ(describe(second.receivedRatios(kKinds, 10, 30, 50'000, 50'000)), expected.received);
     EXPECT_EQ(describe(second.advancedStats(120'000, 120'000)), expected.advanced);
+}
+
+// The contact names change once a load is open (a new address book): every
+// result of the load still shows the names it was opened with, as one
+// consistent set, and only the next load shows the new ones.
+TEST(ChatStatsLoad, EveryResultShowsTheNamesTheLoadWasOpenedWith) {
+    testing::SharedCacheScope scope;
+    scope.book().contacts = {testing::person("Ann", "Old", {"+15550001"}),
+                             testing::person("Bob", "Old", {"+15550002"})};
+    TempDir dir;
+    ChatDbFixture db(dir.path());
+    const int64_t chat = buildChat(db, kLimitCases[7]);
+    const Arguments a{50, 1, 10, 2, kSmaller, kLarger};
+    const Results before = oneByOne(chat, db.source(), a);
+    ASSERT_NE(before.share.find("Ann Old"), std::string::npos);
+
+    ChatStatsLoad load(chat, ContactNameCache::shared().snapshot(), db.source(),
+                       {kSmaller, kLarger});
+    scope.book().contacts = {testing::person("Ann", "New", {"+15550001"}),
+                             testing::person("Bob", "New", {"+15550002"})};
+    ContactNameCache::shared().invalidate();
+    ContactNameCache::shared().warmIfNeeded();
+
+    EXPECT_EQ(describe(load.messageShare(a.shareRows, a.shareMin)), before.share);
+    EXPECT_EQ(describe(load.givenRatios(kKinds, a.rankRows, a.rankMin)), before.given);
+    EXPECT_EQ(describe(load.receivedRatios(kKinds, a.rankRows, a.rankMin, a.smallerLimit,
+                                           a.smallerLimit)),
+              before.received);
+    EXPECT_EQ(describe(load.advancedStats(a.largerLimit, a.largerLimit)), before.advanced);
+
+    ChatStatsLoad next(chat, ContactNameCache::shared().snapshot(), db.source(),
+                       {kSmaller, kLarger});
+    const std::string newShare = describe(next.messageShare(a.shareRows, a.shareMin));
+    EXPECT_NE(newShare.find("Ann New"), std::string::npos);
+    EXPECT_EQ(newShare.find("Old"), std::string::npos);
 }
 
 }  // namespace

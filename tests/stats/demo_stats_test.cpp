@@ -4,6 +4,7 @@
 #include "stats/premium_stats_repository.h"
 #include "stats/reaction_stats_repository.h"
 #include "support/chat_db_fixture.h"
+#include "support/fake_address_book.h"
 
 namespace vibeloom {
 namespace {
@@ -29,7 +30,8 @@ struct DemoChat : ::testing::Test {
 TEST_F(DemoChat, TotalsAndShareComeFromTheDemoTables) {
     EXPECT_EQ(reactions::totalMessages(kDemo, nowhere), 847);
     EXPECT_EQ(reactions::totalReactions(kDemo, nowhere), 734);
-    const std::vector<ShareRow> share = reactions::messageShare(kDemo, 50, 5, nowhere);
+    const std::vector<ShareRow> share =
+        reactions::messageShare(kDemo, testing::sharedNames(), 50, 5, nowhere);
     ASSERT_EQ(share.size(), 12u);
     EXPECT_EQ(share[0].name, member(1));
     EXPECT_EQ(share[0].messages, 156);
@@ -41,9 +43,10 @@ TEST_F(DemoChat, TotalsAndShareComeFromTheDemoTables) {
 }
 
 TEST_F(DemoChat, RankingsRunOnTheDemoCounts) {
-    const RatiosByKind given = reactions::givenRatios(kDemo, kKinds, 10, 30, nowhere);
-    const RatiosByKind received =
-        reactions::receivedRatios(kDemo, kKinds, 10, 30, 50'000, 50'000, nowhere);
+    const RatiosByKind given =
+        reactions::givenRatios(kDemo, testing::sharedNames(), kKinds, 10, 30, nowhere);
+    const RatiosByKind received = reactions::receivedRatios(kDemo, testing::sharedNames(), kKinds,
+                                                            10, 30, 50'000, 50'000, nowhere);
     struct Top {
         int member;
         int64_t numerator;
@@ -79,8 +82,8 @@ TEST_F(DemoChat, RankingsRunOnTheDemoCounts) {
 }
 
 TEST_F(DemoChat, SixVerdicts) {
-    const std::vector<PremiumStat> stats =
-        PremiumStatsRepository::computeAdvancedStats(kDemo, 120'000, 120'000, nowhere);
+    const std::vector<PremiumStat> stats = PremiumStatsRepository::computeAdvancedStats(
+        kDemo, testing::sharedNames(), 120'000, 120'000, nowhere);
     ASSERT_EQ(stats.size(), 6u);
     const std::string expected[] = {
         member(1) + " \U0001F602\u2192 " + member(2) +

@@ -12,6 +12,7 @@
 #include "stats_test_support.h"
 #include "store/message_row_filter.h"
 #include "support/chat_db_fixture.h"
+#include "support/fake_address_book.h"
 #include "support/generated_history.h"
 
 namespace vibeloom {
@@ -111,10 +112,14 @@ TEST(PeriodStatistics, CountWhatTheTestsOwnQueryFindsInEachPeriod) {
             }
             EXPECT_EQ(reactions::totalMessages(chat, history.source(), period), messages);
             EXPECT_EQ(reactions::totalReactions(chat, history.source(), period), reactionRows);
-            EXPECT_EQ(sum(reactions::messagesPerPerson(chat, history.source(), period)), messages);
-            EXPECT_EQ(sumOfKinds(reactions::reactionsGivenByKind(chat, history.source(), period)),
+            EXPECT_EQ(sum(reactions::messagesPerPerson(chat, testing::sharedNames(),
+                                                       history.source(), period)),
+                      messages);
+            EXPECT_EQ(sumOfKinds(reactions::reactionsGivenByKind(chat, testing::sharedNames(),
+                                                                 history.source(), period)),
                       reactionRows);
-            ChatStatsLoad load(chat, history.source(), {50'000, 120'000}, period);
+            ChatStatsLoad load(chat, testing::sharedNames(), history.source(), {50'000, 120'000},
+                               period);
             EXPECT_EQ(load.totalMessages(), messages);
             EXPECT_EQ(load.totalReactions(), reactionRows);
             if (period.kind == StatsPeriod::Kind::year) {
@@ -180,34 +185,36 @@ TEST_F(YearBoundaryChat, AReactionOf2026ToA2025MessageCountsIn2026) {
     EXPECT_EQ(reactions::totalReactions(chat, db.source(), year2026), 2);
     EXPECT_EQ(reactions::totalMessages(chat, db.source(), year2026), 2);
 
-    const CountsByKind received =
-        reactions::reactionsReceivedByKind(chat, 50'000, 50'000, db.source(), year2026);
+    const CountsByKind received = reactions::reactionsReceivedByKind(
+        chat, testing::sharedNames(), 50'000, 50'000, db.source(), year2026);
     EXPECT_EQ(received.at(K::loved).at("ann@example.com"), 1);
     EXPECT_EQ(received.at(K::laughed).at("ann@example.com"), 1);
     EXPECT_FALSE(received.contains(K::liked));
-    EXPECT_EQ(reactions::reactionsGivenByKind(chat, db.source(), year2026)
+    EXPECT_EQ(reactions::reactionsGivenByKind(chat, testing::sharedNames(), db.source(), year2026)
                   .at(K::loved)
                   .at("bo@example.com"),
               1);
 
     // The reaction limit takes the newest reactions within the period.
-    const CountsByKind newest =
-        reactions::reactionsReceivedByKind(chat, 1, 50'000, db.source(), year2026);
+    const CountsByKind newest = reactions::reactionsReceivedByKind(chat, testing::sharedNames(), 1,
+                                                                   50'000, db.source(), year2026);
     EXPECT_EQ(sumOfKinds(newest), 1);
     EXPECT_TRUE(newest.contains(K::laughed));
 
-    const SendersByGuid senders = premium::messageSenderByGuid(chat, 50'000, db.source(), year2026);
+    const SendersByGuid senders =
+        premium::messageSenderByGuid(chat, testing::sharedNames(), 50'000, db.source(), year2026);
     EXPECT_TRUE(senders.contains(db.guidOf(annIn2025)));
     EXPECT_FALSE(senders.contains(db.guidOf(annIn2027)));
-    const premium::ReactionAggregates aggregates =
-        premium::reactionAggregates(chat, senders, 50'000, db.source(), year2026);
+    const premium::ReactionAggregates aggregates = premium::reactionAggregates(
+        chat, testing::sharedNames(), senders, 50'000, db.source(), year2026);
     EXPECT_EQ(aggregates.total, 2);
     EXPECT_EQ(aggregates.receivedByPerson.at("ann@example.com"), 2);
-    const auto laughs = premium::laughEdges(chat, senders, 1, 50'000, db.source(), year2026);
+    const auto laughs = premium::laughEdges(chat, testing::sharedNames(), senders, 1, 50'000,
+                                            db.source(), year2026);
     ASSERT_EQ(laughs.size(), 1u);
     EXPECT_EQ(laughs[0].count, 1);
 
-    ChatStatsLoad load(chat, db.source(), {50'000, 120'000}, year2026);
+    ChatStatsLoad load(chat, testing::sharedNames(), db.source(), {50'000, 120'000}, year2026);
     const RatiosByKind ratios =
         load.receivedRatios(reaction_kind::displayOrder, 10, 0, 50'000, 50'000);
     ASSERT_FALSE(ratios.at(K::loved).empty());
@@ -220,8 +227,9 @@ TEST_F(YearBoundaryChat, AnEmptyPeriodHasNoRowsAnywhere) {
     say(ann, 1764547200);
     const StatsPeriod empty = calendar.calendarYear(2019);
     EXPECT_EQ(reactions::totalMessages(chat, db.source(), empty), 0);
-    EXPECT_TRUE(reactions::messageShare(chat, 50, 5, db.source(), empty).empty());
-    ChatStatsLoad load(chat, db.source(), {50'000, 120'000}, empty);
+    EXPECT_TRUE(
+        reactions::messageShare(chat, testing::sharedNames(), 50, 5, db.source(), empty).empty());
+    ChatStatsLoad load(chat, testing::sharedNames(), db.source(), {50'000, 120'000}, empty);
     EXPECT_TRUE(load.messageShare(50, 5).empty());
     EXPECT_EQ(load.totalMessages(), 0);
 }

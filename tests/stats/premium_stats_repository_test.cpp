@@ -67,7 +67,8 @@ struct AdvancedChat : ::testing::Test {
         }
     }
     std::vector<PremiumStat> compute(int64_t limit = 120'000) {
-        return premium::computeAdvancedStats(chat, limit, limit, db.source());
+        return premium::computeAdvancedStats(chat, testing::sharedNames(), limit, limit,
+                                             db.source());
     }
 };
 
@@ -85,7 +86,8 @@ TEST_F(AdvancedChat, MessagesWithoutReactionsGiveSixNotEnoughVerdicts) {
     EXPECT_EQ(subtitlesOf(stats), kNotEnoughSubtitles);
     for (const auto& stat : stats) EXPECT_EQ(stat.score, 0.0);
 
-    const auto missingChat = premium::computeAdvancedStats(9999, 120'000, 120'000, db.source());
+    const auto missingChat =
+        premium::computeAdvancedStats(9999, testing::sharedNames(), 120'000, 120'000, db.source());
     expectSixInOrder(missingChat);
     EXPECT_EQ(subtitlesOf(missingChat), kNotEnoughSubtitles);
 }
@@ -98,10 +100,11 @@ TEST_F(AdvancedChat, ReactionsOnMessagesBeyondTheLimitAreAttributedToNobody) {
     const auto stats = compute(5);
     expectSixInOrder(stats);
     EXPECT_EQ(subtitlesOf(stats), kNotEnoughSubtitles);
-    EXPECT_EQ(ReactionStatsRepository::reactionsGivenByKind(chat, db.source())
-                  .at(ReactionKind::laughed)
-                  .at("Ann"),
-              6)
+    EXPECT_EQ(
+        ReactionStatsRepository::reactionsGivenByKind(chat, testing::sharedNames(), db.source())
+            .at(ReactionKind::laughed)
+            .at("Ann"),
+        6)
         << "the rankings still count the reactions as given";
 }
 
@@ -114,14 +117,18 @@ TEST_F(AdvancedChat, LaughLinksNameBothSidesAndIncludeLaughingAtOneself) {
     react(0, mine[0], 2003, 2, true);
     react(ann, bobSaid[1], 2000, 3);  // not a laugh
 
-    const SendersByGuid senders = premium::messageSenderByGuid(chat, 120'000, db.source());
+    const SendersByGuid senders =
+        premium::messageSenderByGuid(chat, testing::sharedNames(), 120'000, db.source());
     std::map<std::pair<std::string, std::string>, int64_t> links;
-    for (const auto& edge : premium::laughEdges(chat, senders, 1, 120'000, db.source())) {
+    for (const auto& edge :
+         premium::laughEdges(chat, testing::sharedNames(), senders, 1, 120'000, db.source())) {
         links[{edge.fromName, edge.toName}] = edge.count;
     }
     EXPECT_EQ(links, (std::map<std::pair<std::string, std::string>, int64_t>{
                          {{"Ann", "Bob"}, 6}, {{"Bob", "Ann"}, 1}, {{"Me", "Me"}, 2}}));
-    EXPECT_EQ(premium::laughEdges(chat, senders, 2, 120'000, db.source()).size(), 2u)
+    EXPECT_EQ(
+        premium::laughEdges(chat, testing::sharedNames(), senders, 2, 120'000, db.source()).size(),
+        2u)
         << "minCount 2";
 
     const auto stats = compute();
@@ -148,9 +155,10 @@ TEST_F(AdvancedChat, AggregatesCountOnlyReactionsWhoseTargetWasFound) {
     dangling.associatedType = 2006;  // not a tapback code
     db.addMessage(dangling);
 
-    const SendersByGuid senders = premium::messageSenderByGuid(chat, 120'000, db.source());
+    const SendersByGuid senders =
+        premium::messageSenderByGuid(chat, testing::sharedNames(), 120'000, db.source());
     const premium::ReactionAggregates aggregates =
-        premium::reactionAggregates(chat, senders, 120'000, db.source());
+        premium::reactionAggregates(chat, testing::sharedNames(), senders, 120'000, db.source());
     EXPECT_EQ(aggregates.total, 5);
     EXPECT_EQ(aggregates.givenByPerson, (CountsByName{{"Ann", 5}}));
     EXPECT_EQ(aggregates.receivedByPerson, (CountsByName{{"Bob", 5}}));
@@ -158,11 +166,16 @@ TEST_F(AdvancedChat, AggregatesCountOnlyReactionsWhoseTargetWasFound) {
     EXPECT_EQ(aggregates.givenByPersonAndKind.at("Ann").at(ReactionKind::questioned), 1);
     EXPECT_EQ(aggregates.givenByPersonAndKind.at("Ann").size(), 2u);
 
-    EXPECT_EQ(premium::reactionAggregates(chat, {}, 120'000, db.source()).total, 0)
+    EXPECT_EQ(
+        premium::reactionAggregates(chat, testing::sharedNames(), {}, 120'000, db.source()).total,
+        0)
         << "without a sender map nothing is attributed";
-    EXPECT_EQ(premium::reactionAggregates(chat, senders, 1, db.source()).total, 0)
+    EXPECT_EQ(
+        premium::reactionAggregates(chat, testing::sharedNames(), senders, 1, db.source()).total, 0)
         << "the newest tapback points nowhere; the 2006 row is not read at all";
-    EXPECT_EQ(premium::reactionAggregates(chat, senders, 2, db.source()).total, 1);
+    EXPECT_EQ(
+        premium::reactionAggregates(chat, testing::sharedNames(), senders, 2, db.source()).total,
+        1);
 }
 
 TEST_F(AdvancedChat, VerdictsAreTheRulesAppliedToTheGatheredInputs) {
@@ -174,10 +187,14 @@ TEST_F(AdvancedChat, VerdictsAreTheRulesAppliedToTheGatheredInputs) {
     react(0, bobSaid[2], 2000, 14, true);
     react(bob, annSaid[3], 2001, 12);
 
-    const SendersByGuid senders = premium::messageSenderByGuid(chat, 120'000, db.source());
-    const auto laughs = premium::laughEdges(chat, senders, 1, 120'000, db.source());
-    const auto aggregates = premium::reactionAggregates(chat, senders, 120'000, db.source());
-    const CountsByName counts = ReactionStatsRepository::messagesPerPerson(chat, db.source());
+    const SendersByGuid senders =
+        premium::messageSenderByGuid(chat, testing::sharedNames(), 120'000, db.source());
+    const auto laughs =
+        premium::laughEdges(chat, testing::sharedNames(), senders, 1, 120'000, db.source());
+    const auto aggregates =
+        premium::reactionAggregates(chat, testing::sharedNames(), senders, 120'000, db.source());
+    const CountsByName counts =
+        ReactionStatsRepository::messagesPerPerson(chat, testing::sharedNames(), db.source());
     const int64_t total = 98;
     using namespace advanced_stat_rules;
     const std::vector<PremiumStat> expected = {

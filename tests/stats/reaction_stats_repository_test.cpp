@@ -71,11 +71,13 @@ TEST_F(SmallChat, TotalsCountOnlyThisChatAndOnlyTapbackCodes) {
 
     EXPECT_EQ(repo::totalMessages(chat, db.source()), 3) << "a NULL text is still a message";
     EXPECT_EQ(repo::totalReactions(chat, db.source()), 2);
-    const CountsByKind given = repo::reactionsGivenByKind(chat, db.source());
+    const CountsByKind given =
+        repo::reactionsGivenByKind(chat, testing::sharedNames(), db.source());
     EXPECT_EQ(given.size(), 2u);
     EXPECT_EQ(given.at(K::loved).at("Ann"), 1);
     EXPECT_EQ(given.at(K::questioned).at("Ann"), 1);
-    const CountsByKind received = repo::reactionsReceivedByKind(chat, 50'000, 50'000, db.source());
+    const CountsByKind received =
+        repo::reactionsReceivedByKind(chat, testing::sharedNames(), 50'000, 50'000, db.source());
     EXPECT_EQ(received.size(), 2u);
     EXPECT_EQ(received.at(K::loved).at("Bob"), 1);
 }
@@ -89,7 +91,7 @@ TEST_F(SmallChat, HandlesOfOneContactAreOneMemberAndMissingHandlesAreUnknown) {
     say(nullHandle);
     say(987654);  // points at no handle row
 
-    const CountsByName counts = repo::messagesPerPerson(chat, db.source());
+    const CountsByName counts = repo::messagesPerPerson(chat, testing::sharedNames(), db.source());
     EXPECT_EQ(counts, (CountsByName{{"Ann", 7}, {"Bob", 1}, {"Me", 1}, {"Unknown", 2}}));
 }
 
@@ -100,15 +102,17 @@ TEST_F(SmallChat, ReactionsOnlyChatHasTotalsButNoMembers) {
 
     EXPECT_EQ(repo::totalMessages(chat, db.source()), 0);
     EXPECT_EQ(repo::totalReactions(chat, db.source()), 2);
-    EXPECT_TRUE(repo::messagesPerPerson(chat, db.source()).empty());
-    EXPECT_TRUE(repo::messageShare(chat, 50, 5, db.source()).empty());
+    EXPECT_TRUE(repo::messagesPerPerson(chat, testing::sharedNames(), db.source()).empty());
+    EXPECT_TRUE(repo::messageShare(chat, testing::sharedNames(), 50, 5, db.source()).empty());
     for (const auto& rankings :
-         {repo::givenRatios(chat, kAllKinds, 10, 30, db.source()),
-          repo::receivedRatios(chat, kAllKinds, 10, 30, 50'000, 50'000, db.source())}) {
+         {repo::givenRatios(chat, testing::sharedNames(), kAllKinds, 10, 30, db.source()),
+          repo::receivedRatios(chat, testing::sharedNames(), kAllKinds, 10, 30, 50'000, 50'000,
+                               db.source())}) {
         ASSERT_EQ(rankings.size(), 6u);
         for (const auto& [kind, rows] : rankings) EXPECT_TRUE(rows.empty());
     }
-    EXPECT_TRUE(repo::reactionsReceivedByKind(chat, 10, 10, db.source()).empty())
+    EXPECT_TRUE(
+        repo::reactionsReceivedByKind(chat, testing::sharedNames(), 10, 10, db.source()).empty())
         << "the target is in another chat";
 }
 
@@ -117,9 +121,11 @@ TEST_F(SmallChat, ChatThatDoesNotExistGivesZerosAndEmptyLists) {
     const int64_t missing = 4242;
     EXPECT_EQ(repo::totalMessages(missing, db.source()), 0);
     EXPECT_EQ(repo::totalReactions(missing, db.source()), 0);
-    EXPECT_TRUE(repo::messageShare(missing, 50, 5, db.source()).empty());
-    EXPECT_TRUE(repo::messageSenderByGuid(missing, 10, db.source()).empty());
-    const RatiosByKind given = repo::givenRatios(missing, kAllKinds, 10, 30, db.source());
+    EXPECT_TRUE(repo::messageShare(missing, testing::sharedNames(), 50, 5, db.source()).empty());
+    EXPECT_TRUE(
+        repo::messageSenderByGuid(missing, testing::sharedNames(), 10, db.source()).empty());
+    const RatiosByKind given =
+        repo::givenRatios(missing, testing::sharedNames(), kAllKinds, 10, 30, db.source());
     EXPECT_EQ(given.size(), 6u);
     for (const auto& [kind, rows] : given) EXPECT_TRUE(rows.empty());
 }
@@ -154,10 +160,13 @@ TEST_F(SmallChat, ReceivedReactionsFindTheirTargetThroughEveryPrefix) {
     react(bob, db.guidOf(myMessage), 2004, /*fromMe=*/false);
     react(0, db.guidOf(myMessage), 2004, /*fromMe=*/true);  // the user on their own message
 
-    const CountsByKind received = repo::reactionsReceivedByKind(chat, 50'000, 50'000, db.source());
+    const CountsByKind received =
+        repo::reactionsReceivedByKind(chat, testing::sharedNames(), 50'000, 50'000, db.source());
     EXPECT_EQ(received.at(K::emphasized).at("Bob"), expected);
     EXPECT_EQ(received.at(K::emphasized).at("Me"), 2);
-    EXPECT_EQ(repo::reactionsGivenByKind(chat, db.source()).at(K::emphasized).at("Ann"),
+    EXPECT_EQ(repo::reactionsGivenByKind(chat, testing::sharedNames(), db.source())
+                  .at(K::emphasized)
+                  .at("Ann"),
               static_cast<int64_t>(std::size(cases)))
         << "given counts every reaction, whatever it points at";
 }
@@ -179,28 +188,38 @@ TEST_F(SmallChat, SenderMapCoversOnlyTheNewestMessagesAndTheNewestWinsACandidate
     oldest.date = older.date - 1'000'000'000;
     db.addMessage(oldest);
 
-    const SendersByGuid all = repo::messageSenderByGuid(chat, 10, db.source());
+    const SendersByGuid all =
+        repo::messageSenderByGuid(chat, testing::sharedNames(), 10, db.source());
     EXPECT_EQ(all.at("SHARED"), "Ann");
     EXPECT_EQ(all.at("p:0/SHARED"), "Bob");
     EXPECT_EQ(all.at("0/SHARED"), "Bob");
     EXPECT_EQ(all.at("OLDEST"), "Bob");
 
-    const SendersByGuid newestTwo = repo::messageSenderByGuid(chat, 2, db.source());
+    const SendersByGuid newestTwo =
+        repo::messageSenderByGuid(chat, testing::sharedNames(), 2, db.source());
     EXPECT_FALSE(newestTwo.contains("OLDEST"));
-    EXPECT_TRUE(repo::messageSenderByGuid(chat, 0, db.source()).empty());
+    EXPECT_TRUE(repo::messageSenderByGuid(chat, testing::sharedNames(), 0, db.source()).empty());
 
     react(bob, "OLDEST", 2000);
-    EXPECT_TRUE(repo::reactionsReceivedByKind(chat, 10, 2, db.source()).empty())
+    EXPECT_TRUE(
+        repo::reactionsReceivedByKind(chat, testing::sharedNames(), 10, 2, db.source()).empty())
         << "a reaction on a message older than the limit is received by nobody";
-    EXPECT_EQ(repo::reactionsReceivedByKind(chat, 10, 3, db.source()).at(K::loved).at("Bob"), 1);
-    EXPECT_EQ(repo::reactionsGivenByKind(chat, db.source()).at(K::loved).at("Bob"), 1);
+    EXPECT_EQ(repo::reactionsReceivedByKind(chat, testing::sharedNames(), 10, 3, db.source())
+                  .at(K::loved)
+                  .at("Bob"),
+              1);
+    EXPECT_EQ(repo::reactionsGivenByKind(chat, testing::sharedNames(), db.source())
+                  .at(K::loved)
+                  .at("Bob"),
+              1);
 }
 
 TEST_F(SmallChat, ReactionLimitKeepsTheNewestReactions) {
     const std::string g = db.guidOf(say(bob));
     for (int i = 0; i < 3; ++i) react(annPhone, g, 2000);
     for (int i = 0; i < 2; ++i) react(annPhone, g, 2001);  // newest
-    const CountsByKind received = repo::reactionsReceivedByKind(chat, 3, 10, db.source());
+    const CountsByKind received =
+        repo::reactionsReceivedByKind(chat, testing::sharedNames(), 3, 10, db.source());
     EXPECT_EQ(received.at(K::liked).at("Bob"), 2);
     EXPECT_EQ(received.at(K::loved).at("Bob"), 1);
 }
@@ -213,7 +232,8 @@ TEST_F(SmallChat, RankingsUseTheScreensThresholds) {
     for (int i = 0; i < 500; ++i) react(annPhone, g, 2003);
     for (int i = 0; i < 3; ++i) react(0, g, 2003, true);
 
-    const RatiosByKind given = repo::givenRatios(chat, kAllKinds, 10, 30, db.source());
+    const RatiosByKind given =
+        repo::givenRatios(chat, testing::sharedNames(), kAllKinds, 10, 30, db.source());
     const auto& laughs = given.at(K::laughed);
     ASSERT_EQ(laughs.size(), 2u) << "Ann wrote 29 messages and gave 500 laughs: not ranked";
     EXPECT_EQ(laughs[0].name, "Me");
@@ -223,14 +243,15 @@ TEST_F(SmallChat, RankingsUseTheScreensThresholds) {
     EXPECT_EQ(laughs[1].name, "Bob");
     EXPECT_EQ(laughs[1].ratio, 0.0);
 
-    const RatiosByKind received =
-        repo::receivedRatios(chat, kAllKinds, 10, 30, 50'000, 50'000, db.source());
+    const RatiosByKind received = repo::receivedRatios(chat, testing::sharedNames(), kAllKinds, 10,
+                                                       30, 50'000, 50'000, db.source());
     EXPECT_EQ(received.at(K::laughed)[0].name, "Bob");
     EXPECT_EQ(received.at(K::laughed)[0].numerator, 503);
     EXPECT_EQ(received.at(K::laughed)[0].numeratorLabel, "\U0001F602 received");
     EXPECT_EQ(received.at(K::liked)[0].name, "Bob") << "all 0: the larger message count first";
 
-    const std::vector<ShareRow> share = repo::messageShare(chat, 50, 30, db.source());
+    const std::vector<ShareRow> share =
+        repo::messageShare(chat, testing::sharedNames(), 50, 30, db.source());
     ASSERT_EQ(share.size(), 2u);
     EXPECT_EQ(share[0].name, "Bob");
     EXPECT_DOUBLE_EQ(share[0].share, 41.0 / 100.0);
@@ -240,10 +261,15 @@ TEST_F(SmallChat, LargestLimitsReadTheWholeChatWithoutReservingForTheLimit) {
     const std::string g = db.guidOf(say(bob));
     react(annPhone, g, 2000);
     constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
-    EXPECT_EQ(repo::messageSenderByGuid(chat, kMax, db.source()).size(), 1u);
-    EXPECT_EQ(repo::reactionsReceivedByKind(chat, kMax, kMax, db.source()).at(K::loved).at("Bob"),
+    EXPECT_EQ(repo::messageSenderByGuid(chat, testing::sharedNames(), kMax, db.source()).size(),
+              1u);
+    EXPECT_EQ(repo::reactionsReceivedByKind(chat, testing::sharedNames(), kMax, kMax, db.source())
+                  .at(K::loved)
+                  .at("Bob"),
               1);
-    EXPECT_EQ(PremiumStatsRepository::computeAdvancedStats(chat, kMax, kMax, db.source()).size(),
+    EXPECT_EQ(PremiumStatsRepository::computeAdvancedStats(chat, testing::sharedNames(), kMax, kMax,
+                                                           db.source())
+                  .size(),
               6u);
 }
 

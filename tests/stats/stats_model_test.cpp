@@ -243,23 +243,29 @@ TEST(StatsModel, RandomChatsMatchTheModel) {
             const Model model(chat, reactionLimit, messageLimit);
             EXPECT_EQ(reactions::totalMessages(id, db), model.totalMessages);
             EXPECT_EQ(reactions::totalReactions(id, db), model.totalReactions);
-            EXPECT_EQ(reactions::messagesPerPerson(id, db), model.messages);
-            EXPECT_EQ(reactions::reactionsGivenByKind(id, db), model.given);
-            EXPECT_EQ(reactions::reactionsReceivedByKind(id, reactionLimit, messageLimit, db),
+            EXPECT_EQ(reactions::messagesPerPerson(id, testing::sharedNames(), db), model.messages);
+            EXPECT_EQ(reactions::reactionsGivenByKind(id, testing::sharedNames(), db), model.given);
+            EXPECT_EQ(reactions::reactionsReceivedByKind(id, testing::sharedNames(), reactionLimit,
+                                                         messageLimit, db),
                       model.received);
 
-            const SendersByGuid senders = premium::messageSenderByGuid(id, messageLimit, db);
-            EXPECT_EQ(senders, reactions::messageSenderByGuid(id, messageLimit, db));
-            EXPECT_EQ(linkMap(premium::laughEdges(id, senders, 1, reactionLimit, db)),
+            const SendersByGuid senders =
+                premium::messageSenderByGuid(id, testing::sharedNames(), messageLimit, db);
+            EXPECT_EQ(senders,
+                      reactions::messageSenderByGuid(id, testing::sharedNames(), messageLimit, db));
+            EXPECT_EQ(linkMap(premium::laughEdges(id, testing::sharedNames(), senders, 1,
+                                                  reactionLimit, db)),
                       model.laughLinks);
-            const auto aggregates = premium::reactionAggregates(id, senders, reactionLimit, db);
+            const auto aggregates =
+                premium::reactionAggregates(id, testing::sharedNames(), senders, reactionLimit, db);
             EXPECT_EQ(aggregates.total, model.aggregates.total);
             EXPECT_EQ(aggregates.givenByPerson, model.aggregates.givenByPerson);
             EXPECT_EQ(aggregates.receivedByPerson, model.aggregates.receivedByPerson);
             EXPECT_EQ(aggregates.givenByPersonAndKind, model.aggregates.givenByPersonAndKind);
 
-            const RatiosByKind ranked = reactions::receivedRatios(
-                id, reaction_kind::displayOrder, 10, 30, reactionLimit, messageLimit, db);
+            const RatiosByKind ranked =
+                reactions::receivedRatios(id, testing::sharedNames(), reaction_kind::displayOrder,
+                                          10, 30, reactionLimit, messageLimit, db);
             for (ReactionKind kind : reaction_kind::displayOrder) {
                 const auto& rows = ranked.at(kind);
                 for (size_t i = 0; i < rows.size(); ++i) {

@@ -9,6 +9,7 @@
 #include "stats/reaction_stats_repository.h"
 #include "stats_test_support.h"
 #include "support/chat_db_fixture.h"
+#include "support/fake_address_book.h"
 
 namespace vibeloom {
 namespace {
@@ -33,22 +34,39 @@ std::vector<Operation> operations() {
     return {
         {"totalMessages", [](auto& db) { reactions::totalMessages(1, db); }},
         {"totalReactions", [](auto& db) { reactions::totalReactions(1, db); }},
-        {"messagesPerPerson", [](auto& db) { reactions::messagesPerPerson(1, db); }},
-        {"messageShare", [](auto& db) { reactions::messageShare(1, 50, 5, db); }},
-        {"reactionsGivenByKind", [](auto& db) { reactions::reactionsGivenByKind(1, db); }},
-        {"givenRatios", [](auto& db) { reactions::givenRatios(1, kKinds, 10, 30, db); }},
-        {"messageSenderByGuid", [](auto& db) { reactions::messageSenderByGuid(1, 50'000, db); }},
+        {"messagesPerPerson",
+         [](auto& db) { reactions::messagesPerPerson(1, testing::sharedNames(), db); }},
+        {"messageShare",
+         [](auto& db) { reactions::messageShare(1, testing::sharedNames(), 50, 5, db); }},
+        {"reactionsGivenByKind",
+         [](auto& db) { reactions::reactionsGivenByKind(1, testing::sharedNames(), db); }},
+        {"givenRatios",
+         [](auto& db) { reactions::givenRatios(1, testing::sharedNames(), kKinds, 10, 30, db); }},
+        {"messageSenderByGuid",
+         [](auto& db) { reactions::messageSenderByGuid(1, testing::sharedNames(), 50'000, db); }},
         {"reactionsReceivedByKind",
-         [](auto& db) { reactions::reactionsReceivedByKind(1, 50'000, 50'000, db); }},
+         [](auto& db) {
+             reactions::reactionsReceivedByKind(1, testing::sharedNames(), 50'000, 50'000, db);
+         }},
         {"receivedRatios",
-         [](auto& db) { reactions::receivedRatios(1, kKinds, 10, 30, 50'000, 50'000, db); }},
+         [](auto& db) {
+             reactions::receivedRatios(1, testing::sharedNames(), kKinds, 10, 30, 50'000, 50'000,
+                                       db);
+         }},
         {"premium messageSenderByGuid",
-         [](auto& db) { premium::messageSenderByGuid(1, 120'000, db); }},
-        {"laughEdges", [senders](auto& db) { premium::laughEdges(1, senders, 1, 120'000, db); }},
+         [](auto& db) { premium::messageSenderByGuid(1, testing::sharedNames(), 120'000, db); }},
+        {"laughEdges",
+         [senders](auto& db) {
+             premium::laughEdges(1, testing::sharedNames(), senders, 1, 120'000, db);
+         }},
         {"reactionAggregates",
-         [senders](auto& db) { premium::reactionAggregates(1, senders, 120'000, db); }},
+         [senders](auto& db) {
+             premium::reactionAggregates(1, testing::sharedNames(), senders, 120'000, db);
+         }},
         {"computeAdvancedStats",
-         [](auto& db) { premium::computeAdvancedStats(1, 120'000, 120'000, db); }},
+         [](auto& db) {
+             premium::computeAdvancedStats(1, testing::sharedNames(), 120'000, 120'000, db);
+         }},
     };
 }
 
@@ -131,23 +149,42 @@ TEST(StatsStoreFailures, LimitsOutsideThirtyTwoBitsAreRejectedBeforeAnythingOpen
         const char* name;
         std::function<void(int64_t)> run;
     } cases[] = {
-        {"sender messageLimit", [&](int64_t v) { reactions::messageSenderByGuid(1, v, missing); }},
+        {"sender messageLimit",
+         [&](int64_t v) { reactions::messageSenderByGuid(1, testing::sharedNames(), v, missing); }},
         {"received reactionLimit",
-         [&](int64_t v) { reactions::reactionsReceivedByKind(1, v, 10, missing); }},
+         [&](int64_t v) {
+             reactions::reactionsReceivedByKind(1, testing::sharedNames(), v, 10, missing);
+         }},
         {"received messageLimit",
-         [&](int64_t v) { reactions::reactionsReceivedByKind(1, 10, v, missing); }},
+         [&](int64_t v) {
+             reactions::reactionsReceivedByKind(1, testing::sharedNames(), 10, v, missing);
+         }},
         {"ratios reactionLimit",
-         [&](int64_t v) { reactions::receivedRatios(1, kKinds, 10, 30, v, 10, missing); }},
+         [&](int64_t v) {
+             reactions::receivedRatios(1, testing::sharedNames(), kKinds, 10, 30, v, 10, missing);
+         }},
         {"ratios messageLimit",
-         [&](int64_t v) { reactions::receivedRatios(1, kKinds, 10, 30, 10, v, missing); }},
-        {"premium senders", [&](int64_t v) { premium::messageSenderByGuid(1, v, missing); }},
-        {"laughEdges", [&](int64_t v) { premium::laughEdges(1, senders, 1, v, missing); }},
+         [&](int64_t v) {
+             reactions::receivedRatios(1, testing::sharedNames(), kKinds, 10, 30, 10, v, missing);
+         }},
+        {"premium senders",
+         [&](int64_t v) { premium::messageSenderByGuid(1, testing::sharedNames(), v, missing); }},
+        {"laughEdges",
+         [&](int64_t v) {
+             premium::laughEdges(1, testing::sharedNames(), senders, 1, v, missing);
+         }},
         {"reactionAggregates",
-         [&](int64_t v) { premium::reactionAggregates(1, senders, v, missing); }},
+         [&](int64_t v) {
+             premium::reactionAggregates(1, testing::sharedNames(), senders, v, missing);
+         }},
         {"advanced reactionLimit",
-         [&](int64_t v) { premium::computeAdvancedStats(1, v, 10, missing); }},
+         [&](int64_t v) {
+             premium::computeAdvancedStats(1, testing::sharedNames(), v, 10, missing);
+         }},
         {"advanced messageLimit",
-         [&](int64_t v) { premium::computeAdvancedStats(1, 10, v, missing); }},
+         [&](int64_t v) {
+             premium::computeAdvancedStats(1, testing::sharedNames(), 10, v, missing);
+         }},
     };
     for (const auto& c : cases) {
         for (int64_t bad : {kMax + 1, int64_t{1} << 40, std::numeric_limits<int64_t>::max(),
@@ -159,11 +196,15 @@ TEST(StatsStoreFailures, LimitsOutsideThirtyTwoBitsAreRejectedBeforeAnythingOpen
         EXPECT_TRUE(code == 900 || code == 9200) << c.name << " " << code;
     }
     // The demo chat checks its limits too, although it never reads the store.
-    EXPECT_THROW(reactions::receivedRatios(-1, kKinds, 10, 30, kMax + 1, 10),
+    EXPECT_THROW(
+        reactions::receivedRatios(-1, testing::sharedNames(), kKinds, 10, 30, kMax + 1, 10),
+        std::invalid_argument);
+    EXPECT_THROW(premium::computeAdvancedStats(-1, testing::sharedNames(), 10, -5),
                  std::invalid_argument);
-    EXPECT_THROW(premium::computeAdvancedStats(-1, 10, -5), std::invalid_argument);
-    EXPECT_THROW(reactions::messageShare(1, -1, 5, missing), std::invalid_argument);
-    EXPECT_THROW(reactions::givenRatios(1, kKinds, 10, -30, missing), std::invalid_argument);
+    EXPECT_THROW(reactions::messageShare(1, testing::sharedNames(), -1, 5, missing),
+                 std::invalid_argument);
+    EXPECT_THROW(reactions::givenRatios(1, testing::sharedNames(), kKinds, 10, -30, missing),
+                 std::invalid_argument);
 }
 
 // Overwrites the first page of the message table's b-tree, leaving the schema readable.
@@ -205,14 +246,19 @@ TEST(StatsStoreFailures, StepThatFailsRaisesTheStatementsCode) {
 
     EXPECT_EQ(domainErrorCode([&] { reactions::totalMessages(chat, MessagesSource::chatDb(db)); }),
               121);
-    EXPECT_EQ(
-        domainErrorCode([&] { reactions::messagesPerPerson(chat, MessagesSource::chatDb(db)); }),
-        130);
-    EXPECT_EQ(domainErrorCode(
-                  [&] { reactions::messageSenderByGuid(chat, 100, MessagesSource::chatDb(db)); }),
+    EXPECT_EQ(domainErrorCode([&] {
+                  reactions::messagesPerPerson(chat, testing::sharedNames(),
+                                               MessagesSource::chatDb(db));
+              }),
+              130);
+    EXPECT_EQ(domainErrorCode([&] {
+                  reactions::messageSenderByGuid(chat, testing::sharedNames(), 100,
+                                                 MessagesSource::chatDb(db));
+              }),
               301);
     EXPECT_NE(domainErrorCode([&] {
-                  premium::computeAdvancedStats(chat, 100, 100, MessagesSource::chatDb(db));
+                  premium::computeAdvancedStats(chat, testing::sharedNames(), 100, 100,
+                                                MessagesSource::chatDb(db));
               }),
               0);
     EXPECT_EQ(openDescriptorsTo(db), 0);

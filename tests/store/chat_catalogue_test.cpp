@@ -16,7 +16,7 @@ using testing::TempDir;
 ChatThread chatWith(std::optional<std::string> name, std::vector<std::string> handles,
                     int participants = 3, std::string identifier = "chat1", int64_t id = 1) {
     return makeChatThread(id, std::move(identifier), std::move(name), 10, participants,
-                          std::move(handles));
+                          std::move(handles), testing::sharedNames());
 }
 
 TEST(ChatTitle, FollowsTheDisplayNameThenParticipantNames) {
@@ -44,7 +44,8 @@ TEST(ChatTitle, FollowsTheDisplayNameThenParticipantNames) {
         {"", {"+15550001", "+15550001"}, "Ann, Ann"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(chatWith(c.name, c.handles).title(), c.title) << c.name.value_or("<none>");
+        EXPECT_EQ(chatWith(c.name, c.handles).title(testing::sharedNames()), c.title)
+            << c.name.value_or("<none>");
     }
 }
 
@@ -70,14 +71,15 @@ TEST(ChatTitle, MeaningfulDisplayNames) {
 
 TEST(ChatThreadSearchIndex, FoldsDiacriticsAndCollapsesSeparators) {
     SharedCacheScope scope;
-    const ChatThread cafe = makeChatThread(42, "chat42", "Café Crew", 3, 1, {"+15550100"});
+    const ChatThread cafe =
+        makeChatThread(42, "chat42", "Café Crew", 3, 1, {"+15550100"}, testing::sharedNames());
     EXPECT_EQ(cafe.searchIndex, "cafe crew cafe crew chat42 15550100 15550100");
     EXPECT_EQ(cafe.displayName, "Café Crew");
 
     scope.book().contacts = {person("Émile", "Zola", {"+15550100"})};
     ContactNameCache::shared().invalidate();
-    const ChatThread named =
-        makeChatThread(7, "iMessage;+;chat7", std::nullopt, 3, 1, {"+15550100"});
+    const ChatThread named = makeChatThread(7, "iMessage;+;chat7", std::nullopt, 3, 1,
+                                            {"+15550100"}, testing::sharedNames());
     EXPECT_EQ(named.searchIndex, "emile zola imessage chat7 15550100 emile zola");
 }
 
@@ -104,11 +106,14 @@ TEST(FilterChats, KeepsGroupsAndMatchesTitleOrIdentifier) {
         for (const auto& c : list) out.push_back(c.id);
         return out;
     };
-    EXPECT_EQ(ids(filterChats(chats, "")), (std::vector<int64_t>{1, 2, 3}));
-    EXPECT_EQ(ids(filterChats(chats, " \n ")), (std::vector<int64_t>{1, 2, 3}));
-    EXPECT_EQ(ids(filterChats(chats, "clinic")), (std::vector<int64_t>{1, 3}));
-    EXPECT_EQ(ids(filterChats(chats, "  FAMILY ")), (std::vector<int64_t>{2}));
-    EXPECT_TRUE(filterChats(chats, "famíly").empty());  // diacritics count
+    EXPECT_EQ(ids(filterChats(chats, "", testing::sharedNames())), (std::vector<int64_t>{1, 2, 3}));
+    EXPECT_EQ(ids(filterChats(chats, " \n ", testing::sharedNames())),
+              (std::vector<int64_t>{1, 2, 3}));
+    EXPECT_EQ(ids(filterChats(chats, "clinic", testing::sharedNames())),
+              (std::vector<int64_t>{1, 3}));
+    EXPECT_EQ(ids(filterChats(chats, "  FAMILY ", testing::sharedNames())),
+              (std::vector<int64_t>{2}));
+    EXPECT_TRUE(filterChats(chats, "famíly", testing::sharedNames()).empty());  // diacritics count
 }
 
 class ChatCatalogue : public ::testing::Test {
@@ -137,14 +142,14 @@ TEST_F(ChatCatalogue, MergesByIdentifierAndSortsByCountThenTitle) {
     }
     db_.addParticipant(big, h1 + 100);  // a handle row that does not exist
 
-    const auto chats = ChatRepository::loadChats(200, db_.source());
+    const auto chats = ChatRepository::loadChats(200, testing::sharedNames(), db_.source());
     ASSERT_EQ(chats.size(), 3u);
     EXPECT_EQ(chats[0].id, big);
     EXPECT_EQ(chats[0].messageCount, 40);
     EXPECT_EQ(chats[0].participantCount, 3);
     EXPECT_EQ(chats[0].participantHandles, (std::vector<std::string>{"+15550100", "+15550111"}));
-    EXPECT_EQ(chats[1].title(), "Alpha");
-    EXPECT_EQ(chats[2].title(), "zeta");
+    EXPECT_EQ(chats[1].title(testing::sharedNames()), "Alpha");
+    EXPECT_EQ(chats[2].title(testing::sharedNames()), "zeta");
 }
 
 TEST_F(ChatCatalogue, EqualCountsKeepTheFirstRowForAnIdentifier) {
@@ -153,7 +158,7 @@ TEST_F(ChatCatalogue, EqualCountsKeepTheFirstRowForAnIdentifier) {
     const int64_t second = db_.addChat("same", "Second");
     db_.addMessages(first, h, false, 3);
     db_.addMessages(second, h, false, 3);
-    const auto chats = ChatRepository::loadChats(200, db_.source());
+    const auto chats = ChatRepository::loadChats(200, testing::sharedNames(), db_.source());
     ASSERT_EQ(chats.size(), 1u);
     EXPECT_EQ(chats[0].id, first);
 }
@@ -169,13 +174,13 @@ TEST_F(ChatCatalogue, NullColumnsAndRepeatedParticipants) {
     db_.addParticipant(chat, named);
     db_.addParticipant(chat, nameless);
 
-    const auto chats = ChatRepository::loadChats(200, db_.source());
+    const auto chats = ChatRepository::loadChats(200, testing::sharedNames(), db_.source());
     ASSERT_EQ(chats.size(), 1u);  // NULL identifiers share one key
     EXPECT_EQ(chats[0].chatIdentifier, "");
     EXPECT_FALSE(chats[0].displayName.has_value());
     EXPECT_EQ(chats[0].participantCount, 3);
     EXPECT_EQ(chats[0].participantHandles, (std::vector<std::string>{"+15550100", "Unknown"}));
-    EXPECT_EQ(chats[0].title(), "+15550100");
+    EXPECT_EQ(chats[0].title(testing::sharedNames()), "+15550100");
 }
 
 TEST_F(ChatCatalogue, InvalidUtf8IsReplacedAndLimitApplies) {
@@ -183,10 +188,10 @@ TEST_F(ChatCatalogue, InvalidUtf8IsReplacedAndLimitApplies) {
     const int64_t bad = db_.addChat("bad", std::string("Caf\xC3(\xFF", 6));
     db_.addMessages(bad, h, false, 9);
     for (int i = 0; i < 4; ++i) db_.addMessages(db_.addChat("c" + std::to_string(i)), h, false, 1);
-    const auto chats = ChatRepository::loadChats(3, db_.source());
+    const auto chats = ChatRepository::loadChats(3, testing::sharedNames(), db_.source());
     ASSERT_EQ(chats.size(), 3u);
     EXPECT_EQ(chats[0].displayName, "Caf\uFFFD(\uFFFD");
-    EXPECT_TRUE(ChatRepository::loadChats(0, db_.source()).empty());
+    EXPECT_TRUE(ChatRepository::loadChats(0, testing::sharedNames(), db_.source()).empty());
 }
 
 TEST_F(ChatCatalogue, ParticipantStatementShape) {

@@ -15,6 +15,7 @@
 #include "store/chat_repository.h"
 #include "store/messages_store.h"
 #include "support/chat_db_fixture.h"
+#include "support/fake_address_book.h"
 
 namespace vibeloom {
 namespace {
@@ -117,7 +118,8 @@ struct Outcome {
 Outcome readChats(const store::MessagesSource& source) {
     Outcome outcome;
     try {
-        for (const ChatThread& chat : ChatRepository::loadChats(200, source)) {
+        for (const ChatThread& chat :
+             ChatRepository::loadChats(200, testing::sharedNames(), source)) {
             if (chat.chatIdentifier == "recent")
                 outcome.recentMessages = chat.messageCount;
         }

@@ -73,7 +73,7 @@ fs::path history(const fs::path& dir, bool logged = false) {
 }
 
 void loadChats(const fs::path& db) {
-    ChatRepository::loadChats(200, MessagesSource::chatDb(db));
+    ChatRepository::loadChats(200, DisplayNames(), MessagesSource::chatDb(db));
 }
 
 fs::path encryptedBackup(const fs::path& dir) {

@@ -14,6 +14,7 @@
 #include "store/message_date.h"
 #include "store/messages_store.h"
 #include "support/chat_db_fixture.h"
+#include "support/fake_address_book.h"
 
 namespace vibeloom {
 namespace {
@@ -138,8 +139,9 @@ TEST(MessagesStore, MissingFileIsAnOpenFailureAndNothingIsCreated) {
     EXPECT_EQ(error.message(), "unable to open database file");
     EXPECT_TRUE(folderListing(dir.path()).empty());
 
-    const DomainError listError = captureDomainError(
-        [&] { ChatRepository::loadChats(200, MessagesSource::chatDb(missing)); });
+    const DomainError listError = captureDomainError([&] {
+        ChatRepository::loadChats(200, testing::sharedNames(), MessagesSource::chatDb(missing));
+    });
     EXPECT_EQ(listError.numericCode(), 1);
 }
 
@@ -148,7 +150,8 @@ TEST(MessagesStore, RelativeAndUriLookingPathsAreOpenedAsPlainFiles) {
     ChatDbFixture(dir.path(), "file:chat.db?mode=rwc");
     const fs::path odd = dir.path() / "file:chat.db?mode=rwc";
     EXPECT_TRUE(canReadMessagesStore(MessagesSource::chatDb(odd)));
-    EXPECT_NO_THROW(ChatRepository::loadChats(5, MessagesSource::chatDb(odd)));
+    EXPECT_NO_THROW(
+        ChatRepository::loadChats(5, testing::sharedNames(), MessagesSource::chatDb(odd)));
     EXPECT_FALSE(canReadMessagesStore(MessagesSource::chatDb("file:nothing.db?mode=rwc")));
     EXPECT_FALSE(fs::exists("file:nothing.db?mode=rwc"));
 }
@@ -161,8 +164,9 @@ TEST(MessagesStore, NotADatabaseFailsAtOpenAndMissingTablesAtPrepare) {
     // Refused before SQLite sees it: SQLite would open it lazily and could
     // delete a -wal beside a file that holds no page.
     EXPECT_FALSE(canReadMessagesStore(MessagesSource::chatDb(text)));
-    DomainError error =
-        captureDomainError([&] { ChatRepository::loadChats(200, MessagesSource::chatDb(text)); });
+    DomainError error = captureDomainError([&] {
+        ChatRepository::loadChats(200, testing::sharedNames(), MessagesSource::chatDb(text));
+    });
     EXPECT_EQ(error.numericCode(), 1);
     EXPECT_EQ(error.message(), text.string() + " is not a Messages database");
 
@@ -173,8 +177,9 @@ TEST(MessagesStore, NotADatabaseFailsAtOpenAndMissingTablesAtPrepare) {
         sqlite3_exec(db, "CREATE TABLE unrelated (x)", nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
-    error =
-        captureDomainError([&] { ChatRepository::loadChats(200, MessagesSource::chatDb(empty)); });
+    error = captureDomainError([&] {
+        ChatRepository::loadChats(200, testing::sharedNames(), MessagesSource::chatDb(empty));
+    });
     EXPECT_EQ(error.numericCode(), 2);
     EXPECT_EQ(error.message(), "no such table: chat");
 }
@@ -229,7 +234,7 @@ TEST(MessagesStore, OpeningNeverChangesTheFile) {
     const auto before = fs::last_write_time(db);
     const auto sizeBefore = fs::file_size(db);
     const auto listing = folderListing(dir.path());
-    ChatRepository::loadChats(200, MessagesSource::chatDb(db));
+    ChatRepository::loadChats(200, testing::sharedNames(), MessagesSource::chatDb(db));
     EXPECT_TRUE(canReadMessagesStore(MessagesSource::chatDb(db)));
     EXPECT_EQ(fs::last_write_time(db), before);
     EXPECT_EQ(fs::file_size(db), sizeBefore);
@@ -271,7 +276,7 @@ TEST(MessagesStore, AnotherOriginIsReadAndCheckedAsAChatDbIs) {
     fixture.addMessages(chat, fixture.addHandle("+15550100"), false, 3);
     fixture.close();
     const auto chats = ChatRepository::loadChats(
-        200, MessagesSource(std::make_shared<const ExportOrigin>(fixture.path())));
+        200, DisplayNames(), MessagesSource(std::make_shared<const ExportOrigin>(fixture.path())));
     ASSERT_EQ(chats.size(), 1u);
     EXPECT_EQ(chats[0].messageCount, 3);
 
@@ -367,7 +372,8 @@ TEST_F(WalCopy, WithLogAndIndexReadsRecentMessagesAndCreatesNothing) {
     TempDir dir;
     const fs::path db = copyTo(dir.path(), true, true);
     const auto listing = folderListing(dir.path());
-    const auto chats = ChatRepository::loadChats(200, MessagesSource::chatDb(db));
+    const auto chats =
+        ChatRepository::loadChats(200, testing::sharedNames(), MessagesSource::chatDb(db));
     ASSERT_EQ(chats.size(), 2u);
     EXPECT_EQ(chats[0].chatIdentifier, "recent");
     EXPECT_EQ(chats[0].messageCount, 5);
@@ -377,7 +383,8 @@ TEST_F(WalCopy, WithLogAndIndexReadsRecentMessagesAndCreatesNothing) {
 TEST_F(WalCopy, WithoutLogReadsTheMainFileAndCreatesNothing) {
     TempDir dir;
     const fs::path db = copyTo(dir.path(), false, false);
-    const auto chats = ChatRepository::loadChats(200, MessagesSource::chatDb(db));
+    const auto chats =
+        ChatRepository::loadChats(200, testing::sharedNames(), MessagesSource::chatDb(db));
     ASSERT_EQ(chats.size(), 1u);
     EXPECT_EQ(chats[0].chatIdentifier, "checkpointed");
     EXPECT_EQ(folderListing(dir.path()), std::vector<std::string>{"chat.db"});
@@ -389,7 +396,8 @@ TEST_F(WalCopy, ReadOnlyFolderWithoutLogStillOpens) {
     fs::create_directory(folder);
     const fs::path db = copyTo(folder, false, false);
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    const auto chats = ChatRepository::loadChats(200, MessagesSource::chatDb(db));
+    const auto chats =
+        ChatRepository::loadChats(200, testing::sharedNames(), MessagesSource::chatDb(db));
     EXPECT_EQ(chats.size(), 1u);
     EXPECT_EQ(folderListing(folder), std::vector<std::string>{"chat.db"});
 }

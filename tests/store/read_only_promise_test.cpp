@@ -17,6 +17,7 @@
 #include "store/chat_repository.h"
 #include "store/messages_store.h"
 #include "support/chat_db_fixture.h"
+#include "support/fake_address_book.h"
 #include "support/folder_snapshot.h"
 
 namespace vibeloom {
@@ -160,7 +161,8 @@ TEST(ReadOnlyPromise, EveryCopyStateLeavesTheFolderUntouched) {
         std::string error;
         std::vector<ChatThread> chats;
         try {
-            chats = ChatRepository::loadChats(200, MessagesSource::chatDb(db));
+            chats =
+                ChatRepository::loadChats(200, testing::sharedNames(), MessagesSource::chatDb(db));
             reactions::totalMessages(chats.empty() ? 1 : chats.front().id,
                                      MessagesSource::chatDb(db));
         } catch (const DomainError& e) {
@@ -207,7 +209,7 @@ TEST(ReadOnlyPromise, WhatIsNotAFileIsRefusedWithoutBeingOpened) {
         SCOPED_TRACE(c.path);
         EXPECT_FALSE(canReadMessagesStore(MessagesSource::chatDb(c.path)));
         try {
-            ChatRepository::loadChats(200, MessagesSource::chatDb(c.path));
+            ChatRepository::loadChats(200, testing::sharedNames(), MessagesSource::chatDb(c.path));
             ADD_FAILURE() << "opened";
         } catch (const DomainError& e) {
             EXPECT_EQ(e.numericCode(), 1);
@@ -226,7 +228,7 @@ TEST(ReadOnlyPromise, APathThatCannotBeMadeAbsoluteIsRefused) {
     const bool probe = canReadMessagesStore(MessagesSource::chatDb("file:chat.db?mode=rwc"));
     std::string error;
     try {
-        ChatRepository::loadChats(200, MessagesSource::chatDb("chat.db"));
+        ChatRepository::loadChats(200, testing::sharedNames(), MessagesSource::chatDb("chat.db"));
     } catch (const DomainError& e) {
         error = e.message();
     }
@@ -317,7 +319,8 @@ TEST(ReadOnlyPromise, AValueBeyondTheLengthLimitIsAnError) {
         std::string error;
         std::vector<ChatThread> chats;
         try {
-            chats = ChatRepository::loadChats(200, MessagesSource::chatDb(dir.path() / "chat.db"));
+            chats = ChatRepository::loadChats(200, testing::sharedNames(),
+                                              MessagesSource::chatDb(dir.path() / "chat.db"));
         } catch (const DomainError& e) {
             error = e.message();
         }
@@ -492,10 +495,12 @@ TEST(ReadOnlyPromise, DamagedFilesGiveErrorsNeverZeros) {
         };
         expectError("messages",
                     [&] { reactions::totalMessages(chat, MessagesSource::chatDb(db)); });
-        expectError("share",
-                    [&] { reactions::messagesPerPerson(chat, MessagesSource::chatDb(db)); });
+        expectError("share", [&] {
+            reactions::messagesPerPerson(chat, testing::sharedNames(), MessagesSource::chatDb(db));
+        });
         expectError("advanced", [&] {
-            premium::computeAdvancedStats(chat, 50000, 120000, MessagesSource::chatDb(db));
+            premium::computeAdvancedStats(chat, testing::sharedNames(), 50000, 120000,
+                                          MessagesSource::chatDb(db));
         });
         EXPECT_EQ(failures, 3);
     }

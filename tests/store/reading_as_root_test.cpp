@@ -12,6 +12,7 @@
 #include "store/chat_repository.h"
 #include "store/messages_store.h"
 #include "support/chat_db_fixture.h"
+#include "support/fake_address_book.h"
 
 namespace vibeloom {
 namespace {
@@ -108,9 +109,9 @@ TEST(ReadingAsRoot, ChangesNoOwnerModeOrTimeOfAnyFile) {
         std::string error;
         size_t chats = 0;
         try {
-            chats =
-                ChatRepository::loadChats(200, store::MessagesSource::chatDb(c.folder / "chat.db"))
-                    .size();
+            chats = ChatRepository::loadChats(200, testing::sharedNames(),
+                                              store::MessagesSource::chatDb(c.folder / "chat.db"))
+                        .size();
         } catch (const DomainError& e) {
             error = e.message();
         }

@@ -55,4 +55,9 @@ class SharedCacheScope {
     std::shared_ptr<FakeAddressBook> book_;
 };
 
+// The shared cache's names, taken as the program takes them for a load.
+inline DisplayNames sharedNames() {
+    return ContactNameCache::shared().snapshot();
+}
+
 }  // namespace vibeloom::testing

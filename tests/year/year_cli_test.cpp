@@ -11,6 +11,7 @@
 
 #include "stats/period_calendar.h"
 #include "support/cli_process.h"
+#include "support/fake_address_book.h"
 #include "support/generated_history.h"
 #include "year/year_in_messages.h"
 
@@ -74,8 +75,8 @@ TEST_F(YearCommand, JsonIsTheCoresYearInTheDocumentedShape) {
     EXPECT_EQ(out["period"]["kind"], "year");
     EXPECT_EQ(out["peopleFromGroupChats"], false);
 
-    const YearInMessages year =
-        yearInMessages(generated->source(), PeriodCalendar(kZone).calendarYear(2020), kZone);
+    const YearInMessages year = yearInMessages(generated->source(), testing::sharedNames(),
+                                               PeriodCalendar(kZone).calendarYear(2020), kZone);
     const Json& totals = out["totals"];
     EXPECT_EQ(totals["messagesSent"], year.totals.messagesSent);
     EXPECT_EQ(totals["messagesReceived"], year.totals.messagesReceived);

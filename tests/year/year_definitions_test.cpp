@@ -85,7 +85,7 @@ class World {
     }
 
     YearInMessages year(const StatsPeriod& period, const std::string& zone) const {
-        return yearInMessages(db_.source(), period, zone);
+        return yearInMessages(db_.source(), testing::sharedNames(), period, zone);
     }
 
   private:
@@ -271,7 +271,7 @@ TEST(YearDefinitions, TopListsKeepTheBusiest) {
     }
     for (int i = 0; i < 6; ++i) chatWith({handles[0], handles[1 + i]}, 20 + i);
 
-    const YearInMessages year = yearInMessages(db.source(), {}, "UTC");
+    const YearInMessages year = yearInMessages(db.source(), testing::sharedNames(), {}, "UTC");
     ASSERT_EQ(year.people.size(), 10u);
     EXPECT_EQ(year.people.front().name, "+155501021");
     EXPECT_EQ(year.people.front().sent, 12);

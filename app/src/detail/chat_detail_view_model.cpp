@@ -7,6 +7,7 @@
 
 #include "contacts/contact_name_cache.h"
 #include "demo/demo_data.h"
+#include "detail/load_names.h"
 #include "detail/stat_rows_for_qml.h"
 #include "shell/app_context.h"
 #include "shell/background_task.h"
@@ -153,9 +154,11 @@ void ChatDetailViewModel::startLoad(bool withPersonality) {
     if (!context_)
         return;
     refreshContactsStatus();
-    // One per load: its calls share their scans, and nothing outlives the load.
-    const std::shared_ptr<DetailLoad> load =
-        context_->statsSource().openLoad(chat_.id(), context_->database()->source(), period_);
+    // One per load: its calls share their scans and its names, and nothing
+    // outlives the load.
+    const auto names = std::make_shared<LoadNames>();
+    const std::shared_ptr<DetailLoad> load = context_->statsSource().openLoad(
+        chat_.id(), names, context_->database()->source(), period_);
     loadYears(load);
     const uint64_t generation = ++generation_;
     resetResults(withPersonality);
@@ -167,11 +170,8 @@ void ChatDetailViewModel::startLoad(bool withPersonality) {
     activity_.load(context_, load);
     runInBackground(
         context_->pools().userInitiated(), this,
-        [load] {
-            // The names this load draws with: those of the warm-up in force.
-            auto& names = ContactNameCache::shared();
-            names.warmIfNeeded();
-            const uint64_t namesVersion = names.namesVersion();
+        [load, names] {
+            const uint64_t namesVersion = names->get().version();
             return std::make_pair(load->summary(), namesVersion);
         },
         [this, generation, load](const Outcome<std::pair<ChatSummary, uint64_t>>& outcome) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "activity/chat_activity.h"
+#include "detail/load_names.h"
 #include "stats/premium_stat.h"
 #include "stats/stats_period.h"
 #include "stats/stats_ranking.h"
@@ -51,7 +52,9 @@ class DetailLoad {
 class ChatStatsSource {
   public:
     virtual ~ChatStatsSource() = default;
-    virtual std::shared_ptr<DetailLoad> openLoad(int64_t chatId, const MessagesSource& database,
+    // Every call of the load names members with `names`.
+    virtual std::shared_ptr<DetailLoad> openLoad(int64_t chatId, std::shared_ptr<LoadNames> names,
+                                                 const MessagesSource& database,
                                                  const StatsPeriod& period) const = 0;
 };
 

@@ -4,8 +4,14 @@
 
 namespace vibeloom::app {
 
-void ChatListModel::setChats(std::vector<ChatThread> chats) {
+void ChatListModel::setChats(std::vector<ChatThread> chats, DisplayNames names) {
     chats_ = std::move(chats);
+    names_ = std::move(names);
+    rebuild();
+}
+
+void ChatListModel::setNames(DisplayNames names) {
+    names_ = std::move(names);
     rebuild();
 }
 
@@ -27,7 +33,7 @@ void ChatListModel::setScope(ChatListScope scope) {
 void ChatListModel::rebuild() {
     const int before = count();
     beginResetModel();
-    visible_ = filterChats(chats_, searchText_, scope_);
+    visible_ = filterChats(chats_, searchText_, names_, scope_);
     endResetModel();
     if (count() != before)
         emit countChanged();
@@ -46,11 +52,11 @@ QVariant ChatListModel::data(const QModelIndex& index, int role) const {
             return QVariant::fromValue(ChatValue(chat));
         case TitleRole:
         case Qt::DisplayRole:
-            return QString::fromStdString(chat.title());
+            return QString::fromStdString(chat.title(names_));
         case ChatIdRole:
             return QVariant::fromValue<qint64>(chat.id);
         case DisplayTitleRole:
-            return QString::fromStdString(chat.title(text::isolatedName));
+            return QString::fromStdString(chat.title(names_, text::isolatedName));
         default:
             return {};
     }

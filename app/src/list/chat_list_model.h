@@ -1,6 +1,6 @@
 #pragma once
 // The chat list's rows: the loaded catalogue, filtered by the search text.
-// Every change resets the model, so titles are read again from the name cache.
+// Every change resets the model, so titles are drawn again with its names.
 #include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QString>
@@ -23,11 +23,12 @@ class ChatListModel : public QAbstractListModel {
 
     // The unfiltered catalogue.
     const std::vector<ChatThread>& chats() const { return chats_; }
-    void setChats(std::vector<ChatThread> chats);
+    // `names` are those the chats were made with.
+    void setChats(std::vector<ChatThread> chats, DisplayNames names);
     void setSearchText(const QString& searchText);
     void setScope(ChatListScope scope);
-    // Rebuilds the rows from scratch (contactsRevision changed).
-    void rebuild();
+    // Rebuilds the rows from scratch with other names (contactsRevision changed).
+    void setNames(DisplayNames names);
 
     int count() const { return static_cast<int>(visible_.size()); }
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -38,6 +39,9 @@ class ChatListModel : public QAbstractListModel {
     void countChanged();
 
   private:
+    void rebuild();
+
+    DisplayNames names_;
     std::vector<ChatThread> chats_;
     std::vector<ChatThread> visible_;
     std::string searchText_;

@@ -4,6 +4,7 @@
 #include <QMetaType>
 #include <QString>
 
+#include "contacts/contact_name_cache.h"
 #include "store/chat_thread.h"
 
 namespace vibeloom::app {
@@ -24,11 +25,15 @@ class ChatValue {
 
     const ChatThread& thread() const { return thread_; }
     qint64 id() const { return thread_.id; }
-    // Read from the contact name cache on every call.
-    QString title() const { return QString::fromStdString(thread_.title()); }
+    // With the names the cache holds at each call, never waiting for a
+    // warm-up: titles are drawn on the UI thread.
+    QString title() const {
+        return QString::fromStdString(thread_.title(ContactNameCache::shared().current()));
+    }
     // The title for the screen: each participant name its own bidirectional run.
     QString displayTitle() const {
-        return QString::fromStdString(thread_.title(text::isolatedName));
+        return QString::fromStdString(
+            thread_.title(ContactNameCache::shared().current(), text::isolatedName));
     }
     QString chatIdentifier() const { return QString::fromStdString(thread_.chatIdentifier); }
     int messageCount() const { return thread_.messageCount; }

@@ -104,22 +104,28 @@ void ContentViewModel::loadChatList() {
     loadingStamp_ = SourceStamp::of(database);
     runInBackground(
         context_->pools().userInitiated(), this,
-        [database] { return ChatRepository::loadChats(kChatLimit, database); },
-        [this, generation](const Outcome<std::vector<ChatThread>>& outcome) {
+        [database] {
+            DisplayNames names = ContactNameCache::shared().snapshot();
+            std::vector<ChatThread> chats = ChatRepository::loadChats(kChatLimit, names, database);
+            return std::make_pair(std::move(chats), std::move(names));
+        },
+        [this,
+         generation](const Outcome<std::pair<std::vector<ChatThread>, DisplayNames>>& outcome) {
             if (outcome.value) {
-                showLoadedChats(generation, *outcome.value);
+                showLoadedChats(generation, outcome.value->first, outcome.value->second);
             } else {
                 showLoadFailure(generation, outcome.error, outcome.errorKind);
             }
         });
 }
 
-void ContentViewModel::showLoadedChats(uint64_t generation, std::vector<ChatThread> chats) {
+void ContentViewModel::showLoadedChats(uint64_t generation, std::vector<ChatThread> chats,
+                                       DisplayNames names) {
     if (generation != loadGeneration_)
         return;
     showingDemo_ = false;
     shownStamp_ = loadingStamp_;
-    chatList_.setChats(std::move(chats));
+    chatList_.setChats(std::move(chats), std::move(names));
     setLoadState(false, QString());
     emit listStateChanged();
     warmContactNames();
@@ -154,14 +160,15 @@ void ContentViewModel::warmContactNames() {
 }
 
 void ContentViewModel::rebuildChatsWithNames() {
+    const DisplayNames names = ContactNameCache::shared().current();
     std::vector<ChatThread> rebuilt;
     rebuilt.reserve(chatList_.chats().size());
     for (const ChatThread& chat : chatList_.chats()) {
         rebuilt.push_back(makeChatThread(chat.id, chat.chatIdentifier, chat.displayName,
                                          chat.messageCount, chat.participantCount,
-                                         chat.participantHandles));
+                                         chat.participantHandles, names));
     }
-    chatList_.setChats(std::move(rebuilt));
+    chatList_.setChats(std::move(rebuilt), names);
     bumpContactsRevision();
 }
 
@@ -177,7 +184,7 @@ void ContentViewModel::loadDemo() {
     ++loadGeneration_;  // a load still running must not replace the demo
     showingDemo_ = true;
     shownStamp_.reset();
-    chatList_.setChats({store::demoChatThread()});
+    chatList_.setChats({store::demoChatThread()}, DisplayNames());
     setLoadState(false, QString());
     emit listStateChanged();
 }
@@ -187,7 +194,7 @@ void ContentViewModel::leaveDemo() {
         return;
     showingDemo_ = false;
     // The demo's row must not stay while the real chats load (or fail to).
-    chatList_.setChats({});
+    chatList_.setChats({}, DisplayNames());
     emit listStateChanged();
     recheckAndReload();
 }
@@ -212,7 +219,7 @@ void ContentViewModel::setLoadState(bool loading, const QString& error) {
 
 void ContentViewModel::bumpContactsRevision() {
     ++contactsRevision_;
-    chatList_.rebuild();
+    chatList_.setNames(ContactNameCache::shared().current());
     emit contactsRevisionChanged();
 }
 

@@ -106,7 +106,7 @@ class ContentViewModel : public QObject {
     void setLoadState(bool loading, const QString& error);
     void bumpContactsRevision();
     void rebuildChatsWithNames();
-    void showLoadedChats(uint64_t generation, std::vector<ChatThread> chats);
+    void showLoadedChats(uint64_t generation, std::vector<ChatThread> chats, DisplayNames names);
     void showLoadFailure(uint64_t generation, const QString& error, ErrorKind kind);
 
     QPointer<AppContext> context_;

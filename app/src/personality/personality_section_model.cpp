@@ -42,10 +42,8 @@ void PersonalitySectionModel::load(AppContext* context, int64_t chatId) {
     runInBackground(
         context->pools().utility(), this,
         [profiles, chatId, database] {
-            auto& names = ContactNameCache::shared();
-            names.warmIfNeeded();
-            const uint64_t namesVersion = names.namesVersion();
-            return std::make_pair(profiles(chatId, database), namesVersion);
+            const DisplayNames names = ContactNameCache::shared().snapshot();
+            return std::make_pair(profiles(chatId, names, database), names.version());
         },
         [this,
          generation](const Outcome<std::pair<std::vector<PersonalityProfile>, uint64_t>>& outcome) {

@@ -24,14 +24,17 @@ auto withSetupAdvice(Pipeline pipeline) -> decltype(pipeline()) {
 
 PersonalitySource corePersonalitySource() {
     PersonalitySource source;
-    source.profiles = [](int64_t chatId, const PersonalitySource::Database& database) {
+    source.profiles = [](int64_t chatId, const DisplayNames& names,
+                         const PersonalitySource::Database& database) {
         return withSetupAdvice([&] {
             return PersonalityStatsRepository::personalityProfiles(
-                chatId, PersonalityStatsRepository::kChatMessageLimit, database);
+                chatId, names, PersonalityStatsRepository::kChatMessageLimit, database);
         });
     };
-    source.lifeAnalysis = [](const PersonalitySource::Database& database) {
-        return withSetupAdvice([&] { return PersonalityStatsRepository::lifeAnalysis(database); });
+    source.lifeAnalysis = [](const DisplayNames& names,
+                             const PersonalitySource::Database& database) {
+        return withSetupAdvice(
+            [&] { return PersonalityStatsRepository::lifeAnalysis(names, database); });
     };
     return source;
 }

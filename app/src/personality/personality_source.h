@@ -16,9 +16,11 @@ namespace vibeloom::app {
 struct PersonalitySource {
     using Database = MessagesSource;
     // The detail screen's profiles (the latest 3000 messages); throws.
-    std::function<std::vector<PersonalityProfile>(int64_t chatId, const Database&)> profiles;
+    std::function<std::vector<PersonalityProfile>(int64_t chatId, const DisplayNames&,
+                                                  const Database&)>
+        profiles;
     // The whole-history analysis, or none when too few messages; throws.
-    std::function<std::optional<LifeAnalysis>(const Database&)> lifeAnalysis;
+    std::function<std::optional<LifeAnalysis>(const DisplayNames&, const Database&)> lifeAnalysis;
 };
 
 // The core pipelines. A failure because no usable gateway is set up carries

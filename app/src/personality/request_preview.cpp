@@ -20,14 +20,15 @@ RequestPreview previewFor(const AnthropicClient::RequestProfile& profile) {
 
 }  // namespace
 
-RequestPreview profilesRequestPreview(int64_t chatId, const MessagesSource& database) {
+RequestPreview profilesRequestPreview(int64_t chatId, const DisplayNames& names,
+                                      const MessagesSource& database) {
     RequestPreview preview = previewFor(AnthropicClient::kPersonalityDescriptorProfile);
     if (chatId == demo::kDemoChatId) {
         preview.nothingSent = "The demo chat's profiles are fixed: nothing is sent for them.";
         return preview;
     }
-    const std::vector<repo::PersonEntry> entries =
-        repo::personEntries(repo::messagesBySender(chatId, repo::kChatMessageLimit, database));
+    const std::vector<repo::PersonEntry> entries = repo::personEntries(
+        repo::messagesBySender(chatId, repo::kChatMessageLimit, database), names);
     if (entries.empty()) {
         preview.nothingSent =
             "Nobody in this chat has 5 messages among the latest, so no request would be sent.";
@@ -42,9 +43,11 @@ RequestPreview profilesRequestPreview(int64_t chatId, const MessagesSource& data
     return preview;
 }
 
-RequestPreview lifeAnalysisRequestPreview(const MessagesSource& database) {
+RequestPreview lifeAnalysisRequestPreview(const DisplayNames& names,
+                                          const MessagesSource& database) {
     RequestPreview preview = previewFor(AnthropicClient::kLifeAnalysisProfile);
-    const std::optional<repo::LifeAnalysisInputs> inputs = repo::gatherLifeAnalysisInputs(database);
+    const std::optional<repo::LifeAnalysisInputs> inputs =
+        repo::gatherLifeAnalysisInputs(names, database);
     if (!inputs) {
         preview.nothingSent =
             "Fewer than 5 of your sent messages can be used, so no request would be sent.";

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "contacts/display_names.h"
 #include "store/messages_source.h"
 
 namespace vibeloom::app {
@@ -26,10 +27,12 @@ struct RequestPreview {
 // One descriptor prompt per member who would get a profile, each with its
 // own random sample as the real requests draw them. The demo chat sends none.
 // Throws what reading the chat throws.
-RequestPreview profilesRequestPreview(int64_t chatId, const MessagesSource& database);
+RequestPreview profilesRequestPreview(int64_t chatId, const DisplayNames& names,
+                                      const MessagesSource& database);
 
 // The one life-analysis prompt, from the whole history. Throws what reading
 // the history throws.
-RequestPreview lifeAnalysisRequestPreview(const MessagesSource& database);
+RequestPreview lifeAnalysisRequestPreview(const DisplayNames& names,
+                                          const MessagesSource& database);
 
 }  // namespace vibeloom::app

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 
+#include "contacts/contact_name_cache.h"
 #include "personality/gateway_setup.h"
 #include "personality/text_pieces.h"
 #include "shell/app_context.h"
@@ -38,13 +39,15 @@ void RequestPreviewModel::setContext(AppContext* context) {
 }
 
 void RequestPreviewModel::previewProfiles(qint64 chatId) {
-    build([chatId](const MessagesSource& database) {
-        return profilesRequestPreview(chatId, database);
+    build([chatId](const DisplayNames& names, const MessagesSource& database) {
+        return profilesRequestPreview(chatId, names, database);
     });
 }
 
 void RequestPreviewModel::previewLifeAnalysis() {
-    build([](const MessagesSource& database) { return lifeAnalysisRequestPreview(database); });
+    build([](const DisplayNames& names, const MessagesSource& database) {
+        return lifeAnalysisRequestPreview(names, database);
+    });
 }
 
 template <typename Build>
@@ -62,7 +65,9 @@ void RequestPreviewModel::build(Build buildPreview) {
     const auto database = context_->database()->source();
     runInBackground(
         context_->pools().utility(), this,
-        [buildPreview, database] { return buildPreview(database); },
+        [buildPreview, database] {
+            return buildPreview(ContactNameCache::shared().snapshot(), database);
+        },
         [this, generation](const Outcome<RequestPreview>& outcome) {
             if (generation != generation_)
                 return;

@@ -1,5 +1,6 @@
 #include "personality/your_profile_model.h"
 
+#include "contacts/contact_name_cache.h"
 #include "personality/personality_for_qml.h"
 #include "personality/personality_screen_rules.h"
 #include "shell/app_context.h"
@@ -42,7 +43,9 @@ void YourProfileModel::loadYourProfile() {
     const auto database = context_->database()->source();
     runInBackground(
         context_->pools().utility(), this,
-        [lifeAnalysis, database] { return lifeAnalysis(database); },
+        [lifeAnalysis, database] {
+            return lifeAnalysis(ContactNameCache::shared().snapshot(), database);
+        },
         [this, generation](const Outcome<std::optional<LifeAnalysis>>& outcome) {
             if (generation != generation_)
                 return;

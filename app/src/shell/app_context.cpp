@@ -1,7 +1,5 @@
 #include "shell/app_context.h"
 
-#include <thread>
-
 #include "contacts/contact_name_cache.h"
 
 #include <QDateTime>
@@ -19,9 +17,6 @@ AppContext::AppContext(const QString& preferencesFile, const QString& databaseFl
       statsSource_(coreChatStatsSource()),
       personalitySource_(corePersonalitySource()),
       clock_([] { return QDateTime::currentMSecsSinceEpoch() / 1000.0; }) {
-    // Titles are drawn on this thread: they answer from the cache while the
-    // warm-up runs on the utility pool, never reading the address book here.
-    ContactNameCache::shared().setLookupOnlyThread(std::this_thread::get_id());
     warmUpListener_ = ContactNameCache::shared().addWarmUpListener([this] {
         QMetaObject::invokeMethod(this, &AppContext::contactNamesChanged, Qt::QueuedConnection);
     });

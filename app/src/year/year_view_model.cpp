@@ -18,7 +18,7 @@ namespace {
 const QVariantMap kNoData{{"hasData", false}};
 
 YearInMessages coreYear(const MessagesSource& source, const StatsPeriod& period) {
-    return yearInMessages(source, period);
+    return yearInMessages(source, ContactNameCache::shared().snapshot(), period);
 }
 
 // People are drawn with contact names, as in the rest of the app: the
