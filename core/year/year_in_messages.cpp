@@ -41,9 +41,10 @@ struct PersonTally {
     std::string name;
     int64_t sent = 0;
     int64_t received = 0;
-    // Floats halve the memory of a long history; answers last at most twelve hours.
-    std::vector<float> theirReplies;
-    std::vector<float> yourReplies;
+    // Doubles, as the activity keeps them: a float's answer time is off by
+    // microseconds and disagrees with the chat's own median.
+    std::vector<double> theirReplies;
+    std::vector<double> yourReplies;
     bool hasPrevious = false;
     bool previousFromMe = false;
     double previousSeconds = 0;
@@ -143,9 +144,8 @@ bool answers(const PersonTally& person, bool fromMe, double seconds) {
            seconds - person.previousSeconds <= ActivityTally::kReplyWindowSeconds;
 }
 
-std::optional<double> medianOf(const std::vector<float>& values) {
-    std::vector<double> copy(values.begin(), values.end());
-    return activity::median(copy);
+std::optional<double> medianOf(std::vector<double>& values) {
+    return activity::median(values);
 }
 
 class YearTally {
@@ -191,7 +191,7 @@ class YearTally {
     static void addToPerson(PersonTally& person, bool fromMe, double seconds, int64_t day) {
         if (answers(person, fromMe, seconds))
             (fromMe ? person.yourReplies : person.theirReplies)
-                .push_back(static_cast<float>(seconds - person.previousSeconds));
+                .push_back(seconds - person.previousSeconds);
         ++(fromMe ? person.sent : person.received);
         if (fromMe && !person.firstSentDay) {
             person.firstSentDay = day;
@@ -274,8 +274,8 @@ void YearTally::addMonths(YearInMessages& year, const StatsPeriod& period) {
 }
 
 void YearTally::addPeople(YearInMessages& year) {
-    std::vector<const PersonTally*> ranked;
-    for (const PersonTally& person : roster_.people)
+    std::vector<PersonTally*> ranked;
+    for (PersonTally& person : roster_.people)
         if (person.sent + person.received > 0)
             ranked.push_back(&person);
     year.totals.peopleWrittenWith = static_cast<int64_t>(ranked.size());
@@ -288,7 +288,7 @@ void YearTally::addPeople(YearInMessages& year) {
     std::partial_sort(ranked.begin(), ranked.begin() + static_cast<ptrdiff_t>(top), ranked.end(),
                       more);
     for (size_t i = 0; i < top; ++i) {
-        const PersonTally& person = *ranked[i];
+        PersonTally& person = *ranked[i];
         year.people.push_back({person.name, person.sent, person.received,
                                medianOf(person.theirReplies), medianOf(person.yourReplies)});
     }
