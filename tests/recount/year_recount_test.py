@@ -29,7 +29,7 @@ import time
 from zoneinfo import ZoneInfo
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from recount_test import EPOCH, attributed_text, display, read_vcard, seconds  # noqa: E402
+from recount_test import EPOCH, add_hostile_dates, attributed_text, display, read_vcard, seconds  # noqa: E402
 
 ZONES = ["America/New_York", "Pacific/Auckland"]
 YEARS = [2016, 2020, 2024, 2025]
@@ -121,7 +121,8 @@ class YearHistory:
             if chat not in members:
                 continue
             if style == 45 or (style != 43 and len(members[chat]) == 1):
-                self.person[chat] = display(names, members[chat][0])
+                handle = members[chat][0]
+                self.person[chat] = display(names, handle) if handle.strip() else "Unknown"
             else:
                 self.group[chat] = identifier
         self.rows = []
@@ -318,6 +319,28 @@ def shifted_to_now(source, target):
     db.close()
 
 
+def add_hostile_rows(path):
+    """Undated rows, a group titled in control characters, an empty handle,
+    and chats without members that still hold messages."""
+    add_hostile_dates(path)
+    db = sqlite3.connect(path)
+    group = db.execute("SELECT ROWID FROM chat WHERE style = 43 ORDER BY ROWID LIMIT 1").fetchone()[0]
+    db.execute("UPDATE chat SET display_name = ? WHERE ROWID = ?", ("\x1b[31m\x07\x00\n\x08", group))
+    db.execute("UPDATE handle SET id = '' WHERE ROWID = (SELECT MIN(handle_id) FROM chat_handle_join"
+               " WHERE chat_id IN (SELECT ROWID FROM chat WHERE style = 45))")
+    date = 700000000 * 10**9
+    for chat, style in ((9001, 43), (9002, 45)):
+        db.execute("INSERT INTO chat (ROWID, guid, style, chat_identifier) VALUES (?, ?, ?, ?)",
+                   (chat, f"nobody-{chat}", style, f"nobody-{chat}"))
+        for me in (1, 0):
+            date += 61 * 10**9
+            rowid = db.execute("INSERT INTO message (guid, text, date, is_from_me, handle_id, item_type)"
+                               " VALUES (?, 'alone \U0001F600', ?, ?, 0, 0)", (f"nobody-{chat}-{me}", date, me)).lastrowid
+            db.execute("INSERT INTO chat_message_join (chat_id, message_id) VALUES (?, ?)", (chat, rowid))
+    db.commit()
+    db.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cli", required=True)
@@ -336,6 +359,12 @@ def main():
         history = YearHistory(db, names)
         failures += check("chat.db", Cli(args.cli, ["--db", db, "--contacts", cards]), history, ZONES,
                           [()] + years, graphemes)
+
+        hostile = os.path.join(folder, "hostile.db")
+        shutil.copy(db, hostile)
+        add_hostile_rows(hostile)
+        failures += check("hostile rows", Cli(args.cli, ["--db", hostile, "--contacts", cards]),
+                          YearHistory(hostile, names), ZONES, [(), ("--year", "2023")], graphemes)
 
         recent = os.path.join(folder, "recent.db")
         shifted_to_now(db, recent)

@@ -4,6 +4,7 @@
 
 #include "activity/activity_test_support.h"
 #include "stats/period_calendar.h"
+#include "store/message_date.h"
 #include "support/chat_db_fixture.h"
 #include "support/fake_address_book.h"
 #include "year/year_in_messages.h"
@@ -217,6 +218,16 @@ std::vector<DefinitionCase> definitionCases() {
              EXPECT_EQ(b.medianTheirReplySeconds, 45.0);  // 30, 60
              EXPECT_EQ(b.medianYourReplySeconds, 40.0);   // 70, 10
          }},
+        {"an answer time keeps a nanosecond date's fraction, as the chat's activity does",
+         "UTC",
+         {},
+         {sent(bob, t0), {bob, false, t0 + 30, "hi", 0, "date = date + 123456789"}},
+         [t0](const YearInMessages& y) {
+             const auto at = [](int64_t raw) { return *messageDateToInstant(raw); };
+             const double answer =
+                 (at(nanosecondDate(t0 + 30) + 123'456'789) - at(nanosecondDate(t0))).count();
+             EXPECT_EQ(personNamed(y, "Bob").medianTheirReplySeconds, answer);
+         }},
         {"system, unsent and deleted rows are no messages; only six tapback kinds count",
          "UTC",
          {},
@@ -269,7 +280,8 @@ TEST(YearDefinitions, TopListsKeepTheBusiest) {
         handles.push_back(db.addHandle("+1555010" + std::to_string(10 + i)));
         chatWith({handles.back()}, i + 1);
     }
-    for (int i = 0; i < 6; ++i) chatWith({handles[0], handles[1 + i]}, 20 + i);
+    // Members joined newest first: a title still lists them as the chat list does.
+    for (int i = 0; i < 6; ++i) chatWith({handles[1 + i], handles[0]}, 20 + i);
 
     const YearInMessages year = yearInMessages(db.source(), {}, "UTC");
     ASSERT_EQ(year.people.size(), 10u);
@@ -278,6 +290,7 @@ TEST(YearDefinitions, TopListsKeepTheBusiest) {
     EXPECT_EQ(year.people.back().name, "+155501012");
     ASSERT_EQ(year.groupChats.size(), 5u);
     EXPECT_EQ(year.groupChats.front().messages, 25);
+    EXPECT_EQ(year.groupChats.front().title, "+155501010, +155501016");
     EXPECT_EQ(year.groupChats.back().messages, 21);
     EXPECT_EQ(year.totals.peopleWrittenWith, 12);
     EXPECT_EQ(year.totals.groupChatsActive, 6);
