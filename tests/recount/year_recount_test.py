@@ -341,6 +341,17 @@ def add_hostile_rows(path):
     db.close()
 
 
+def tables_only(source, target):
+    """The history's tables and indexes, without a row."""
+    db = sqlite3.connect(target)
+    for (sql,) in sqlite3.connect(source).execute(
+            "SELECT sql FROM sqlite_master WHERE type IN ('table', 'index') AND sql IS NOT NULL"
+            " AND name NOT LIKE 'sqlite_%'"):
+        db.execute(sql)
+    db.commit()
+    db.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cli", required=True)
@@ -365,6 +376,11 @@ def main():
         add_hostile_rows(hostile)
         failures += check("hostile rows", Cli(args.cli, ["--db", hostile, "--contacts", cards]),
                           YearHistory(hostile, names), ZONES, [(), ("--year", "2023")], graphemes)
+
+        empty = os.path.join(folder, "empty.db")
+        tables_only(db, empty)
+        failures += check("empty history", Cli(args.cli, ["--db", empty]), YearHistory(empty, names),
+                          ZONES[:1], [(), ("--year", "2024"), ("--last-12-months",)], graphemes)
 
         recent = os.path.join(folder, "recent.db")
         shifted_to_now(db, recent)
