@@ -53,7 +53,6 @@ struct PersonTally {
 };
 
 struct GroupTally {
-    std::string title;
     int64_t messages = 0;
     int64_t sent = 0;
     std::map<int64_t, int64_t> messagesByChat;  // the merged chats
@@ -63,6 +62,8 @@ struct Roster {
     std::unordered_map<int64_t, ChatRole> roles;
     std::vector<PersonTally> people;
     std::vector<GroupTally> groups;
+    // Each group chat's own title: merged chats may have different members.
+    std::unordered_map<int64_t, std::string> groupTitles;
 };
 
 constexpr int64_t kGroupStyle = 43;
@@ -124,14 +125,14 @@ Roster readRoster(const Connection& connection) {
         } else {
             const std::string identifier = chats.columnText(1);
             const auto [entry, added] = groupByIdentifier.emplace(identifier, roster.groups.size());
-            if (added) {
-                const int participants = static_cast<int>(members.size());
-                const ChatThread chat = makeChatThread(id, identifier, chats.columnOptionalText(2),
-                                                       0, participants, std::move(members));
+            if (added)
                 roster.groups.emplace_back();
-                roster.groups.back().title = chat.title();
-            }
             role.group = entry->second;
+            const int participants = static_cast<int>(members.size());
+            roster.groupTitles.emplace(
+                id, makeChatThread(id, identifier, chats.columnOptionalText(2), 0, participants,
+                                   std::move(members))
+                        .title());
         }
         roster.roles.emplace(id, role);
     }
@@ -303,7 +304,8 @@ void YearTally::addGroups(YearInMessages& year) {
         const auto chat =
             std::max_element(group.messagesByChat.begin(), group.messagesByChat.end(),
                              [](const auto& a, const auto& b) { return a.second < b.second; });
-        groups.push_back({chat->first, group.title, group.messages, group.sent});
+        groups.push_back(
+            {chat->first, roster_.groupTitles.at(chat->first), group.messages, group.sent});
     }
     year.totals.groupChatsActive = static_cast<int64_t>(groups.size());
     std::sort(groups.begin(), groups.end(), [](const YearGroupChat& a, const YearGroupChat& b) {

@@ -297,5 +297,31 @@ TEST(YearDefinitions, TopListsKeepTheBusiest) {
     EXPECT_EQ(year.firstContacts.size(), 12u);  // all time: everyone written to
 }
 
+// Chats of one identifier are one group, named as the chat it points to.
+TEST(YearDefinitions, MergedGroupIsItsBusiestChat) {
+    TempDir dir;
+    ChatDbFixture db(dir.path());
+    SharedCacheScope contacts;
+    const int64_t ann = db.addHandle("+15550001");
+    const int64_t bob = db.addHandle("+15550002");
+    const int64_t older = db.addChat("chat-same", std::string("Old name"), 43);
+    const int64_t newer = db.addChat("chat-same", std::string("New name"), 43);
+    for (int64_t chat : {older, newer}) {
+        db.addParticipant(chat, ann);
+        db.addParticipant(chat, bob);
+    }
+    db.addMessages(older, ann, false, 1);
+    db.addMessages(newer, bob, false, 2);
+    db.addMessages(newer, 0, true, 1);
+
+    const YearInMessages year = yearInMessages(db.source(), {}, "UTC");
+    ASSERT_EQ(year.groupChats.size(), 1u);
+    EXPECT_EQ(year.groupChats[0].chatId, newer);
+    EXPECT_EQ(year.groupChats[0].title, "New name");
+    EXPECT_EQ(year.groupChats[0].messages, 4);
+    EXPECT_EQ(year.groupChats[0].sent, 1);
+    EXPECT_EQ(year.totals.groupChatsActive, 1);
+}
+
 }  // namespace
 }  // namespace vibeloom
