@@ -5,11 +5,15 @@ for all time, calendar years and the last twelve months, in a zone with
 daylight saving and one far east whose new year comes first, for a chat.db
 and for a plain backup of the same history.
 
-Rows are read as the chat recount reads them (no system, unsent or Recently
-Deleted rows; tapbacks 2000-2005 are tapbacks, other associated rows are
-nothing). People are the other members of one-to-one chats, one per contact
-name; their answers follow the twelve-hour rule over the person's merged
-chats. Local times come from zoneinfo, grapheme clusters from ICU itself.
+Rows are read as the chat recount reads them: no system, unsent or Recently
+Deleted rows; tapbacks of the six kinds (2000-2005) count as tapbacks, and
+emoji and sticker tapbacks and removals count nowhere. People are the other
+members of one-to-one chats, one per contact name (an empty handle is
+"Unknown"); answers follow the twelve-hour rule over a person's merged chats.
+A group's title is the chat list's for the chat it names. Undated rows, a
+chat without members, a group titled in control characters and a history
+without rows are part of it. Local times come from zoneinfo, grapheme
+clusters from ICU itself.
 
 usage: year_recount_test.py --cli PATH --generate PATH
 """
@@ -108,8 +112,8 @@ class YearHistory:
         deleted = {r[0] for r in db.execute("SELECT message_id FROM chat_recoverable_message_join")}
         attached = {r[0] for r in db.execute("SELECT message_id FROM message_attachment_join")}
         members = {}
-        for chat, handle in db.execute("SELECT chj.chat_id, h.id FROM chat_handle_join chj"
-                                       " JOIN handle h ON h.ROWID = chj.handle_id ORDER BY chj.chat_id, chj.handle_id"):
+        for chat, handle in db.execute("SELECT chj.chat_id, h.id FROM chat_handle_join chj JOIN handle h"
+                                       " ON h.ROWID = chj.handle_id ORDER BY chj.chat_id, chj.handle_id"):
             listed = members.setdefault(chat, [])
             handle = "Unknown" if handle is None else handle
             if handle not in listed:
@@ -117,7 +121,7 @@ class YearHistory:
         # A chat is one person's (style 45, or one member without a style) or
         # a group's, merged with the other chats of its identifier.
         self.person, self.group = {}, {}
-        for chat, identifier, style in db.execute("SELECT ROWID, chat_identifier, style FROM chat ORDER BY ROWID"):
+        for chat, identifier, style in db.execute("SELECT ROWID, chat_identifier, style FROM chat"):
             if chat not in members:
                 continue
             if style == 45 or (style != 43 and len(members[chat]) == 1):
@@ -196,8 +200,10 @@ class YearHistory:
         totals["activeDays"] = len(days)
         totals["longestStreakDays"] = longest_run(days)
         out["totals"] = totals
-        out["months"] = [{"month": f"{y:04d}-{m:02d}", "sent": months.get((y, m), [0, 0])[0],
-                          "received": months.get((y, m), [0, 0])[1]} for y, m in (local_months(*span) if span else [])]
+        out["months"] = []
+        for y, m in local_months(*span) if span else []:
+            sent, received = months.get((y, m), [0, 0])
+            out["months"].append({"month": f"{y:04d}-{m:02d}", "sent": sent, "received": received})
         out["sentHeatmap"] = heat
         busiest = min(days.items(), key=lambda kv: (-kv[1], kv[0])) if days else None
         out["busiestDay"] = {"date": busiest[0].isoformat(), "messages": busiest[1]} if busiest else None
@@ -231,7 +237,8 @@ def differences(expected, actual, where=""):
         out = []
         for key in expected.keys() | actual.keys():
             if key not in actual or key not in expected:
-                out.append(f"{where}.{key}: recount {expected.get(key, '(none)')!r}, printed {actual.get(key, '(none)')!r}")
+                out.append(f"{where}.{key}: recount {expected.get(key, '(none)')!r},"
+                           f" printed {actual.get(key, '(none)')!r}")
             else:
                 out += differences(expected[key], actual[key], f"{where}.{key}")
         return out
@@ -335,7 +342,8 @@ def add_hostile_rows(path):
         for me in (1, 0):
             date += 61 * 10**9
             rowid = db.execute("INSERT INTO message (guid, text, date, is_from_me, handle_id, item_type)"
-                               " VALUES (?, 'alone \U0001F600', ?, ?, 0, 0)", (f"nobody-{chat}-{me}", date, me)).lastrowid
+                               " VALUES (?, 'alone \U0001F600', ?, ?, 0, 0)",
+                               (f"nobody-{chat}-{me}", date, me)).lastrowid
             db.execute("INSERT INTO chat_message_join (chat_id, message_id) VALUES (?, ?)", (chat, rowid))
     db.commit()
     db.close()
