@@ -41,9 +41,10 @@ struct PersonTally {
     std::string name;
     int64_t sent = 0;
     int64_t received = 0;
-    // Floats halve the memory of a long history; answers last at most twelve hours.
-    std::vector<float> theirReplies;
-    std::vector<float> yourReplies;
+    // Doubles, as the activity keeps them: a float's answer time is off by
+    // microseconds and disagrees with the chat's own median.
+    std::vector<double> theirReplies;
+    std::vector<double> yourReplies;
     bool hasPrevious = false;
     bool previousFromMe = false;
     double previousSeconds = 0;
@@ -52,7 +53,6 @@ struct PersonTally {
 };
 
 struct GroupTally {
-    std::string title;
     int64_t messages = 0;
     int64_t sent = 0;
     std::map<int64_t, int64_t> messagesByChat;  // the merged chats
@@ -62,6 +62,8 @@ struct Roster {
     std::unordered_map<int64_t, ChatRole> roles;
     std::vector<PersonTally> people;
     std::vector<GroupTally> groups;
+    // Each group chat's own title: merged chats may have different members.
+    std::unordered_map<int64_t, std::string> groupTitles;
 };
 
 constexpr int64_t kGroupStyle = 43;
@@ -123,15 +125,14 @@ Roster readRoster(const Connection& connection, const DisplayNames& displayNames
         } else {
             const std::string identifier = chats.columnText(1);
             const auto [entry, added] = groupByIdentifier.emplace(identifier, roster.groups.size());
-            if (added) {
-                const int participants = static_cast<int>(members.size());
-                const ChatThread chat =
-                    makeChatThread(id, identifier, chats.columnOptionalText(2), 0, participants,
-                                   std::move(members), displayNames);
+            if (added)
                 roster.groups.emplace_back();
-                roster.groups.back().title = chat.title(displayNames);
-            }
             role.group = entry->second;
+            const int participants = static_cast<int>(members.size());
+            roster.groupTitles.emplace(
+                id, makeChatThread(id, identifier, chats.columnOptionalText(2), 0, participants,
+                                   std::move(members), displayNames)
+                        .title(displayNames));
         }
         roster.roles.emplace(id, role);
     }
@@ -144,9 +145,8 @@ bool answers(const PersonTally& person, bool fromMe, double seconds) {
            seconds - person.previousSeconds <= ActivityTally::kReplyWindowSeconds;
 }
 
-std::optional<double> medianOf(const std::vector<float>& values) {
-    std::vector<double> copy(values.begin(), values.end());
-    return activity::median(copy);
+std::optional<double> medianOf(std::vector<double>& values) {
+    return activity::median(values);
 }
 
 class YearTally {
@@ -192,7 +192,7 @@ class YearTally {
     static void addToPerson(PersonTally& person, bool fromMe, double seconds, int64_t day) {
         if (answers(person, fromMe, seconds))
             (fromMe ? person.yourReplies : person.theirReplies)
-                .push_back(static_cast<float>(seconds - person.previousSeconds));
+                .push_back(seconds - person.previousSeconds);
         ++(fromMe ? person.sent : person.received);
         if (fromMe && !person.firstSentDay) {
             person.firstSentDay = day;
@@ -275,8 +275,8 @@ void YearTally::addMonths(YearInMessages& year, const StatsPeriod& period) {
 }
 
 void YearTally::addPeople(YearInMessages& year) {
-    std::vector<const PersonTally*> ranked;
-    for (const PersonTally& person : roster_.people)
+    std::vector<PersonTally*> ranked;
+    for (PersonTally& person : roster_.people)
         if (person.sent + person.received > 0)
             ranked.push_back(&person);
     year.totals.peopleWrittenWith = static_cast<int64_t>(ranked.size());
@@ -289,7 +289,7 @@ void YearTally::addPeople(YearInMessages& year) {
     std::partial_sort(ranked.begin(), ranked.begin() + static_cast<ptrdiff_t>(top), ranked.end(),
                       more);
     for (size_t i = 0; i < top; ++i) {
-        const PersonTally& person = *ranked[i];
+        PersonTally& person = *ranked[i];
         year.people.push_back({person.name, person.sent, person.received,
                                medianOf(person.theirReplies), medianOf(person.yourReplies)});
     }
@@ -304,7 +304,8 @@ void YearTally::addGroups(YearInMessages& year) {
         const auto chat =
             std::max_element(group.messagesByChat.begin(), group.messagesByChat.end(),
                              [](const auto& a, const auto& b) { return a.second < b.second; });
-        groups.push_back({chat->first, group.title, group.messages, group.sent});
+        groups.push_back(
+            {chat->first, roster_.groupTitles.at(chat->first), group.messages, group.sent});
     }
     year.totals.groupChatsActive = static_cast<int64_t>(groups.size());
     std::sort(groups.begin(), groups.end(), [](const YearGroupChat& a, const YearGroupChat& b) {

@@ -22,11 +22,13 @@ inline constexpr const char* kChatsWithoutStyle =
 inline constexpr const char* kChatStyleColumn =
     "SELECT 1 FROM pragma_table_info('chat') WHERE name = 'style';";
 
-// Every chat's other members.
+// Every chat's other members, in the chat list's order, so a group's title
+// reads as it does there.
 inline constexpr const char* kChatHandles =
     "SELECT chj.chat_id, h.id\n"
     "FROM chat_handle_join chj\n"
-    "JOIN handle h ON h.ROWID = chj.handle_id;";
+    "JOIN handle h ON h.ROWID = chj.handle_id\n"
+    "ORDER BY chj.chat_id, chj.handle_id;";
 
 // Messages and tapbacks of the six kinds in every chat whose raw date lies
 // in one range of one unit (bound at 1 and 2), in the order of their raw

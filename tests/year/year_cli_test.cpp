@@ -129,10 +129,17 @@ TEST_F(YearCommand, AllTimeReportAndUsage) {
     EXPECT_NE(report.out.find("Period: Last 12 months"), std::string::npos) << report.out;
     EXPECT_NE(report.out.find("Weekdays and hours of messages sent"), std::string::npos);
 
-    for (const std::vector<std::string>& bad :
-         {std::vector<std::string>{"year", "12"}, {"year", "--year", "2020", "--last-12-months"}}) {
-        const testing::CliRun usage = cli(bad);
+    const std::vector<std::pair<std::vector<std::string>, std::string>> bad = {
+        {{"year", "12"}, "Unknown argument for year: 12"},
+        {{"year", "--year", "2020", "--last-12-months"}, "Give one period only"},
+        {{"year", "--year", "0"}, "--year needs a year YYYY, got: 0"},
+        {{"year", "--year", "99999"}, "--year needs a year YYYY, got: 99999"},
+        {{"year", "--year", "abc"}, "--year needs a year YYYY, got: abc"},
+        {{"year", "--year"}, "--year needs a year YYYY"}};
+    for (const auto& [args, message] : bad) {
+        const testing::CliRun usage = cli(args);
         EXPECT_EQ(usage.exitCode, 2) << usage.out;
+        EXPECT_NE(usage.err.find(message), std::string::npos) << usage.err;
     }
 }
 

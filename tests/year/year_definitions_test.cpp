@@ -4,6 +4,7 @@
 
 #include "activity/activity_test_support.h"
 #include "stats/period_calendar.h"
+#include "store/message_date.h"
 #include "support/chat_db_fixture.h"
 #include "support/fake_address_book.h"
 #include "year/year_in_messages.h"
@@ -217,6 +218,16 @@ std::vector<DefinitionCase> definitionCases() {
              EXPECT_EQ(b.medianTheirReplySeconds, 45.0);  // 30, 60
              EXPECT_EQ(b.medianYourReplySeconds, 40.0);   // 70, 10
          }},
+        {"an answer time keeps a nanosecond date's fraction, as the chat's activity does",
+         "UTC",
+         {},
+         {sent(bob, t0), {bob, false, t0 + 30, "hi", 0, "date = date + 123456789"}},
+         [t0](const YearInMessages& y) {
+             const auto at = [](int64_t raw) { return *messageDateToInstant(raw); };
+             const double answer =
+                 (at(nanosecondDate(t0 + 30) + 123'456'789) - at(nanosecondDate(t0))).count();
+             EXPECT_EQ(personNamed(y, "Bob").medianTheirReplySeconds, answer);
+         }},
         {"system, unsent and deleted rows are no messages; only six tapback kinds count",
          "UTC",
          {},
@@ -269,7 +280,8 @@ TEST(YearDefinitions, TopListsKeepTheBusiest) {
         handles.push_back(db.addHandle("+1555010" + std::to_string(10 + i)));
         chatWith({handles.back()}, i + 1);
     }
-    for (int i = 0; i < 6; ++i) chatWith({handles[0], handles[1 + i]}, 20 + i);
+    // Members joined newest first: a title still lists them as the chat list does.
+    for (int i = 0; i < 6; ++i) chatWith({handles[1 + i], handles[0]}, 20 + i);
 
     const YearInMessages year = yearInMessages(db.source(), testing::sharedNames(), {}, "UTC");
     ASSERT_EQ(year.people.size(), 10u);
@@ -278,10 +290,37 @@ TEST(YearDefinitions, TopListsKeepTheBusiest) {
     EXPECT_EQ(year.people.back().name, "+155501012");
     ASSERT_EQ(year.groupChats.size(), 5u);
     EXPECT_EQ(year.groupChats.front().messages, 25);
+    EXPECT_EQ(year.groupChats.front().title, "+155501010, +155501016");
     EXPECT_EQ(year.groupChats.back().messages, 21);
     EXPECT_EQ(year.totals.peopleWrittenWith, 12);
     EXPECT_EQ(year.totals.groupChatsActive, 6);
     EXPECT_EQ(year.firstContacts.size(), 12u);  // all time: everyone written to
+}
+
+// Chats of one identifier are one group, named as the chat it points to.
+TEST(YearDefinitions, MergedGroupIsItsBusiestChat) {
+    TempDir dir;
+    ChatDbFixture db(dir.path());
+    SharedCacheScope contacts;
+    const int64_t ann = db.addHandle("+15550001");
+    const int64_t bob = db.addHandle("+15550002");
+    const int64_t older = db.addChat("chat-same", std::string("Old name"), 43);
+    const int64_t newer = db.addChat("chat-same", std::string("New name"), 43);
+    for (int64_t chat : {older, newer}) {
+        db.addParticipant(chat, ann);
+        db.addParticipant(chat, bob);
+    }
+    db.addMessages(older, ann, false, 1);
+    db.addMessages(newer, bob, false, 2);
+    db.addMessages(newer, 0, true, 1);
+
+    const YearInMessages year = yearInMessages(db.source(), testing::sharedNames(), {}, "UTC");
+    ASSERT_EQ(year.groupChats.size(), 1u);
+    EXPECT_EQ(year.groupChats[0].chatId, newer);
+    EXPECT_EQ(year.groupChats[0].title, "New name");
+    EXPECT_EQ(year.groupChats[0].messages, 4);
+    EXPECT_EQ(year.groupChats[0].sent, 1);
+    EXPECT_EQ(year.totals.groupChatsActive, 1);
 }
 
 }  // namespace
