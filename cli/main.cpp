@@ -8,9 +8,26 @@
 #include "cli/cli_setup.h"
 #include "cli/help/cli_help.h"
 #include "cli/terminal_output.h"
+#include "errors/error.h"
 #include "personality/sentiment_lexicon.h"
+#include "store/messages_origin.h"
 
 namespace {
+
+// SQLite's own words for a missing or unreadable file, and for a database of
+// something else, name no file; the user needs to hear which one.
+std::string whichFile(const vibeloom::Error& error, const vibeloom::MessagesSource& source) {
+    const std::string message = error.what();
+    const std::string file = source.origin().description();
+    if (file.empty() || message.find(file) != std::string::npos)
+        return {};
+    if (error.kind() == vibeloom::ErrorKind::notFound ||
+        error.kind() == vibeloom::ErrorKind::permissionDenied)
+        return " (" + file + ")";
+    if (message.starts_with("no such table:"))
+        return " (" + file + " is not a Messages database)";
+    return {};
+}
 
 using Runner = int (*)(const vibeloom::cli::GlobalOptions&, const vibeloom::cli::Arguments&);
 
@@ -108,6 +125,9 @@ int main(int argc, char** argv) {
     } catch (const UsageError& e) {
         std::cerr << e.message << "\n" << help::commandUsageText(commandHelp);
         return 2;
+    } catch (const vibeloom::Error& e) {
+        std::cerr << "Error: " << e.what() << whichFile(e, options.database) << "\n";
+        return 1;
     } catch (const std::exception& e) {
         std::cerr << "Error: " << e.what() << "\n";
         return 1;

@@ -67,7 +67,7 @@ TEST_F(ChatsCli, AllAndSearchOptions) {
 TEST_F(ChatsCli, FailuresAndUsage) {
     const CliRun missing = testing::runCli({"--db", "/nonexistent/chat.db", "chats"}, dir_.path());
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.err, "Error: unable to open database file\n");
+    EXPECT_EQ(missing.err, "Error: unable to open database file (/nonexistent/chat.db)\n");
     EXPECT_EQ(cli({"chats", "--bogus"}).exitCode, 2);
     EXPECT_EQ(cli({"nosuchcommand"}).exitCode, 2);
     EXPECT_EQ(testing::runCli({}, dir_.path()).exitCode, 2);
