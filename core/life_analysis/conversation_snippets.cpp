@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <numeric>
 #include <optional>
+#include <unordered_set>
 
 #include "errors/domain_error.h"
 #include "life_analysis/chat_snippet_builder.h"
+#include "life_analysis/contact_summaries.h"
 #include "life_analysis/sample_candidate_filter.h"
 #include "life_analysis/seen_message_ids.h"
 #include "store/attributed_body.h"
@@ -138,6 +141,146 @@ void readEitherWay(Read&& read) {
         read(false);
 }
 
+// The chats of exactly one member besides the user. Empty when the members
+// cannot be read: every chat is then foreseen as a group.
+std::unordered_set<int64_t> foreseenDirectChats(const MessagesSource& database) {
+    std::unordered_set<int64_t> direct;
+    try {
+        const Connection connection = openDatabase(database);
+        Statement statement =
+            Statement::prepare(connection, kChatMemberCountsSql, ErrorCode::unreported);
+        while (statement.step()) {
+            if (sqlite3_column_type(statement.get(), 0) == SQLITE_INTEGER &&
+                statement.columnInt64(1) == 1)
+                direct.insert(statement.columnInt64(0));
+        }
+    } catch (const DomainError&) {
+        direct.clear();
+    }
+    return direct;
+}
+
+enum class MessageOrderEnd { done, outOfOrder, kindsDiffer };
+
+// One message of kConversationSnippetsInMessageOrderSql, whose rows (one per
+// chat it is in) come together.
+struct MessageInChats {
+    int64_t id = 0;
+    bool usable = false;  // dated and with text
+    std::string text;
+    int64_t date = 0;
+    Instant instant;
+    bool isFromMe = false;
+    std::string sender;
+    int64_t chat = 0;  // the smallest of its chats, which alone counts it
+};
+
+struct ChatInProgress {
+    explicit ChatInProgress(ConversationSnippetStore& store, bool isDirect)
+        : builder(store), direct(isDirect) {}
+    life_analysis::ChatSnippetBuilder builder;
+    bool direct;
+    uint64_t snippets = 0;
+    std::optional<int64_t> lastDate;
+};
+
+// The snippet lines kept for chats in progress before they are all dropped;
+// each chat writes the few it still needs again.
+constexpr size_t kLinesHeldBytes = size_t{4} << 20;
+
+// Offers every snippet to `filter`, scored with `direct` as each chat's
+// kind, and puts in `shown` the chats that turned out one-to-one.
+MessageOrderEnd readInMessageOrder(const MessagesSource& database,
+                                   const std::unordered_set<int64_t>& direct,
+                                   life_analysis::SampleCandidateFilter& filter,
+                                   std::unordered_set<int64_t>& shown) {
+    const Connection connection = openDatabase(database);
+    Statement statement;
+    try {
+        statement = Statement::prepare(connection,
+                                       MessageRowFilter(connection)
+                                           .statement(readingEffectiveText(
+                                               connection, kConversationSnippetsInMessageOrderSql)),
+                                       ErrorCode::conversationSnippetsPrepare);
+    } catch (const DomainError&) {
+        return MessageOrderEnd::outOfOrder;
+    }
+    sqlite3_stmt* s = statement.get();
+    ConversationSnippetStore lines;  // shared by every chat, drained as snippets come
+    std::map<int64_t, ChatInProgress> chats;
+    const auto drain = [&](int64_t chatId, ChatInProgress& chat) {
+        for (size_t i = 0; i < lines.snippets.size(); ++i) {
+            SnippetView snippet = lines.view(i);
+            snippet.isDM = chat.direct;
+            filter.offer(snippet, {chatId, chat.snippets++});
+        }
+        lines.snippets.clear();
+        if (lines.lines.capacity() > kLinesHeldBytes) {
+            lines.lines = life_analysis::SnippetTextBlocks();
+            for (auto& [id, open] : chats) open.builder.forgetStoredLines();
+        }
+    };
+    // False when the message breaks its chat's date order.
+    const auto take = [&](MessageInChats& message) {
+        if (!message.usable || text::isBlank(message.text))
+            return true;
+        store::cutToMessageTextLimit(message.text);
+        auto found = chats.find(message.chat);
+        if (found == chats.end()) {
+            found = chats.try_emplace(message.chat, lines, direct.contains(message.chat)).first;
+        }
+        ChatInProgress& chat = found->second;
+        if (chat.lastDate && message.date < *chat.lastDate)
+            return false;
+        chat.lastDate = message.date;
+        chat.builder.add(std::move(message.text), message.instant, message.isFromMe,
+                         std::move(message.sender));
+        drain(message.chat, chat);
+        return true;
+    };
+    std::optional<MessageInChats> message;
+    while (statement.step()) {
+        if (sqlite3_column_type(s, 5) != SQLITE_INTEGER)
+            return MessageOrderEnd::outOfOrder;
+        const int64_t id = statement.columnInt64(0);
+        const int64_t chat = statement.columnInt64(5);
+        if (message && message->id == id) {
+            message->chat = std::min(message->chat, chat);
+            continue;
+        }
+        if (message && !take(*message))
+            return MessageOrderEnd::outOfOrder;
+        message.emplace();
+        message->id = id;
+        message->chat = chat;
+        const std::optional<Instant> date = columnMessageDate(statement, 2);
+        message->usable = date && !statement.columnIsNull(1);
+        if (!message->usable)
+            continue;
+        // The sorted statement orders dates as SQLite compares them; integers
+        // alone compare here as there.
+        if (sqlite3_column_type(s, 2) != SQLITE_INTEGER)
+            return MessageOrderEnd::outOfOrder;
+        message->date = statement.columnInt64(2);
+        message->instant = *date;
+        message->text = statement.columnText(1);
+        message->isFromMe = statement.columnInt(3) == 1;
+        if (!message->isFromMe)
+            message->sender = statement.columnText(4);  // the user's lines need no handle
+    }
+    if (message && !take(*message))
+        return MessageOrderEnd::outOfOrder;
+    bool differ = false;
+    for (auto& [id, chat] : chats) {
+        chat.builder.finish();
+        drain(id, chat);
+        if (chat.builder.isDirect())
+            shown.insert(id);
+        differ = differ || chat.builder.isDirect() != chat.direct;
+    }
+    return differ ? MessageOrderEnd::kindsDiffer : MessageOrderEnd::done;
+}
+
 }  // namespace
 
 ConversationSnippetStore conversationSnippetStore(const MessagesSource& database) {
@@ -153,28 +296,33 @@ ConversationSnippetStore conversationSnippetStore(const MessagesSource& database
 
 ConversationSnippetStore sampleableSnippetStore(const MessagesSource& database,
                                                 const std::vector<std::string>& contactNames) {
-    ConversationSnippetStore kept;
     std::optional<life_analysis::SampleCandidateFilter> filter;
+    filter.emplace(contactNames);
+    std::unordered_set<int64_t> shown;
+    MessageOrderEnd end =
+        readInMessageOrder(database, foreseenDirectChats(database), *filter, shown);
+    if (end == MessageOrderEnd::kindsDiffer) {
+        filter.emplace(contactNames);
+        std::unordered_set<int64_t> again;
+        end = readInMessageOrder(database, shown, *filter, again);
+    }
+    if (end == MessageOrderEnd::done)
+        return filter->kept();
     readEitherWay([&](bool inIndexOrder) {
-        kept = ConversationSnippetStore();
         filter.emplace(contactNames);
         ConversationSnippetStore chat;  // one chat's snippets at a time
+        int64_t chatsDone = 0;
         return readChats(
             database, chat,
             [&] {
-                for (size_t i = 0; i < chat.snippets.size(); ++i) {
-                    const SnippetView snippet = chat.view(i);
-                    if (filter->keep(snippet))
-                        kept.addCopy(snippet);
-                }
+                for (size_t i = 0; i < chat.snippets.size(); ++i)
+                    filter->offer(chat.view(i), {chatsDone, i});
+                ++chatsDone;
                 chat = ConversationSnippetStore();
             },
             inIndexOrder);
     });
-    for (const ConversationSnippet& bound : filter->droppedBounds())
-        kept.addCopy(SnippetView{bound.text, bound.date, bound.isDM, bound.partialScore});
-    sortByDate(kept.snippets);
-    return kept;
+    return filter->kept();
 }
 
 std::vector<ConversationSnippet> conversationSnippets(const MessagesSource& database) {

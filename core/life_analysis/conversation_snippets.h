@@ -40,6 +40,19 @@ JOIN chat_message_join cmj ON cmj.message_id = m.ROWID
 WHERE m.associated_message_guid IS NULL
 ORDER BY cmj.chat_id, cmj.message_date, cmj.message_id;)sql";
 
+// The same rows again, in the messages' own order: one read of the history
+// from start to end rather than a jump to every message, with every chat in
+// progress at once. Its rows serve while each chat's messages come in date
+// order; where one does not, the statements above run instead.
+inline constexpr const char* kConversationSnippetsInMessageOrderSql =
+    R"sql(SELECT m.ROWID, m.text, m.date, m.is_from_me,
+       COALESCE(h.id, '') AS sender_handle,
+       cmj.chat_id
+FROM message m
+CROSS JOIN chat_message_join cmj ON cmj.message_id = m.ROWID
+LEFT JOIN handle h ON h.ROWID = m.handle_id
+WHERE m.associated_message_guid IS NULL;)sql";
+
 // For every line of the user's in every chat (the user's messages merged
 // while within ten minutes of a line's first one), that line and up to two
 // lines either side, rendered by transcriptLine; oldest first. A message
@@ -51,8 +64,11 @@ ConversationSnippetStore conversationSnippetStore(const MessagesSource& database
 
 // Only the snippets that may become a sample of their time period when the
 // given contact names earn the bonus: timePeriodsOfStore gives the same
-// periods from them as from all. Holds one chat's snippets at a time besides
-// the ones kept, each kept snippet with its own copy of its lines.
+// periods from them as from all. Each snippet is judged as it is made,
+// with its chat's kind foreseen from the chat's members; should a chat turn
+// out otherwise, the history is read once more with the kinds it showed.
+// Holds a few lines of every chat besides the snippets kept, whose number
+// does not grow with the history.
 ConversationSnippetStore sampleableSnippetStore(const MessagesSource& database,
                                                 const std::vector<std::string>& contactNames);
 

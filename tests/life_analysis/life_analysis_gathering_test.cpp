@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,44 @@ class LifeAnalysisGathering : public ::testing::Test {
             }
         }
         return result;
+    }
+
+    // Three chats of 400 messages each over a few days, written in turn;
+    // returns the contact names to score them with.
+    std::vector<std::string> busyHistory() {
+        const int64_t nina = handle("+15550100001"), omar = handle("+15550100002"),
+                      amy = handle("+15550100011");
+        const std::vector<std::string> words = {"ok",     "lol",   "dinner", "tomorrow", "the",
+                                                "museum", "trip",  "really", "maybe",    "great",
+                                                "idea",   "train", "haha",   "sunday",   "call"};
+        const auto text = [&](int i) {
+            std::string t;
+            for (int w = 0; w <= (i * 7) % 9; ++w)
+                t += words[static_cast<size_t>(i * 3 + w * 5) % words.size()] + " ";
+            return t + std::to_string(i);
+        };
+        const int64_t group = chatWith({nina, omar, amy});
+        const int64_t dm = chatWith({amy});
+        const int64_t late = chatWith({omar});
+        busyChats = {group, dm, late};
+        for (int i = 0; i < 400; ++i) {
+            const int64_t from = i % 3 == 0 ? 0 : (i % 3 == 1 ? nina : omar);
+            say(group, from, text(i), 60.0 * 5 + i * 180.0);
+            say(dm, i % 2 ? 0 : amy, text(i + 1000), 60.0 * 24 * 10 + i * 150.0);
+            say(late, i % 4 ? 0 : omar, text(i + 2000), i * 100.0);
+        }
+        return {"Nina Park", "Omar"};
+    }
+
+    std::vector<int64_t> busyChats;  // the group, the one-to-one, the late one
+
+    static void expectSamePeriods(const std::vector<TimePeriod>& actual,
+                                  const std::vector<TimePeriod>& expected) {
+        ASSERT_EQ(actual.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(actual[i].label, expected[i].label);
+            EXPECT_EQ(actual[i].samples, expected[i].samples) << expected[i].label;
+        }
     }
 
     std::vector<std::string> snippetTexts() {
@@ -261,41 +300,53 @@ TEST_F(LifeAnalysisGathering, OverlappingSnippetsViewOneCopyOfTheirLines) {
     EXPECT_EQ(third.data(), second.data() + line(0).size() + 1);
 }
 
-// The gathering keeps only the snippets a period may sample, judged chat by
-// chat once each chat's one-to-one flag is known, with contact names (every
-// line of Nina's names her). Later chats bring older lines.
+// The gathering keeps only the snippets a period may sample, with contact
+// names (every line of Nina's names her). Later chats bring older lines; the
+// texts have few distinct scores, so ties decide many places.
 TEST_F(LifeAnalysisGathering, SampleableSnippetsGiveThePeriodsOfAll) {
-    const int64_t nina = handle("+15550100001"), omar = handle("+15550100002"),
-                  amy = handle("+15550100011");
-    const std::vector<std::string> words = {"ok",     "lol",   "dinner", "tomorrow", "the",
-                                            "museum", "trip",  "really", "maybe",    "great",
-                                            "idea",   "train", "haha",   "sunday",   "call"};
-    const auto text = [&](int i) {
-        std::string t;
-        for (int w = 0; w <= (i * 7) % 9; ++w)
-            t += words[static_cast<size_t>(i * 3 + w * 5) % words.size()] + " ";
-        return t + std::to_string(i);
-    };
-    const int64_t group = chatWith({nina, omar, amy});
-    const int64_t dm = chatWith({amy});
-    const int64_t late = chatWith({omar});
-    for (int i = 0; i < 400; ++i) {
-        const int64_t from = i % 3 == 0 ? 0 : (i % 3 == 1 ? nina : omar);
-        say(group, from, text(i), 60.0 * 5 + i * 180.0);
-        say(dm, i % 2 ? 0 : amy, text(i + 1000), 60.0 * 24 * 10 + i * 150.0);
-        say(late, i % 4 ? 0 : omar, text(i + 2000), i * 100.0);
-    }
-    const std::vector<std::string> names = {"Nina Park", "Omar"};
+    const std::vector<std::string> names = busyHistory();
     const ConversationSnippetStore all = conversationSnippetStore(db.source());
     const ConversationSnippetStore kept = sampleableSnippetStore(db.source(), names);
-    const std::vector<TimePeriod> expected = timePeriodsOfStore(all, names);
-    const std::vector<TimePeriod> actual = timePeriodsOfStore(kept, names);
-    ASSERT_EQ(actual.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(actual[i].label, expected[i].label);
-        EXPECT_EQ(actual[i].samples, expected[i].samples) << expected[i].label;
+    expectSamePeriods(timePeriodsOfStore(kept, names), timePeriodsOfStore(all, names));
+    EXPECT_LT(kept.snippets.size(), all.snippets.size() / 4);
+}
+
+// Read in the messages' order, the snippets are judged with each chat's kind
+// foreseen from its members and every chat in progress at once; what breaks
+// that reading must still give the periods of all.
+TEST_F(LifeAnalysisGathering, SampleableSnippetsHoldWhereTheMessageOrderReadingCannot) {
+    const std::vector<std::string> names = busyHistory();
+    const int64_t amy = handle("+15550100011");
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"a one-member chat where only the user writes",
+         [&] {
+             const int64_t quiet = chatWith({amy});
+             for (int i = 0; i < 40; ++i) say(quiet, 0, "just me again " + std::to_string(i), i);
+         }},
+        {"messages in two chats",
+         [&] {
+             for (int i = 0; i < 30; ++i) {
+                 const int64_t both = say(busyChats[2], i % 2 ? 0 : amy,
+                                          "in both " + std::to_string(i), 60.0 * 24 * 30 + i);
+                 db.exec("INSERT INTO chat_message_join (chat_id, message_id) VALUES (" +
+                         std::to_string(busyChats[0]) + ", " + std::to_string(both) + ")");
+             }
+         }},
+        {"dates shared across chats",
+         [&] { db.exec("UPDATE message SET date = date - date % 3600000000000"); }},
+        {"a message dated before its chat's earlier ones",
+         [&] { db.exec("UPDATE message SET date = date - 600000000000000 WHERE ROWID = 700"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const ConversationSnippetStore all = conversationSnippetStore(db.source());
+        expectSamePeriods(timePeriodsOfStore(sampleableSnippetStore(db.source(), names), names),
+                          timePeriodsOfStore(all, names));
     }
-    EXPECT_LT(kept.snippets.size(), all.snippets.size() / 2);
 }
 
 TEST_F(LifeAnalysisGathering, LinesNameSendersByContactOrFriend) {
