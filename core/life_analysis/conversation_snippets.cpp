@@ -141,26 +141,12 @@ void readEitherWay(Read&& read) {
         read(false);
 }
 
-// The chats of exactly one member besides the user. Empty when the members
-// cannot be read: every chat is then foreseen as a group.
-std::unordered_set<int64_t> foreseenDirectChats(const MessagesSource& database) {
-    std::unordered_set<int64_t> direct;
-    try {
-        const Connection connection = openDatabase(database);
-        Statement statement =
-            Statement::prepare(connection, kChatMemberCountsSql, ErrorCode::unreported);
-        while (statement.step()) {
-            if (sqlite3_column_type(statement.get(), 0) == SQLITE_INTEGER &&
-                statement.columnInt64(1) == 1)
-                direct.insert(statement.columnInt64(0));
-        }
-    } catch (const DomainError&) {
-        direct.clear();
-    }
-    return direct;
+// As SQL's COALESCE(text, '') != '': only NULL and the empty text are
+// empty; a blob or a number never equals a text.
+bool hasText(sqlite3_stmt* row, int column) {
+    const int type = sqlite3_column_type(row, column);
+    return type != SQLITE_NULL && !(type == SQLITE_TEXT && sqlite3_column_bytes(row, column) == 0);
 }
-
-enum class MessageOrderEnd { done, outOfOrder, kindsDiffer };
 
 // One message of kConversationSnippetsInMessageOrderSql, whose rows (one per
 // chat it is in) come together.
@@ -188,12 +174,32 @@ struct ChatInProgress {
 // each chat writes the few it still needs again.
 constexpr size_t kLinesHeldBytes = size_t{4} << 20;
 
-// Offers every snippet to `filter`, scored with `direct` as each chat's
-// kind, and puts in `shown` the chats that turned out one-to-one.
-MessageOrderEnd readInMessageOrder(const MessagesSource& database,
-                                   const std::unordered_set<int64_t>& direct,
-                                   life_analysis::SampleCandidateFilter& filter,
-                                   std::unordered_set<int64_t>& shown) {
+}  // namespace
+
+// Empty when the members cannot be read: every chat is then foreseen as a
+// group.
+std::unordered_set<int64_t> foreseenDirectChats(const MessagesSource& database) {
+    std::unordered_set<int64_t> direct;
+    try {
+        const Connection connection = openDatabase(database);
+        Statement statement =
+            Statement::prepare(connection, kChatMemberCountsSql, ErrorCode::unreported);
+        while (statement.step()) {
+            if (sqlite3_column_type(statement.get(), 0) == SQLITE_INTEGER &&
+                statement.columnInt64(1) == 1)
+                direct.insert(statement.columnInt64(0));
+        }
+    } catch (const DomainError&) {
+        direct.clear();
+    }
+    return direct;
+}
+
+MessageOrderEnd offerInMessageOrder(const MessagesSource& database,
+                                    const std::unordered_set<int64_t>& direct,
+                                    life_analysis::SampleCandidateFilter& filter,
+                                    std::unordered_set<int64_t>& shown, ContactTally* contacts,
+                                    bool* contactsHold) {
     const Connection connection = openDatabase(database);
     Statement statement;
     try {
@@ -240,6 +246,9 @@ MessageOrderEnd readInMessageOrder(const MessagesSource& database,
     };
     std::optional<MessageInChats> message;
     while (statement.step()) {
+        if (contacts && *contactsHold && statement.columnInt(6) == 1 && hasText(s, 1) &&
+            statement.columnInt(8) == 1)
+            *contactsHold = contacts->add(s, {0, 7, 2, 5});
         if (sqlite3_column_type(s, 5) != SQLITE_INTEGER)
             return MessageOrderEnd::outOfOrder;
         const int64_t id = statement.columnInt64(0);
@@ -281,8 +290,6 @@ MessageOrderEnd readInMessageOrder(const MessagesSource& database,
     return differ ? MessageOrderEnd::kindsDiffer : MessageOrderEnd::done;
 }
 
-}  // namespace
-
 ConversationSnippetStore conversationSnippetStore(const MessagesSource& database) {
     ConversationSnippetStore store;
     readEitherWay([&](bool inIndexOrder) {
@@ -300,11 +307,11 @@ ConversationSnippetStore sampleableSnippetStore(const MessagesSource& database,
     filter.emplace(contactNames);
     std::unordered_set<int64_t> shown;
     MessageOrderEnd end =
-        readInMessageOrder(database, foreseenDirectChats(database), *filter, shown);
+        offerInMessageOrder(database, foreseenDirectChats(database), *filter, shown);
     if (end == MessageOrderEnd::kindsDiffer) {
         filter.emplace(contactNames);
         std::unordered_set<int64_t> again;
-        end = readInMessageOrder(database, shown, *filter, again);
+        end = offerInMessageOrder(database, shown, *filter, again);
     }
     if (end == MessageOrderEnd::done)
         return filter->kept();

@@ -3,10 +3,13 @@
 // of the history: the raw material of the life analysis's time periods.
 #include <filesystem>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "life_analysis/contact_summaries.h"
 #include "life_analysis/conversation_snippet_store.h"
 #include "life_analysis/life_analysis_types.h"
+#include "life_analysis/sample_candidate_filter.h"
 #include "store/message_date.h"
 #include "store/messages_source.h"
 
@@ -43,11 +46,15 @@ ORDER BY cmj.chat_id, cmj.message_date, cmj.message_id;)sql";
 // The same rows again, in the messages' own order: one read of the history
 // from start to end rather than a jump to every message, with every chat in
 // progress at once. Its rows serve while each chat's messages come in date
-// order; where one does not, the statements above run instead.
+// order; where one does not, the statements above run instead. The rows
+// with a handle, a text and a date in range are also kContactMessagesSql's.
 inline constexpr const char* kConversationSnippetsInMessageOrderSql =
     R"sql(SELECT m.ROWID, m.text, m.date, m.is_from_me,
        COALESCE(h.id, '') AS sender_handle,
-       cmj.chat_id
+       cmj.chat_id,
+       h.ROWID IS NOT NULL AS has_handle,
+       h.id,
+       )sql" VIBELOOM_MESSAGE_DATE_CONDITION("m.date") R"sql( AS dated
 FROM message m
 CROSS JOIN chat_message_join cmj ON cmj.message_id = m.ROWID
 LEFT JOIN handle h ON h.ROWID = m.handle_id
@@ -71,6 +78,24 @@ ConversationSnippetStore conversationSnippetStore(const MessagesSource& database
 // does not grow with the history.
 ConversationSnippetStore sampleableSnippetStore(const MessagesSource& database,
                                                 const std::vector<std::string>& contactNames);
+
+// The chats of exactly one member besides the user, as the members list
+// them: what a chat's kind is foreseen to be.
+std::unordered_set<int64_t> foreseenDirectChats(const MessagesSource& database);
+
+enum class MessageOrderEnd { done, outOfOrder, kindsDiffer };
+
+// Offers every snippet to `filter` as kConversationSnippetsInMessageOrderSql
+// reads them, scored with `direct` as each chat's kind, and puts in `shown`
+// the chats that turned out one-to-one; kindsDiffer when those are not
+// `direct`. With `contacts`, also adds to it the contact rows, and sets
+// contactsHold false where the tally cannot order a value. Throws
+// DomainError.
+MessageOrderEnd offerInMessageOrder(const MessagesSource& database,
+                                    const std::unordered_set<int64_t>& direct,
+                                    life_analysis::SampleCandidateFilter& filter,
+                                    std::unordered_set<int64_t>& shown,
+                                    ContactTally* contacts = nullptr, bool* contactsHold = nullptr);
 
 // The same snippets, each with a copy of its text.
 std::vector<ConversationSnippet> conversationSnippets(const MessagesSource& database = {});

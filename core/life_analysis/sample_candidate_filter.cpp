@@ -42,6 +42,8 @@ void SampleCandidateFilter::offer(const SnippetView& snippet, SnippetArrival arr
         return;
     }
     const double score = PersonalityStatsRepository::sampleScore(snippet, names_);
+    if (noteMentions_ && names_.foundIn(snippet.text))
+        names_.collectFound(snippet.text, mentioned_);
     const Rank rank{score, snippet.date, arrival};
     Best& month = months_.try_emplace(day->monthStart, Best{kSamplesPerPeriod, {}}).first->second;
     const std::pair weekKey{day->monthStart, PersonalityStatsRepository::sampleWeek(*day)};
@@ -74,6 +76,17 @@ void SampleCandidateFilter::release(uint64_t id) {
     const auto found = entries_.find(id);
     if (found != entries_.end() && --found->second.holders == 0)
         entries_.erase(found);
+}
+
+bool SampleCandidateFilter::mentionsOnly(const std::vector<std::string>& names) const {
+    const std::optional<std::vector<bool>> allowed = names_.marksOf(names);
+    if (!allowed)
+        return false;
+    for (size_t i = 0; i < mentioned_.size(); ++i) {
+        if (mentioned_[i] && !(*allowed)[i])
+            return false;
+    }
+    return true;
 }
 
 void SampleCandidateFilter::noteBounds(const SnippetView& snippet) {

@@ -32,6 +32,14 @@ class SampleCandidateFilter {
   public:
     explicit SampleCandidateFilter(const std::vector<std::string>& contactNames);
 
+    // Notes which of the contact names the scored snippets contain, for
+    // mentionsOnly.
+    void noteMentions() { noteMentions_ = true; }
+    // Whether every contact name a scored snippet contains is one of
+    // `names`, so that scoring with `names` alone gives the same scores. Only
+    // after noteMentions; false where `names` holds one not given before.
+    bool mentionsOnly(const std::vector<std::string>& names) const;
+
     // The snippets may come in any order; `arrival` ranks equal dates.
     void offer(const SnippetView& snippet, SnippetArrival arrival);
 
@@ -73,6 +81,8 @@ class SampleCandidateFilter {
     uint64_t nextId_ = 0;
     std::map<Instant, Best> months_;
     std::map<std::pair<Instant, int>, Best> weeks_;  // by month and week
+    bool noteMentions_ = false;
+    std::vector<bool> mentioned_;
     std::optional<ConversationSnippet> earliest_;
     std::optional<ConversationSnippet> latest_;
 };

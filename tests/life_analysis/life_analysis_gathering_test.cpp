@@ -10,6 +10,7 @@
 #include "life_analysis/contact_summaries.h"
 #include "life_analysis/conversation_snippets.h"
 #include "life_analysis/group_chat_rosters.h"
+#include "life_analysis/life_analysis.h"
 #include "life_analysis/life_analysis_dates.h"
 #include "life_analysis/sent_messages.h"
 #include "life_analysis/snippet_scoring.h"
@@ -346,6 +347,61 @@ TEST_F(LifeAnalysisGathering, SampleableSnippetsHoldWhereTheMessageOrderReadingC
         const ConversationSnippetStore all = conversationSnippetStore(db.source());
         expectSamePeriods(timePeriodsOfStore(sampleableSnippetStore(db.source(), names), names),
                           timePeriodsOfStore(all, names));
+    }
+}
+
+// The gathering reads the contact summaries and the snippets together,
+// scoring the snippets before the summaries say whose names count; it gives
+// what the separate reads give, also where a snippet names a contact the
+// summaries leave out (Dee, who never writes) or a chat's kind is not the
+// one its members foretell.
+TEST_F(LifeAnalysisGathering, OneReadGivesWhatTheSeparateReadsGive) {
+    busyHistory();
+    const int64_t amy = handle("+15550100011");
+    handle("+15550100014");  // Dee
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"as written", [] {}},
+        {"snippets naming a contact the summaries leave out",
+         [&] {
+             const double later = 60.0 * 24 * 70;  // after every busy message
+             for (int i = 0; i < 60; ++i) {
+                 say(busyChats[1], amy, "how was your week " + std::to_string(i), later + i * 150);
+                 say(busyChats[1], 0,
+                     (i < 8 ? "ask dee about it "
+                            : "the museum near the old harbour closes early on sundays ") +
+                         std::to_string(i),
+                     later + i * 150 + 5);
+             }
+         }},
+        {"a one-member chat where only the user writes",
+         [&] {
+             const int64_t quiet = chatWith({amy});
+             for (int i = 0; i < 40; ++i) say(quiet, 0, "just me again " + std::to_string(i), i);
+         }},
+    };
+    const auto described = [](const std::vector<ContactSummary>& summaries) {
+        std::vector<std::string> lines;
+        for (const auto& c : summaries) {
+            lines.push_back(c.name + " " + std::to_string(c.messageCount) + " " +
+                            std::to_string(c.dmMessageCount) + " " + c.firstSeen + " " +
+                            c.lastSeen + " " + std::to_string(c.sharedGroupChats));
+        }
+        return lines;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const std::optional<LifeAnalysisInputs> inputs = gatherLifeAnalysisInputs(db.source());
+        ASSERT_TRUE(inputs.has_value());
+        const std::vector<ContactSummary> separate = contactSummaries(db.source());
+        EXPECT_EQ(described(inputs->contacts), described(separate));
+        std::vector<std::string> names;
+        for (const auto& contact : separate) names.push_back(contact.name);
+        expectSamePeriods(inputs->periods,
+                          timePeriodsOfStore(conversationSnippetStore(db.source()), names));
     }
 }
 
