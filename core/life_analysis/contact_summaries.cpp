@@ -138,7 +138,12 @@ bool ContactTally::add(sqlite3_stmt* s, Columns at) {
         (chatType != SQLITE_INTEGER && chatType != SQLITE_NULL))
         return false;
     HandleGroup* group = &nullGroup_;
-    if (handleType == SQLITE_TEXT) {
+    HandleGroup** known = nullptr;
+    if (at.handleRow >= 0 && sqlite3_column_type(s, at.handleRow) == SQLITE_INTEGER)
+        known = &byHandleRow_[sqlite3_column_int64(s, at.handleRow)];
+    if (known && *known) {
+        group = *known;
+    } else if (handleType == SQLITE_TEXT) {
         const std::string_view id(reinterpret_cast<const char*>(sqlite3_column_text(s, at.handle)),
                                   static_cast<size_t>(sqlite3_column_bytes(s, at.handle)));
         auto found = groups_.find(id);
@@ -148,6 +153,8 @@ bool ContactTally::add(sqlite3_stmt* s, Columns at) {
         }
         group = &found->second;
     }
+    if (known)
+        *known = group;
     const int64_t message = sqlite3_column_int64(s, at.message);
     if (counted_.insert(message))
         ++group->total;

@@ -89,9 +89,11 @@ class ContactTally {
         std::unordered_set<int64_t> direct;
         std::unordered_set<int64_t> group;
     };
-    // Where a row's message id, handle id, date and chat id are.
+    // Where a row's message id, handle id, date and chat id are, and the
+    // handle's row id where the row has it.
     struct Columns {
         int message, handle, date, chat;
+        int handleRow = -1;
     };
 
     // With the history's chat kinds; nullopt when a chat id is no integer.
@@ -121,6 +123,7 @@ class ContactTally {
     ChatKinds chats_;
     std::unordered_map<std::string, HandleGroup, TransparentHash, std::equal_to<>> groups_;
     HandleGroup nullGroup_;
+    std::unordered_map<int64_t, HandleGroup*> byHandleRow_;  // spares hashing the id
     SeenMessageIds counted_, countedDirect_;
 };
 

@@ -246,9 +246,9 @@ MessageOrderEnd offerInMessageOrder(const MessagesSource& database,
     };
     std::optional<MessageInChats> message;
     while (statement.step()) {
-        if (contacts && *contactsHold && statement.columnInt(6) == 1 && hasText(s, 1) &&
+        if (contacts && *contactsHold && !statement.columnIsNull(6) && hasText(s, 1) &&
             statement.columnInt(8) == 1)
-            *contactsHold = contacts->add(s, {0, 7, 2, 5});
+            *contactsHold = contacts->add(s, {0, 7, 2, 5, 6});
         if (sqlite3_column_type(s, 5) != SQLITE_INTEGER)
             return MessageOrderEnd::outOfOrder;
         const int64_t id = statement.columnInt64(0);

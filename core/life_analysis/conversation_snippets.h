@@ -52,7 +52,7 @@ inline constexpr const char* kConversationSnippetsInMessageOrderSql =
     R"sql(SELECT m.ROWID, m.text, m.date, m.is_from_me,
        COALESCE(h.id, '') AS sender_handle,
        cmj.chat_id,
-       h.ROWID IS NOT NULL AS has_handle,
+       h.ROWID AS handle_row,
        h.id,
        )sql" VIBELOOM_MESSAGE_DATE_CONDITION("m.date") R"sql( AS dated
 FROM message m
