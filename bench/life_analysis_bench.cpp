@@ -164,11 +164,11 @@ void BM_BareLifeAnalysisAllSql(benchmark::State& state) {
 }
 BENCHMARK(BM_BareLifeAnalysisAllSql)->Apply(historySizes)->Unit(benchmark::kMillisecond);
 
-// The two statements the gathering now steps through the history: the sent
-// messages, and the one read in the messages' order that gives both the
-// contact rows and the snippets.
+// The one statement the gathering now steps through the history: read in
+// the messages' order, it gives the sent messages, the contact rows and the
+// snippets.
 void BM_BareLifeAnalysisOneReadSql(benchmark::State& state) {
-    runBare(state, {repo::kSentMessagesSql, repo::kConversationSnippetsInMessageOrderSql});
+    runBare(state, {repo::kConversationSnippetsInMessageOrderSql});
 }
 BENCHMARK(BM_BareLifeAnalysisOneReadSql)->Apply(historySizes)->Unit(benchmark::kMillisecond);
 

@@ -199,7 +199,7 @@ MessageOrderEnd offerInMessageOrder(const MessagesSource& database,
                                     const std::unordered_set<int64_t>& direct,
                                     life_analysis::SampleCandidateFilter& filter,
                                     std::unordered_set<int64_t>& shown, ContactTally* contacts,
-                                    bool* contactsHold) {
+                                    bool* contactsHold, SentInMessageOrder* sent) {
     const Connection connection = openDatabase(database);
     Statement statement;
     try {
@@ -245,20 +245,30 @@ MessageOrderEnd offerInMessageOrder(const MessagesSource& database,
         return true;
     };
     std::optional<MessageInChats> message;
+    std::optional<int64_t> lastId;
     while (statement.step()) {
+        const int64_t id = statement.columnInt64(0);
+        if (id != lastId) {
+            if (message && !take(*message))
+                return MessageOrderEnd::outOfOrder;
+            message.reset();
+            lastId = id;
+            if (sent && sent->holds && statement.columnInt(10) == 1 && hasText(s, 1) &&
+                statement.columnInt(8) == 1)
+                sent->offer(statement);
+        }
+        if (statement.columnInt(9) == 0)
+            continue;  // in no chat: a sent message only
         if (contacts && *contactsHold && !statement.columnIsNull(6) && hasText(s, 1) &&
             statement.columnInt(8) == 1)
             *contactsHold = contacts->add(s, {0, 7, 2, 5, 6});
         if (sqlite3_column_type(s, 5) != SQLITE_INTEGER)
             return MessageOrderEnd::outOfOrder;
-        const int64_t id = statement.columnInt64(0);
         const int64_t chat = statement.columnInt64(5);
-        if (message && message->id == id) {
+        if (message) {
             message->chat = std::min(message->chat, chat);
             continue;
         }
-        if (message && !take(*message))
-            return MessageOrderEnd::outOfOrder;
         message.emplace();
         message->id = id;
         message->chat = chat;
@@ -288,6 +298,22 @@ MessageOrderEnd offerInMessageOrder(const MessagesSource& database,
         differ = differ || chat.builder.isDirect() != chat.direct;
     }
     return differ ? MessageOrderEnd::kindsDiffer : MessageOrderEnd::done;
+}
+
+void SentInMessageOrder::offer(const Statement& row) {
+    // Only the date condition's integers pass, so they compare as SQLite's.
+    const int64_t date = row.columnInt64(2);
+    if (lastDate && date < *lastDate) {
+        holds = false;
+        return;
+    }
+    lastDate = date;
+    std::string text = row.columnText(1);
+    const std::optional<Instant> instant = columnMessageDate(row, 2);
+    if (!instant || text::isBlank(text))
+        return;
+    store::cutToMessageTextLimit(text);
+    take({std::move(text), *instant});
 }
 
 ConversationSnippetStore conversationSnippetStore(const MessagesSource& database) {

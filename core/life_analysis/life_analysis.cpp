@@ -1,7 +1,9 @@
 #include "life_analysis/life_analysis.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
+#include <utility>
 
 #include "contacts/contact_name_cache.h"
 #include "life_analysis/contact_summaries.h"
@@ -80,8 +82,10 @@ struct SnippetsAndContacts {
 // of the history. The snippets are scored before the summaries say whose
 // names earn the bonus, so with every contact's name; should a snippet hold
 // a name the summaries leave out, or a chat's kind not be the one foreseen,
-// the snippets are read once more. nullopt where this read cannot serve.
-std::optional<SnippetsAndContacts> snippetsAndContacts(const MessagesSource& database) {
+// the snippets are read once more. The same read offers `sent` the sent
+// messages. nullopt where this read cannot serve.
+std::optional<SnippetsAndContacts> snippetsAndContacts(const MessagesSource& database,
+                                                       SentInMessageOrder& sent) {
     std::optional<ContactTally> tally;
     std::vector<std::string> everyName;
     try {
@@ -100,7 +104,7 @@ std::optional<SnippetsAndContacts> snippetsAndContacts(const MessagesSource& dat
     MessageOrderEnd end;
     try {
         end = offerInMessageOrder(database, foreseenDirectChats(database), *filter, shown, &*tally,
-                                  &tallyHolds);
+                                  &tallyHolds, &sent);
     } catch (const std::exception&) {
         return std::nullopt;  // the separate reads report it
     }
@@ -128,20 +132,24 @@ std::string defaultSend(std::string_view prompt, std::string_view model, int max
 
 std::optional<LifeAnalysisInputs> gatherLifeAnalysisInputs(const MessagesSource& database) {
     LifeAnalysisInputs inputs;
-    {
-        // The texts already are what cleanMessages keeps (trimmed, neither
-        // empty nor a lone attachment placeholder).
-        UsableMessages usable;
-        readUsableMessages(database, usable);
-        if (usable.texts.messages() < kMinimumUsableSentMessages)
-            return std::nullopt;
-        inputs.traits = usable.texts.traits();
-        inputs.messageCount = static_cast<int>(usable.texts.messages());
-        inputs.dateRange = dateRangeText(*usable.earliest, *usable.latest);
-    }
+    // The texts already are what cleanMessages keeps (trimmed, neither empty
+    // nor a lone attachment placeholder).
+    std::optional<UsableMessages> usable(std::in_place);
+    SentInMessageOrder sent;
+    sent.take = [&](SentMessage&& message) { usable->take(std::move(message)); };
     ContactNameCache::shared().warmIfNeeded();
+    std::optional<SnippetsAndContacts> both = snippetsAndContacts(database, sent);
+    if (!both || !sent.holds) {
+        usable.emplace();  // what that read took is read again, in date order
+        readUsableMessages(database, *usable);
+    }
+    if (usable->texts.messages() < kMinimumUsableSentMessages)
+        return std::nullopt;
+    inputs.traits = usable->texts.traits();
+    inputs.messageCount = static_cast<int>(usable->texts.messages());
+    inputs.dateRange = dateRangeText(*usable->earliest, *usable->latest);
+    usable.reset();
     inputs.groups = groupChatRosters(database);
-    std::optional<SnippetsAndContacts> both = snippetsAndContacts(database);
     inputs.contacts = both ? std::move(both->contacts) : contactSummaries(database);
     // The contact names come first so that the snippets no period can pick
     // are dropped while reading instead of all being held.

@@ -17,8 +17,10 @@
 #include "life_analysis/time_periods.h"
 #include "life_analysis/transcript_line.h"
 #include "life_analysis_test_support.h"
+#include "personality/personality_traits.h"
 #include "support/chat_db_fixture.h"
 #include "support/fake_address_book.h"
+#include "text/blank_text.h"
 
 namespace vibeloom::PersonalityStatsRepository {
 namespace {
@@ -109,6 +111,22 @@ class LifeAnalysisGathering : public ::testing::Test {
             say(late, i % 4 ? 0 : omar, text(i + 2000), i * 100.0);
         }
         return {"Nina Park", "Omar"};
+    }
+
+    // The sent-message figures of `inputs` are those of the sent messages read
+    // on their own.
+    void expectTheSentMessagesOf(const LifeAnalysisInputs& inputs) {
+        std::vector<std::string> sent;  // as the gathering cleans them, oldest first
+        for (const SentMessage& m : yourSentMessages(db.source())) {
+            const std::string_view trimmed = text::trimmedView(m.text);
+            if (!trimmed.empty() && trimmed != text::kAttachmentPlaceholderUtf8)
+                sent.emplace_back(trimmed);
+        }
+        EXPECT_EQ(inputs.messageCount, static_cast<int>(sent.size()));
+        const personality::PersonalityTraits traits = personality::scoreTraits(sent);
+        EXPECT_EQ(inputs.traits.warmth, traits.warmth);
+        EXPECT_EQ(inputs.traits.lexical, traits.lexical);
+        EXPECT_EQ(inputs.traits.expressiveness, traits.expressiveness);
     }
 
     std::vector<int64_t> busyChats;  // the group, the one-to-one, the late one
@@ -402,6 +420,42 @@ TEST_F(LifeAnalysisGathering, OneReadGivesWhatTheSeparateReadsGive) {
         for (const auto& contact : separate) names.push_back(contact.name);
         expectSamePeriods(inputs->periods,
                           timePeriodsOfStore(conversationSnippetStore(db.source()), names));
+        expectTheSentMessagesOf(*inputs);
+    }
+}
+
+// Written in date order, the sent messages come from the same read as the
+// snippets, those in no chat and in two chats too, each once; one dated
+// before the others sends them back to their own statement.
+TEST_F(LifeAnalysisGathering, SentMessagesFromTheOneReadAreThoseOfTheirStatement) {
+    const int64_t nina = handle("+15550100001"), omar = handle("+15550100002");
+    const int64_t direct = chatWith({nina});
+    const int64_t group = chatWith({nina, omar});
+    const std::vector<std::string> texts = {
+        "good morning!",         "  what time? ", "\uFFFC",      "so happy 😀", "ok",
+        "see you at the museum", "   ",           "thanks a lot"};
+    for (int i = 0; i < 200; ++i) {
+        const int64_t chat = i % 5 == 0 ? 0 : (i % 2 ? direct : group);  // 0: in no chat
+        const int64_t sent =
+            say(chat, i % 3 ? 0 : nina,
+                texts[static_cast<size_t>(i) % texts.size()] + std::to_string(i), i * 7.0);
+        if (chat == group && i % 4 == 0)
+            db.exec("INSERT INTO chat_message_join (chat_id, message_id) VALUES (" +
+                    std::to_string(direct) + ", " + std::to_string(sent) + ")");
+    }
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"in date order", [] {}},
+        {"one dated before the others", [&] { say(0, 0, "long before", -60.0 * 24 * 400); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const std::optional<LifeAnalysisInputs> inputs = gatherLifeAnalysisInputs(db.source());
+        ASSERT_TRUE(inputs.has_value());
+        expectTheSentMessagesOf(*inputs);
     }
 }
 
