@@ -1,5 +1,6 @@
 // The life analysis's data gathering (everything before the request) on
-// generated 100,000- and 1,000,000-message histories, against its two large
+// generated 100,000- and 1,000,000-message histories (and 5 and 10 million
+// with VIBELOOM_BENCH_LARGE=1), against its two large
 // statements (the sent messages and the conversation snippets) and against
 // all four of its statements, stepped bare through the C API; and the
 // resident memory the gathering peaks at, with the snippets it keeps. For the cleanest memory
@@ -11,6 +12,7 @@
 #include <malloc.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "bench_history.h"
@@ -30,6 +32,14 @@ namespace {
 
 using namespace vibeloom;
 namespace repo = PersonalityStatsRepository;
+
+// The generated histories; the larger ones take minutes to generate and
+// gigabytes to keep: VIBELOOM_BENCH_LARGE=1 adds them.
+void historySizes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Arg(100'000)->Arg(1'000'000);
+    if (const char* large = std::getenv("VIBELOOM_BENCH_LARGE"); large && *large == '1')
+        benchmark->Arg(5'000'000)->Arg(10'000'000);
+}
 
 std::filesystem::path historyFor(const benchmark::State& state) {
     return bench::benchHistory(state.range(0));
@@ -83,7 +93,7 @@ void BM_LifeAnalysisGathering(benchmark::State& state) {
     }
     state.counters["periods"] = static_cast<double>(periods);
 }
-BENCHMARK(BM_LifeAnalysisGathering)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LifeAnalysisGathering)->Apply(historySizes)->Unit(benchmark::kMillisecond);
 
 // The same gathering where a share (percent, second argument) of the texts
 // lives only in attributedBody, against the same history written text-only.
@@ -146,7 +156,7 @@ void runBare(benchmark::State& state, std::initializer_list<const char*> stateme
 void BM_BareLifeAnalysisSql(benchmark::State& state) {
     runBare(state, {repo::kSentMessagesSql, repo::kConversationSnippetsSql});
 }
-BENCHMARK(BM_BareLifeAnalysisSql)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareLifeAnalysisSql)->Apply(historySizes)->Unit(benchmark::kMillisecond);
 
 // All four statements of the gathering: the floor under its time, since the
 // contact summary statement scans every text message too.
@@ -154,7 +164,15 @@ void BM_BareLifeAnalysisAllSql(benchmark::State& state) {
     runBare(state, {repo::kSentMessagesSql, repo::kConversationSnippetsSql,
                     repo::kGroupChatRostersSql, repo::kContactSummariesSql});
 }
-BENCHMARK(BM_BareLifeAnalysisAllSql)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareLifeAnalysisAllSql)->Apply(historySizes)->Unit(benchmark::kMillisecond);
+
+// The one statement the gathering now steps through the history: read in
+// the messages' order, it gives the sent messages, the contact rows and the
+// snippets.
+void BM_BareLifeAnalysisOneReadSql(benchmark::State& state) {
+    runBare(state, {repo::kConversationSnippetsInMessageOrderSql});
+}
+BENCHMARK(BM_BareLifeAnalysisOneReadSql)->Apply(historySizes)->Unit(benchmark::kMillisecond);
 
 std::vector<std::string> contactNamesOf(const repo::LifeAnalysisInputs& inputs) {
     std::vector<std::string> names;
@@ -202,8 +220,7 @@ void BM_LifeAnalysisGatheringMemory(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LifeAnalysisGatheringMemory)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
+    ->Apply(historySizes)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -65,8 +65,12 @@ void ChatSnippetBuilder::finish() {
         if (isUsers(centre))
             emit(centre, count - 1);
     }
-    const bool isDM = otherSender_ && !severalOthers_;
+    const bool isDM = isDirect();
     for (size_t i = firstSnippet_; i < store_.snippets.size(); ++i) store_.snippets[i].isDM = isDM;
+}
+
+void ChatSnippetBuilder::forgetStoredLines() {
+    for (Line& entry : window_) entry.stored.reset();
 }
 
 bool ChatSnippetBuilder::isUsers(size_t position) const {

@@ -30,6 +30,13 @@ class ChatSnippetBuilder {
     // chat learns whether exactly one other person wrote in it.
     void finish();
 
+    // Whether exactly one other person has written so far.
+    bool isDirect() const { return otherSender_ && !severalOthers_; }
+
+    // The store's lines are about to be dropped: the lines still needed are
+    // written again when next shown.
+    void forgetStoredLines();
+
   private:
     struct Line {
         PersonalityStatsRepository::Collapsed collapsed;

@@ -75,7 +75,10 @@ void ContactNameMatcher::add(const std::u16string& foldedName) {
         }
         node = next;
     }
-    nodes_[static_cast<size_t>(node)].endsName = true;
+    Node& end = nodes_[static_cast<size_t>(node)];
+    end.endsName = true;
+    if (end.name < 0)
+        end.name = names_++;
 }
 
 void ContactNameMatcher::link() {
@@ -91,7 +94,9 @@ void ContactNameMatcher::link() {
             const int target = child(fallback, unit);
             auto& entry = nodes_[static_cast<size_t>(next)];
             entry.fallback = target >= 0 && target != next ? target : 0;
-            entry.endsName = entry.endsName || nodes_[static_cast<size_t>(entry.fallback)].endsName;
+            const Node& fallbackNode = nodes_[static_cast<size_t>(entry.fallback)];
+            entry.endsName = entry.endsName || fallbackNode.endsName;
+            entry.output = fallbackNode.name >= 0 ? entry.fallback : fallbackNode.output;
             queue.push_back(next);
         }
     }
@@ -108,26 +113,68 @@ int ContactNameMatcher::advance(int node, char16_t unit) const {
     return std::max(next, 0);
 }
 
+template <typename Visit>
+void ContactNameMatcher::walk(std::string_view text, Visit visit) const {
+    int node = 0;
+    if (isAscii(text)) {  // folds to lower case: no need to build the folded text
+        for (char c : text) {
+            node = advance(node, static_cast<char16_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+            if (!visit(node))
+                return;
+        }
+        return;
+    }
+    for (char16_t unit : folded(text)) {
+        node = advance(node, unit);
+        if (!visit(node))
+            return;
+    }
+}
+
 bool ContactNameMatcher::foundIn(std::string_view text) const {
     if (empty())
         return false;
-    int node = 0;
-    const auto step = [&](char16_t unit) {
-        node = advance(node, unit);
-        return nodes_[static_cast<size_t>(node)].endsName;
-    };
-    if (isAscii(text)) {  // folds to lower case: no need to build the folded text
-        for (char c : text) {
-            if (step(static_cast<char16_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c)))
-                return true;
+    bool found = false;
+    walk(text, [&](int node) {
+        found = nodes_[static_cast<size_t>(node)].endsName;
+        return !found;
+    });
+    return found;
+}
+
+void ContactNameMatcher::collectFound(std::string_view text, std::vector<bool>& found) const {
+    if (empty())
+        return;
+    found.resize(static_cast<size_t>(names_), false);
+    walk(text, [&](int node) {
+        for (int at = node; at > 0; at = nodes_[static_cast<size_t>(at)].output) {
+            const Node& entry = nodes_[static_cast<size_t>(at)];
+            if (entry.name >= 0)
+                found[static_cast<size_t>(entry.name)] = true;
         }
-        return false;
+        return true;
+    });
+}
+
+std::optional<std::vector<bool>> ContactNameMatcher::marksOf(
+    const std::vector<std::string>& names) const {
+    std::vector<bool> marks(static_cast<size_t>(names_), false);
+    for (const std::string& name : names) {
+        const std::u16string key = folded(name);
+        if (key.empty())
+            continue;
+        int node = 0;
+        for (char16_t unit : key) {
+            node = child(node, unit);
+            if (node < 0)
+                return std::nullopt;
+        }
+        const int id = nodes_[static_cast<size_t>(node)].name;
+        if (id < 0)
+            return std::nullopt;
+        marks[static_cast<size_t>(id)] = true;
     }
-    for (char16_t unit : folded(text)) {
-        if (step(unit))
-            return true;
-    }
-    return false;
+    return marks;
 }
 
 }  // namespace vibeloom::inline life_analysis

@@ -50,16 +50,11 @@ std::vector<ContactRow> readGrouped(const Connection& connection) {
     return rows;
 }
 
-struct ChatKinds {
-    std::unordered_set<int64_t> direct;
-    std::unordered_set<int64_t> group;
-};
-
 // nullopt when a chat id is no integer.
-std::optional<ChatKinds> readChatKinds(const Connection& connection) {
+std::optional<ContactTally::ChatKinds> readChatKinds(const Connection& connection) {
     Statement statement =
         Statement::prepare(connection, kChatMemberCountsSql, ErrorCode::unreported);
-    ChatKinds kinds;
+    ContactTally::ChatKinds kinds;
     while (statement.step()) {
         const int type = sqlite3_column_type(statement.get(), 0);
         if (type == SQLITE_NULL)
@@ -72,90 +67,22 @@ std::optional<ChatKinds> readChatKinds(const Connection& connection) {
     return kinds;
 }
 
-// One handle's messages as the grouped statement sums them.
-struct HandleGroup {
-    std::optional<std::string> id;  // as stored; nullopt for NULL
-    int64_t total = 0;
-    int64_t direct = 0;
-    std::optional<int64_t> first, last;
-    std::unordered_set<int64_t> groupChats;
-};
-
-// The grouped statement's result from one unsorted pass: groups ranked by
-// their totals, equal totals by their handle's bytes, the larger first, as
-// SQLite returns them; nullopt where a value is of a kind this does not order.
+// The grouped statement's result from one unsorted pass; nullopt where a
+// value is of a kind this does not order.
 std::optional<std::vector<ContactRow>> readStreamed(const Connection& connection) {
-    const std::optional<ChatKinds> chats = readChatKinds(connection);
-    if (!chats)
+    std::optional<ContactTally> tally = ContactTally::forHistory(connection);
+    if (!tally)
         return std::nullopt;
     Statement statement =
         Statement::prepare(connection,
                            MessageRowFilter(connection)
                                .statement(readingEffectiveText(connection, kContactMessagesSql)),
                            ErrorCode::unreported);
-    sqlite3_stmt* s = statement.get();
-    std::unordered_map<std::string, HandleGroup> groups;
-    HandleGroup nullGroup;
-    SeenMessageIds counted, countedDirect;
     while (statement.step()) {
-        const int handleType = sqlite3_column_type(s, 1);
-        const int dateType = sqlite3_column_type(s, 2);
-        const int chatType = sqlite3_column_type(s, 3);
-        if ((handleType != SQLITE_TEXT && handleType != SQLITE_NULL) ||
-            (dateType != SQLITE_INTEGER && dateType != SQLITE_NULL) ||
-            (chatType != SQLITE_INTEGER && chatType != SQLITE_NULL))
+        if (!tally->add(statement.get(), {0, 1, 2, 3}))
             return std::nullopt;
-        HandleGroup* group = &nullGroup;
-        if (handleType == SQLITE_TEXT) {
-            const std::string_view id(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)),
-                                      static_cast<size_t>(sqlite3_column_bytes(s, 1)));
-            auto found = groups.find(std::string(id));
-            if (found == groups.end()) {
-                found = groups.emplace(std::string(id), HandleGroup{}).first;
-                found->second.id = std::string(id);
-            }
-            group = &found->second;
-        }
-        const int64_t message = statement.columnInt64(0);
-        if (counted.insert(message))
-            ++group->total;
-        if (dateType == SQLITE_INTEGER) {
-            const int64_t date = statement.columnInt64(2);
-            group->first = std::min(group->first.value_or(date), date);
-            group->last = std::max(group->last.value_or(date), date);
-        }
-        if (chatType == SQLITE_INTEGER) {
-            const int64_t chat = statement.columnInt64(3);
-            if (chats->direct.contains(chat) && countedDirect.insert(message))
-                ++group->direct;
-            if (chats->group.contains(chat))
-                group->groupChats.insert(chat);
-        }
     }
-    std::vector<const HandleGroup*> ranked;
-    for (const auto& [id, group] : groups) ranked.push_back(&group);
-    if (nullGroup.total > 0)
-        ranked.push_back(&nullGroup);
-    const auto before = [](const HandleGroup* a, const HandleGroup* b) {
-        if (a->total != b->total)
-            return a->total > b->total;
-        return a->id > b->id;  // NULL sorts below every text
-    };
-    const size_t kept = std::min(ranked.size(), kBusiestHandles);
-    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<ptrdiff_t>(kept), ranked.end(),
-                      before);
-    std::vector<ContactRow> rows;
-    for (size_t i = 0; i < kept; ++i) {
-        const HandleGroup& group = *ranked[i];
-        if (!group.id)
-            continue;
-        rows.push_back(ContactRow{text::sanitizeUtf8(*group.id), static_cast<int>(group.total),
-                                  static_cast<int>(group.direct),
-                                  messageDateToInstant(group.first.value_or(0)).value_or(Instant{}),
-                                  messageDateToInstant(group.last.value_or(0)).value_or(Instant{}),
-                                  static_cast<int>(group.groupChats.size())});
-    }
-    return rows;
+    return tally->rows();
 }
 
 // One entry per person (every handle a contact name covers), in the order
@@ -194,6 +121,86 @@ ContactSummary summarize(const Merged& person, Instant cutoff) {
 
 }  // namespace
 
+std::optional<ContactTally> ContactTally::forHistory(const Connection& connection) {
+    std::optional<ChatKinds> chats = readChatKinds(connection);
+    if (!chats)
+        return std::nullopt;
+    return ContactTally(std::move(*chats));
+}
+
+bool ContactTally::add(sqlite3_stmt* s, Columns at) {
+    const int handleType = sqlite3_column_type(s, at.handle);
+    const int dateType = sqlite3_column_type(s, at.date);
+    const int chatType = sqlite3_column_type(s, at.chat);
+    if ((handleType != SQLITE_TEXT && handleType != SQLITE_NULL) ||
+        (dateType != SQLITE_INTEGER && dateType != SQLITE_NULL) ||
+        (chatType != SQLITE_INTEGER && chatType != SQLITE_NULL))
+        return false;
+    HandleGroup* group = &nullGroup_;
+    HandleGroup** known = nullptr;
+    if (at.handleRow >= 0 && sqlite3_column_type(s, at.handleRow) == SQLITE_INTEGER)
+        known = &byHandleRow_[sqlite3_column_int64(s, at.handleRow)];
+    if (known && *known) {
+        group = *known;
+    } else if (handleType == SQLITE_TEXT) {
+        const std::string_view id(reinterpret_cast<const char*>(sqlite3_column_text(s, at.handle)),
+                                  static_cast<size_t>(sqlite3_column_bytes(s, at.handle)));
+        auto found = groups_.find(id);
+        if (found == groups_.end()) {
+            found = groups_.emplace(std::string(id), HandleGroup{}).first;
+            found->second.id = std::string(id);
+        }
+        group = &found->second;
+    }
+    if (known)
+        *known = group;
+    const int64_t message = sqlite3_column_int64(s, at.message);
+    if (counted_.insert(message))
+        ++group->total;
+    if (dateType == SQLITE_INTEGER) {
+        const int64_t date = sqlite3_column_int64(s, at.date);
+        group->first = std::min(group->first.value_or(date), date);
+        group->last = std::max(group->last.value_or(date), date);
+    }
+    if (chatType == SQLITE_INTEGER) {
+        const int64_t chat = sqlite3_column_int64(s, at.chat);
+        if (chats_.direct.contains(chat) && countedDirect_.insert(message))
+            ++group->direct;
+        if (chats_.group.contains(chat))
+            group->groupChats.insert(chat);
+    }
+    return true;
+}
+
+// Groups ranked by their totals, equal totals by their handle's bytes, the
+// larger first, as SQLite returns them.
+std::vector<ContactRow> ContactTally::rows() const {
+    std::vector<const HandleGroup*> ranked;
+    for (const auto& [id, group] : groups_) ranked.push_back(&group);
+    if (nullGroup_.total > 0)
+        ranked.push_back(&nullGroup_);
+    const auto before = [](const HandleGroup* a, const HandleGroup* b) {
+        if (a->total != b->total)
+            return a->total > b->total;
+        return a->id > b->id;  // NULL sorts below every text
+    };
+    const size_t kept = std::min(ranked.size(), kBusiestHandles);
+    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<ptrdiff_t>(kept), ranked.end(),
+                      before);
+    std::vector<ContactRow> rows;
+    for (size_t i = 0; i < kept; ++i) {
+        const HandleGroup& group = *ranked[i];
+        if (!group.id)
+            continue;
+        rows.push_back(ContactRow{text::sanitizeUtf8(*group.id), static_cast<int>(group.total),
+                                  static_cast<int>(group.direct),
+                                  messageDateToInstant(group.first.value_or(0)).value_or(Instant{}),
+                                  messageDateToInstant(group.last.value_or(0)).value_or(Instant{}),
+                                  static_cast<int>(group.groupChats.size())});
+    }
+    return rows;
+}
+
 std::vector<ContactRow> contactRows(const MessagesSource& database) {
     const Connection connection = openDatabase(database);
     if (std::optional<std::vector<ContactRow>> rows = readStreamed(connection))
@@ -208,7 +215,16 @@ std::vector<ContactRow> groupedContactRows(const MessagesSource& database) {
 std::vector<ContactSummary> contactSummaries(const DisplayNames& names,
                                              const MessagesSource& database) {
     try {
-        const std::vector<Merged> people = mergeByPerson(contactRows(database), names);
+        return contactSummariesOf(contactRows(database), names);
+    } catch (const std::exception&) {
+        return {};  // the prompt then goes without its contacts part
+    }
+}
+
+std::vector<ContactSummary> contactSummariesOf(const std::vector<ContactRow>& rows,
+                                               const DisplayNames& names) {
+    try {
+        const std::vector<Merged> people = mergeByPerson(rows, names);
         const Instant cutoff =
             std::chrono::time_point_cast<Instant::duration>(std::chrono::system_clock::now()) -
             std::chrono::duration_cast<Instant::duration>(kPresentWindow);
@@ -221,7 +237,7 @@ std::vector<ContactSummary> contactSummaries(const DisplayNames& names,
                          });
         return summaries;
     } catch (const std::exception&) {
-        return {};  // the prompt then goes without its contacts part
+        return {};
     }
 }
 

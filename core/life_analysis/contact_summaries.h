@@ -1,12 +1,20 @@
 #pragma once
 // The people the user exchanges messages with: how much, how directly, since
 // when and until when.
+#include <sqlite3.h>
+
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "contacts/display_names.h"
 #include "life_analysis/life_analysis_types.h"
+#include "life_analysis/seen_message_ids.h"
+#include "sqlite/sqlite_handles.h"
 #include "store/message_date.h"
 #include "store/messages_source.h"
 
@@ -73,6 +81,53 @@ std::vector<ContactRow> contactRows(const MessagesSource& database);
 // The same rows, always from the statement.
 std::vector<ContactRow> groupedContactRows(const MessagesSource& database);
 
+// The grouped statement's sums, gathered from rows of kContactMessagesSql's
+// kind (ordinary texted messages with a handle, each with one of its
+// chats) in any order.
+class ContactTally {
+  public:
+    struct ChatKinds {
+        std::unordered_set<int64_t> direct;
+        std::unordered_set<int64_t> group;
+    };
+    // Where a row's message id, handle id, date and chat id are, and the
+    // handle's row id where the row has it.
+    struct Columns {
+        int message, handle, date, chat;
+        int handleRow = -1;
+    };
+
+    // With the history's chat kinds; nullopt when a chat id is no integer.
+    static std::optional<ContactTally> forHistory(const Connection& connection);
+
+    // False when a value is of a kind the sums cannot order: the grouped
+    // statement must then run instead.
+    bool add(sqlite3_stmt* row, Columns at);
+    // The rows of kContactSummariesSql, in its order.
+    std::vector<ContactRow> rows() const;
+
+  private:
+    // One handle's messages as the grouped statement sums them.
+    struct HandleGroup {
+        std::optional<std::string> id;  // as stored; nullopt for NULL
+        int64_t total = 0;
+        int64_t direct = 0;
+        std::optional<int64_t> first, last;
+        std::unordered_set<int64_t> groupChats;
+    };
+    struct TransparentHash : std::hash<std::string_view> {
+        using is_transparent = void;
+    };
+
+    explicit ContactTally(ChatKinds chats) : chats_(std::move(chats)) {}
+
+    ChatKinds chats_;
+    std::unordered_map<std::string, HandleGroup, TransparentHash, std::equal_to<>> groups_;
+    HandleGroup nullGroup_;
+    std::unordered_map<int64_t, HandleGroup*> byHandleRow_;  // spares hashing the id
+    SeenMessageIds counted_, countedDirect_;
+};
+
 // The 300 busiest handles that have contact names, merged into one summary
 // per person when the name has two words or more (single names may belong to
 // different people and stay apart), most messages first. lastSeen is
@@ -80,5 +135,8 @@ std::vector<ContactRow> groupedContactRows(const MessagesSource& database);
 // list.
 std::vector<ContactSummary> contactSummaries(const DisplayNames& names,
                                              const MessagesSource& database = {});
+// The same from rows already read.
+std::vector<ContactSummary> contactSummariesOf(const std::vector<ContactRow>& rows,
+                                               const DisplayNames& names);
 
 }  // namespace vibeloom::PersonalityStatsRepository

@@ -68,6 +68,10 @@ bool literalAt(std::string_view text, size_t at, std::string_view core) {
 // Whether one of the cores begins at text[at], ASCII case ignored.
 bool coreAt(std::string_view text, size_t at) {
     const char first = lowerAscii(text[at]);
+    // Most letters begin no core: answered before looking any further.
+    if (first != 'n' && first != 'r' && first != 'f' && first != 's' && first != 'k' &&
+        first != 'c')
+        return false;
     if (first == 'n') {
         const auto is = [&](size_t i, std::string_view set) {
             return at + i < text.size() &&

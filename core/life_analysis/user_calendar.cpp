@@ -5,6 +5,7 @@
 #include <unicode/timezone.h>
 
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 
 namespace vibeloom::inline life_analysis {
@@ -57,13 +58,20 @@ UserCalendar::~UserCalendar() = default;
 
 std::optional<UserCalendar::Day> UserCalendar::day(Instant date) {
     const double millis = toMillis(date);
-    if (millis >= dayStart_ && millis < dayEnd_)
-        return cachedDay_;
+    if (last_ && millis >= last_->first && millis < last_->second.end)
+        return last_->second.day;
+    auto after = days_.upper_bound(millis);
+    if (after != days_.begin()) {
+        const auto& known = *std::prev(after);
+        if (millis < known.second.end) {
+            last_ = &known;
+            return known.second.day;
+        }
+    }
     return computeDay(millis);
 }
 
 std::optional<UserCalendar::Day> UserCalendar::computeDay(double millis) {
-    dayStart_ = dayEnd_ = 0;
     if (!std::isfinite(millis))
         return std::nullopt;
     icu::Calendar& calendar = *calendar_;
@@ -86,11 +94,8 @@ std::optional<UserCalendar::Day> UserCalendar::computeDay(double millis) {
     day.quarterStart = fromMillis(quarterMillis);
     // Every instant of the same local day has the same fields; a day that ICU
     // cannot bound cleanly (odd time-zone transitions) is simply not cached.
-    if (start <= millis && millis < end) {
-        dayStart_ = start;
-        dayEnd_ = end;
-        cachedDay_ = day;
-    }
+    if (start <= millis && millis < end)
+        last_ = &*days_.insert_or_assign(start, KnownDay{end, day}).first;
     return day;
 }
 

@@ -5,6 +5,7 @@
 // time zone and locale at the moment the calendar is made.
 #include <unicode/uversion.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -37,7 +38,8 @@ class UserCalendar {
     UserCalendar& operator=(const UserCalendar&) = delete;
 
     // The fields of date's local day, or nothing when ICU cannot place it.
-    // Sorted dates are cheap: the fields are worked out once per local day.
+    // The fields are worked out once per local day, in whatever order the
+    // dates come.
     std::optional<Day> day(Instant date);
 
     // Whole months from `from` to `to` (negative when `to` is earlier).
@@ -47,10 +49,14 @@ class UserCalendar {
     std::optional<Day> computeDay(double millis);
 
     std::unique_ptr<icu::Calendar> calendar_;
-    // The local day last worked out: [dayStart_, dayEnd_) in ICU milliseconds.
-    double dayStart_ = 0;
-    double dayEnd_ = 0;
-    Day cachedDay_;
+    struct KnownDay {
+        double end;  // [start, end) in ICU milliseconds
+        Day day;
+    };
+    // Every local day worked out, by its start: a few thousand for a long
+    // history.
+    std::map<double, KnownDay> days_;
+    const std::pair<const double, KnownDay>* last_ = nullptr;
 };
 
 }  // namespace vibeloom::inline life_analysis

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string_view>
 #include <unordered_set>
 
 #include "text/decimal_number.h"
@@ -132,8 +134,26 @@ double enthusiasmScore(const std::vector<std::string>& messages) {
     return share(countContaining(messages, '!'), messages.size());
 }
 
+namespace {
+
+// Grapheme clusters of an ASCII text, which are its bytes but for CR LF, one
+// cluster; nullopt for any other text.
+std::optional<size_t> asciiCharacters(std::string_view text) {
+    size_t clusters = text.size();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return std::nullopt;
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            --clusters;
+    }
+    return clusters;
+}
+
+}  // namespace
+
 void TraitTally::add(std::string message) {
-    characters_ += static_cast<size_t>(characterCounter_.count(message));
+    const std::optional<size_t> ascii = asciiCharacters(message);
+    characters_ += ascii ? *ascii : static_cast<size_t>(characterCounter_.count(message));
     emoji_ += static_cast<size_t>(text::emojiPresentationCount(message));
     words_ += whiteSpaceSeparatedWords(message);
     if (message.find('!') != std::string::npos)

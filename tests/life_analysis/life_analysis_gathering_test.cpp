@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,14 +10,17 @@
 #include "life_analysis/contact_summaries.h"
 #include "life_analysis/conversation_snippets.h"
 #include "life_analysis/group_chat_rosters.h"
+#include "life_analysis/life_analysis.h"
 #include "life_analysis/life_analysis_dates.h"
 #include "life_analysis/sent_messages.h"
 #include "life_analysis/snippet_scoring.h"
 #include "life_analysis/time_periods.h"
 #include "life_analysis/transcript_line.h"
 #include "life_analysis_test_support.h"
+#include "personality/personality_traits.h"
 #include "support/chat_db_fixture.h"
 #include "support/fake_address_book.h"
+#include "text/blank_text.h"
 
 namespace vibeloom::PersonalityStatsRepository {
 namespace {
@@ -80,6 +84,60 @@ class LifeAnalysisGathering : public ::testing::Test {
             }
         }
         return result;
+    }
+
+    // Three chats of 400 messages each over a few days, written in turn;
+    // returns the contact names to score them with.
+    std::vector<std::string> busyHistory() {
+        const int64_t nina = handle("+15550100001"), omar = handle("+15550100002"),
+                      amy = handle("+15550100011");
+        const std::vector<std::string> words = {"ok",     "lol",   "dinner", "tomorrow", "the",
+                                                "museum", "trip",  "really", "maybe",    "great",
+                                                "idea",   "train", "haha",   "sunday",   "call"};
+        const auto text = [&](int i) {
+            std::string t;
+            for (int w = 0; w <= (i * 7) % 9; ++w)
+                t += words[static_cast<size_t>(i * 3 + w * 5) % words.size()] + " ";
+            return t + std::to_string(i);
+        };
+        const int64_t group = chatWith({nina, omar, amy});
+        const int64_t dm = chatWith({amy});
+        const int64_t late = chatWith({omar});
+        busyChats = {group, dm, late};
+        for (int i = 0; i < 400; ++i) {
+            const int64_t from = i % 3 == 0 ? 0 : (i % 3 == 1 ? nina : omar);
+            say(group, from, text(i), 60.0 * 5 + i * 180.0);
+            say(dm, i % 2 ? 0 : amy, text(i + 1000), 60.0 * 24 * 10 + i * 150.0);
+            say(late, i % 4 ? 0 : omar, text(i + 2000), i * 100.0);
+        }
+        return {"Nina Park", "Omar"};
+    }
+
+    // The sent-message figures of `inputs` are those of the sent messages read
+    // on their own.
+    void expectTheSentMessagesOf(const LifeAnalysisInputs& inputs) {
+        std::vector<std::string> sent;  // as the gathering cleans them, oldest first
+        for (const SentMessage& m : yourSentMessages(db.source())) {
+            const std::string_view trimmed = text::trimmedView(m.text);
+            if (!trimmed.empty() && trimmed != text::kAttachmentPlaceholderUtf8)
+                sent.emplace_back(trimmed);
+        }
+        EXPECT_EQ(inputs.messageCount, static_cast<int>(sent.size()));
+        const personality::PersonalityTraits traits = personality::scoreTraits(sent);
+        EXPECT_EQ(inputs.traits.warmth, traits.warmth);
+        EXPECT_EQ(inputs.traits.lexical, traits.lexical);
+        EXPECT_EQ(inputs.traits.expressiveness, traits.expressiveness);
+    }
+
+    std::vector<int64_t> busyChats;  // the group, the one-to-one, the late one
+
+    static void expectSamePeriods(const std::vector<TimePeriod>& actual,
+                                  const std::vector<TimePeriod>& expected) {
+        ASSERT_EQ(actual.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(actual[i].label, expected[i].label);
+            EXPECT_EQ(actual[i].samples, expected[i].samples) << expected[i].label;
+        }
     }
 
     std::vector<std::string> snippetTexts() {
@@ -264,43 +322,154 @@ TEST_F(LifeAnalysisGathering, OverlappingSnippetsViewOneCopyOfTheirLines) {
     EXPECT_EQ(third.data(), second.data() + line(0).size() + 1);
 }
 
-// The gathering keeps only the snippets a period may sample, judged chat by
-// chat once each chat's one-to-one flag is known, with contact names (every
-// line of Nina's names her). Later chats bring older lines.
+// The gathering keeps only the snippets a period may sample, with contact
+// names (every line of Nina's names her). Later chats bring older lines; the
+// texts have few distinct scores, so ties decide many places.
 TEST_F(LifeAnalysisGathering, SampleableSnippetsGiveThePeriodsOfAll) {
-    const int64_t nina = handle("+15550100001"), omar = handle("+15550100002"),
-                  amy = handle("+15550100011");
-    const std::vector<std::string> words = {"ok",     "lol",   "dinner", "tomorrow", "the",
-                                            "museum", "trip",  "really", "maybe",    "great",
-                                            "idea",   "train", "haha",   "sunday",   "call"};
-    const auto text = [&](int i) {
-        std::string t;
-        for (int w = 0; w <= (i * 7) % 9; ++w)
-            t += words[static_cast<size_t>(i * 3 + w * 5) % words.size()] + " ";
-        return t + std::to_string(i);
-    };
-    const int64_t group = chatWith({nina, omar, amy});
-    const int64_t dm = chatWith({amy});
-    const int64_t late = chatWith({omar});
-    for (int i = 0; i < 400; ++i) {
-        const int64_t from = i % 3 == 0 ? 0 : (i % 3 == 1 ? nina : omar);
-        say(group, from, text(i), 60.0 * 5 + i * 180.0);
-        say(dm, i % 2 ? 0 : amy, text(i + 1000), 60.0 * 24 * 10 + i * 150.0);
-        say(late, i % 4 ? 0 : omar, text(i + 2000), i * 100.0);
-    }
-    const std::vector<std::string> names = {"Nina Park", "Omar"};
+    const std::vector<std::string> names = busyHistory();
     const ConversationSnippetStore all =
         conversationSnippetStore(testing::sharedNames(), db.source());
     const ConversationSnippetStore kept =
         sampleableSnippetStore(db.source(), testing::sharedNames(), names);
-    const std::vector<TimePeriod> expected = timePeriodsOfStore(all, names);
-    const std::vector<TimePeriod> actual = timePeriodsOfStore(kept, names);
-    ASSERT_EQ(actual.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(actual[i].label, expected[i].label);
-        EXPECT_EQ(actual[i].samples, expected[i].samples) << expected[i].label;
+    expectSamePeriods(timePeriodsOfStore(kept, names), timePeriodsOfStore(all, names));
+    EXPECT_LT(kept.snippets.size(), all.snippets.size() / 4);
+}
+
+// Read in the messages' order, the snippets are judged with each chat's kind
+// foreseen from its members and every chat in progress at once; what breaks
+// that reading must still give the periods of all.
+TEST_F(LifeAnalysisGathering, SampleableSnippetsHoldWhereTheMessageOrderReadingCannot) {
+    const std::vector<std::string> names = busyHistory();
+    const int64_t amy = handle("+15550100011");
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"a one-member chat where only the user writes",
+         [&] {
+             const int64_t quiet = chatWith({amy});
+             for (int i = 0; i < 40; ++i) say(quiet, 0, "just me again " + std::to_string(i), i);
+         }},
+        {"messages in two chats",
+         [&] {
+             for (int i = 0; i < 30; ++i) {
+                 const int64_t both = say(busyChats[2], i % 2 ? 0 : amy,
+                                          "in both " + std::to_string(i), 60.0 * 24 * 30 + i);
+                 db.exec("INSERT INTO chat_message_join (chat_id, message_id) VALUES (" +
+                         std::to_string(busyChats[0]) + ", " + std::to_string(both) + ")");
+             }
+         }},
+        {"dates shared across chats",
+         [&] { db.exec("UPDATE message SET date = date - date % 3600000000000"); }},
+        {"a message dated before its chat's earlier ones",
+         [&] { db.exec("UPDATE message SET date = date - 600000000000000 WHERE ROWID = 700"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const ConversationSnippetStore all =
+            conversationSnippetStore(testing::sharedNames(), db.source());
+        expectSamePeriods(
+            timePeriodsOfStore(sampleableSnippetStore(db.source(), testing::sharedNames(), names),
+                               names),
+            timePeriodsOfStore(all, names));
     }
-    EXPECT_LT(kept.snippets.size(), all.snippets.size() / 2);
+}
+
+// The gathering reads the contact summaries and the snippets together,
+// scoring the snippets before the summaries say whose names count; it gives
+// what the separate reads give, also where a snippet names a contact the
+// summaries leave out (Dee, who never writes) or a chat's kind is not the
+// one its members foretell.
+TEST_F(LifeAnalysisGathering, OneReadGivesWhatTheSeparateReadsGive) {
+    busyHistory();
+    const int64_t amy = handle("+15550100011");
+    handle("+15550100014");  // Dee
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"as written", [] {}},
+        {"snippets naming a contact the summaries leave out",
+         [&] {
+             const double later = 60.0 * 24 * 70;  // after every busy message
+             for (int i = 0; i < 60; ++i) {
+                 say(busyChats[1], amy, "how was your week " + std::to_string(i), later + i * 150);
+                 say(busyChats[1], 0,
+                     (i < 8 ? "ask dee about it "
+                            : "the museum near the old harbour closes early on sundays ") +
+                         std::to_string(i),
+                     later + i * 150 + 5);
+             }
+         }},
+        {"a one-member chat where only the user writes",
+         [&] {
+             const int64_t quiet = chatWith({amy});
+             for (int i = 0; i < 40; ++i) say(quiet, 0, "just me again " + std::to_string(i), i);
+         }},
+    };
+    const auto described = [](const std::vector<ContactSummary>& summaries) {
+        std::vector<std::string> lines;
+        for (const auto& c : summaries) {
+            lines.push_back(c.name + " " + std::to_string(c.messageCount) + " " +
+                            std::to_string(c.dmMessageCount) + " " + c.firstSeen + " " +
+                            c.lastSeen + " " + std::to_string(c.sharedGroupChats));
+        }
+        return lines;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const std::optional<LifeAnalysisInputs> inputs =
+            gatherLifeAnalysisInputs(testing::sharedNames(), db.source());
+        ASSERT_TRUE(inputs.has_value());
+        const std::vector<ContactSummary> separate =
+            contactSummaries(testing::sharedNames(), db.source());
+        EXPECT_EQ(described(inputs->contacts), described(separate));
+        std::vector<std::string> names;
+        for (const auto& contact : separate) names.push_back(contact.name);
+        expectSamePeriods(
+            inputs->periods,
+            timePeriodsOfStore(conversationSnippetStore(testing::sharedNames(), db.source()),
+                               names));
+        expectTheSentMessagesOf(*inputs);
+    }
+}
+
+// Written in date order, the sent messages come from the same read as the
+// snippets, those in no chat and in two chats too, each once; one dated
+// before the others sends them back to their own statement.
+TEST_F(LifeAnalysisGathering, SentMessagesFromTheOneReadAreThoseOfTheirStatement) {
+    const int64_t nina = handle("+15550100001"), omar = handle("+15550100002");
+    const int64_t direct = chatWith({nina});
+    const int64_t group = chatWith({nina, omar});
+    const std::vector<std::string> texts = {
+        "good morning!",         "  what time? ", "\uFFFC",      "so happy 😀", "ok",
+        "see you at the museum", "   ",           "thanks a lot"};
+    for (int i = 0; i < 200; ++i) {
+        const int64_t chat = i % 5 == 0 ? 0 : (i % 2 ? direct : group);  // 0: in no chat
+        const int64_t sent =
+            say(chat, i % 3 ? 0 : nina,
+                texts[static_cast<size_t>(i) % texts.size()] + std::to_string(i), i * 7.0);
+        if (chat == group && i % 4 == 0)
+            db.exec("INSERT INTO chat_message_join (chat_id, message_id) VALUES (" +
+                    std::to_string(direct) + ", " + std::to_string(sent) + ")");
+    }
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"in date order", [] {}},
+        {"one dated before the others", [&] { say(0, 0, "long before", -60.0 * 24 * 400); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const std::optional<LifeAnalysisInputs> inputs =
+            gatherLifeAnalysisInputs(testing::sharedNames(), db.source());
+        ASSERT_TRUE(inputs.has_value());
+        expectTheSentMessagesOf(*inputs);
+    }
 }
 
 TEST_F(LifeAnalysisGathering, LinesNameSendersByContactOrFriend) {

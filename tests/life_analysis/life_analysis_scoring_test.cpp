@@ -131,7 +131,21 @@ TEST(ContactNameMatcher, AgreesWithLocalizedCaseInsensitiveContains) {
                 expected = expected || text::localizedCaseInsensitiveContains(text, name);
             EXPECT_EQ(matcher.foundIn(text), expected)
                 << "text '" << text << "', " << names.size() << " names";
+            // And which of them: each name found on its own, overlaps included.
+            std::vector<bool> found;
+            matcher.collectFound(text, found);
+            for (const auto& name : names) {
+                const std::optional<std::vector<bool>> mark = matcher.marksOf({name});
+                ASSERT_TRUE(mark.has_value()) << name;
+                bool marked = false;
+                for (size_t i = 0; i < found.size(); ++i)
+                    marked = marked || (found[i] && (*mark)[i]);
+                EXPECT_EQ(marked,
+                          !name.empty() && text::localizedCaseInsensitiveContains(text, name))
+                    << "text '" << text << "', name '" << name << "'";
+            }
         }
+        EXPECT_FALSE(matcher.marksOf({"Someone Else"}).has_value());
     }
 }
 

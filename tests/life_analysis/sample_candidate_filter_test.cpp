@@ -18,15 +18,23 @@ using life_analysis_test::UserLocaleScope;
 
 const std::vector<std::string> kContactNames = {"Nina Park", "Omar"};
 
-// The snippets the filter keeps, in the order given.
+// The snippets the filter keeps, oldest first; `arrivals` come chat by chat
+// (a chat ends where a date goes back), as the statements read them.
 std::vector<ConversationSnippet> keptOf(const std::vector<ConversationSnippet>& arrivals) {
     SampleCandidateFilter filter(kContactNames);
-    std::vector<ConversationSnippet> kept;
-    for (const ConversationSnippet& s : arrivals) {
-        if (filter.keep(SnippetView{s.text, s.date, s.isDM, s.partialScore}))
-            kept.push_back(s);
+    int64_t chat = 0;
+    for (size_t i = 0; i < arrivals.size(); ++i) {
+        const ConversationSnippet& s = arrivals[i];
+        if (i > 0 && s.date < arrivals[i - 1].date)
+            ++chat;
+        filter.offer(SnippetView{s.text, s.date, s.isDM, s.partialScore}, {chat, i});
     }
-    for (const ConversationSnippet& s : filter.droppedBounds()) kept.push_back(s);
+    const ConversationSnippetStore store = filter.kept();
+    std::vector<ConversationSnippet> kept;
+    for (size_t i = 0; i < store.snippets.size(); ++i) {
+        const SnippetView v = store.view(i);
+        kept.push_back({std::string(v.text), v.date, v.isDM, v.partialScore});
+    }
     return kept;
 }
 
@@ -49,9 +57,10 @@ void expectSamePeriods(const std::vector<TimePeriod>& actual,
 // Chats of random snippets read one after another, each in date order, so
 // that later chats bring older snippets. Few distinct scores make many ties;
 // some snippets are one-to-one, name a contact, or cannot be samples.
-std::vector<ConversationSnippet> randomHistory(unsigned seed, int days, size_t count) {
+std::vector<ConversationSnippet> randomHistory(unsigned seed, int days, size_t count,
+                                               int stepMinutes) {
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> minute(0, days * 24 * 60);
+    std::uniform_int_distribution<int> step(0, days * 24 * 60 / stepMinutes);
     std::uniform_int_distribution<int> score(-3, 6);
     std::uniform_int_distribution<int> kind(0, 19);
     std::uniform_int_distribution<size_t> chatOf(0, 11);
@@ -63,7 +72,8 @@ std::vector<ConversationSnippet> randomHistory(unsigned seed, int days, size_t c
             text = i % 2 ? "\uFFFC" : " \t ";
         else if (k < 3)
             text += " with nina park";
-        const Instant date = instantAt(2019, 3, 1, 0) + std::chrono::minutes(minute(random));
+        const Instant date =
+            instantAt(2019, 3, 1, 0) + std::chrono::minutes(step(random) * stepMinutes);
         chats[chatOf(random)].push_back(
             ConversationSnippet{text, date, k >= 16, static_cast<double>(score(random)) / 2});
     }
@@ -82,10 +92,12 @@ TEST(SampleCandidateFilter, DropsOnlySnippetsNoPeriodWouldSample) {
         unsigned seed;
         int days;  // under 25 months gives months, over gives quarters
         size_t count;
+        int stepMinutes = 1;  // larger: many snippets share a date
     };
     for (const Case& c : {Case{1, 200, 4000}, Case{2, 700, 4000}, Case{3, 1100, 6000},
-                          Case{4, 60, 300}, Case{5, 1500, 900}}) {
-        const std::vector<ConversationSnippet> all = randomHistory(c.seed, c.days, c.count);
+                          Case{4, 60, 300}, Case{5, 1500, 900}, Case{6, 2, 6000, 720}}) {
+        const std::vector<ConversationSnippet> all =
+            randomHistory(c.seed, c.days, c.count, c.stepMinutes);
         const std::vector<ConversationSnippet> kept = keptOf(all);
         SCOPED_TRACE("seed " + std::to_string(c.seed));
         expectSamePeriods(periodsOf(kept), periodsOf(all));

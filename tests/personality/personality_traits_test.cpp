@@ -8,6 +8,7 @@
 
 #include "fixed_sentiment_scorer.h"
 #include "personality/personality_traits.h"
+#include "text/text_terms.h"
 
 namespace vibeloom::inline personality {
 namespace {
@@ -286,6 +287,24 @@ TEST(TraitTally, ScoresAsTheWholeListDoes) {
     EXPECT_EQ(tallied.curiosity, whole.curiosity);
     EXPECT_EQ(tallied.enthusiasm, whole.enthusiasm);
     EXPECT_EQ(tallied.lexical, whole.lexical);
+}
+
+// Plain ASCII texts are counted without segmenting them, CR LF still one
+// character: the emoji share comes out as for a text of as many characters
+// counted by segmentation.
+TEST(TraitTally, CountsAsciiCharactersAsSegmentationDoes) {
+    const std::string texts[] = {
+        "plain", "a\r\nb", "\r\r\n\n", "x\n\r", "tab\there", std::string("nul\0x", 5), "\r\n"};
+    for (const std::string& text : texts) {
+        TraitTally ascii, counted;
+        ascii.add(text);
+        counted.add(std::string(static_cast<size_t>(text::characterCount(text)), 'a'));
+        for (TraitTally* tally : {&ascii, &counted}) {
+            tally->add("😀");
+            tally->add(std::string(100, 'b'));  // keeps the emoji share below its cap
+        }
+        EXPECT_EQ(ascii.expressiveness(), counted.expressiveness()) << text;
+    }
 }
 
 }  // namespace
