@@ -31,7 +31,7 @@
 namespace {
 
 using namespace vibeloom;
-namespace repo = PersonalityStatsRepository;
+namespace repo = vibeloom::life_analysis;
 
 // The generated histories; the larger ones take minutes to generate and
 // gigabytes to keep: VIBELOOM_BENCH_LARGE=1 adds them.

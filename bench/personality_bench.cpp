@@ -25,7 +25,7 @@ double cpuSeconds() {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
-namespace repo = PersonalityStatsRepository;
+namespace repo = vibeloom::personality;
 
 constexpr int64_t kHistoryMessages = 1'000'000;
 

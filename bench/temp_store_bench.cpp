@@ -41,7 +41,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace vibeloom;
-namespace repo = PersonalityStatsRepository;
+namespace repo = vibeloom::life_analysis;
 
 constexpr int64_t kMessages = 1'000'000;
 // The detail screen's limits.

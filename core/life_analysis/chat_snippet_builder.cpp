@@ -29,8 +29,7 @@ void ChatSnippetBuilder::add(std::string text, Instant date, bool isFromMe, std:
     }
     if (open_)
         close();
-    open_ =
-        PersonalityStatsRepository::Collapsed{std::move(text), date, isFromMe, std::move(sender)};
+    open_ = Collapsed{std::move(text), date, isFromMe, std::move(sender)};
 }
 
 void ChatSnippetBuilder::noteSender(const std::string& sender) {

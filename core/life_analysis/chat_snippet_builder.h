@@ -39,7 +39,7 @@ class ChatSnippetBuilder {
 
   private:
     struct Line {
-        PersonalityStatsRepository::Collapsed collapsed;
+        Collapsed collapsed;
         std::string text;  // rendered on first use
         std::optional<LineScoreParts> score;
         std::optional<std::string_view> stored;  // the copy in the store's lines
@@ -57,9 +57,8 @@ class ChatSnippetBuilder {
 
     ConversationSnippetStore& store_;
     const size_t firstSnippet_;
-    std::optional<PersonalityStatsRepository::Collapsed>
-        open_;                 // the line messages may still merge into
-    std::deque<Line> window_;  // the closed lines still needed, from position windowStart_
+    std::optional<Collapsed> open_;  // the line messages may still merge into
+    std::deque<Line> window_;        // the closed lines still needed, from position windowStart_
     size_t windowStart_ = 0;
     size_t closed_ = 0;  // lines closed so far
     SenderLabels labels_;

@@ -15,7 +15,7 @@
 #include "store/personality_database.h"
 #include "text/unicode_text.h"
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom::inline life_analysis {
 namespace {
 
 constexpr std::chrono::seconds kPresentWindow{7'776'000};  // 90 days
@@ -241,4 +241,4 @@ std::vector<ContactSummary> contactSummariesOf(const std::vector<ContactRow>& ro
     }
 }
 
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom::inline life_analysis

@@ -18,7 +18,7 @@
 #include "store/message_date.h"
 #include "store/messages_source.h"
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom::inline life_analysis {
 
 inline constexpr const char* kContactSummariesSql = R"sql(WITH dm_chats AS (
     SELECT chat_id FROM chat_handle_join
@@ -139,4 +139,4 @@ std::vector<ContactSummary> contactSummaries(const DisplayNames& names,
 std::vector<ContactSummary> contactSummariesOf(const std::vector<ContactRow>& rows,
                                                const DisplayNames& names);
 
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom::inline life_analysis

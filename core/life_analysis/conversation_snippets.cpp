@@ -20,7 +20,7 @@
 #include "store/personality_database.h"
 #include "text/blank_text.h"
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom::inline life_analysis {
 namespace {
 
 // Oldest first, keeping the order of equal dates, like a stable sort, but
@@ -375,4 +375,4 @@ std::vector<ConversationSnippet> conversationSnippets(const DisplayNames& names,
     return snippets;
 }
 
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom::inline life_analysis

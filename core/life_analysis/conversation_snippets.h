@@ -18,7 +18,7 @@
 #include "store/message_date.h"
 #include "store/messages_source.h"
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom::inline life_analysis {
 
 inline constexpr const char* kConversationSnippetsSql =
     R"sql(SELECT m.ROWID, m.text, m.date, m.is_from_me,
@@ -122,4 +122,4 @@ MessageOrderEnd offerInMessageOrder(const MessagesSource& database, const Displa
 std::vector<ConversationSnippet> conversationSnippets(const DisplayNames& names,
                                                       const MessagesSource& database = {});
 
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom::inline life_analysis

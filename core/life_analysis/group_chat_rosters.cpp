@@ -6,7 +6,7 @@
 
 #include "store/personality_database.h"
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom::inline life_analysis {
 namespace {
 
 constexpr size_t kMinimumMembers = 3;
@@ -75,4 +75,4 @@ std::vector<GroupChatRoster> groupChatRosters(const DisplayNames& names,
     return rosters;
 }
 
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom::inline life_analysis

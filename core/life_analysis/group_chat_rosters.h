@@ -8,7 +8,7 @@
 #include "life_analysis/life_analysis_types.h"
 #include "store/messages_source.h"
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom::inline life_analysis {
 
 inline constexpr size_t kGroupChatRosterLimit = 15;
 
@@ -27,4 +27,4 @@ LIMIT 2000;)sql";
 std::vector<GroupChatRoster> groupChatRosters(const DisplayNames& names,
                                               const MessagesSource& database = {});
 
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom::inline life_analysis

@@ -16,7 +16,7 @@
 #include "text/blank_text.h"
 #include "text/unicode_text.h"
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom::inline life_analysis {
 namespace {
 
 // The user's sent texts that say something, trimmed, tallied for their
@@ -205,4 +205,4 @@ std::optional<LifeAnalysis> lifeAnalysis(const DisplayNames& names, const Messag
                         traits.lexical};
 }
 
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom::inline life_analysis

@@ -11,8 +11,14 @@
 
 #include "contacts/display_names.h"
 #include "gateway/anthropic_client.h"
+#include "life_analysis/contact_summaries.h"
+#include "life_analysis/conversation_snippets.h"
+#include "life_analysis/group_chat_rosters.h"
 #include "life_analysis/life_analysis_sections.h"
 #include "life_analysis/life_analysis_types.h"
+#include "life_analysis/sent_messages.h"
+#include "life_analysis/time_periods.h"
+#include "personality/personality_stats_repository.h"
 #include "personality/personality_traits.h"
 #include "store/messages_source.h"
 
@@ -36,7 +42,7 @@ struct LifeAnalysis {
 
 }  // namespace vibeloom::inline life_analysis
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom::inline life_analysis {
 
 inline constexpr size_t kMinimumUsableSentMessages = 5;
 
@@ -83,4 +89,17 @@ std::optional<LifeAnalysis> lifeAnalysis(const DisplayNames& names,
                                          const MessagesSource& database = {},
                                          const PromptSender& send = {});
 
+}  // namespace vibeloom::inline life_analysis
+
+// The life analysis's operations, beside the profiles' ones
+// (personality_stats_repository.h).
+namespace vibeloom::PersonalityStatsRepository {
+using life_analysis::contactSummaries;
+using life_analysis::conversationSnippets;
+using life_analysis::gatherLifeAnalysisInputs;
+using life_analysis::groupChatRosters;
+using life_analysis::lifeAnalysis;
+using life_analysis::lifeAnalysisPrompt;
+using life_analysis::timePeriods;
+using life_analysis::yourSentMessages;
 }  // namespace vibeloom::PersonalityStatsRepository

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string_view>
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom::inline life_analysis {
 namespace {
 
 double toMillis(Instant date) {
@@ -78,4 +78,4 @@ std::string dateRangeText(Instant first, Instant last) {
     return monthYearLabel(first) + " \u2013 " + monthYearLabel(last);
 }
 
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom::inline life_analysis

@@ -5,7 +5,7 @@
 
 #include "store/messages_store.h"
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom::inline life_analysis {
 
 // "MMM yyyy": the abbreviated month name in the user's locale and the year,
 // e.g. "Mar 2021" under English.
@@ -17,4 +17,4 @@ std::string quarterLabel(Instant date);
 // monthYearLabel(first) + " – " + monthYearLabel(last), with an en dash.
 std::string dateRangeText(Instant first, Instant last);
 
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom::inline life_analysis

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom::inline life_analysis {
 namespace {
 
 constexpr std::string_view kContactsHeading =
@@ -155,4 +155,4 @@ std::string lifeAnalysisPrompt(const std::vector<TimePeriod>& periods,
     return prompt;
 }
 
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom::inline life_analysis

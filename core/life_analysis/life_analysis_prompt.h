@@ -8,7 +8,7 @@
 
 #include "life_analysis/life_analysis_types.h"
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom::inline life_analysis {
 
 inline constexpr size_t kPromptContactLimit = 40;
 
@@ -29,4 +29,4 @@ std::string lifeAnalysisPrompt(const std::vector<TimePeriod>& periods,
                                const std::vector<GroupChatRoster>& groups, int messageCount,
                                std::string_view dateRange);
 
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom::inline life_analysis

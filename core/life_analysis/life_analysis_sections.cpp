@@ -2,7 +2,7 @@
 
 #include "text/unicode_text.h"
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom::inline life_analysis {
 
 std::string extractSection(std::string_view answer, std::string_view name,
                            std::optional<std::string_view> nextName) {
@@ -30,4 +30,4 @@ LifeAnalysisSections parseLifeAnalysisSections(std::string_view answer) {
     };
 }
 
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom::inline life_analysis

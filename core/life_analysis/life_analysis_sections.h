@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom::inline life_analysis {
 
 struct LifeAnalysisSections {
     std::string archetype;
@@ -26,4 +26,4 @@ std::string extractSection(std::string_view answer, std::string_view name,
 // FORESIGHT, FORESIGHT up to PATTERNS, PATTERNS to the end.
 LifeAnalysisSections parseLifeAnalysisSections(std::string_view answer);
 
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom::inline life_analysis

@@ -34,19 +34,18 @@ void SampleCandidateFilter::offer(const SnippetView& snippet, SnippetArrival arr
                                    snippet.partialScore.value_or(0), arrival, score, holders});
     };
     const std::optional<UserCalendar::Day> day =
-        PersonalityStatsRepository::isSampleCandidate(snippet) ? calendar_.day(snippet.date)
-                                                               : std::nullopt;
+        isSampleCandidate(snippet) ? calendar_.day(snippet.date) : std::nullopt;
     if (!day) {
         // Never a sample, yet it may be the only snippet of its period.
         store(kAlwaysKept, 0);
         return;
     }
-    const double score = PersonalityStatsRepository::sampleScore(snippet, names_);
+    const double score = sampleScore(snippet, names_);
     if (noteMentions_ && names_.foundIn(snippet.text))
         names_.collectFound(snippet.text, mentioned_);
     const Rank rank{score, snippet.date, arrival};
     Best& month = months_.try_emplace(day->monthStart, Best{kSamplesPerPeriod, {}}).first->second;
-    const std::pair weekKey{day->monthStart, PersonalityStatsRepository::sampleWeek(*day)};
+    const std::pair weekKey{day->monthStart, sampleWeek(*day)};
     Best& week = weeks_.try_emplace(weekKey, Best{kBestOfEveryWeek, {}}).first->second;
     // Stored first, so that entering may push out and release others.
     store(0, score);

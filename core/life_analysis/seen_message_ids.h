@@ -4,7 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom::inline life_analysis {
 
 // Message ids met before. Ids are small dense integers in
 // practice, so a bitmap keeps a million of them in 125 KB; others fall back
@@ -30,4 +30,4 @@ class SeenMessageIds {
     std::unordered_set<int64_t> others_;
 };
 
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom::inline life_analysis

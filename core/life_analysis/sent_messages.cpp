@@ -6,7 +6,7 @@
 #include "store/personality_database.h"
 #include "text/blank_text.h"
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom::inline life_analysis {
 
 void readYourSentMessages(const std::function<void(SentMessage&&)>& take,
                           const MessagesSource& database) {
@@ -32,4 +32,4 @@ std::vector<SentMessage> yourSentMessages(const MessagesSource& database) {
     return sent;
 }
 
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom::inline life_analysis

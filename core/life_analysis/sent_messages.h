@@ -9,7 +9,7 @@
 #include "store/message_date.h"
 #include "store/messages_source.h"
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom::inline life_analysis {
 
 inline constexpr const char* kSentMessagesSql = R"sql(SELECT m.text, m.date
 FROM message m
@@ -29,4 +29,4 @@ std::vector<SentMessage> yourSentMessages(const MessagesSource& database = {});
 void readYourSentMessages(const std::function<void(SentMessage&&)>& take,
                           const MessagesSource& database = {});
 
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom::inline life_analysis

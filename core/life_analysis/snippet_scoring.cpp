@@ -11,7 +11,7 @@
 #include "text/text_terms.h"
 #include "text/unicode_text.h"
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom::inline life_analysis {
 namespace {
 
 constexpr std::string_view kOwnPrefix = "You: ";
@@ -182,12 +182,11 @@ double snippetScore(std::string_view text, const std::vector<std::string>& conta
                                                mentionsContact, isDM);
 }
 
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom::inline life_analysis
 
 namespace vibeloom::inline life_analysis {
 
 LineScoreParts lineScoreParts(std::string_view transcriptLine) {
-    using namespace PersonalityStatsRepository;
     LineScoreParts parts;
     forEachPiece(transcriptLine, [&](std::string_view piece) {
         if (!piece.starts_with(kOwnPrefix)) {
@@ -200,7 +199,6 @@ LineScoreParts lineScoreParts(std::string_view transcriptLine) {
 }
 
 double partialSnippetScore(std::string_view snippetText) {
-    using namespace PersonalityStatsRepository;
     std::optional<std::string_view> own;
     forEachPiece(snippetText, [&](std::string_view line) {
         if (!own && line.starts_with(kOwnPrefix))
@@ -222,7 +220,7 @@ double partialSnippetScore(std::span<const LineScoreParts* const> windowLines) {
             break;
         }
     }
-    double score = 2 * own.value_or(PersonalityStatsRepository::informativeness(""));
+    double score = 2 * own.value_or(informativeness(""));
     for (const LineScoreParts* line : windowLines) {
         for (double contribution : line->others) score += contribution;
     }

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom::inline life_analysis {
 
 // A rough measure of how much a message says: -3 for nothing or a lone filler
 // word ("ok", "lol", "💀"), -2 for two or three filler words, 0 for a short
@@ -21,7 +21,7 @@ double informativeness(std::string_view text);
 // one-to-one chat.
 double snippetScore(std::string_view text, const std::vector<std::string>& contactNames, bool isDM);
 
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom::inline life_analysis
 
 namespace vibeloom::inline life_analysis {
 

@@ -14,7 +14,7 @@
 #include "text/grapheme_prefix.h"
 #include "text/text_terms.h"
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom::inline life_analysis {
 namespace {
 
 using life_analysis::ScoredSnippet;
@@ -130,4 +130,4 @@ std::vector<TimePeriod> timePeriods(const std::vector<ConversationSnippet>& snip
         contactNames);
 }
 
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom::inline life_analysis

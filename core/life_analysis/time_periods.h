@@ -9,7 +9,7 @@
 #include "life_analysis/life_analysis_types.h"
 #include "life_analysis/user_calendar.h"
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom::inline life_analysis {
 
 inline constexpr size_t kMaxTimePeriods = 48;
 inline constexpr int kQuarterlySpanMonths = 25;
@@ -33,4 +33,4 @@ double sampleScore(const SnippetView& snippet, const life_analysis::ContactNameM
 // The week a period picks its best two snippets from.
 int sampleWeek(const life_analysis::UserCalendar::Day& day);
 
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom::inline life_analysis

@@ -36,7 +36,7 @@ std::string transcriptLine(std::string_view label, std::string_view text) {
 
 }  // namespace vibeloom::inline life_analysis
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom::inline life_analysis {
 
 std::string transcriptLine(const Collapsed& line, const DisplayNames& names) {
     if (line.isFromMe)
@@ -45,4 +45,4 @@ std::string transcriptLine(const Collapsed& line, const DisplayNames& names) {
     return life_analysis::transcriptLine(labels.of(line.sender), line.text);
 }
 
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom::inline life_analysis

@@ -7,7 +7,7 @@
 #include "contacts/display_names.h"
 #include "store/messages_store.h"
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom::inline life_analysis {
 
 // A message, or a run of the user's messages each sent less than ten minutes
 // after the run's first one, joined by spaces.
@@ -22,7 +22,7 @@ struct Collapsed {
 // then ": " and the first 120 characters of the text with slurs redacted.
 std::string transcriptLine(const Collapsed& line, const DisplayNames& names);
 
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom::inline life_analysis
 
 namespace vibeloom::inline life_analysis {
 

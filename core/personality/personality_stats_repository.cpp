@@ -13,7 +13,7 @@
 #include "text/blank_text.h"
 #include "text/uuid.h"
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom::inline personality {
 namespace {
 
 std::string displayNameFor(const std::string& sender, const DisplayNames& names) {
@@ -156,4 +156,4 @@ std::vector<PersonalityProfile> personalityProfiles(int64_t chatId, const Displa
     return profiles;
 }
 
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom::inline personality

@@ -16,7 +16,7 @@
 #include "store/messages_store.h"
 #include "store/personality_database.h"
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom::inline personality {
 
 inline constexpr size_t kMinimumMessagesPerPerson = 5;
 // What the chat detail screen reads.
@@ -90,4 +90,16 @@ std::vector<PersonalityProfile> personalityProfiles(int64_t chatId, const Displa
                                                     const MessagesSource& database = {},
                                                     const DescriptorFunction& describe = {});
 
+}  // namespace vibeloom::inline personality
+
+// The profiles' operations and their store access, under the one name
+// callers know them by; the life analysis adds its own (life_analysis.h).
+namespace vibeloom::PersonalityStatsRepository {
+using personality::kChatMessageLimit;
+using personality::messagesBySender;
+using personality::personalityProfiles;
+using personality::personEntries;
+using personality::PersonEntry;
+using personality::Row;
+using store::openDatabase;
 }  // namespace vibeloom::PersonalityStatsRepository

@@ -2,10 +2,10 @@
 
 #include "store/messages_store.h"
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom::inline store {
 
 Connection openDatabase(const MessagesSource& database) {
     return openMessagesStore(ErrorCode::personalityOpen, kOpenFallbackMessage, database);
 }
 
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom::inline store

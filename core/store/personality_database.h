@@ -1,13 +1,13 @@
 #pragma once
-// The one way every PersonalityStatsRepository query (chat profiles and the
-// life analysis) opens the Messages database.
+// The one way every profile and life-analysis query opens the Messages
+// database.
 #include <filesystem>
 
 #include "errors/error_code.h"
 #include "sqlite/sqlite_handles.h"
 #include "store/messages_source.h"
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom::inline store {
 
 inline constexpr const char* kOpenFallbackMessage = "Unknown error";
 
@@ -16,4 +16,4 @@ inline constexpr const char* kOpenFallbackMessage = "Unknown error";
 // An empty path means the default Messages database.
 Connection openDatabase(const MessagesSource& database = {});
 
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom::inline store

@@ -24,7 +24,7 @@ LAYERS = [
 
 # Operation namespaces shared by several folders, and those folders.
 SHARED_NAMESPACES = {
-    "PersonalityStatsRepository": {"store", "personality", "life_analysis"},
+    "PersonalityStatsRepository": {"personality", "life_analysis"},
     "AnthropicClient": {"gateway", "personality", "life_analysis"},
 }
 

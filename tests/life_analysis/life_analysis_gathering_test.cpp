@@ -22,7 +22,7 @@
 #include "support/fake_address_book.h"
 #include "text/blank_text.h"
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom {
 namespace {
 
 using life_analysis_test::fixtureMessage;
@@ -647,9 +647,9 @@ TEST_F(LifeAnalysisGathering, ContactSummariesMergeEveryHandleOfOneName) {
 }
 
 }  // namespace
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom {
 namespace {
 
 std::vector<std::string> described(const std::vector<ContactRow>& rows) {
@@ -696,4 +696,4 @@ TEST_F(LifeAnalysisGathering, ContactRowsAreThoseOfTheGroupedStatement) {
 }
 
 }  // namespace
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom

@@ -11,7 +11,7 @@
 #include "support/chat_db_fixture.h"
 #include "support/fake_address_book.h"
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom {
 namespace {
 
 using life_analysis_test::fixtureMessage;
@@ -178,4 +178,4 @@ TEST_F(LifeAnalysisPipeline, PassesGatewayFailuresOnUnchanged) {
 }
 
 }  // namespace
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom

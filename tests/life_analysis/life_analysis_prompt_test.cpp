@@ -8,7 +8,7 @@
 #include "life_analysis/life_analysis_prompt.h"
 #include "life_analysis/life_analysis_sections.h"
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom {
 namespace {
 
 // FNV-1a: a fingerprint of the long fixed texts, so that any changed
@@ -174,4 +174,4 @@ TEST(LifeAnalysisSections, SendsWithTheLifeAnalysisProfileAndPassesFailuresOn) {
 }
 
 }  // namespace
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom

@@ -13,7 +13,7 @@
 #include "support/fake_address_book.h"
 #include "support/generated_history.h"
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom {
 namespace {
 
 using life_analysis_test::UserLocaleScope;
@@ -100,4 +100,4 @@ TEST(LifeAnalysisRecordedPrompt, GeneratedHistoryGivesTheRecordedPromptToTheByte
 }
 
 }  // namespace
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom

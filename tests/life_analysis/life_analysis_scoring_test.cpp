@@ -7,7 +7,7 @@
 #include "life_analysis/snippet_scoring.h"
 #include "text/unicode_text.h"
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom {
 namespace {
 
 std::string words(int count, bool distinct = true) {
@@ -174,4 +174,4 @@ TEST(LineScoreParts, AddUpToTheScoreOfTheJoinedText) {
 }
 
 }  // namespace
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom

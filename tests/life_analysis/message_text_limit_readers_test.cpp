@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "life_analysis/conversation_snippets.h"
+#include "life_analysis/life_analysis.h"
 #include "life_analysis/sent_messages.h"
 #include "personality/personality_stats_repository.h"
 #include "store/message_text_limit.h"

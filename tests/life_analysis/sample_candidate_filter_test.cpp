@@ -9,7 +9,7 @@
 #include "life_analysis/time_periods.h"
 #include "life_analysis_test_support.h"
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom {
 namespace {
 
 using life_analysis::SampleCandidateFilter;
@@ -125,4 +125,4 @@ TEST(SampleCandidateFilter, KeepsTheSnippetsThatSetTheSpan) {
 }
 
 }  // namespace
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom

@@ -14,7 +14,7 @@
 #include "life_analysis/user_calendar.h"
 #include "life_analysis_test_support.h"
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom {
 namespace {
 
 using life_analysis_test::instantAt;
@@ -276,4 +276,4 @@ TEST(UserCalendar, CountsWholeMonths) {
 }
 
 }  // namespace
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom

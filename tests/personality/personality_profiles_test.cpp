@@ -10,7 +10,7 @@
 #include "support/fake_address_book.h"
 #include "text/unicode_text.h"
 
-namespace vibeloom::PersonalityStatsRepository {
+namespace vibeloom {
 namespace {
 
 using testing::ChatDbFixture;
@@ -304,4 +304,4 @@ TEST(Profiles, NegativeLimitIsACallerError) {
 }
 
 }  // namespace
-}  // namespace vibeloom::PersonalityStatsRepository
+}  // namespace vibeloom

@@ -46,7 +46,7 @@ RequestPreview profilesRequestPreview(int64_t chatId, const DisplayNames& names,
 RequestPreview lifeAnalysisRequestPreview(const DisplayNames& names,
                                           const MessagesSource& database) {
     RequestPreview preview = previewFor(AnthropicClient::kLifeAnalysisProfile);
-    const std::optional<repo::LifeAnalysisInputs> inputs =
+    const std::optional<LifeAnalysisInputs> inputs =
         repo::gatherLifeAnalysisInputs(names, database);
     if (!inputs) {
         preview.nothingSent =
