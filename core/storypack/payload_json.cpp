@@ -49,7 +49,7 @@ Rankings rankingsFromJson(const Json& json) {
     return rankings;
 }
 
-PremiumStat::Kind premiumKindNamed(const std::string& name) {
+PremiumStat::Kind advancedKindNamed(const std::string& name) {
     for (PremiumStat::Kind kind : PremiumStat::allKinds) {
         if (PremiumStat::nameOf(kind) == name)
             return kind;
@@ -139,7 +139,7 @@ SharePackPayload payloadFromJson(std::string_view text) {
         for (const auto& row : json.at("premiumStats")) {
             PremiumStat stat;
             stat.id = row.at("id").get<std::string>();
-            stat.kind = premiumKindNamed(row.at("kind").get<std::string>());
+            stat.kind = advancedKindNamed(row.at("kind").get<std::string>());
             stat.title = row.at("title").get<std::string>();
             stat.subtitle = row.at("subtitle").get<std::string>();
             stat.score = row.at("score").get<double>();

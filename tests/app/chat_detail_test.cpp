@@ -354,7 +354,7 @@ class ChatDetailTest : public QObject {
         QCOMPARE(detail->totalMessages(), qint64(10));
         QCOMPARE(detail->givenError(), QString("no such table: message"));
         QCOMPARE(detail->receivedError(), QString());
-        QCOMPARE(detail->premiumError(), QString("disk I/O error"));
+        QCOMPARE(detail->advancedError(), QString("disk I/O error"));
         QVERIFY(!detail->sharePackPayload().payload().advancedStatsLoaded);
 
         const QStringList texts = apptest::visibleTexts(view.get());
@@ -378,10 +378,10 @@ class ChatDetailTest : public QObject {
         QTRY_VERIFY(!anyLoading(*detail));
         QTRY_COMPARE(detail->periodChoices(), (QStringList{"All time", "Last 12 months", "2024"}));
         QCOMPARE(detail->givenError(), QString());
-        QCOMPARE(detail->premiumError(), QString());
+        QCOMPARE(detail->advancedError(), QString());
         QCOMPARE(detail->yearsError(), QString());
         QVERIFY(detail->sharePackPayload().payload().advancedStatsLoaded);
-        QVERIFY(!apptest::findItem(view.get(), "premiumError"));
+        QVERIFY(!apptest::findItem(view.get(), "advancedError"));
         QVERIFY(!apptest::findItem(view.get(), "yearsError"));
     }
 

@@ -21,7 +21,7 @@ namespace vibeloom {
 namespace {
 
 namespace reactions = ReactionStatsRepository;
-namespace premium = PremiumStatsRepository;
+namespace advanced = PremiumStatsRepository;
 using testing::ChatDbFixture;
 using testing::domainErrorCode;
 using testing::FixtureMessage;
@@ -96,8 +96,8 @@ Results oneByOne(int64_t chat, const MessagesSource& db, const Arguments& a) {
                                         db)),
         describe(reactions::receivedRatios(chat, testing::sharedNames(), kKinds, a.rankRows,
                                            a.rankMin, a.smallerLimit, a.smallerLimit, db)),
-        describe(premium::computeAdvancedStats(chat, testing::sharedNames(), a.largerLimit,
-                                               a.largerLimit, db)),
+        describe(advanced::computeAdvancedStats(chat, testing::sharedNames(), a.largerLimit,
+                                                a.largerLimit, db)),
     };
 }
 
@@ -287,7 +287,7 @@ void expectPassEqualsStatements(int64_t chat, const MessagesSource& db,
     EXPECT_EQ(pass.reactionsGivenByKind(),
               reactions::reactionsGivenByKind(chat, testing::sharedNames(), db, period))
         << label;
-    const auto edges = [](std::vector<premium::DirectedEdge> list) {
+    const auto edges = [](std::vector<advanced::DirectedEdge> list) {
         std::vector<std::string> described;
         for (const auto& e : list)
             described.push_back(e.fromName + ">" + e.toName + " " + std::to_string(e.count));
@@ -311,12 +311,12 @@ void expectPassEqualsStatements(int64_t chat, const MessagesSource& db,
             << at;
         const auto laughs = pass.laughEdges(senders, limit);
         ASSERT_TRUE(laughs) << at;
-        EXPECT_EQ(edges(*laughs), edges(premium::laughEdges(chat, testing::sharedNames(), senders,
-                                                            1, limit, db, period)))
+        EXPECT_EQ(edges(*laughs), edges(advanced::laughEdges(chat, testing::sharedNames(), senders,
+                                                             1, limit, db, period)))
             << at;
         const auto aggregates = pass.reactionAggregates(senders, limit);
         const auto expected =
-            premium::reactionAggregates(chat, testing::sharedNames(), senders, limit, db, period);
+            advanced::reactionAggregates(chat, testing::sharedNames(), senders, limit, db, period);
         ASSERT_TRUE(aggregates) << at;
         EXPECT_EQ(aggregates->total, expected.total) << at;
         EXPECT_EQ(aggregates->givenByPerson, expected.givenByPerson) << at;
@@ -465,8 +465,8 @@ TEST(ChatStatsLoad, FailedSharedScanGivesEachConsumerItsOwnError) {
                                           MessagesSource::chatDb(db));
             }),
             errorOf([&] {
-                premium::computeAdvancedStats(1, testing::sharedNames(), 120'000, 120'000,
-                                              MessagesSource::chatDb(db));
+                advanced::computeAdvancedStats(1, testing::sharedNames(), 120'000, 120'000,
+                                               MessagesSource::chatDb(db));
             }),
             errorOf([&] { reactions::totalMessages(1, MessagesSource::chatDb(db)); }),
             errorOf([&] { reactions::totalReactions(1, MessagesSource::chatDb(db)); }),

@@ -19,7 +19,7 @@ namespace vibeloom {
 namespace {
 
 namespace reactions = ReactionStatsRepository;
-namespace premium = PremiumStatsRepository;
+namespace advanced = PremiumStatsRepository;
 using testing::ChatDbFixture;
 using testing::FixtureMessage;
 using testing::TempDir;
@@ -202,15 +202,15 @@ TEST_F(YearBoundaryChat, AReactionOf2026ToA2025MessageCountsIn2026) {
     EXPECT_TRUE(newest.contains(K::laughed));
 
     const SendersByGuid senders =
-        premium::messageSenderByGuid(chat, testing::sharedNames(), 50'000, db.source(), year2026);
+        advanced::messageSenderByGuid(chat, testing::sharedNames(), 50'000, db.source(), year2026);
     EXPECT_TRUE(senders.contains(db.guidOf(annIn2025)));
     EXPECT_FALSE(senders.contains(db.guidOf(annIn2027)));
-    const premium::ReactionAggregates aggregates = premium::reactionAggregates(
+    const advanced::ReactionAggregates aggregates = advanced::reactionAggregates(
         chat, testing::sharedNames(), senders, 50'000, db.source(), year2026);
     EXPECT_EQ(aggregates.total, 2);
     EXPECT_EQ(aggregates.receivedByPerson.at("ann@example.com"), 2);
-    const auto laughs = premium::laughEdges(chat, testing::sharedNames(), senders, 1, 50'000,
-                                            db.source(), year2026);
+    const auto laughs = advanced::laughEdges(chat, testing::sharedNames(), senders, 1, 50'000,
+                                             db.source(), year2026);
     ASSERT_EQ(laughs.size(), 1u);
     EXPECT_EQ(laughs[0].count, 1);
 

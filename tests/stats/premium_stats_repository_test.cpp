@@ -12,7 +12,7 @@
 namespace vibeloom {
 namespace {
 
-namespace premium = PremiumStatsRepository;
+namespace advanced = PremiumStatsRepository;
 using testing::ChatDbFixture;
 using testing::FixtureMessage;
 using testing::person;
@@ -67,8 +67,8 @@ struct AdvancedChat : ::testing::Test {
         }
     }
     std::vector<PremiumStat> compute(int64_t limit = 120'000) {
-        return premium::computeAdvancedStats(chat, testing::sharedNames(), limit, limit,
-                                             db.source());
+        return advanced::computeAdvancedStats(chat, testing::sharedNames(), limit, limit,
+                                              db.source());
     }
 };
 
@@ -87,7 +87,7 @@ TEST_F(AdvancedChat, MessagesWithoutReactionsGiveSixNotEnoughVerdicts) {
     for (const auto& stat : stats) EXPECT_EQ(stat.score, 0.0);
 
     const auto missingChat =
-        premium::computeAdvancedStats(9999, testing::sharedNames(), 120'000, 120'000, db.source());
+        advanced::computeAdvancedStats(9999, testing::sharedNames(), 120'000, 120'000, db.source());
     expectSixInOrder(missingChat);
     EXPECT_EQ(subtitlesOf(missingChat), kNotEnoughSubtitles);
 }
@@ -118,16 +118,16 @@ TEST_F(AdvancedChat, LaughLinksNameBothSidesAndIncludeLaughingAtOneself) {
     react(ann, bobSaid[1], 2000, 3);  // not a laugh
 
     const SendersByGuid senders =
-        premium::messageSenderByGuid(chat, testing::sharedNames(), 120'000, db.source());
+        advanced::messageSenderByGuid(chat, testing::sharedNames(), 120'000, db.source());
     std::map<std::pair<std::string, std::string>, int64_t> links;
     for (const auto& edge :
-         premium::laughEdges(chat, testing::sharedNames(), senders, 1, 120'000, db.source())) {
+         advanced::laughEdges(chat, testing::sharedNames(), senders, 1, 120'000, db.source())) {
         links[{edge.fromName, edge.toName}] = edge.count;
     }
     EXPECT_EQ(links, (std::map<std::pair<std::string, std::string>, int64_t>{
                          {{"Ann", "Bob"}, 6}, {{"Bob", "Ann"}, 1}, {{"Me", "Me"}, 2}}));
     EXPECT_EQ(
-        premium::laughEdges(chat, testing::sharedNames(), senders, 2, 120'000, db.source()).size(),
+        advanced::laughEdges(chat, testing::sharedNames(), senders, 2, 120'000, db.source()).size(),
         2u)
         << "minCount 2";
 
@@ -156,9 +156,9 @@ TEST_F(AdvancedChat, AggregatesCountOnlyReactionsWhoseTargetWasFound) {
     db.addMessage(dangling);
 
     const SendersByGuid senders =
-        premium::messageSenderByGuid(chat, testing::sharedNames(), 120'000, db.source());
-    const premium::ReactionAggregates aggregates =
-        premium::reactionAggregates(chat, testing::sharedNames(), senders, 120'000, db.source());
+        advanced::messageSenderByGuid(chat, testing::sharedNames(), 120'000, db.source());
+    const advanced::ReactionAggregates aggregates =
+        advanced::reactionAggregates(chat, testing::sharedNames(), senders, 120'000, db.source());
     EXPECT_EQ(aggregates.total, 5);
     EXPECT_EQ(aggregates.givenByPerson, (CountsByName{{"Ann", 5}}));
     EXPECT_EQ(aggregates.receivedByPerson, (CountsByName{{"Bob", 5}}));
@@ -167,14 +167,15 @@ TEST_F(AdvancedChat, AggregatesCountOnlyReactionsWhoseTargetWasFound) {
     EXPECT_EQ(aggregates.givenByPersonAndKind.at("Ann").size(), 2u);
 
     EXPECT_EQ(
-        premium::reactionAggregates(chat, testing::sharedNames(), {}, 120'000, db.source()).total,
+        advanced::reactionAggregates(chat, testing::sharedNames(), {}, 120'000, db.source()).total,
         0)
         << "without a sender map nothing is attributed";
     EXPECT_EQ(
-        premium::reactionAggregates(chat, testing::sharedNames(), senders, 1, db.source()).total, 0)
+        advanced::reactionAggregates(chat, testing::sharedNames(), senders, 1, db.source()).total,
+        0)
         << "the newest tapback points nowhere; the 2006 row is not read at all";
     EXPECT_EQ(
-        premium::reactionAggregates(chat, testing::sharedNames(), senders, 2, db.source()).total,
+        advanced::reactionAggregates(chat, testing::sharedNames(), senders, 2, db.source()).total,
         1);
 }
 
@@ -188,11 +189,11 @@ TEST_F(AdvancedChat, VerdictsAreTheRulesAppliedToTheGatheredInputs) {
     react(bob, annSaid[3], 2001, 12);
 
     const SendersByGuid senders =
-        premium::messageSenderByGuid(chat, testing::sharedNames(), 120'000, db.source());
+        advanced::messageSenderByGuid(chat, testing::sharedNames(), 120'000, db.source());
     const auto laughs =
-        premium::laughEdges(chat, testing::sharedNames(), senders, 1, 120'000, db.source());
+        advanced::laughEdges(chat, testing::sharedNames(), senders, 1, 120'000, db.source());
     const auto aggregates =
-        premium::reactionAggregates(chat, testing::sharedNames(), senders, 120'000, db.source());
+        advanced::reactionAggregates(chat, testing::sharedNames(), senders, 120'000, db.source());
     const CountsByName counts =
         ReactionStatsRepository::messagesPerPerson(chat, testing::sharedNames(), db.source());
     const int64_t total = 98;

@@ -229,7 +229,7 @@ TEST(StatsModel, RandomChatsMatchTheModel) {
     contacts.book().contacts = {person("Ann", "", {"+15550001"}, {"ANN@example.com"}),
                                 person("Bob", "", {"+1 555 0002"})};
     namespace reactions = ReactionStatsRepository;
-    namespace premium = PremiumStatsRepository;
+    namespace advanced = PremiumStatsRepository;
     for (uint32_t seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         TempDir dir;
@@ -250,14 +250,14 @@ TEST(StatsModel, RandomChatsMatchTheModel) {
                       model.received);
 
             const SendersByGuid senders =
-                premium::messageSenderByGuid(id, testing::sharedNames(), messageLimit, db);
+                advanced::messageSenderByGuid(id, testing::sharedNames(), messageLimit, db);
             EXPECT_EQ(senders,
                       reactions::messageSenderByGuid(id, testing::sharedNames(), messageLimit, db));
-            EXPECT_EQ(linkMap(premium::laughEdges(id, testing::sharedNames(), senders, 1,
-                                                  reactionLimit, db)),
+            EXPECT_EQ(linkMap(advanced::laughEdges(id, testing::sharedNames(), senders, 1,
+                                                   reactionLimit, db)),
                       model.laughLinks);
-            const auto aggregates =
-                premium::reactionAggregates(id, testing::sharedNames(), senders, reactionLimit, db);
+            const auto aggregates = advanced::reactionAggregates(id, testing::sharedNames(),
+                                                                 senders, reactionLimit, db);
             EXPECT_EQ(aggregates.total, model.aggregates.total);
             EXPECT_EQ(aggregates.givenByPerson, model.aggregates.givenByPerson);
             EXPECT_EQ(aggregates.receivedByPerson, model.aggregates.receivedByPerson);

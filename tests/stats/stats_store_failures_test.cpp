@@ -15,7 +15,7 @@ namespace vibeloom {
 namespace {
 
 namespace reactions = ReactionStatsRepository;
-namespace premium = PremiumStatsRepository;
+namespace advanced = PremiumStatsRepository;
 using testing::ChatDbFixture;
 using testing::domainErrorCode;
 using testing::openDescriptorsTo;
@@ -53,19 +53,19 @@ std::vector<Operation> operations() {
              reactions::receivedRatios(1, testing::sharedNames(), kKinds, 10, 30, 50'000, 50'000,
                                        db);
          }},
-        {"premium messageSenderByGuid",
-         [](auto& db) { premium::messageSenderByGuid(1, testing::sharedNames(), 120'000, db); }},
+        {"advanced messageSenderByGuid",
+         [](auto& db) { advanced::messageSenderByGuid(1, testing::sharedNames(), 120'000, db); }},
         {"laughEdges",
          [senders](auto& db) {
-             premium::laughEdges(1, testing::sharedNames(), senders, 1, 120'000, db);
+             advanced::laughEdges(1, testing::sharedNames(), senders, 1, 120'000, db);
          }},
         {"reactionAggregates",
          [senders](auto& db) {
-             premium::reactionAggregates(1, testing::sharedNames(), senders, 120'000, db);
+             advanced::reactionAggregates(1, testing::sharedNames(), senders, 120'000, db);
          }},
         {"computeAdvancedStats",
          [](auto& db) {
-             premium::computeAdvancedStats(1, testing::sharedNames(), 120'000, 120'000, db);
+             advanced::computeAdvancedStats(1, testing::sharedNames(), 120'000, 120'000, db);
          }},
     };
 }
@@ -91,7 +91,7 @@ TEST(StatsStoreFailures, MissingStoreRaisesEachRepositorysOpenCode) {
     const auto missing = dir.path() / "no-such" / "chat.db";
     std::map<std::string, int> codes;
     for (const auto& op : operations())
-        codes[op.name] = std::string(op.name).starts_with("premium ") ? 9200 : 900;
+        codes[op.name] = std::string(op.name).starts_with("advanced ") ? 9200 : 900;
     for (const char* name : {"laughEdges", "reactionAggregates", "computeAdvancedStats"})
         codes[name] = 9200;
     expectCodes(missing, codes);
@@ -114,7 +114,7 @@ TEST(StatsStoreFailures, FailedPrepareRaisesTheStatementsCodeWithTheConnectionCl
                                                {"messageSenderByGuid", 301},
                                                {"reactionsReceivedByKind", 301},
                                                {"receivedRatios", 301},
-                                               {"premium messageSenderByGuid", 9203},
+                                               {"advanced messageSenderByGuid", 9203},
                                                {"laughEdges", 9202},
                                                {"reactionAggregates", 9210},
                                                {"computeAdvancedStats", 9203}});
@@ -133,7 +133,7 @@ TEST(StatsStoreFailures, FailedPrepareRaisesTheStatementsCodeWithTheConnectionCl
                                             {"messageSenderByGuid", 0},
                                             {"reactionsReceivedByKind", 302},
                                             {"receivedRatios", 302},
-                                            {"premium messageSenderByGuid", 0},
+                                            {"advanced messageSenderByGuid", 0},
                                             {"laughEdges", 9202},
                                             {"reactionAggregates", 9210},
                                             {"computeAdvancedStats", 9202}});
@@ -167,23 +167,23 @@ TEST(StatsStoreFailures, LimitsOutsideThirtyTwoBitsAreRejectedBeforeAnythingOpen
          [&](int64_t v) {
              reactions::receivedRatios(1, testing::sharedNames(), kKinds, 10, 30, 10, v, missing);
          }},
-        {"premium senders",
-         [&](int64_t v) { premium::messageSenderByGuid(1, testing::sharedNames(), v, missing); }},
+        {"advanced senders",
+         [&](int64_t v) { advanced::messageSenderByGuid(1, testing::sharedNames(), v, missing); }},
         {"laughEdges",
          [&](int64_t v) {
-             premium::laughEdges(1, testing::sharedNames(), senders, 1, v, missing);
+             advanced::laughEdges(1, testing::sharedNames(), senders, 1, v, missing);
          }},
         {"reactionAggregates",
          [&](int64_t v) {
-             premium::reactionAggregates(1, testing::sharedNames(), senders, v, missing);
+             advanced::reactionAggregates(1, testing::sharedNames(), senders, v, missing);
          }},
         {"advanced reactionLimit",
          [&](int64_t v) {
-             premium::computeAdvancedStats(1, testing::sharedNames(), v, 10, missing);
+             advanced::computeAdvancedStats(1, testing::sharedNames(), v, 10, missing);
          }},
         {"advanced messageLimit",
          [&](int64_t v) {
-             premium::computeAdvancedStats(1, testing::sharedNames(), 10, v, missing);
+             advanced::computeAdvancedStats(1, testing::sharedNames(), 10, v, missing);
          }},
     };
     for (const auto& c : cases) {
@@ -199,7 +199,7 @@ TEST(StatsStoreFailures, LimitsOutsideThirtyTwoBitsAreRejectedBeforeAnythingOpen
     EXPECT_THROW(
         reactions::receivedRatios(-1, testing::sharedNames(), kKinds, 10, 30, kMax + 1, 10),
         std::invalid_argument);
-    EXPECT_THROW(premium::computeAdvancedStats(-1, testing::sharedNames(), 10, -5),
+    EXPECT_THROW(advanced::computeAdvancedStats(-1, testing::sharedNames(), 10, -5),
                  std::invalid_argument);
     EXPECT_THROW(reactions::messageShare(1, testing::sharedNames(), -1, 5, missing),
                  std::invalid_argument);
@@ -257,8 +257,8 @@ TEST(StatsStoreFailures, StepThatFailsRaisesTheStatementsCode) {
               }),
               301);
     EXPECT_NE(domainErrorCode([&] {
-                  premium::computeAdvancedStats(chat, testing::sharedNames(), 100, 100,
-                                                MessagesSource::chatDb(db));
+                  advanced::computeAdvancedStats(chat, testing::sharedNames(), 100, 100,
+                                                 MessagesSource::chatDb(db));
               }),
               0);
     EXPECT_EQ(openDescriptorsTo(db), 0);

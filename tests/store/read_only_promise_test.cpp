@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace reactions = ReactionStatsRepository;
-namespace premium = PremiumStatsRepository;
+namespace advanced = PremiumStatsRepository;
 using testing::ChatDbFixture;
 using testing::snapshotFolder;
 using testing::TempDir;
@@ -499,8 +499,8 @@ TEST(ReadOnlyPromise, DamagedFilesGiveErrorsNeverZeros) {
             reactions::messagesPerPerson(chat, testing::sharedNames(), MessagesSource::chatDb(db));
         });
         expectError("advanced", [&] {
-            premium::computeAdvancedStats(chat, testing::sharedNames(), 50000, 120000,
-                                          MessagesSource::chatDb(db));
+            advanced::computeAdvancedStats(chat, testing::sharedNames(), 50000, 120000,
+                                           MessagesSource::chatDb(db));
         });
         EXPECT_EQ(failures, 3);
     }

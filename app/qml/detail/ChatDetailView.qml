@@ -448,13 +448,13 @@ Page {
                     }
                 }
                 SecondaryLabel {
-                    visible: !detail.loadingPremium && detail.premiumStats.count === 0 && detail.premiumError === ""
+                    visible: !detail.loadingPremium && detail.premiumStats.count === 0 && detail.advancedError === ""
                     text: "Not enough data yet."
                 }
                 Label {
-                    objectName: "premiumError"
-                    visible: !detail.loadingPremium && detail.premiumError !== ""
-                    text: "Error: " + ErrorText.summary(detail.premiumError)
+                    objectName: "advancedError"
+                    visible: !detail.loadingPremium && detail.advancedError !== ""
+                    text: "Error: " + ErrorText.summary(detail.advancedError)
                     color: Theme.red
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
@@ -462,7 +462,7 @@ Page {
                 }
                 SecondaryLabel {
                     visible: !detail.loadingPremium && text !== ""
-                    text: ErrorText.detail(detail.premiumError)
+                    text: ErrorText.detail(detail.advancedError)
                     font.pointSize: Theme.caption
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true

@@ -206,7 +206,7 @@ template <typename Change>
 void ChatDetailViewModel::changeLoading(Change change) {
     const auto flags = [this] {
         return std::array{summary_.loading(), given_.loading(), received_.loading(),
-                          premium_.loading()};
+                          advanced_.loading()};
     };
     const auto before = flags();
     change();
@@ -218,7 +218,7 @@ void ChatDetailViewModel::resetResults(bool withPersonality) {
     changeLoading([this] {
         for (auto* section : {&given_, &received_}) section->reset();
         summary_.reset();
-        premium_.reset();
+        advanced_.reset();
     });
     activity_.reset();
     if (withPersonality) {
@@ -247,7 +247,7 @@ void ChatDetailViewModel::failFirstWave(const QString& error, ErrorKind kind) {
         summary_.stopLoading();
         given_.stopLoading();
         received_.stopLoading();
-        premium_.stopLoading();
+        advanced_.stopLoading();
     });
     activity_.stopLoading();
     if (personalityPending_)
@@ -288,11 +288,11 @@ void ChatDetailViewModel::startSecondWave(uint64_t generation,
     const auto received = [load] { return load->receivedRatios(); };
     const auto advanced = [load] { return load->advancedStats(); };
     const auto showAdvanced = [this] {
-        premiumStats_.setRows(premiumStatsForQml(premium_.value()));
+        premiumStats_.setRows(advancedStatsForQml(advanced_.value()));
     };
     loadSection(generation, given_, given, showKinds);
     loadSection(generation, received_, received, showKinds);
-    loadSection(generation, premium_, advanced, showAdvanced);
+    loadSection(generation, advanced_, advanced, showAdvanced);
 }
 
 void ChatDetailViewModel::refreshContactsStatus() {
@@ -323,10 +323,10 @@ SharePackPayloadValue ChatDetailViewModel::sharePackPayload() const {
     payload.messageShare = summary_.value().messageShare;
     payload.givenRatiosByKind.insert(given_.value().begin(), given_.value().end());
     payload.receivedRatiosByKind.insert(received_.value().begin(), received_.value().end());
-    payload.premiumStats = premium_.value();
+    payload.premiumStats = advanced_.value();
     // Failed verdicts are not loaded ones: the pack waits for them as it
     // would for slow ones, then goes without.
-    payload.advancedStatsLoaded = !premium_.loading() && !premium_.hasError();
+    payload.advancedStatsLoaded = !advanced_.loading() && !advanced_.hasError();
     payload.period = period_;
     return SharePackPayloadValue(std::move(payload));
 }

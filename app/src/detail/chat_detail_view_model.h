@@ -52,7 +52,7 @@ class ChatDetailViewModel : public QObject {
     // years read (beside the picker); empty when the part succeeded.
     Q_PROPERTY(QString givenError READ givenError NOTIFY sectionErrorsChanged)
     Q_PROPERTY(QString receivedError READ receivedError NOTIFY sectionErrorsChanged)
-    Q_PROPERTY(QString premiumError READ premiumError NOTIFY sectionErrorsChanged)
+    Q_PROPERTY(QString advancedError READ advancedError NOTIFY sectionErrorsChanged)
     Q_PROPERTY(QString yearsError READ yearsError NOTIFY sectionErrorsChanged)
     Q_PROPERTY(qint64 totalMessages READ totalMessages NOTIFY summaryChanged)
     Q_PROPERTY(qint64 totalReactions READ totalReactions NOTIFY summaryChanged)
@@ -94,7 +94,7 @@ class ChatDetailViewModel : public QObject {
     bool loadingSummary() const { return summary_.loading(); }
     bool loadingGiven() const { return given_.loading(); }
     bool loadingReceived() const { return received_.loading(); }
-    bool loadingPremium() const { return premium_.loading(); }
+    bool loadingPremium() const { return advanced_.loading(); }
     QString error() const { return summary_.error(); }
     bool hasError() const { return summary_.hasError(); }
     bool errorBusy() const {
@@ -102,7 +102,7 @@ class ChatDetailViewModel : public QObject {
     }
     QString givenError() const { return given_.error(); }
     QString receivedError() const { return received_.error(); }
-    QString premiumError() const { return premium_.error(); }
+    QString advancedError() const { return advanced_.error(); }
     QString yearsError() const { return years_.error(); }
     qint64 totalMessages() const { return summary_.value().totalMessages; }
     qint64 totalReactions() const { return summary_.value().totalReactions; }
@@ -168,7 +168,7 @@ class ChatDetailViewModel : public QObject {
     SectionState<ChatSummary> summary_;
     SectionState<RatiosByKind> given_;
     SectionState<RatiosByKind> received_;
-    SectionState<std::vector<PremiumStat>> premium_{{}, false};
+    SectionState<std::vector<PremiumStat>> advanced_{{}, false};
     StatRowsModel messageShare_;
     StatRowsModel kindSections_;
     StatRowsModel premiumStats_;

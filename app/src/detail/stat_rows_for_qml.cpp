@@ -47,7 +47,7 @@ QVariantMap ratioRowForQml(const RatioRow& row) {
     };
 }
 
-QVariantMap premiumStatForQml(const PremiumStat& stat) {
+QVariantMap advancedStatForQml(const PremiumStat& stat) {
     return {{QStringLiteral("title"), text(stat.title)},
             {QStringLiteral("subtitle"), text(stat.subtitle)}};
 }
@@ -58,9 +58,9 @@ QVariantList shareRowsForQml(const std::vector<ShareRow>& rows) {
     return list;
 }
 
-QVariantList premiumStatsForQml(const std::vector<PremiumStat>& stats) {
+QVariantList advancedStatsForQml(const std::vector<PremiumStat>& stats) {
     QVariantList list;
-    for (const PremiumStat& stat : stats) list.append(premiumStatForQml(stat));
+    for (const PremiumStat& stat : stats) list.append(advancedStatForQml(stat));
     return list;
 }
 

@@ -16,10 +16,10 @@ QVariantMap shareRowForQml(const ShareRow& row);
 // {name, ratioText "0.25", numeratorText "12 😂 given", denominatorText "340 msgs"}
 QVariantMap ratioRowForQml(const RatioRow& row);
 // {title, subtitle}
-QVariantMap premiumStatForQml(const PremiumStat& stat);
+QVariantMap advancedStatForQml(const PremiumStat& stat);
 
 QVariantList shareRowsForQml(const std::vector<ShareRow>& rows);
-QVariantList premiumStatsForQml(const std::vector<PremiumStat>& stats);
+QVariantList advancedStatsForQml(const std::vector<PremiumStat>& stats);
 
 // One entry per kind of displayOrder: {emoji, label, given: [rows], received: [rows]};
 // a kind missing from a map has no rows.
