@@ -420,6 +420,12 @@ class KeyboardAccessTest : public QObject {
                     ->property("text")
                     .toString()
                     .contains("all rights reserved"));
+        // Its one button keeps the keyboard, and Tab shows so.
+        QQuickItem* close = apptest::findItem(app.root(), "closeAbout");
+        QTRY_VERIFY(close->hasActiveFocus());
+        app.key(Qt::Key_Tab);
+        QVERIFY(close->hasActiveFocus());
+        QVERIFY(close->property("visualFocus").toBool());
         app.key(Qt::Key_W, Qt::ControlModifier);
         QTRY_VERIFY(!about->property("visible").toBool());
         QTRY_VERIFY(aboutButton->hasActiveFocus());
