@@ -568,8 +568,8 @@ class KeyboardAccessTest : public QObject {
         QCOMPARE(made, (QStringList{"empty", "Story Pack"}));
     }
 
-    // At the smallest window the sheet fits in it, and its buttons, status
-    // and progress lines are inside the sheet.
+    // At the smallest window the sheet fits in it, and its buttons and status
+    // line are inside the sheet.
     void shareSheetControlsFitTheSmallestWindow() {
         SheetWindow sheet(QSize(560, 620));
         sheet.buildEightPages();
@@ -583,9 +583,8 @@ class KeyboardAccessTest : public QObject {
                                 .arg(inside.y())
                                 .arg(inside.width())
                                 .arg(inside.height())));
-        for (const char* name :
-             {"shareButton", "saveButton", "closeButton", "shareSheetCloseIcon", "prevButton",
-              "nextButton", "statusText", "progressText", "pageText"}) {
+        for (const char* name : {"shareButton", "saveButton", "closeButton", "shareSheetCloseIcon",
+                                 "prevButton", "nextButton", "statusText", "pageText"}) {
             QQuickItem* item = sheet.find(name);
             QVERIFY2(item, name);
             const QRectF box2 = item->mapRectToItem(sheet.root(), item->boundingRect());
@@ -597,6 +596,8 @@ class KeyboardAccessTest : public QObject {
                                     .arg(box2.width())
                                     .arg(box2.height())));
         }
+        // The finished build's progress line would only repeat the status.
+        QCOMPARE(apptest::visibleTexts(sheet.root()).count("Ready."), 1);
     }
 
     // Nothing focusable goes unnamed on any screen: the gate, the list with
