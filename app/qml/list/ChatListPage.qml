@@ -31,9 +31,9 @@ Page {
             anchors.leftMargin: 20
             anchors.rightMargin: page.narrow ? 6 : 12
             spacing: page.narrow ? 2 : 6
-            // In a narrow window the search field gives way and the text
-            // buttons shrink to their emoji, so the title and every button
-            // stay inside it.
+            // In a narrow window the search field gives way, the text
+            // buttons shrink to their emoji and all of them close up, so the
+            // title and every button stay inside it.
             Label {
                 objectName: "windowTitle"
                 text: "Vibeloom"
