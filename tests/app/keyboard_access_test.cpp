@@ -420,6 +420,12 @@ class KeyboardAccessTest : public QObject {
                     ->property("text")
                     .toString()
                     .contains("all rights reserved"));
+        // Its one button keeps the keyboard, and Tab shows so.
+        QQuickItem* close = apptest::findItem(app.root(), "closeAbout");
+        QTRY_VERIFY(close->hasActiveFocus());
+        app.key(Qt::Key_Tab);
+        QVERIFY(close->hasActiveFocus());
+        QVERIFY(close->property("visualFocus").toBool());
         app.key(Qt::Key_W, Qt::ControlModifier);
         QTRY_VERIFY(!about->property("visible").toBool());
         QTRY_VERIFY(aboutButton->hasActiveFocus());
@@ -562,8 +568,8 @@ class KeyboardAccessTest : public QObject {
         QCOMPARE(made, (QStringList{"empty", "Story Pack"}));
     }
 
-    // At the smallest window the sheet fits in it, and its buttons, status
-    // and progress lines are inside the sheet.
+    // At the smallest window the sheet fits in it, and its buttons and status
+    // line are inside the sheet.
     void shareSheetControlsFitTheSmallestWindow() {
         SheetWindow sheet(QSize(560, 620));
         sheet.buildEightPages();
@@ -577,9 +583,8 @@ class KeyboardAccessTest : public QObject {
                                 .arg(inside.y())
                                 .arg(inside.width())
                                 .arg(inside.height())));
-        for (const char* name :
-             {"shareButton", "saveButton", "closeButton", "shareSheetCloseIcon", "prevButton",
-              "nextButton", "statusText", "progressText", "pageText"}) {
+        for (const char* name : {"shareButton", "saveButton", "closeButton", "shareSheetCloseIcon",
+                                 "prevButton", "nextButton", "statusText", "pageText"}) {
             QQuickItem* item = sheet.find(name);
             QVERIFY2(item, name);
             const QRectF box2 = item->mapRectToItem(sheet.root(), item->boundingRect());
@@ -591,6 +596,8 @@ class KeyboardAccessTest : public QObject {
                                     .arg(box2.width())
                                     .arg(box2.height())));
         }
+        // The finished build's progress line would only repeat the status.
+        QCOMPARE(apptest::visibleTexts(sheet.root()).count("Ready."), 1);
     }
 
     // Nothing focusable goes unnamed on any screen: the gate, the list with

@@ -84,8 +84,9 @@ class ListAndDetailTest : public QObject {
         app.window->resize(app.window->minimumWidth(), app.window->minimumHeight());
         QTRY_VERIFY(app.find("chatRow"));
         QTRY_COMPARE(app.root()->width(), qreal(app.window->minimumWidth()));
-        for (const char* name : {"searchField", "yourProfile", "yourYear", "demo", "retry",
-                                 "chooseDatabase", "openBackup", "contactsSettings", "contacts"}) {
+        for (const char* name :
+             {"searchField", "yourProfile", "yourYear", "demo", "retry", "chooseDatabase",
+              "openBackup", "contactsSettings", "contacts", "about"}) {
             QQuickItem* item = app.find(name);
             QVERIFY2(item, name);
             const QRectF box =

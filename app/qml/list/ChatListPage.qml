@@ -29,11 +29,11 @@ Page {
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 20
-            anchors.rightMargin: 12
-            spacing: 6
-            // In a narrow window the search field gives way and the text
-            // buttons shrink to their emoji, so the title and every button
-            // stay inside it.
+            anchors.rightMargin: page.narrow ? 6 : 12
+            spacing: page.narrow ? 2 : 6
+            // In a narrow window the search field gives way, the text
+            // buttons shrink to their emoji and all of them close up, so the
+            // title and every button stay inside it.
             Label {
                 objectName: "windowTitle"
                 text: "Vibeloom"
@@ -131,6 +131,7 @@ Page {
             ToolbarButton {
                 objectName: "chooseDatabase"
                 iconName: "folder-open"
+                compact: page.narrow
                 accessibleName: "Choose Messages Database"
                 tooltip: "Choose another Messages database (chat.db)"
                 onClicked: page.viewModel.openFullDiskAccessSettings()
@@ -138,6 +139,7 @@ Page {
             ToolbarButton {
                 objectName: "openBackup"
                 iconName: "smartphone"
+                compact: page.narrow
                 tooltip: "Open iPhone Backup…"
                 onClicked: page.viewModel.openBackupChooser()
             }
@@ -146,6 +148,7 @@ Page {
             ToolbarButton {
                 objectName: "contactsSettings"
                 iconName: "book-user"
+                compact: page.narrow
                 accessibleName: "Settings"
                 tooltip: "Settings: where names come from, and what may be sent to the language model"
                 onClicked: page.viewModel.contactsBanner.openContactsPrivacySettings()
@@ -153,6 +156,7 @@ Page {
             ToolbarButton {
                 objectName: "contacts"
                 iconName: "id-card"
+                compact: page.narrow
                 tooltip: page.viewModel.contactsBanner.contactsButtonTooltip
                 buttonEnabled: page.viewModel.contactsBanner.contactsButtonEnabled
                 onClicked: page.viewModel.contactsBanner.handleContactsButton()
@@ -160,6 +164,7 @@ Page {
             ToolbarButton {
                 objectName: "about"
                 iconName: "info"
+                compact: page.narrow
                 accessibleName: "About Vibeloom"
                 tooltip: "About Vibeloom"
                 onClicked: aboutSheet.open()
@@ -298,11 +303,15 @@ Page {
                     onClicked: page.viewModel.contactsBanner.openContactsPrivacySettings()
                 }
             }
-            Switch {
+            ToggleSwitch {
+                id: smallerChats
                 objectName: "showSmallerChats"
                 text: "Show smaller chats"
                 checked: page.viewModel.showSmallerChats
-                onToggled: page.viewModel.showSmallerChats = checked
+                onToggled: {
+                    page.focusAfterReset = smallerChats
+                    page.viewModel.showSmallerChats = checked
+                }
                 Accessible.name: text
                 Accessible.description: "Also list chats with one or two other people"
                 Layout.leftMargin: 14
@@ -441,7 +450,8 @@ Page {
             x: list.columnX
             width: list.columnWidth
             showDivider: index < list.count - 1
-            keyboardCurrent: ListView.isCurrentItem && (list.activeFocus || search.activeFocus)
+            // Not while a control in the header has the focus: one focus mark at a time.
+            keyboardCurrent: ListView.isCurrentItem && ((list.activeFocus && !page.headerHoldsFocus()) || search.activeFocus)
             onClicked: page.chatChosen(chat)
         }
     }
@@ -462,9 +472,19 @@ Page {
     function markFirstRow() {
         if (list.count > 0 && (list.currentIndex < 0 || list.currentIndex >= list.count)) list.currentIndex = 0
     }
+    // The list takes the focus for its new current row after a reset; the
+    // switch that asked for the reset keeps it.
+    property Item focusAfterReset: null
     Connections {
         target: page.viewModel.chatList
         function onModelReset() {
+            if (page.focusAfterReset) {
+                const item = page.focusAfterReset
+                const reason = item.visualFocus ? Qt.TabFocusReason : Qt.OtherFocusReason
+                page.focusAfterReset = null
+                Qt.callLater(() => item.forceActiveFocus(reason))
+                return
+            }
             if (search.activeFocus || (list.activeFocus && !page.headerHoldsFocus())) Qt.callLater(page.markFirstRow)
         }
     }

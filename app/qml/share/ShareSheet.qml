@@ -266,7 +266,8 @@ Dialog {
             }
             SecondaryLabel {
                 objectName: "progressText"
-                visible: sheetState.hasProgressText
+                // A finished build says "Ready." in both lines; once is enough.
+                visible: sheetState.hasProgressText && sheetState.progressText !== sheetState.statusText
                 text: sheetState.progressText
                 font.pointSize: Theme.caption
             }

@@ -62,6 +62,10 @@ Dialog {
             Layout.rightMargin: 20
             Layout.bottomMargin: 20
             onClicked: about.close()
+            // The one control: Tab has nowhere else to go, yet shows where
+            // the keyboard is.
+            Keys.onTabPressed: focusReason = Qt.TabFocusReason
+            Keys.onBacktabPressed: focusReason = Qt.BacktabFocusReason
         }
     }
     onOpened: footer.children[1].forceActiveFocus(Qt.PopupFocusReason)
