@@ -89,14 +89,20 @@ bool SampleCandidateFilter::mentionsOnly(const std::vector<std::string>& names) 
 }
 
 void SampleCandidateFilter::noteBounds(const SnippetView& snippet) {
-    const auto copy = [&] {
-        return ConversationSnippet{std::string(snippet.text), snippet.date, snippet.isDM,
-                                   snippet.partialScore};
+    // Snippets mostly come in date order, so the latest changes with nearly
+    // every one: its text is written over in place.
+    const auto copyTo = [&](std::optional<ConversationSnippet>& bound) {
+        if (!bound)
+            bound.emplace();
+        bound->text.assign(snippet.text);
+        bound->date = snippet.date;
+        bound->isDM = snippet.isDM;
+        bound->partialScore = snippet.partialScore;
     };
     if (!earliest_ || snippet.date < earliest_->date)
-        earliest_ = copy();
+        copyTo(earliest_);
     if (!latest_ || latest_->date < snippet.date)
-        latest_ = copy();
+        copyTo(latest_);
 }
 
 ConversationSnippetStore SampleCandidateFilter::kept() const {
