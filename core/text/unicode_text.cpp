@@ -142,7 +142,10 @@ bool isWhitespaceOrNewline(char32_t c) {
         case 0x2029:
             return true;
         default:
-            return c >= 0x20 && u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+            // The space is ASCII's only space separator.
+            if (c < 0x80)
+                return c == 0x20;
+            return u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
     }
 }
 
