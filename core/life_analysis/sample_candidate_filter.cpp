@@ -47,6 +47,13 @@ void SampleCandidateFilter::offer(const SnippetView& snippet, SnippetArrival arr
     Best& month = months_.try_emplace(day->monthStart, Best{kSamplesPerPeriod, {}}).first->second;
     const std::pair weekKey{day->monthStart, sampleWeek(*day)};
     Best& week = weeks_.try_emplace(weekKey, Best{kBestOfEveryWeek, {}}).first->second;
+    // Most snippets rank below both lists once they are full: not copied at all.
+    const auto fits = [&](const Best& best) {
+        return best.entries.size() < best.limit ||
+               (!best.entries.empty() && rank < best.entries.back().first);
+    };
+    if (!fits(month) && !fits(week))
+        return;
     // Stored first, so that entering may push out and release others.
     store(0, score);
     Entry& entry = entries_.at(id);
