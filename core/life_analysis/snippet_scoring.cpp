@@ -251,6 +251,17 @@ double snippetScore(std::string_view text, const std::vector<std::string>& conta
 
 namespace vibeloom::inline life_analysis {
 
+void LineScoreParts::Contributions::push_back(double value) {
+    if (count_ < inline_.size()) {
+        inline_[count_] = value;
+    } else {
+        if (spill_.empty())
+            spill_.assign(inline_.begin(), inline_.end());
+        spill_.push_back(value);
+    }
+    ++count_;
+}
+
 LineScoreParts lineScoreParts(std::string_view transcriptLine) {
     LineScoreParts parts;
     forEachPiece(transcriptLine, [&](std::string_view piece) {
