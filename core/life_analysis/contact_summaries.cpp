@@ -138,8 +138,12 @@ bool ContactTally::add(sqlite3_stmt* s, Columns at) {
         return false;
     HandleGroup* group = &nullGroup_;
     HandleGroup** known = nullptr;
-    if (at.handleRow >= 0 && sqlite3_column_type(s, at.handleRow) == SQLITE_INTEGER)
-        known = &byHandleRow_[sqlite3_column_int64(s, at.handleRow)];
+    if (at.handleRow >= 0 && sqlite3_column_type(s, at.handleRow) == SQLITE_INTEGER) {
+        const int64_t row = sqlite3_column_int64(s, at.handleRow);
+        if (!lastHandleRow_ || lastHandleRow_->first != row)
+            lastHandleRow_.emplace(row, &byHandleRow_[row]);
+        known = lastHandleRow_->second;
+    }
     if (known && *known) {
         group = *known;
     } else if (handleType == SQLITE_TEXT) {
@@ -164,9 +168,11 @@ bool ContactTally::add(sqlite3_stmt* s, Columns at) {
     }
     if (chatType == SQLITE_INTEGER) {
         const int64_t chat = sqlite3_column_int64(s, at.chat);
-        if (chats_.direct.contains(chat) && countedDirect_.insert(message))
+        if (!lastChat_ || lastChat_->chat != chat)
+            lastChat_ = ChatKind{chat, chats_.direct.contains(chat), chats_.group.contains(chat)};
+        if (lastChat_->direct && countedDirect_.insert(message))
             ++group->direct;
-        if (chats_.group.contains(chat))
+        if (lastChat_->group)
             group->groupChats.insert(chat);
     }
     return true;

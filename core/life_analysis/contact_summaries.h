@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "contacts/display_names.h"
@@ -126,6 +127,14 @@ class ContactTally {
     HandleGroup nullGroup_;
     std::unordered_map<int64_t, HandleGroup*> byHandleRow_;  // spares hashing the id
     SeenMessageIds counted_, countedDirect_;
+    // Rows come in runs of one handle and one chat: their last answers.
+    // (The map's values stay where they are as it grows.)
+    std::optional<std::pair<int64_t, HandleGroup**>> lastHandleRow_;
+    struct ChatKind {
+        int64_t chat;
+        bool direct, group;
+    };
+    std::optional<ChatKind> lastChat_;
 };
 
 // The 300 busiest handles that have contact names, merged into one summary

@@ -227,17 +227,24 @@ MessageOrderEnd offerInMessageOrder(const MessagesSource& database, const Displa
             for (auto& [id, open] : chats) open.builder.forgetStoredLines();
         }
     };
+    ChatInProgress* lastChat = nullptr;
+    int64_t lastChatId = 0;
     // False when the message breaks its chat's date order.
     const auto take = [&](MessageInChats& message) {
         if (!message.usable || text::isBlank(message.text))
             return true;
         store::cutToMessageTextLimit(message.text);
-        auto found = chats.find(message.chat);
-        if (found == chats.end()) {
-            found =
-                chats.try_emplace(message.chat, lines, names, direct.contains(message.chat)).first;
+        // Messages mostly come in runs of one chat; the map's nodes stay put.
+        if (!lastChat || lastChatId != message.chat) {
+            auto found = chats.find(message.chat);
+            if (found == chats.end()) {
+                found = chats.try_emplace(message.chat, lines, names, direct.contains(message.chat))
+                            .first;
+            }
+            lastChat = &found->second;
+            lastChatId = message.chat;
         }
-        ChatInProgress& chat = found->second;
+        ChatInProgress& chat = *lastChat;
         if (chat.lastDate && message.date < *chat.lastDate)
             return false;
         chat.lastDate = message.date;

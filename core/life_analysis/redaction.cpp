@@ -65,13 +65,22 @@ bool literalAt(std::string_view text, size_t at, std::string_view core) {
     return true;
 }
 
-// Whether one of the cores begins at text[at], ASCII case ignored.
+// The bytes mayMatch stops at: the first letters of the cores in either
+// case, and every byte of a multi-byte character.
+constexpr std::array<bool, 256> kStops = [] {
+    std::array<bool, 256> stops{};
+    for (char c : std::string_view("nrfskc")) {
+        stops[static_cast<uint8_t>(c)] = true;
+        stops[static_cast<uint8_t>(c - 'a' + 'A')] = true;
+    }
+    for (size_t b = 0x80; b < stops.size(); ++b) stops[b] = true;
+    return stops;
+}();
+
+// Whether one of the cores begins at text[at], ASCII case ignored; at holds
+// one of their first letters.
 bool coreAt(std::string_view text, size_t at) {
     const char first = lowerAscii(text[at]);
-    // Most letters begin no core: answered before looking any further.
-    if (first != 'n' && first != 'r' && first != 'f' && first != 's' && first != 'k' &&
-        first != 'c')
-        return false;
     if (first == 'n') {
         const auto is = [&](size_t i, std::string_view set) {
             return at + i < text.size() &&
@@ -96,6 +105,10 @@ bool mayMatch(std::string_view text) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
     for (int32_t i = 0; i < length;) {
+        if (!kStops[bytes[i]]) {
+            ++i;
+            continue;
+        }
         if (bytes[i] < 0x80) {
             if (coreAt(text, static_cast<size_t>(i)))
                 return true;

@@ -47,6 +47,13 @@ void SampleCandidateFilter::offer(const SnippetView& snippet, SnippetArrival arr
     Best& month = months_.try_emplace(day->monthStart, Best{kSamplesPerPeriod, {}}).first->second;
     const std::pair weekKey{day->monthStart, sampleWeek(*day)};
     Best& week = weeks_.try_emplace(weekKey, Best{kBestOfEveryWeek, {}}).first->second;
+    // Most snippets rank below both lists once they are full: not copied at all.
+    const auto fits = [&](const Best& best) {
+        return best.entries.size() < best.limit ||
+               (!best.entries.empty() && rank < best.entries.back().first);
+    };
+    if (!fits(month) && !fits(week))
+        return;
     // Stored first, so that entering may push out and release others.
     store(0, score);
     Entry& entry = entries_.at(id);
@@ -89,14 +96,20 @@ bool SampleCandidateFilter::mentionsOnly(const std::vector<std::string>& names) 
 }
 
 void SampleCandidateFilter::noteBounds(const SnippetView& snippet) {
-    const auto copy = [&] {
-        return ConversationSnippet{std::string(snippet.text), snippet.date, snippet.isDM,
-                                   snippet.partialScore};
+    // Snippets mostly come in date order, so the latest changes with nearly
+    // every one: its text is written over in place.
+    const auto copyTo = [&](std::optional<ConversationSnippet>& bound) {
+        if (!bound)
+            bound.emplace();
+        bound->text.assign(snippet.text);
+        bound->date = snippet.date;
+        bound->isDM = snippet.isDM;
+        bound->partialScore = snippet.partialScore;
     };
     if (!earliest_ || snippet.date < earliest_->date)
-        earliest_ = copy();
+        copyTo(earliest_);
     if (!latest_ || latest_->date < snippet.date)
-        latest_ = copy();
+        copyTo(latest_);
 }
 
 ConversationSnippetStore SampleCandidateFilter::kept() const {

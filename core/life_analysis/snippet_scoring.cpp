@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "text/blank_text.h"
 #include "text/text_terms.h"
@@ -38,22 +40,41 @@ bool isAscii(std::string_view s) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-std::string lowercased(std::string_view s, bool ascii) {
-    if (!ascii)
-        return text::lowercase(s);
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+// Lines are at most a few hundred bytes: lowered on the stack, the rare
+// longer or non-ASCII one in `spill`.
+class LowerCase {
+  public:
+    LowerCase(std::string_view s, bool ascii) {
+        if (!ascii) {
+            spill_ = text::lowercase(s);
+            view_ = spill_;
+            return;
+        }
+        char* out = inline_.data();
+        if (s.size() > inline_.size()) {
+            spill_.resize(s.size());
+            out = spill_.data();
+        }
+        for (size_t i = 0; i < s.size(); ++i) {
+            const char c = s[i];
+            out[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        view_ = std::string_view(out, s.size());
     }
-    return out;
-}
+    LowerCase(const LowerCase&) = delete;
+    LowerCase& operator=(const LowerCase&) = delete;
+    std::string_view view() const { return view_; }
+
+  private:
+    std::array<char, 512> inline_;
+    std::string spill_;
+    std::string_view view_;
+};
 
 // The non-empty pieces between white-space characters (line breaks do not
 // split). In ASCII only space and tab are white space.
-std::vector<std::string_view> words(std::string_view s, bool ascii) {
-    std::vector<std::string_view> pieces;
-    pieces.reserve(16);
+template <typename Visit>
+void forEachWord(std::string_view s, bool ascii, Visit visit) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
     const auto length = static_cast<int32_t>(s.size());
     int32_t start = 0;
@@ -70,16 +91,56 @@ std::vector<std::string_view> words(std::string_view s, bool ascii) {
         }
         if (white) {
             if (at > start)
-                pieces.push_back(s.substr(start, at - start));
+                visit(s.substr(start, at - start));
             start = i;
         }
     }
     if (length > start)
-        pieces.push_back(s.substr(start));
-    return pieces;
+        visit(s.substr(start));
 }
 
-size_t distinctCount(std::vector<std::string_view> words) {
+// A word with a cheap hash, so that unequal words seldom compare bytes.
+struct Word {
+    std::string_view text;
+    uint32_t hash;
+    bool operator==(const Word& other) const { return hash == other.hash && text == other.text; }
+};
+
+uint32_t hashOf(std::string_view s) {
+    uint32_t h = 2166136261u;
+    for (char c : s) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    return h;
+}
+
+// Most lines have few words: held on the stack.
+class Words {
+  public:
+    Words(std::string_view s, bool ascii) {
+        forEachWord(s, ascii, [&](std::string_view w) {
+            const Word word{w, hashOf(w)};
+            if (count_ < inline_.size()) {
+                inline_[count_] = word;
+            } else {
+                if (spill_.empty())
+                    spill_.assign(inline_.begin(), inline_.end());
+                spill_.push_back(word);
+            }
+            ++count_;
+        });
+    }
+    std::span<const Word> all() const {
+        return spill_.empty() ? std::span<const Word>(inline_.data(), count_)
+                              : std::span<const Word>(spill_);
+    }
+    size_t size() const { return count_; }
+
+  private:
+    std::array<Word, 24> inline_;
+    std::vector<Word> spill_;
+    size_t count_ = 0;
+};
+
+size_t distinctCount(std::span<const Word> words) {
     if (words.size() <= 16) {  // most messages: comparing pairs beats sorting
         size_t distinct = 0;
         for (size_t i = 0; i < words.size(); ++i) {
@@ -90,8 +151,11 @@ size_t distinctCount(std::vector<std::string_view> words) {
         }
         return distinct;
     }
-    std::sort(words.begin(), words.end());
-    return static_cast<size_t>(std::unique(words.begin(), words.end()) - words.begin());
+    std::vector<std::string_view> sorted;
+    sorted.reserve(words.size());
+    for (const Word& w : words) sorted.push_back(w.text);
+    std::sort(sorted.begin(), sorted.end());
+    return static_cast<size_t>(std::unique(sorted.begin(), sorted.end()) - sorted.begin());
 }
 
 int scalarCount(std::string_view s) {
@@ -150,14 +214,16 @@ double informativeness(std::string_view text) {
     if (trimmed.empty())
         return -3;
     const bool ascii = isAscii(trimmed);
-    const std::string lower = lowercased(trimmed, ascii);
-    std::vector<std::string_view> lowerWords = words(lower, ascii);
+    const LowerCase lowered(trimmed, ascii);
+    const std::string_view lower = lowered.view();
+    const Words lowerWords(lower, ascii);
+    const std::span<const Word> all = lowerWords.all();
     const size_t n = lowerWords.size();
     const auto& lowInformation = lowInformationWords();
     if (n <= 1)
         return lowInformation.contains(lower) ? -3 : 0.5;
-    if (n <= 3 && std::all_of(lowerWords.begin(), lowerWords.end(),
-                              [&](std::string_view w) { return lowInformation.contains(w); })) {
+    if (n <= 3 && std::all_of(all.begin(), all.end(),
+                              [&](const Word& w) { return lowInformation.contains(w.text); })) {
         return -2;
     }
     if (n <= 4 && std::any_of(kLaughterPrefixes.begin(), kLaughterPrefixes.end(),
@@ -167,8 +233,7 @@ double informativeness(std::string_view text) {
     const int scalars = ascii ? static_cast<int>(trimmed.size()) : scalarCount(trimmed);
     if (scalars - (ascii ? 0 : text::emojiPresentationCount(trimmed)) <= 2)
         return -1;
-    const double ratio =
-        static_cast<double>(distinctCount(std::move(lowerWords))) / static_cast<double>(n);
+    const double ratio = static_cast<double>(distinctCount(all)) / static_cast<double>(n);
     return baseForWordCount(n) + varietyBonus(ratio);
 }
 
@@ -185,6 +250,17 @@ double snippetScore(std::string_view text, const std::vector<std::string>& conta
 }  // namespace vibeloom::inline life_analysis
 
 namespace vibeloom::inline life_analysis {
+
+void LineScoreParts::Contributions::push_back(double value) {
+    if (count_ < inline_.size()) {
+        inline_[count_] = value;
+    } else {
+        if (spill_.empty())
+            spill_.assign(inline_.begin(), inline_.end());
+        spill_.push_back(value);
+    }
+    ++count_;
+}
 
 LineScoreParts lineScoreParts(std::string_view transcriptLine) {
     LineScoreParts parts;

@@ -1,6 +1,8 @@
 #pragma once
 // How much a conversation snippet says: the measure that picks the samples
 // of each time period of the life analysis.
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,11 +32,26 @@ namespace vibeloom::inline life_analysis {
 // window's lines in order gives bit for bit what snippetScore computes from
 // the joined text.
 struct LineScoreParts {
+    // Values in order; a line is mostly a single piece, so a few are held
+    // without a heap allocation.
+    class Contributions {
+      public:
+        void push_back(double value);
+        const double* begin() const { return spill_.empty() ? inline_.data() : spill_.data(); }
+        const double* end() const { return begin() + count_; }
+        size_t size() const { return count_; }
+
+      private:
+        std::array<double, 2> inline_{};
+        std::vector<double> spill_;
+        size_t count_ = 0;
+    };
+
     // Informativeness of the text after "You: " on the line's first piece
     // that begins so (a line may hold line breaks), if any piece does.
     std::optional<double> own;
     // 0.4 × informativeness of the text after ": " of every other piece.
-    std::vector<double> others;
+    Contributions others;
 };
 
 LineScoreParts lineScoreParts(std::string_view transcriptLine);

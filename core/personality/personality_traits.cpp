@@ -1,5 +1,7 @@
 #include "personality/personality_traits.h"
 
+#include <unicode/utf8.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -41,8 +43,13 @@ double share(size_t part, size_t whole) {
 size_t whiteSpaceSeparatedWords(std::string_view message) {
     size_t words = 0;
     bool inWord = false;
-    for (char32_t c : text::toCodePoints(message)) {
-        const bool separator = text::isWhiteSpace(c);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(message.data());
+    const auto length = static_cast<int32_t>(message.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        // An ill-formed sequence reads as U+FFFD, no separator.
+        const bool separator = c >= 0 && text::isWhiteSpace(static_cast<char32_t>(c));
         if (!separator && !inWord)
             ++words;
         inWord = !separator;

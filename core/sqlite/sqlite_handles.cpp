@@ -1,33 +1,11 @@
 #include "sqlite/sqlite_handles.h"
 
-#include <unicode/utf8.h>
-
 #include "errors/domain_error.h"
 #include "sqlite/reading_limits.h"
 #include "sqlite/result_kind.h"
 #include "text/unicode_text.h"
 
 namespace vibeloom::inline sqlite {
-namespace {
-
-bool isWellFormedUtf8(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t i = 0;
-    while (i < length) {
-        if (bytes[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0)
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
@@ -148,7 +126,7 @@ std::optional<std::string_view> Statement::columnTextView(int column, std::strin
         return std::nullopt;
     const auto size = static_cast<size_t>(sqlite3_column_bytes(stmt_, column));
     const std::string_view text(reinterpret_cast<const char*>(raw), size);
-    if (isWellFormedUtf8(text))
+    if (text::isWellFormedUtf8(text))
         return text;
     scratch = text::sanitizeUtf8(text);
     return scratch;

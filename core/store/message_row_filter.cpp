@@ -67,12 +67,15 @@ std::string MessageRowFilter::condition(std::string_view alias) const {
         if (dateRetracted_)
             changed +=
                 (changed.empty() ? "" : " OR ") + ("IFNULL(" + a + ".date_retracted, 0) != 0");
-        sql += "\n  AND NOT (IFNULL(" + a + ".text, '') = ''";
+        // Every term is true or false, never NULL, so their order is free: the
+        // rare edit comes first, so that most rows skip the text, which may be
+        // decoded from attributedBody.
+        sql += "\n  AND NOT ((" + changed + ")";
         if (attributedBody_)
             sql += " AND " + a + ".attributedBody IS NULL";
         if (cacheHasAttachments_)
             sql += " AND IFNULL(" + a + ".cache_has_attachments, 0) = 0";
-        sql += " AND (" + changed + "))";
+        sql += " AND IFNULL(" + a + ".text, '') = '')";
     }
     if (recoverableJoin_) {
         sql += "\n  AND " + a +

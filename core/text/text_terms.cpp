@@ -17,7 +17,9 @@ struct UTextCloser {
 }  // namespace
 
 bool isWhiteSpace(char32_t c) {
-    return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+    if (c < 0x80)  // the space is ASCII's only space separator
+        return c == U'\t' || c == U' ';
+    return u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
 }
 
 CharacterCounter::CharacterCounter() {

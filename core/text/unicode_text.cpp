@@ -7,6 +7,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
@@ -97,25 +98,34 @@ std::string fromCodePoints(std::u32string_view s) {
     return out;
 }
 
-std::string sanitizeUtf8(std::string_view bytes) {
+bool isWellFormedUtf8(std::string_view bytes) {
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     const auto length = static_cast<int32_t>(bytes.size());
-    // Fast path: most text is already valid.
     int32_t i = 0;
-    bool valid = true;
     while (i < length) {
+        // Most text is ASCII: eight bytes at a time until a byte is not.
+        if (length - i >= 8) {
+            uint64_t word;
+            std::memcpy(&word, data + i, sizeof word);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         if (data[i] < 0x80) {
             ++i;
             continue;
         }
         UChar32 c;
         U8_NEXT(data, i, length, c);
-        if (c < 0) {
-            valid = false;
-            break;
-        }
+        if (c < 0)
+            return false;
     }
-    if (valid)
+    return true;
+}
+
+std::string sanitizeUtf8(std::string_view bytes) {
+    if (isWellFormedUtf8(bytes))
         return std::string(bytes);
     return fromCodePoints(toCodePoints(bytes));
 }
@@ -132,7 +142,10 @@ bool isWhitespaceOrNewline(char32_t c) {
         case 0x2029:
             return true;
         default:
-            return c >= 0x20 && u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+            // The space is ASCII's only space separator.
+            if (c < 0x80)
+                return c == 0x20;
+            return u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
     }
 }
 

@@ -9,6 +9,9 @@ namespace vibeloom::text {
 // Valid UTF-8 with each invalid byte sequence replaced by U+FFFD.
 std::string sanitizeUtf8(std::string_view bytes);
 
+// Whether sanitizeUtf8 would return the bytes unchanged.
+bool isWellFormedUtf8(std::string_view bytes);
+
 // Whitespace as the design uses it: Unicode Zs, tab, and the newlines
 // U+000A..U+000D, U+0085, U+2028, U+2029.
 bool isWhitespaceOrNewline(char32_t c);
