@@ -22,6 +22,7 @@
 #include "activity/activity_repository.h"
 #include "app_test_support.h"
 #include "bench_history.h"
+#include "bench_measure.h"
 #include "contacts/contact_name_cache.h"
 #include "detail/chat_detail_view_model.h"
 #include "shell/app_context.h"
@@ -57,11 +58,6 @@ void largestGroupChat(Corpus& corpus) {
         throw std::runtime_error("no group chat");
     corpus.chatId = statement.columnInt64(0);
     corpus.chatRows = statement.columnInt64(1);
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 struct ScreenTimes {
@@ -133,11 +129,11 @@ void BM_ScreenToCharts(benchmark::State& state, const Corpus* corpus) {
         screen.push_back(times.charts);
         bare.push_back(bareMilliseconds(*corpus));
     }
-    state.counters["summary_ms"] = median(summary);
+    state.counters["summary_ms"] = bench::median(summary);
     state.counters["chat_rows"] = double(corpus->chatRows);
-    state.counters["screen_ms"] = median(screen);
-    state.counters["bare_activity_ms"] = median(bare);
-    state.counters["ratio"] = median(screen) / median(bare);
+    state.counters["screen_ms"] = bench::median(screen);
+    state.counters["bare_activity_ms"] = bench::median(bare);
+    state.counters["ratio"] = bench::median(screen) / bench::median(bare);
 }
 
 }  // namespace

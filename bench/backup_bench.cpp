@@ -38,6 +38,7 @@
 #include "backup/property_list.h"
 #include "backup_writer.h"
 #include "bench_history.h"
+#include "bench_measure.h"
 #include "contacts/contact_name_cache.h"
 #include "history_generator.h"
 #include "stats/chat_stats_load.h"
@@ -125,17 +126,15 @@ const Corpus& corpus() {
     return prepared;
 }
 
-double cpuMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+double cpuNow() {
+    return bench::clockMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 template <typename F>
 double timed(F&& f) {
-    const double start = cpuMilliseconds();
+    const double start = cpuNow();
     f();
-    return cpuMilliseconds() - start;
+    return cpuNow() - start;
 }
 
 void resetPeakRss() {
@@ -149,11 +148,6 @@ double residentMegabytes(const char* field) {
             return std::stod(line.substr(std::string(field).size())) / 1024.0;
     }
     return 0;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // The detail screen's numbers through one load, one after another.
@@ -208,9 +202,9 @@ void BM_DetailStatisticsBackupVsPlain(benchmark::State& state) {
             backupPeak.push_back(b.peakGrowthMB);
         }
     }
-    state.counters["plain_ms"] = median(plainMs);
-    state.counters["backup_ms"] = median(backupMs);
-    state.counters["ratio"] = median(backupMs) / median(plainMs);
+    state.counters["plain_ms"] = bench::median(plainMs);
+    state.counters["backup_ms"] = bench::median(backupMs);
+    state.counters["ratio"] = bench::median(backupMs) / bench::median(plainMs);
     state.counters["peak_plain_MB"] = *std::max_element(plainPeak.begin(), plainPeak.end());
     state.counters["peak_backup_MB"] = *std::max_element(backupPeak.begin(), backupPeak.end());
     state.counters["peak_diff_MB"] =
@@ -238,9 +232,9 @@ void BM_UnlockVsOpenSslPbkdf2(benchmark::State& state) {
             unlocking.push_back(timed([&] { benchmark::DoNotOptimize(unlock(c.backup)); }));
         }
     }
-    state.counters["openssl_ms"] = median(openssl);
-    state.counters["unlock_ms"] = median(unlocking);
-    state.counters["ratio"] = median(unlocking) / median(openssl);
+    state.counters["openssl_ms"] = bench::median(openssl);
+    state.counters["unlock_ms"] = bench::median(unlocking);
+    state.counters["ratio"] = bench::median(unlocking) / bench::median(openssl);
 }
 BENCHMARK(BM_UnlockVsOpenSslPbkdf2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -269,9 +263,9 @@ void BM_PropertyListCheckVsParse(benchmark::State& state) {
             }));
         }
     }
-    state.counters["check_ms"] = median(checking);
-    state.counters["parse_ms"] = median(parsing);
-    state.counters["ratio"] = median(checking) / median(parsing);
+    state.counters["check_ms"] = bench::median(checking);
+    state.counters["parse_ms"] = bench::median(parsing);
+    state.counters["ratio"] = bench::median(checking) / bench::median(parsing);
 }
 BENCHMARK(BM_PropertyListCheckVsParse)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -22,6 +22,7 @@
 
 #include "backup/backup_folder.h"
 #include "bench_history.h"
+#include "bench_measure.h"
 #include "shell/app_context.h"
 #include "shell/app_engine.h"
 #include "shell/database_location.h"
@@ -62,11 +63,6 @@ std::filesystem::path manyBackups() {
     }
     writeFile(done, "");
     return folder;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // The window with the backup sheet, as the program shows it.
@@ -134,9 +130,9 @@ void BM_SheetOverManyBackups(benchmark::State& state, const std::filesystem::pat
         bare.push_back(bareMilliseconds(*folder));
     }
     state.counters["backups"] = kBackups;
-    state.counters["longest_stall_ms"] = median(stall);
-    state.counters["bare_search_ms"] = median(bare);
-    state.counters["ratio"] = median(stall) / median(bare);
+    state.counters["longest_stall_ms"] = bench::median(stall);
+    state.counters["bare_search_ms"] = bench::median(bare);
+    state.counters["ratio"] = bench::median(stall) / bench::median(bare);
 }
 
 }  // namespace

@@ -1,14 +1,44 @@
 #pragma once
-// What several benchmarks measure alike: a statement stepped bare, and the
-// process's resident memory.
+// What several benchmarks measure alike: a statement stepped bare, time,
+// medians, and the process's resident memory.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace vibeloom::bench {
+
+inline double clockMilliseconds(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// CPU time of the whole process, so work on other threads counts.
+template <typename F>
+double cpuMilliseconds(F&& f) {
+    const double start = clockMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
+    f();
+    return clockMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - start;
+}
+
+template <typename F>
+double wallMilliseconds(F&& f) {
+    const double start = clockMilliseconds(CLOCK_MONOTONIC);
+    f();
+    return clockMilliseconds(CLOCK_MONOTONIC) - start;
+}
+
+inline double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
 
 // Steps every row and touches every column the way the product reads it;
 // the rows stepped. `bytes` sums what was read, so nothing is optimised away.

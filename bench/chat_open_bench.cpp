@@ -25,6 +25,7 @@
 
 #include "app_test_support.h"
 #include "bench_history.h"
+#include "bench_measure.h"
 #include "detail/chat_detail_view_model.h"
 #include "list/content_view_model.h"
 #include "shell/app_context.h"
@@ -42,11 +43,6 @@ using namespace vibeloom::app;
 struct Corpus {
     std::filesystem::path path;
 };
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 void waitUntil(const std::function<bool()>& done) {
     while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -189,9 +185,10 @@ void BM_ClickToEverySection(benchmark::State& state, const Corpus* corpus) {
         reads.push_back(times.listReads);
     }
     state.counters["chat_rows"] = double(chatRows);
-    for (const auto& [name, values] : sections) state.counters[name + "_ms"] = median(values);
-    state.counters["all_drawn_ms"] = median(all);
-    state.counters["list_reads_per_open"] = median(reads);
+    for (const auto& [name, values] : sections)
+        state.counters[name + "_ms"] = bench::median(values);
+    state.counters["all_drawn_ms"] = bench::median(all);
+    state.counters["list_reads_per_open"] = bench::median(reads);
 }
 
 }  // namespace

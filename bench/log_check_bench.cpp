@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench_history.h"
+#include "bench_measure.h"
 #include "history_generator.h"
 #include "sqlite/read_only_database.h"
 #include "sqlite/write_ahead_log.h"
@@ -49,15 +50,8 @@ fs::path loggedHistory() {
     return path;
 }
 
-double cpuMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+double cpuNow() {
+    return bench::clockMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 int64_t count(sqlite3* db) {
@@ -107,21 +101,21 @@ void BM_LogCheck(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<double> bareMs, checkedMs, checkMs;
         for (int turn = 0; turn < kTurns; ++turn) {
-            double start = cpuMilliseconds();
+            double start = cpuNow();
             benchmark::DoNotOptimize(bare(path));
-            bareMs.push_back(cpuMilliseconds() - start);
-            start = cpuMilliseconds();
+            bareMs.push_back(cpuNow() - start);
+            start = cpuNow();
             benchmark::DoNotOptimize(checked(path));
-            checkedMs.push_back(cpuMilliseconds() - start);
-            start = cpuMilliseconds();
+            checkedMs.push_back(cpuNow() - start);
+            start = cpuNow();
             if (sqlite::inspectLog(log, pageSize) != sqlite::LogState::Readable)
                 throw std::runtime_error("the generated log is judged damaged");
-            checkMs.push_back(cpuMilliseconds() - start);
+            checkMs.push_back(cpuNow() - start);
         }
-        state.counters["bare_ms"] = median(bareMs);
-        state.counters["checked_ms"] = median(checkedMs);
-        state.counters["check_ms"] = median(checkMs);
-        state.counters["ratio"] = median(checkedMs) / median(bareMs);
+        state.counters["bare_ms"] = bench::median(bareMs);
+        state.counters["checked_ms"] = bench::median(checkedMs);
+        state.counters["check_ms"] = bench::median(checkMs);
+        state.counters["ratio"] = bench::median(checkedMs) / bench::median(bareMs);
         state.counters["log_MB"] = static_cast<double>(fs::file_size(log)) / (1024.0 * 1024.0);
     }
 }

@@ -302,32 +302,6 @@ void printQueryPlans(const Corpus& corpus) {
     }
 }
 
-double clockMilliseconds(clockid_t clock) {
-    timespec now{};
-    clock_gettime(clock, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-// CPU time of the whole process, so work on the load's other threads counts.
-template <typename F>
-double cpuMilliseconds(F&& f) {
-    const double start = clockMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
-    f();
-    return clockMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - start;
-}
-
-template <typename F>
-double wallMilliseconds(F&& f) {
-    const double start = clockMilliseconds(CLOCK_MONOTONIC);
-    f();
-    return clockMilliseconds(CLOCK_MONOTONIC) - start;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 void addCorpusCounters(benchmark::State& state, const Corpus& corpus) {
     state.counters["chat_rows"] = static_cast<double>(corpus.chatRows);
     state.counters["peak_rss_MB"] = peakRssMegabytes();
@@ -356,33 +330,35 @@ void BM_Paired(benchmark::State& state, const Corpus* corpus) {
     std::vector<double> product, load, loadWall, periodLoad, periodLoadWall, bare, bareOwn, floor;
     int64_t bytes = 0;
     for (auto _ : state) {
-        product.push_back(cpuMilliseconds([&] { detailComputation(*corpus); }));
+        product.push_back(bench::cpuMilliseconds([&] { detailComputation(*corpus); }));
         double cpu = 0;
-        loadWall.push_back(
-            wallMilliseconds([&] { cpu = cpuMilliseconds([&] { wholeLoad(*corpus, true); }); }));
+        loadWall.push_back(bench::wallMilliseconds(
+            [&] { cpu = bench::cpuMilliseconds([&] { wholeLoad(*corpus, true); }); }));
         load.push_back(cpu);
-        periodLoadWall.push_back(wallMilliseconds(
-            [&] { cpu = cpuMilliseconds([&] { wholeLoad(*corpus, true, corpus->lastYear); }); }));
+        periodLoadWall.push_back(bench::wallMilliseconds([&] {
+            cpu = bench::cpuMilliseconds([&] { wholeLoad(*corpus, true, corpus->lastYear); });
+        }));
         periodLoad.push_back(cpu);
-        bare.push_back(cpuMilliseconds([&] { bareStatements(*corpus, &bytes); }));
-        bareOwn.push_back(cpuMilliseconds([&] { bareStatementsOwnConnections(*corpus, &bytes); }));
-        floor.push_back(cpuMilliseconds([&] { singleRead(*corpus, &bytes); }));
+        bare.push_back(bench::cpuMilliseconds([&] { bareStatements(*corpus, &bytes); }));
+        bareOwn.push_back(
+            bench::cpuMilliseconds([&] { bareStatementsOwnConnections(*corpus, &bytes); }));
+        floor.push_back(bench::cpuMilliseconds([&] { singleRead(*corpus, &bytes); }));
     }
-    state.counters["product_cpu_ms"] = median(product);
-    state.counters["load_cpu_ms"] = median(load);
-    state.counters["load_wall_ms"] = median(loadWall);
-    state.counters["last_year_load_cpu_ms"] = median(periodLoad);
-    state.counters["last_year_load_wall_ms"] = median(periodLoadWall);
-    state.counters["last_year_ratio"] = median(periodLoad) / median(load);
-    state.counters["bare_cpu_ms"] = median(bare);
-    state.counters["bare_own_conn_cpu_ms"] = median(bareOwn);
-    state.counters["ratio"] = median(product) / median(bare);
-    state.counters["ratio_own_conn"] = median(product) / median(bareOwn);
-    state.counters["load_ratio"] = median(load) / median(bare);
-    state.counters["load_ratio_own_conn"] = median(load) / median(bareOwn);
-    state.counters["single_read_cpu_ms"] = median(floor);
-    state.counters["load_floor_ratio"] = median(load) / median(floor);
-    state.counters["product_floor_ratio"] = median(product) / median(floor);
+    state.counters["product_cpu_ms"] = bench::median(product);
+    state.counters["load_cpu_ms"] = bench::median(load);
+    state.counters["load_wall_ms"] = bench::median(loadWall);
+    state.counters["last_year_load_cpu_ms"] = bench::median(periodLoad);
+    state.counters["last_year_load_wall_ms"] = bench::median(periodLoadWall);
+    state.counters["last_year_ratio"] = bench::median(periodLoad) / bench::median(load);
+    state.counters["bare_cpu_ms"] = bench::median(bare);
+    state.counters["bare_own_conn_cpu_ms"] = bench::median(bareOwn);
+    state.counters["ratio"] = bench::median(product) / bench::median(bare);
+    state.counters["ratio_own_conn"] = bench::median(product) / bench::median(bareOwn);
+    state.counters["load_ratio"] = bench::median(load) / bench::median(bare);
+    state.counters["load_ratio_own_conn"] = bench::median(load) / bench::median(bareOwn);
+    state.counters["single_read_cpu_ms"] = bench::median(floor);
+    state.counters["load_floor_ratio"] = bench::median(load) / bench::median(floor);
+    state.counters["product_floor_ratio"] = bench::median(product) / bench::median(floor);
 }
 
 void BM_WholeLoad(benchmark::State& state, const Corpus* corpus) {

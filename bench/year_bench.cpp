@@ -86,20 +86,6 @@ void wholeYear(const Corpus& corpus) {
                                             kZone));
 }
 
-double cpuMilliseconds(void (*f)(const Corpus&), const Corpus& corpus) {
-    timespec start{}, end{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
-    f(corpus);
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
-    return static_cast<double>(end.tv_sec - start.tv_sec) * 1e3 +
-           static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 void BM_Year(benchmark::State& state, const Corpus* corpus) {
     for (auto _ : state) wholeYear(*corpus);
 }
@@ -113,12 +99,12 @@ void BM_Bare(benchmark::State& state, const Corpus* corpus) {
 void BM_Paired(benchmark::State& state, const Corpus* corpus) {
     std::vector<double> product, bare;
     for (auto _ : state) {
-        product.push_back(cpuMilliseconds(wholeYear, *corpus));
-        bare.push_back(cpuMilliseconds([](const Corpus& c) { bareStatements(c); }, *corpus));
+        product.push_back(bench::cpuMilliseconds([&] { wholeYear(*corpus); }));
+        bare.push_back(bench::cpuMilliseconds([&] { bareStatements(*corpus); }));
     }
-    state.counters["year_cpu_ms"] = median(product);
-    state.counters["bare_cpu_ms"] = median(bare);
-    state.counters["ratio"] = median(product) / median(bare);
+    state.counters["year_cpu_ms"] = bench::median(product);
+    state.counters["bare_cpu_ms"] = bench::median(bare);
+    state.counters["ratio"] = bench::median(product) / bench::median(bare);
 }
 
 // All time of the largest history, once, and the peak resident memory after.
